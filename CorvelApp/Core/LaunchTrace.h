@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Start-up timing marks on standard error and a main-thread stall watchdog,
+// both only with "--launch-trace".
+namespace LaunchTrace {
+
+bool enabled();
+
+// The kernel's start time of this process, or the time of first use when unknown.
+std::chrono::system_clock::time_point processStart();
+
+// Writes "TRACE <ms> ms  <label>" when enabled; safe from any thread.
+void mark(std::string_view label);
+
+// The formatted trace line for a label `elapsedMs` after the start.
+std::string line(double elapsedMs, std::string_view label);
+
+// The watchdog's label for a ping that took `ms`; nothing at 50 ms or less.
+std::optional<std::string> stallLabel(double ms);
+
+// Starts the watchdog thread; needs the application object to exist.
+void watchMainThread();
+
+// Start time from the contents of /proc/self/stat and /proc/stat.
+std::optional<std::chrono::system_clock::time_point> startTimeFromProc(std::string_view selfStat,
+                                                                       std::string_view procStat,
+                                                                       long ticksPerSecond);
+
+} // namespace LaunchTrace

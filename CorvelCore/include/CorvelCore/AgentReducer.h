@@ -1,0 +1,41 @@
+#pragma once
+
+#include "CorvelCore/AgentSession.h"
+#include "CorvelCore/Json.h"
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvel {
+
+using AgentSessions = std::map<std::string, AgentSession>;
+
+// The pure rule that folds hook events into agent sessions. The caller owns
+// the sessions, passes the time and serialises calls.
+namespace AgentReducer {
+
+inline constexpr std::array<std::string_view, 4> needsInputTypes{
+    "permission_prompt", "elicitation_dialog", "elicitation_url_dialog", "agent_needs_input"};
+
+inline constexpr std::size_t maxRecent = 4;
+
+std::optional<AgentTransition> apply(std::string_view source, const Json& payload,
+                                     const std::optional<std::string>& origin, AgentSessions& sessions, SysTime now);
+
+// Retires sessions that went quiet: working after 900 s and needsInput after
+// 1800 s become idle; idle and done sessions go after 7200 s.
+void prune(AgentSessions& sessions, SysTime now);
+
+// White space folded to single spaces; longer than `limit` characters gives
+// its first limit - 3 and "...". Nothing for nothing or blank text.
+std::optional<std::string> clip(const std::optional<std::string>& text, std::size_t limit);
+
+std::optional<std::string> describe(const std::optional<std::string>& tool, const Json* input);
+
+std::optional<std::string> activity(const std::optional<std::string>& tool, const std::optional<std::string>& detail);
+
+} // namespace AgentReducer
+} // namespace corvel

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "CorvelCore/AgentRegistry.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// Shared file locations. Every member reads the environment afresh and creates nothing.
+namespace corvel::CorvelPaths {
+
+// The user's home folder: $HOME, else the password database entry.
+std::filesystem::path homeDirectory();
+
+// $XDG_DATA_HOME (when absolute) or ~/.local/share, with "Corvel" appended.
+std::filesystem::path supportDirectory();
+
+// The private folder that holds the app's sockets: "Corvel" under
+// $XDG_RUNTIME_DIR, or "run" inside the support folder when that variable is
+// absent. Never a predictable path in /tmp.
+std::filesystem::path runtimeDirectory();
+
+// $CORVEL_SOCKET when set and not empty, unchanged; else "corvel.sock" in runtimeDirectory().
+std::string socketPath();
+
+// $CORVEL_CLAUDE_SETTINGS when set and not empty; else ~/.claude/settings.json.
+std::filesystem::path claudeSettingsURL();
+
+// The hook file of an agent: Claude's settings for claudeSettings, else the
+// row's hookFile under `home`; nothing when the row has none.
+std::optional<std::filesystem::path> hookFileURL(const AgentSpec& spec, const std::filesystem::path& home);
+
+} // namespace corvel::CorvelPaths

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string_view>
+
+namespace corvel {
+
+using Json = nlohmann::json;
+
+namespace JsonText {
+
+// Deeper input is refused: it would only come from a hostile or broken writer,
+// and serialising it again recurses once per level.
+inline constexpr int maxDepth = 128;
+
+// Parses one JSON text; nothing on a syntax error or nesting beyond maxDepth.
+std::optional<Json> parse(std::string_view text, int depthLimit = maxDepth);
+
+// Parses one JSON text whose top level must be an object.
+std::optional<Json> parseObject(std::string_view text, int depthLimit = maxDepth);
+
+// Compact serialisation; invalid UTF-8 is replaced rather than refused.
+std::string dump(const Json& value);
+
+// The value of `key` when `object` is an object holding a string there.
+std::optional<std::string> string(const Json& object, std::string_view key);
+
+} // namespace JsonText
+} // namespace corvel

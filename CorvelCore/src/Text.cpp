@@ -1,0 +1,121 @@
+#include "CorvelCore/Text.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace corvel::Text {
+
+namespace {
+
+icu::UnicodeString toUnicode(std::string_view text)
+{
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUtf8(const icu::UnicodeString& text)
+{
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+std::unique_ptr<icu::BreakIterator> graphemes(const icu::UnicodeString& text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status))
+        return nullptr;
+    it->setText(text);
+    return it;
+}
+
+} // namespace
+
+std::vector<std::string> splitWhitespace(std::string_view text)
+{
+    const icu::UnicodeString u = toUnicode(text);
+    std::vector<std::string> pieces;
+    int32_t start = -1;
+    for (int32_t i = 0; i < u.length();) {
+        const UChar32 c = u.char32At(i);
+        const int32_t next = u.moveIndex32(i, 1);
+        if (u_isUWhiteSpace(c)) {
+            if (start >= 0)
+                pieces.push_back(toUtf8(icu::UnicodeString(u, start, i - start)));
+            start = -1;
+        } else if (start < 0) {
+            start = i;
+        }
+        i = next;
+    }
+    if (start >= 0)
+        pieces.push_back(toUtf8(icu::UnicodeString(u, start)));
+    return pieces;
+}
+
+std::size_t graphemeCount(std::string_view text)
+{
+    const icu::UnicodeString u = toUnicode(text);
+    auto it = graphemes(u);
+    if (!it)
+        return static_cast<std::size_t>(u.countChar32());
+    std::size_t count = 0;
+    for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next())
+        ++count;
+    return count;
+}
+
+std::string graphemePrefix(std::string_view text, std::size_t count)
+{
+    const icu::UnicodeString u = toUnicode(text);
+    auto it = graphemes(u);
+    if (!it)
+        return toUtf8(icu::UnicodeString(u, 0, u.moveIndex32(0, static_cast<int32_t>(count))));
+    int32_t end = 0;
+    for (std::size_t taken = 0; taken < count; ++taken) {
+        const int32_t p = it->next();
+        if (p == icu::BreakIterator::DONE)
+            break;
+        end = p;
+    }
+    return toUtf8(icu::UnicodeString(u, 0, end));
+}
+
+std::string fold(std::string_view text)
+{
+    icu::UnicodeString u = toUnicode(text);
+    u.foldCase(U_FOLD_CASE_DEFAULT);
+    return toUtf8(u);
+}
+
+std::string lower(std::string_view text)
+{
+    icu::UnicodeString u = toUnicode(text);
+    u.toLower(icu::Locale::getRoot());
+    return toUtf8(u);
+}
+
+bool containsFolded(std::string_view haystack, std::string_view needle)
+{
+    return fold(haystack).find(fold(needle)) != std::string::npos;
+}
+
+std::string lastPathComponent(std::string_view path)
+{
+    if (path.empty())
+        return {};
+    std::size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/')
+        --end;
+    const std::string_view trimmed = path.substr(0, end);
+    if (trimmed == "/")
+        return "/";
+    const std::size_t slash = trimmed.rfind('/');
+    return std::string(slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1));
+}
+
+} // namespace corvel::Text

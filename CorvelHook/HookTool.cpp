@@ -1,0 +1,54 @@
+#include "HookTool.h"
+
+#include <CorvelCore/AgentEventDecoder.h>
+#include <CorvelCore/HookEnvelope.h>
+#include <CorvelCore/Json.h>
+
+#include <array>
+#include <utility>
+
+namespace corvel::HookTool {
+
+namespace {
+
+// TERM_PROGRAM values and the terminal applications they stand for.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> knownTerminals{{
+    {"Apple_Terminal", "com.apple.Terminal"},
+    {"iTerm.app", "com.googlecode.iterm2"},
+    {"vscode", "com.microsoft.VSCode"},
+    {"WarpTerminal", "dev.warp.Warp-Stable"},
+    {"ghostty", "com.mitchellh.ghostty"},
+}};
+
+} // namespace
+
+std::string source(const std::vector<std::string>& arguments)
+{
+    return arguments.size() >= 2 ? arguments[1] : std::string("claude");
+}
+
+std::optional<std::string> origin(const std::optional<std::string>& termProgram)
+{
+    if (!termProgram)
+        return std::nullopt;
+    for (const auto& [program, bundle] : knownTerminals) {
+        if (program == *termProgram)
+            return std::string(bundle);
+    }
+    return std::nullopt;
+}
+
+Outcome prepare(std::string_view source, std::string_view input, const std::optional<std::string>& origin)
+{
+    Outcome outcome;
+    const auto payload = JsonText::parse(input);
+    std::optional<std::string> event;
+    if (payload && payload->is_object()) {
+        event = JsonText::string(*payload, "hook_event_name");
+        outcome.line = HookEnvelope::encode(source, *payload, origin);
+    }
+    outcome.reply = HookReply::stdoutText(source, event);
+    return outcome;
+}
+
+} // namespace corvel::HookTool

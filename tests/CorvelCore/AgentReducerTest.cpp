@@ -1,0 +1,228 @@
+#include <CorvelCore/AgentReducer.h>
+
+#include <gtest/gtest.h>
+
+using namespace corvel;
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const SysTime t0 = SysTime(std::chrono::seconds(1'700'000'000));
+
+json event(const char* name, const char* session = "s1", json extra = json::object())
+{
+    extra["hook_event_name"] = name;
+    extra["session_id"] = session;
+    return extra;
+}
+
+struct Reducer : ::testing::Test {
+    AgentSessions sessions;
+    std::optional<AgentTransition> apply(const json& payload, SysTime now = t0, const char* source = "claude",
+                                         std::optional<std::string> origin = std::nullopt)
+    {
+        return AgentReducer::apply(source, payload, origin, sessions, now);
+    }
+};
+
+} // namespace
+
+TEST_F(Reducer, StopForUnknownSessionCreatesItDone)
+{
+    const auto t = apply(event("Stop"));
+    EXPECT_EQ(t, (AgentTransition{"s1", std::nullopt, AgentStatus::done}));
+    const AgentSession& s = sessions.at("s1");
+    EXPECT_EQ(s.status, AgentStatus::done);
+    EXPECT_EQ(s.startedAt, t0);
+    EXPECT_EQ(s.updatedAt, t0);
+    EXPECT_EQ(s.source, "claude");
+}
+
+TEST_F(Reducer, SessionEndRemovesAndIgnoredEventsChangeNothing)
+{
+    apply(event("SessionStart"));
+    EXPECT_EQ(apply(event("SessionEnd")), std::nullopt);
+    EXPECT_TRUE(sessions.empty());
+    EXPECT_EQ(apply(event("SessionEnd", "unknown")), std::nullopt);
+
+    EXPECT_EQ(apply(event("Stop", "")), std::nullopt) << "empty session id";
+    EXPECT_EQ(apply(json{{"session_id", "s1"}}), std::nullopt) << "no event name";
+    EXPECT_EQ(apply(event("PreCompact")), std::nullopt) << "unknown event";
+    EXPECT_TRUE(sessions.empty());
+
+    apply(event("SessionStart"), t0);
+    apply(event("PreCompact"), t0 + 50s);
+    EXPECT_EQ(sessions.at("s1").updatedAt, t0) << "an unknown event leaves the session untouched";
+}
+
+TEST_F(Reducer, StatusTransitions)
+{
+    apply(event("UserPromptSubmit", "s1", {{"prompt", "fix   it\n"}, {"cwd", "/home/me/proj"}}));
+    EXPECT_EQ(sessions.at("s1").detail, "fix it");
+    EXPECT_EQ(apply(event("SessionStart"), t0 + 1s), (AgentTransition{"s1", AgentStatus::working, AgentStatus::working}));
+    EXPECT_EQ(apply(event("Notification", "s1", {{"notification_type", "permission_prompt"}, {"message", "May I?"}})),
+              (AgentTransition{"s1", AgentStatus::working, AgentStatus::needsInput}));
+    EXPECT_EQ(apply(event("PostToolUse", "s1", {{"tool_name", "Read"}})),
+              (AgentTransition{"s1", AgentStatus::needsInput, AgentStatus::working}));
+    EXPECT_EQ(apply(event("Stop", "s1", {{"last_assistant_message", "All done"}})),
+              (AgentTransition{"s1", AgentStatus::working, AgentStatus::done}));
+    const AgentSession& s = sessions.at("s1");
+    EXPECT_EQ(s.message, "All done");
+    EXPECT_EQ(s.tool, std::nullopt);
+    EXPECT_EQ(s.project(), "proj");
+}
+
+TEST_F(Reducer, NotificationRules)
+{
+    struct Case {
+        const char* name;
+        json extra;
+        AgentStatus expected;
+    };
+    const Case cases[] = {
+        {"needs-input type", {{"notification_type", "elicitation_dialog"}, {"message", "x"}}, AgentStatus::needsInput},
+        {"untyped permission text", {{"message", "Claude needs your PERMISSION to use Bash"}}, AgentStatus::needsInput},
+        {"other type ignores the word", {{"notification_type", "idle_prompt"}, {"message", "permission"}},
+         AgentStatus::working},
+        {"untyped plain text", {{"message", "waiting"}}, AgentStatus::working},
+    };
+    for (const Case& c : cases) {
+        sessions.clear();
+        apply(event("UserPromptSubmit"));
+        apply(event("Notification", "s1", c.extra));
+        EXPECT_EQ(sessions.at("s1").status, c.expected) << c.name;
+    }
+
+    apply(event("Notification", "s1", {{"message", "hello"}}));
+    EXPECT_EQ(sessions.at("s1").message, "hello");
+    apply(event("Notification"));
+    EXPECT_EQ(sessions.at("s1").message, std::nullopt) << "a notification without message clears it";
+}
+
+TEST_F(Reducer, RecentKeepsFourWithoutRepeats)
+{
+    const auto pre = [&](const char* command) {
+        apply(event("PreToolUse", "s1", {{"tool_name", "Bash"}, {"tool_input", {{"command", command}}}}));
+    };
+    pre("ls");
+    pre("ls");
+    EXPECT_EQ(sessions.at("s1").recent, (std::vector<std::string>{"Ran: ls"}));
+    for (const char* c : {"a", "b", "c", "d", "e"})
+        pre(c);
+    EXPECT_EQ(sessions.at("s1").recent, (std::vector<std::string>{"Ran: b", "Ran: c", "Ran: d", "Ran: e"}));
+
+    apply(event("PostToolUse", "s1", {{"tool_name", "Bash"}, {"tool_input", {{"command", "zzz"}}}}));
+    EXPECT_EQ(sessions.at("s1").recent.back(), "Ran: e") << "post-tool events add no line";
+
+    apply(event("PreToolUse", "s1", {{"tool_name", "Bash"}}));
+    EXPECT_EQ(sessions.at("s1").detail, std::nullopt);
+    EXPECT_EQ(sessions.at("s1").recent.back(), "Ran a command");
+
+    apply(event("UserPromptSubmit", "s1", {{"prompt", " \n\t "}}));
+    EXPECT_TRUE(sessions.at("s1").recent.empty());
+    EXPECT_EQ(sessions.at("s1").detail, std::nullopt) << "a blank prompt gives no detail";
+}
+
+TEST_F(Reducer, OriginAndKind)
+{
+    apply(event("SessionStart"), t0, "copilot", "com.microsoft.VSCode");
+    EXPECT_EQ(sessions.at("s1").source, "vscode");
+    EXPECT_EQ(sessions.at("s1").origin, "com.microsoft.VSCode");
+    apply(event("SessionStart"), t0, "copilot", "");
+    EXPECT_EQ(sessions.at("s1").origin, "com.microsoft.VSCode") << "an empty origin keeps the known one";
+    EXPECT_EQ(sessions.at("s1").source, "copilot-cli");
+}
+
+TEST(AgentReducerHelpers, Clip)
+{
+    EXPECT_EQ(AgentReducer::clip(std::nullopt, 10), std::nullopt);
+    EXPECT_EQ(AgentReducer::clip("  a \n b\t", 10), "a b");
+    const std::string longPrompt(200, 'x');
+    const auto clipped = AgentReducer::clip(longPrompt, 80);
+    EXPECT_EQ(clipped, std::string(77, 'x') + "...");
+    EXPECT_EQ(AgentReducer::clip(std::string(80, 'y'), 80), std::string(80, 'y'));
+    // Characters, not bytes: five family emoji are five characters.
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
+    std::string five;
+    for (int i = 0; i < 5; ++i)
+        five += family;
+    EXPECT_EQ(AgentReducer::clip(five, 5), five);
+    EXPECT_EQ(AgentReducer::clip(five, 4), family + "...");
+}
+
+TEST(AgentReducerHelpers, DescribeAndActivity)
+{
+    struct Case {
+        const char* tool;
+        json input;
+        std::optional<std::string> detail;
+        std::optional<std::string> line;
+    };
+    const Case cases[] = {
+        {"Bash", {{"command", "make test"}}, "make test", "Ran: make test"},
+        {"Bash", {{"description", "   "}, {"command", "ls"}}, std::nullopt, "Ran a command"},
+        {"Read", {{"file_path", "/a/b/c.txt"}}, "c.txt", "Read c.txt"},
+        {"MultiEdit", {{"file_path", 7}}, std::nullopt, "Edited"},
+        {"NotebookEdit", {{"notebook_path", "/n/x.ipynb"}}, "x.ipynb", "Edited x.ipynb"},
+        {"Grep", {{"pattern", "TODO"}}, "TODO", "Searched TODO"},
+        {"WebSearch", {{"query", "qt springs"}}, "qt springs", "Browsed qt springs"},
+        {"Agent", {{"description", "look around"}}, "look around", "Delegated look around"},
+        {"mcp__thing", {{"x", 1}}, std::nullopt, "mcp__thing"},
+    };
+    for (const Case& c : cases) {
+        const auto detail = AgentReducer::describe(c.tool, &c.input);
+        EXPECT_EQ(detail, c.detail) << c.tool;
+        EXPECT_EQ(AgentReducer::activity(c.tool, detail), c.line) << c.tool;
+    }
+    EXPECT_EQ(AgentReducer::describe(std::nullopt, nullptr), std::nullopt);
+    EXPECT_EQ(AgentReducer::activity(std::nullopt, "x"), std::nullopt);
+    const json longCommand = {{"command", std::string(70, 'c')}};
+    EXPECT_EQ(AgentReducer::describe("Bash", &longCommand), std::string(57, 'c') + "...");
+}
+
+TEST(AgentReducerHelpers, PruneThresholds)
+{
+    const auto make = [](const char* id, AgentStatus status) {
+        AgentSession s;
+        s.id = id;
+        s.source = "claude";
+        s.status = status;
+        s.startedAt = s.updatedAt = t0;
+        return s;
+    };
+    AgentSessions sessions{{"w900", make("w900", AgentStatus::working)},
+                           {"n", make("n", AgentStatus::needsInput)},
+                           {"d", make("d", AgentStatus::done)}};
+    AgentReducer::prune(sessions, t0 + 900s);
+    EXPECT_EQ(sessions.at("w900").status, AgentStatus::working) << "900 s is not more than 900";
+    AgentReducer::prune(sessions, t0 + 901s);
+    EXPECT_EQ(sessions.at("w900").status, AgentStatus::idle);
+    EXPECT_EQ(sessions.at("w900").updatedAt, t0);
+    AgentReducer::prune(sessions, t0 + 1801s);
+    EXPECT_EQ(sessions.at("n").status, AgentStatus::idle);
+    AgentReducer::prune(sessions, t0 + 7200s);
+    EXPECT_EQ(sessions.size(), 3u);
+    AgentReducer::prune(sessions, t0 + 7201s);
+    EXPECT_TRUE(sessions.empty());
+
+    // A working session quiet for hours first becomes idle, and only the next pass removes it.
+    AgentSessions late{{"w", make("w", AgentStatus::working)}};
+    AgentReducer::prune(late, t0 + 10000s);
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_EQ(late.at("w").status, AgentStatus::idle);
+    AgentReducer::prune(late, t0 + 10000s);
+    EXPECT_TRUE(late.empty());
+}
+
+TEST(AgentSessionTest, Project)
+{
+    AgentSession s;
+    for (const auto& [cwd, project] : std::vector<std::pair<std::string, std::string>>{
+             {"", "Session"}, {"/", "Session"}, {"/home/me/quelby", "quelby"}, {"/home/me/app/", "app"}}) {
+        s.cwd = cwd;
+        EXPECT_EQ(s.project(), project) << cwd;
+    }
+    s.source = "nonsense";
+    EXPECT_EQ(s.kind(), AgentKind::claude);
+}

@@ -1,0 +1,159 @@
+#include "HookTool.h"
+#include "Process.h"
+#include "TempDir.h"
+
+#include <CorvelCore/HookEnvelope.h>
+#include <CorvelCore/UnixSocket.h>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+using namespace corvel;
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+namespace {
+
+// A real receiver on a temporary socket, collecting decoded messages.
+class Receiver {
+public:
+    Receiver() : m_server((m_dir / "corvel.sock").string(), [this](std::string bytes) { take(bytes); })
+    {
+        EXPECT_EQ(m_server.start(), std::nullopt);
+    }
+    std::string path() const { return m_server.path(); }
+
+    std::vector<HookEnvelope::Message> waitFor(std::size_t count, std::chrono::milliseconds limit = 3s)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, limit, [&] { return m_messages.size() >= count; });
+        return m_messages;
+    }
+    std::size_t connections()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_connections;
+    }
+
+private:
+    void take(const std::string& bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_connections;
+        for (auto& m : HookEnvelope::decode(bytes))
+            m_messages.push_back(std::move(m));
+        m_changed.notify_all();
+    }
+
+    test::TempDir m_dir;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<HookEnvelope::Message> m_messages;
+    std::size_t m_connections = 0;
+    UnixSocketServer m_server;
+};
+
+test::ProcessResult runHook(const std::vector<std::string>& args, const std::string& input, const std::string& socket,
+                            std::map<std::string, std::optional<std::string>> env = {})
+{
+    env.emplace("CORVEL_SOCKET", socket);
+    env.emplace("TERM_PROGRAM", std::nullopt);
+    return test::runProcess(CORVEL_HOOK_PATH, args, env, input);
+}
+
+} // namespace
+
+TEST(HookTool, SourceAndOrigin)
+{
+    EXPECT_EQ(HookTool::source({"corvel-hook"}), "claude");
+    EXPECT_EQ(HookTool::source({"corvel-hook", ""}), "");
+    EXPECT_EQ(HookTool::source({"corvel-hook", "copilot", "preToolUse"}), "copilot");
+    EXPECT_EQ(HookTool::origin("vscode"), "com.microsoft.VSCode");
+    EXPECT_EQ(HookTool::origin("ghostty"), "com.mitchellh.ghostty");
+    EXPECT_EQ(HookTool::origin("xterm"), std::nullopt);
+    EXPECT_EQ(HookTool::origin(std::nullopt), std::nullopt);
+}
+
+TEST(HookTool, EachAgentsEventArrivesAsOneLine)
+{
+    struct Case {
+        std::vector<std::string> args;
+        json payload;
+        std::string expectedSource;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {{}, {{"hook_event_name", "Stop"}, {"session_id", "a"}}, "claude", ""},
+        {{"codex"}, {{"hook_event_name", "PermissionRequest"}, {"session_id", "b"}}, "codex", ""},
+        {{"cursor"}, {{"hook_event_name", "beforeSubmitPrompt"}, {"conversation_id", "c"}}, "cursor",
+         "{\"continue\":true}\n"},
+        {{"cursor"}, {{"hook_event_name", "stop"}, {"conversation_id", "c"}}, "cursor", "{}\n"},
+        {{"gemini"}, {{"hook_event_name", "BeforeTool"}, {"session_id", "d"}}, "gemini", "{}\n"},
+        {{"copilot", "preToolUse"}, {{"hook_event_name", "preToolUse"}, {"sessionId", "e"}}, "copilot", "{}\n"},
+    };
+    Receiver receiver;
+    std::size_t expected = 0;
+    for (const Case& c : cases) {
+        const auto result = runHook(c.args, c.payload.dump(), receiver.path());
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.out, c.reply) << c.expectedSource;
+        EXPECT_EQ(result.err, "");
+        const auto messages = receiver.waitFor(++expected);
+        ASSERT_EQ(messages.size(), expected);
+        EXPECT_EQ(messages.back(), (HookEnvelope::Message{c.expectedSource, c.payload, std::nullopt}));
+    }
+    EXPECT_EQ(receiver.connections(), expected) << "one connection per event";
+}
+
+TEST(HookTool, OriginFromTheTerminal)
+{
+    Receiver receiver;
+    const std::string event = R"({"hook_event_name":"Stop","session_id":"s"})";
+    runHook({"claude"}, event, receiver.path(), {{"TERM_PROGRAM", "vscode"}});
+    runHook({"claude"}, event, receiver.path(), {{"TERM_PROGRAM", "some-term"}});
+    const auto messages = receiver.waitFor(2);
+    ASSERT_EQ(messages.size(), 2u);
+    // Connections may be served in either order.
+    int withOrigin = 0;
+    for (const auto& m : messages) {
+        if (m.origin) {
+            EXPECT_EQ(m.origin, "com.microsoft.VSCode");
+            ++withOrigin;
+        }
+    }
+    EXPECT_EQ(withOrigin, 1);
+}
+
+TEST(HookTool, InputThatIsNoObjectSendsNothing)
+{
+    Receiver receiver;
+    const std::string oversized = R"({"hook_event_name":"Stop","pad":")" + std::string(1'500'000, 'p') + "\"}";
+    for (const std::string& input : {std::string(), std::string("plain text"), std::string("[1,2]"), oversized}) {
+        const auto result = runHook({"claude"}, input, receiver.path());
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "");
+    }
+    // A cut input still gets the reply its agent expects.
+    const auto cursor = runHook({"cursor"}, oversized, receiver.path());
+    EXPECT_EQ(cursor.out, "{}\n");
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(receiver.connections(), 0u);
+}
+
+TEST(HookTool, MissingReceiverStillExitsZeroQuickly)
+{
+    test::TempDir dir;
+    const auto result = runHook({"claude"}, R"({"hook_event_name":"Stop"})", (dir / "absent.sock").string());
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_LT(result.elapsed, 2s);
+
+    // A socket path too long for an address fails the same quiet way.
+    const auto longPath = runHook({"gemini"}, "{}", "/tmp/" + std::string(200, 'x'));
+    EXPECT_EQ(longPath.exitStatus, 0);
+    EXPECT_EQ(longPath.out, "{}\n");
+}
