@@ -9,6 +9,7 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls
   qml6-module-qtquick-layouts qml6-module-qtquick-shapes qml6-module-qtquick-templates
   qml6-module-qtqml-workerscript qml6-module-qttest libqt6quicktest6 qml6-module-qtqml-models qml6-module-qtqml
+  qt6-multimedia-dev qml6-module-qtmultimedia
   qcoro-qt6-dev nlohmann-json3-dev libicu-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   dbus xvfb xauth

@@ -1,0 +1,7 @@
+# Typed user defaults, versioned documents, the secret vault and task references.
+add_library(CorvelStorage STATIC
+  Modules/Storage/Defaults.h Modules/Storage/Defaults.cpp
+)
+corvel_configure_qt_target(CorvelStorage)
+target_include_directories(CorvelStorage PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(CorvelStorage PUBLIC Corvel::Core Qt6::Core)
