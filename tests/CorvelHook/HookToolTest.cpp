@@ -2,6 +2,7 @@
 #include "Process.h"
 #include "TempDir.h"
 
+#include <CorvelCore/AgentReducer.h>
 #include <CorvelCore/HookEnvelope.h>
 #include <CorvelCore/UnixSocket.h>
 
@@ -156,4 +157,34 @@ TEST(HookTool, MissingReceiverStillExitsZeroQuickly)
     const auto longPath = runHook({"gemini"}, "{}", "/tmp/" + std::string(200, 'x'));
     EXPECT_EQ(longPath.exitStatus, 0);
     EXPECT_EQ(longPath.out, "{}\n");
+}
+
+TEST(HookTool, EventsBecomeAgentSessions)
+{
+    // The whole path as an agent meets it: tool process, socket, decoding, reducer.
+    Receiver receiver;
+    const std::vector<std::pair<std::vector<std::string>, json>> events = {
+        {{"cursor"}, {{"hook_event_name", "beforeSubmitPrompt"}, {"conversation_id", "c1"},
+                      {"workspace_roots", {"/home/me/shop"}}, {"prompt", "add a cart"}}},
+        {{"cursor"}, {{"hook_event_name", "preToolUse"}, {"conversation_id", "c1"}, {"tool_name", "edit_file"},
+                      {"tool_input", {{"target_file", "/home/me/shop/cart.ts"}}}}},
+    };
+    std::size_t sent = 0;
+    for (const auto& [args, payload] : events) {
+        runHook(args, payload.dump(), receiver.path(), {{"TERM_PROGRAM", "vscode"}});
+        // One at a time, so the sessions see the events in the agent's order.
+        ASSERT_EQ(receiver.waitFor(++sent).size(), sent);
+    }
+    AgentSessions sessions;
+    const auto now = std::chrono::system_clock::now();
+    for (const auto& m : receiver.waitFor(sent))
+        AgentReducer::apply(m.source, m.payload, m.origin, sessions, now);
+    ASSERT_EQ(sessions.count("c1"), 1u);
+    const AgentSession& s = sessions.at("c1");
+    EXPECT_EQ(s.kind(), AgentKind::cursor);
+    EXPECT_EQ(s.status, AgentStatus::working);
+    EXPECT_EQ(s.project(), "shop");
+    EXPECT_EQ(s.origin, "com.microsoft.VSCode");
+    EXPECT_EQ(s.detail, "cart.ts");
+    EXPECT_EQ(s.recent, (std::vector<std::string>{"Edited cart.ts"}));
 }
