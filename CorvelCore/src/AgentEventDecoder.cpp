@@ -41,6 +41,20 @@ std::optional<std::string_view> lookup(std::string_view name,
     return std::nullopt;
 }
 
+using EventTable = std::initializer_list<std::pair<std::string_view, std::string_view>>;
+
+// The common event for an agent's own event name, or nothing when the table does not know it.
+std::optional<Json> commonEvent(std::string_view name, const std::string& session, EventTable table)
+{
+    const auto common = lookup(name, table);
+    if (!common)
+        return std::nullopt;
+    Json event = Json::object();
+    event["hook_event_name"] = std::string(*common);
+    event["session_id"] = session;
+    return event;
+}
+
 Json codex(Json payload)
 {
     const auto name = string(payload, "hook_event_name");
@@ -65,18 +79,16 @@ std::optional<Json> cursor(const Json& payload)
         session = string(payload, "session_id");
     if (!session)
         return std::nullopt;
-    const auto common = lookup(*name, {{"sessionStart", "SessionStart"},
-                                       {"sessionEnd", "SessionEnd"},
-                                       {"beforeSubmitPrompt", "UserPromptSubmit"},
-                                       {"preToolUse", "PreToolUse"},
-                                       {"postToolUse", "PostToolUse"},
-                                       {"stop", "Stop"}});
-    if (!common)
+    auto made = commonEvent(*name, *session,
+                            {{"sessionStart", "SessionStart"},
+                             {"sessionEnd", "SessionEnd"},
+                             {"beforeSubmitPrompt", "UserPromptSubmit"},
+                             {"preToolUse", "PreToolUse"},
+                             {"postToolUse", "PostToolUse"},
+                             {"stop", "Stop"}});
+    if (!made)
         return std::nullopt;
-
-    Json event = Json::object();
-    event["hook_event_name"] = std::string(*common);
-    event["session_id"] = *session;
+    Json& event = *made;
     if (auto cwd = string(payload, "cwd"); cwd && !cwd->empty()) {
         event["cwd"] = *cwd;
     } else if (const Json* roots = member(payload, "workspace_roots"); roots && roots->is_array() && !roots->empty()) {
@@ -98,7 +110,7 @@ std::optional<Json> cursor(const Json& payload)
         else if (status == "error")
             event["last_assistant_message"] = "Ended with an error";
     }
-    return event;
+    return made;
 }
 
 std::optional<Json> gemini(const Json& payload)
@@ -107,19 +119,17 @@ std::optional<Json> gemini(const Json& payload)
     const auto session = string(payload, "session_id");
     if (!name || !session)
         return std::nullopt;
-    const auto common = lookup(*name, {{"SessionStart", "SessionStart"},
-                                       {"SessionEnd", "SessionEnd"},
-                                       {"BeforeAgent", "UserPromptSubmit"},
-                                       {"AfterAgent", "Stop"},
-                                       {"BeforeTool", "PreToolUse"},
-                                       {"AfterTool", "PostToolUse"},
-                                       {"Notification", "Notification"}});
-    if (!common)
+    auto made = commonEvent(*name, *session,
+                            {{"SessionStart", "SessionStart"},
+                             {"SessionEnd", "SessionEnd"},
+                             {"BeforeAgent", "UserPromptSubmit"},
+                             {"AfterAgent", "Stop"},
+                             {"BeforeTool", "PreToolUse"},
+                             {"AfterTool", "PostToolUse"},
+                             {"Notification", "Notification"}});
+    if (!made)
         return std::nullopt;
-
-    Json event = Json::object();
-    event["hook_event_name"] = std::string(*common);
-    event["session_id"] = *session;
+    Json& event = *made;
     if (auto cwd = string(payload, "cwd"))
         event["cwd"] = *cwd;
 
@@ -138,7 +148,7 @@ std::optional<Json> gemini(const Json& payload)
             event["notification_type"] = "";
         copyIfPresent(event, "message", payload, "message");
     }
-    return event;
+    return made;
 }
 
 std::optional<Json> copilot(const Json& payload)
@@ -153,25 +163,23 @@ std::optional<Json> copilot(const Json& payload)
     const auto session = string(payload, "sessionId");
     if (!name || !session)
         return std::nullopt;
-    const auto common = lookup(*name, {{"sessionStart", "SessionStart"},
-                                       {"sessionEnd", "SessionEnd"},
-                                       {"userPromptSubmitted", "UserPromptSubmit"},
-                                       {"preToolUse", "PreToolUse"},
-                                       {"postToolUse", "PostToolUse"},
-                                       {"agentStop", "Stop"}});
-    if (!common)
+    auto made = commonEvent(*name, *session,
+                            {{"sessionStart", "SessionStart"},
+                             {"sessionEnd", "SessionEnd"},
+                             {"userPromptSubmitted", "UserPromptSubmit"},
+                             {"preToolUse", "PreToolUse"},
+                             {"postToolUse", "PostToolUse"},
+                             {"agentStop", "Stop"}});
+    if (!made)
         return std::nullopt;
-
-    Json event = Json::object();
-    event["hook_event_name"] = std::string(*common);
-    event["session_id"] = *session;
+    Json& event = *made;
     if (auto cwd = string(payload, "cwd"))
         event["cwd"] = *cwd;
     if (*name == "userPromptSubmitted")
         copyIfPresent(event, "prompt", payload, "prompt");
     else if (*name == "preToolUse" || *name == "postToolUse")
         addTool(event, payload, "toolName", "toolArgs");
-    return event;
+    return made;
 }
 
 } // namespace
