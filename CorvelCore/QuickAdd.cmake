@@ -1,1 +1,10 @@
-# Sources of this area are added here.
+# Quick add: task lines in plain words, and the calendar its dates are reckoned in.
+add_library(CorvelQuickAdd STATIC
+  include/CorvelCore/Calendar.h src/Calendar.cpp
+  include/CorvelCore/QuickAdd.h src/QuickAdd.cpp
+)
+add_library(Corvel::QuickAdd ALIAS CorvelQuickAdd)
+corvel_configure_target(CorvelQuickAdd)
+target_link_libraries(CorvelQuickAdd
+  PUBLIC Corvel::Core
+  PRIVATE ICU::uc ICU::i18n)

@@ -1,0 +1,320 @@
+#include "CorvelCore/Calendar.h"
+
+#include <unicode/calendar.h>
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/parsepos.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+
+namespace corvel {
+
+namespace {
+
+using Millis = std::chrono::milliseconds;
+
+// SysTime's range (about 292 years either side of 1970 for nanosecond clocks),
+// in whole milliseconds strictly inside it.
+constexpr std::int64_t minMillis = std::chrono::duration_cast<Millis>(SysTime::duration::min()).count();
+constexpr std::int64_t maxMillis = std::chrono::duration_cast<Millis>(SysTime::duration::max()).count();
+
+// The largest step counts that can still land inside SysTime's range, by the
+// shortest length of each unit. Refusing larger ones early also keeps ICU's
+// 32-bit field arithmetic from overflowing.
+constexpr std::int64_t spanDays =
+    std::chrono::duration_cast<std::chrono::days>(SysTime::duration::max()).count() * 2 + 2;
+// Far beyond any clock's range, well inside ICU's own (millions of years).
+constexpr std::int64_t maxYear = 1'000'000;
+
+std::int64_t maxSteps(CalendarUnit unit)
+{
+    switch (unit) {
+    case CalendarUnit::day:
+        return spanDays;
+    case CalendarUnit::week:
+        return spanDays / 7 + 1;
+    case CalendarUnit::month:
+        return spanDays / 28 + 1;
+    case CalendarUnit::year:
+        return spanDays / 365 + 1;
+    }
+    return 0;
+}
+
+UCalendarDateFields icuField(CalendarUnit unit)
+{
+    switch (unit) {
+    case CalendarUnit::day:
+        return UCAL_DATE;
+    case CalendarUnit::week:
+        return UCAL_WEEK_OF_YEAR;
+    case CalendarUnit::month:
+        return UCAL_MONTH;
+    case CalendarUnit::year:
+        return UCAL_YEAR;
+    }
+    return UCAL_DATE;
+}
+
+icu::UnicodeString toUnicode(std::string_view text)
+{
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUtf8(const icu::UnicodeString& text)
+{
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+UDate toUDate(SysTime moment)
+{
+    return static_cast<UDate>(std::chrono::floor<Millis>(moment.time_since_epoch()).count());
+}
+
+std::optional<SysTime> fromUDate(UDate millis)
+{
+    // Strictly inside, so adding back a sub-millisecond part cannot overflow.
+    if (!std::isfinite(millis) || millis < static_cast<UDate>(minMillis) ||
+        millis >= static_cast<UDate>(maxMillis))
+        return std::nullopt;
+    return SysTime(
+        std::chrono::duration_cast<SysTime::duration>(Millis(static_cast<std::int64_t>(std::floor(millis)))));
+}
+
+bool validComponents(const DateComponents& c)
+{
+    return c.year >= 1 && c.year <= maxYear && c.month >= 1 && c.month <= 12 && c.day >= 1 && c.day <= 31 &&
+           c.hour >= 0 && c.hour <= 23 && c.minute >= 0 && c.minute <= 59 && c.second >= 0 && c.second <= 59;
+}
+
+const icu::Locale& posixLocale()
+{
+    static const icu::Locale locale("en_US_POSIX");
+    return locale;
+}
+
+} // namespace
+
+struct Calendar::Impl {
+    std::string timeZoneID;
+    std::string localeID;
+    int firstWeekday = 1;
+    // Never used directly: icu::Calendar keeps working state even in its
+    // readers, so every operation works on a clone of its own.
+    std::unique_ptr<const icu::Calendar> prototype;
+
+    std::unique_ptr<icu::Calendar> clone() const
+    {
+        return std::unique_ptr<icu::Calendar>(prototype->clone());
+    }
+
+    static std::shared_ptr<const Impl> build(std::unique_ptr<icu::TimeZone> zone, const icu::Locale& locale,
+                                             std::optional<int> firstWeekday);
+};
+
+// Lenient, because a strict calendar refuses wall times in a daylight-saving
+// gap instead of moving on to the next existing one; `date` checks that the day
+// exists before it hands the fields over.
+std::shared_ptr<const Calendar::Impl> Calendar::Impl::build(std::unique_ptr<icu::TimeZone> zone,
+                                                            const icu::Locale& locale,
+                                                            std::optional<int> firstWeekday)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString zoneID;
+    zone->getID(zoneID);
+    auto calendar = std::make_unique<icu::GregorianCalendar>(zone.release(), locale, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    calendar->setLenient(true);
+    calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+    calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
+    if (firstWeekday)
+        calendar->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(*firstWeekday));
+
+    auto impl = std::make_shared<Impl>();
+    impl->timeZoneID = toUtf8(zoneID);
+    impl->localeID = locale.getName();
+    impl->firstWeekday = calendar->getFirstDayOfWeek(status);
+    impl->prototype = std::move(calendar);
+    return U_SUCCESS(status) ? impl : nullptr;
+}
+
+Calendar::Calendar(std::shared_ptr<const Impl> impl) : m_impl(std::move(impl)) {}
+
+std::optional<Calendar> Calendar::make(std::string_view timeZoneID, std::string_view localeID,
+                                       std::optional<int> firstWeekday)
+{
+    if (firstWeekday && (*firstWeekday < 1 || *firstWeekday > 7))
+        return std::nullopt;
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(toUnicode(timeZoneID)));
+    icu::UnicodeString unknownID;
+    icu::TimeZone::getUnknown().getID(unknownID);
+    icu::UnicodeString zoneID;
+    if (!zone || zone->getID(zoneID) == unknownID)
+        return std::nullopt;
+    const icu::Locale locale(std::string(localeID).c_str());
+    if (locale.isBogus())
+        return std::nullopt;
+    auto impl = Impl::build(std::move(zone), locale, firstWeekday);
+    if (!impl)
+        return std::nullopt;
+    return Calendar(std::move(impl));
+}
+
+Calendar Calendar::current()
+{
+    if (auto impl = Impl::build(std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault()),
+                                icu::Locale::getDefault(), std::nullopt))
+        return Calendar(std::move(impl));
+    // Only without ICU's locale data; UTC in the root locale still works.
+    return Calendar(Impl::build(std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone()),
+                                icu::Locale::getRoot(), 1));
+}
+
+const std::string& Calendar::timeZoneID() const
+{
+    return m_impl->timeZoneID;
+}
+
+const std::string& Calendar::localeID() const
+{
+    return m_impl->localeID;
+}
+
+int Calendar::firstWeekday() const
+{
+    return m_impl->firstWeekday;
+}
+
+SysTime Calendar::startOfDay(SysTime moment) const
+{
+    const DateComponents c = components(moment);
+    return date({.year = c.year, .month = c.month, .day = c.day}).value_or(moment);
+}
+
+std::optional<SysTime> Calendar::date(const DateComponents& c) const
+{
+    if (!validComponents(c))
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    auto calendar = m_impl->clone();
+    calendar->clear();
+    calendar->set(c.year, c.month - 1, 1);
+    // The lenient calendar would read February 30 as March 1.
+    if (c.day > calendar->getActualMaximum(UCAL_DATE, status) || U_FAILURE(status))
+        return std::nullopt;
+    calendar->set(UCAL_DATE, c.day);
+    calendar->set(UCAL_HOUR_OF_DAY, c.hour);
+    calendar->set(UCAL_MINUTE, c.minute);
+    calendar->set(UCAL_SECOND, c.second);
+    const UDate millis = calendar->getTime(status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return fromUDate(millis);
+}
+
+std::optional<SysTime> Calendar::adding(CalendarUnit unit, std::int64_t amount, SysTime moment) const
+{
+    if (amount > maxSteps(unit) || amount < -maxSteps(unit))
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    auto calendar = m_impl->clone();
+    calendar->setTime(toUDate(moment), status);
+    calendar->add(icuField(unit), static_cast<int32_t>(amount), status);
+    const UDate millis = calendar->getTime(status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    const auto result = fromUDate(millis);
+    if (!result)
+        return std::nullopt;
+    return *result + (moment - std::chrono::floor<Millis>(moment));
+}
+
+std::optional<SysTime> Calendar::settingTime(int hour, int minute, int second, SysTime moment) const
+{
+    DateComponents c = components(moment);
+    c.hour = hour;
+    c.minute = minute;
+    c.second = second;
+    return date(c);
+}
+
+DateComponents Calendar::components(SysTime moment) const
+{
+    UErrorCode status = U_ZERO_ERROR;
+    auto calendar = m_impl->clone();
+    calendar->setTime(toUDate(moment), status);
+    return {
+        .year = calendar->get(UCAL_EXTENDED_YEAR, status),
+        .month = calendar->get(UCAL_MONTH, status) + 1,
+        .day = calendar->get(UCAL_DATE, status),
+        .hour = calendar->get(UCAL_HOUR_OF_DAY, status),
+        .minute = calendar->get(UCAL_MINUTE, status),
+        .second = calendar->get(UCAL_SECOND, status),
+    };
+}
+
+int Calendar::weekday(SysTime moment) const
+{
+    UErrorCode status = U_ZERO_ERROR;
+    auto calendar = m_impl->clone();
+    calendar->setTime(toUDate(moment), status);
+    return calendar->get(UCAL_DAY_OF_WEEK, status);
+}
+
+bool Calendar::isDateInWeekend(SysTime moment) const
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const bool weekend = m_impl->clone()->isWeekend(toUDate(moment), status);
+    return U_SUCCESS(status) && weekend;
+}
+
+std::optional<SysTime> Calendar::parse(std::string_view text, std::string_view pattern) const
+{
+    if (text.empty())
+        return std::nullopt;
+    // Read in UTC, where every wall-clock time exists, then place the fields in
+    // this calendar's zone: a day whose midnight falls in a daylight-saving gap
+    // still reads, as its first existing moment.
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(toUnicode(pattern), posixLocale(), status);
+    auto utc =
+        std::make_unique<icu::GregorianCalendar>(icu::TimeZone::getGMT()->clone(), posixLocale(), status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    format.adoptCalendar(utc.release());
+    format.setLenient(false);
+
+    const icu::UnicodeString input = toUnicode(text);
+    icu::ParsePosition position(0);
+    const UDate millis = format.parse(input, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != input.length())
+        return std::nullopt;
+
+    icu::GregorianCalendar fields(icu::TimeZone::getGMT()->clone(), posixLocale(), status);
+    fields.setTime(millis, status);
+    const DateComponents c{
+        .year = fields.get(UCAL_EXTENDED_YEAR, status),
+        .month = fields.get(UCAL_MONTH, status) + 1,
+        .day = fields.get(UCAL_DATE, status),
+        .hour = fields.get(UCAL_HOUR_OF_DAY, status),
+        .minute = fields.get(UCAL_MINUTE, status),
+        .second = fields.get(UCAL_SECOND, status),
+    };
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return date(c);
+}
+
+bool operator==(const Calendar& a, const Calendar& b)
+{
+    return a.timeZoneID() == b.timeZoneID() && a.localeID() == b.localeID() &&
+           a.firstWeekday() == b.firstWeekday();
+}
+
+} // namespace corvel

@@ -1,0 +1,586 @@
+#include "CorvelCore/QuickAdd.h"
+
+#include "CorvelCore/Text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+namespace corvel {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> recurrenceRaw{"daily", "weekdays", "weekly", "monthly"};
+constexpr std::array<std::string_view, 4> recurrenceTitle{"Every day", "Every weekday", "Every week",
+                                                          "Every month"};
+
+} // namespace
+
+std::string_view rawValue(Recurrence recurrence)
+{
+    return recurrenceRaw[static_cast<std::size_t>(recurrence)];
+}
+
+std::optional<Recurrence> recurrenceFromRaw(std::string_view raw)
+{
+    for (std::size_t i = 0; i < recurrenceRaw.size(); ++i) {
+        if (recurrenceRaw[i] == raw)
+            return static_cast<Recurrence>(i);
+    }
+    return std::nullopt;
+}
+
+std::string_view title(Recurrence recurrence)
+{
+    return recurrenceTitle[static_cast<std::size_t>(recurrence)];
+}
+
+SysTime next(Recurrence recurrence, SysTime after, const Calendar& calendar)
+{
+    const auto plusDays = [&](SysTime from, int days) {
+        return calendar.adding(CalendarUnit::day, days, from).value_or(from);
+    };
+    switch (recurrence) {
+    case Recurrence::daily:
+        return plusDays(after, 1);
+    case Recurrence::weekly:
+        return plusDays(after, 7);
+    case Recurrence::monthly:
+        return calendar.adding(CalendarUnit::month, 1, after).value_or(after);
+    case Recurrence::weekdays: {
+        SysTime day = plusDays(after, 1);
+        // Every locale's week has working days; the bound only keeps a calendar
+        // that claims otherwise from looping.
+        for (int step = 0; step < 7 && calendar.isDateInWeekend(day); ++step) {
+            const auto following = calendar.adding(CalendarUnit::day, 1, day);
+            if (!following)
+                break;
+            day = *following;
+        }
+        return day;
+    }
+    }
+    return after;
+}
+
+void to_json(Json& json, Recurrence recurrence)
+{
+    json = std::string(rawValue(recurrence));
+}
+
+std::optional<Recurrence> recurrenceFromJson(const Json& json)
+{
+    const auto* raw = json.get_ptr<const Json::string_t*>();
+    return raw ? recurrenceFromRaw(*raw) : std::nullopt;
+}
+
+namespace {
+
+using Table = std::map<std::string, int, std::less<>>;
+
+// Function-local statics: built once on first use, safely for concurrent callers.
+const Table& weekdayTable()
+{
+    static const Table table{
+        {"sunday", 1},   {"monday", 2}, {"tuesday", 3}, {"wednesday", 4}, {"thursday", 5}, {"friday", 6},
+        {"saturday", 7}, {"sun", 1},    {"mon", 2},     {"tue", 3},       {"tues", 3},     {"wed", 4},
+        {"thu", 5},      {"thur", 5},   {"thurs", 5},   {"fri", 6},       {"sat", 7},
+    };
+    return table;
+}
+
+const Table& monthTable()
+{
+    static const Table table{
+        {"jan", 1}, {"feb", 2}, {"mar", 3}, {"apr", 4},  {"may", 5},  {"jun", 6},
+        {"jul", 7}, {"aug", 8}, {"sep", 9}, {"oct", 10}, {"nov", 11}, {"dec", 12},
+    };
+    return table;
+}
+
+const Table& priorityMarks()
+{
+    static const Table table{
+        {"!!!!", 4}, {"!urgent", 4}, {"p0", 4},                         //
+        {"!!!", 3},  {"!high", 3},   {"!1", 3},   {"p1", 3},            //
+        {"!!", 2},   {"!medium", 2}, {"!med", 2}, {"!2", 2}, {"p2", 2}, //
+        {"!low", 1}, {"!3", 1},      {"p3", 1},
+    };
+    return table;
+}
+
+std::optional<int> lookup(const Table& table, std::string_view key)
+{
+    const auto it = table.find(key);
+    return it == table.end() ? std::nullopt : std::optional<int>(it->second);
+}
+
+// An optional sign and decimal digits, nothing else. Numbers beyond 64 bits
+// are not integers, so they stay words of the title.
+std::optional<std::int64_t> integer(std::string_view word)
+{
+    std::string_view digits = word;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
+        digits.remove_prefix(1);
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const std::string_view number = word.front() == '+' ? digits : word;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || end != number.data() + number.size())
+        return std::nullopt;
+    return value;
+}
+
+struct ClockTime {
+    int hour = 0;
+    int minute = 0;
+};
+
+// A lowercased, trimmed word as a time of day: "9:15", "17:45", "5pm",
+// "12am", "5:30pm". A bare number is no time.
+std::optional<ClockTime> clock(std::string_view word)
+{
+    enum class Meridiem { none, am, pm };
+    Meridiem meridiem = Meridiem::none;
+    if (word.ends_with("pm")) {
+        meridiem = Meridiem::pm;
+        word.remove_suffix(2);
+    } else if (word.ends_with("am")) {
+        meridiem = Meridiem::am;
+        word.remove_suffix(2);
+    }
+
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    while (start <= word.size()) {
+        const std::size_t colon = std::min(word.find(':', start), word.size());
+        if (colon > start)
+            pieces.push_back(word.substr(start, colon - start));
+        start = colon + 1;
+    }
+    if (pieces.empty() || pieces.size() > 2)
+        return std::nullopt;
+    const auto hour = integer(pieces[0]);
+    if (!hour)
+        return std::nullopt;
+    std::int64_t minute = 0;
+    if (pieces.size() == 2) {
+        const auto parsed = integer(pieces[1]);
+        if (!parsed || *parsed < 0 || *parsed > 59)
+            return std::nullopt;
+        minute = *parsed;
+    }
+
+    if (meridiem == Meridiem::none) {
+        if (pieces.size() != 2 || *hour < 0 || *hour > 23)
+            return std::nullopt;
+        return ClockTime{static_cast<int>(*hour), static_cast<int>(minute)};
+    }
+    if (*hour < 1 || *hour > 12)
+        return std::nullopt;
+    const int base = *hour == 12 ? 0 : static_cast<int>(*hour);
+    return ClockTime{base + (meridiem == Meridiem::pm ? 12 : 0), static_cast<int>(minute)};
+}
+
+std::string normalizedWord(std::string_view token)
+{
+    std::string word = Text::lower(token);
+    const std::size_t first = word.find_first_not_of(",.");
+    if (first == std::string::npos)
+        return {};
+    const std::size_t last = word.find_last_not_of(",.");
+    return word.substr(first, last - first + 1);
+}
+
+std::string_view trimSpacesAndTabs(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// One parse: the scan over the words, the rules that follow it, the title.
+class Parser {
+public:
+    Parser(std::string_view text, SysTime now, const Calendar& calendar)
+        : m_text(text), m_now(now), m_calendar(calendar), m_tokens(Text::splitWhitespace(text)),
+          m_taken(m_tokens.size(), false), m_today(calendar.startOfDay(now)),
+          m_todayWeekday(calendar.weekday(m_today))
+    {
+        m_words.reserve(m_tokens.size());
+        for (const std::string& token : m_tokens)
+            m_words.push_back(normalizedWord(token));
+    }
+
+    QuickTask run()
+    {
+        using Rule = bool (Parser::*)(std::size_t, const std::string&);
+        // Tried in this order on each word not yet taken; the first that matches acts.
+        static constexpr std::array<Rule, 16> rules{
+            &Parser::tag,         &Parser::priorityMark, &Parser::every,     &Parser::repeatWord,
+            &Parser::today,       &Parser::shortOffset,  &Parser::tonight,   &Parser::tomorrow,
+            &Parser::nextWord,    &Parser::weekday,      &Parser::inUnits,   &Parser::monthAndDay,
+            &Parser::dayAndMonth, &Parser::isoDate,      &Parser::clockWord, &Parser::timeWord,
+        };
+        for (std::size_t i = 0; i < m_words.size(); ++i) {
+            if (m_taken[i])
+                continue;
+            for (const Rule rule : rules) {
+                if ((this->*rule)(i, m_words[i]))
+                    break;
+            }
+        }
+        for (std::size_t i = 0; i + 1 < m_words.size(); ++i) {
+            if (m_words[i] == "this" && m_taken[i + 1])
+                m_taken[i] = true;
+        }
+        if (m_time) {
+            const SysTime base = m_due.value_or(m_today);
+            SysTime moment = m_calendar.settingTime(m_time->hour, m_time->minute, 0, base).value_or(base);
+            // A bare time already past means its next occurrence; a named day keeps it.
+            if (!m_due && moment < m_now)
+                moment = m_calendar.adding(CalendarUnit::day, 1, moment).value_or(moment);
+            m_due = moment;
+        }
+        if (m_recurrence && !m_due)
+            m_due = m_today;
+
+        return QuickTask{
+            .title = title(),
+            .due = m_due,
+            .hasTime = m_time.has_value(),
+            .priority = m_priority,
+            .tags = m_tags,
+            .recurrence = m_recurrence,
+        };
+    }
+
+private:
+    // The word at k when k is inside the line and not yet taken.
+    const std::string* at(std::size_t k) const
+    {
+        return k < m_words.size() && !m_taken[k] ? &m_words[k] : nullptr;
+    }
+
+    std::optional<std::int64_t> integerAt(std::size_t k) const
+    {
+        const std::string* word = at(k);
+        return word ? integer(*word) : std::nullopt;
+    }
+
+    void take(std::size_t k) { m_taken[k] = true; }
+
+    std::optional<SysTime> todayPlus(CalendarUnit unit, std::int64_t amount) const
+    {
+        return m_calendar.adding(unit, amount, m_today);
+    }
+
+    // Days from today to the weekday; a week rather than none when today is
+    // that weekday, unless today counts.
+    int daysUntil(int weekdayNumber, bool todayCounts) const
+    {
+        const int days = (weekdayNumber - m_todayWeekday + 7) % 7;
+        return days == 0 && !todayCounts ? 7 : days;
+    }
+
+    // The month date of this year, or of the next once it has passed.
+    std::optional<SysTime> monthDate(int month, std::int64_t day) const
+    {
+        if (day < 1 || day > 31)
+            return std::nullopt;
+        const int year = m_calendar.components(m_today).year;
+        const auto date = m_calendar.date({.year = year, .month = month, .day = static_cast<int>(day)});
+        if (!date || *date >= m_today)
+            return date;
+        return m_calendar.adding(CalendarUnit::year, 1, *date).value_or(*date);
+    }
+
+    bool tag(std::size_t i, const std::string& w)
+    {
+        if (!w.starts_with('#') || Text::graphemeCount(w) < 2)
+            return false;
+        const std::string& token = m_tokens[i];
+        m_tags.push_back(token.substr(Text::graphemePrefix(token, 1).size()));
+        take(i);
+        return true;
+    }
+
+    bool priorityMark(std::size_t i, const std::string& w)
+    {
+        const auto priority = lookup(priorityMarks(), w);
+        if (!priority)
+            return false;
+        m_priority = *priority;
+        take(i);
+        return true;
+    }
+
+    bool every(std::size_t i, const std::string& w)
+    {
+        const std::string* n = w == "every" ? at(i + 1) : nullptr;
+        if (!n)
+            return false;
+        static const std::map<std::string, Recurrence, std::less<>> units{
+            {"day", Recurrence::daily},
+            {"weekday", Recurrence::weekdays},
+            {"week", Recurrence::weekly},
+            {"month", Recurrence::monthly},
+        };
+        if (const auto unit = units.find(*n); unit != units.end()) {
+            m_recurrence = unit->second;
+        } else if (const auto day = lookup(weekdayTable(), *n)) {
+            m_recurrence = Recurrence::weekly;
+            m_due = todayPlus(CalendarUnit::day, daysUntil(*day, true));
+        } else {
+            return false;
+        }
+        take(i);
+        take(i + 1);
+        return true;
+    }
+
+    bool repeatWord(std::size_t i, const std::string& w)
+    {
+        static const std::map<std::string, Recurrence, std::less<>> words{
+            {"daily", Recurrence::daily},
+            {"weekly", Recurrence::weekly},
+            {"monthly", Recurrence::monthly},
+            {"weekdays", Recurrence::weekdays},
+        };
+        const auto found = words.find(w);
+        if (found == words.end())
+            return false;
+        m_recurrence = found->second;
+        take(i);
+        return true;
+    }
+
+    bool today(std::size_t i, const std::string& w)
+    {
+        if (w != "today" && w != "tod")
+            return false;
+        m_due = m_today;
+        take(i);
+        return true;
+    }
+
+    bool shortOffset(std::size_t i, const std::string& w)
+    {
+        if (w.size() < 2 || (w.back() != 'd' && w.back() != 'w'))
+            return false;
+        const auto count = integer(std::string_view(w).substr(0, w.size() - 1));
+        if (!count)
+            return false;
+        m_due = todayPlus(w.back() == 'd' ? CalendarUnit::day : CalendarUnit::week, *count);
+        take(i);
+        return true;
+    }
+
+    bool tonight(std::size_t i, const std::string& w)
+    {
+        if (w != "tonight")
+            return false;
+        m_due = m_today;
+        if (!m_time)
+            m_time = ClockTime{20, 0};
+        take(i);
+        return true;
+    }
+
+    bool tomorrow(std::size_t i, const std::string& w)
+    {
+        if (w != "tomorrow" && w != "tmrw" && w != "tmr" && w != "tom")
+            return false;
+        m_due = todayPlus(CalendarUnit::day, 1);
+        take(i);
+        return true;
+    }
+
+    bool nextWord(std::size_t i, const std::string& w)
+    {
+        const std::string* n = w == "next" ? at(i + 1) : nullptr;
+        if (!n)
+            return false;
+        if (*n == "week") {
+            // The coming Monday (weekday 2).
+            m_due = todayPlus(CalendarUnit::day, daysUntil(2, false));
+        } else if (*n == "month") {
+            m_due = todayPlus(CalendarUnit::month, 1);
+        } else if (const auto day = lookup(weekdayTable(), *n)) {
+            m_due = todayPlus(CalendarUnit::day, daysUntil(*day, false));
+        } else {
+            return false;
+        }
+        take(i);
+        take(i + 1);
+        return true;
+    }
+
+    bool weekday(std::size_t i, const std::string& w)
+    {
+        const auto day = lookup(weekdayTable(), w);
+        if (!day)
+            return false;
+        if (i > 0 && (m_words[i - 1] == "on" || m_words[i - 1] == "by") && !m_taken[i - 1])
+            take(i - 1);
+        m_due = todayPlus(CalendarUnit::day, daysUntil(*day, false));
+        take(i);
+        return true;
+    }
+
+    bool inUnits(std::size_t i, const std::string& w)
+    {
+        if (w != "in")
+            return false;
+        const auto count = integerAt(i + 1);
+        const std::string* unitWord = at(i + 2);
+        if (!count || !unitWord)
+            return false;
+        if (unitWord->starts_with("day"))
+            m_due = todayPlus(CalendarUnit::day, *count);
+        else if (unitWord->starts_with("week"))
+            m_due = todayPlus(CalendarUnit::week, *count);
+        else if (unitWord->starts_with("month"))
+            m_due = todayPlus(CalendarUnit::month, *count);
+        else
+            return false;
+        take(i);
+        take(i + 1);
+        take(i + 2);
+        return true;
+    }
+
+    static std::optional<int> monthOf(const std::string& word)
+    {
+        return lookup(monthTable(), Text::graphemePrefix(word, 3));
+    }
+
+    bool monthAndDay(std::size_t i, const std::string& w)
+    {
+        if (Text::graphemeCount(w) < 3)
+            return false;
+        const auto month = monthOf(w);
+        const auto day = month ? integerAt(i + 1) : std::nullopt;
+        if (!day)
+            return false;
+        m_due = monthDate(*month, *day);
+        take(i);
+        take(i + 1);
+        return true;
+    }
+
+    bool dayAndMonth(std::size_t i, const std::string& w)
+    {
+        const auto day = integer(w);
+        const std::string* next = day ? at(i + 1) : nullptr;
+        const auto month = next ? monthOf(*next) : std::nullopt;
+        if (!month)
+            return false;
+        m_due = monthDate(*month, *day);
+        take(i);
+        take(i + 1);
+        return true;
+    }
+
+    bool isoDate(std::size_t i, const std::string& w)
+    {
+        if (Text::graphemeCount(w) != 10 || Text::graphemePrefix(w, 5) != Text::graphemePrefix(w, 4) + "-")
+            return false;
+        const auto date = m_calendar.parse(w, "yyyy-MM-dd");
+        if (!date)
+            return false;
+        m_due = date;
+        take(i);
+        return true;
+    }
+
+    bool clockWord(std::size_t i, const std::string& w)
+    {
+        const auto time = clock(w);
+        if (!time)
+            return false;
+        m_time = time;
+        take(i);
+        if (i > 0 && m_words[i - 1] == "at" && !m_taken[i - 1])
+            take(i - 1);
+        return true;
+    }
+
+    bool timeWord(std::size_t i, const std::string& w)
+    {
+        if (w == "at") {
+            const auto hour = integerAt(i + 1);
+            if (!hour || *hour < 1 || *hour > 12)
+                return false;
+            // "at 5" is an afternoon; from 7 on the hour reads as said.
+            m_time = ClockTime{static_cast<int>(*hour < 7 ? *hour + 12 : *hour), 0};
+            take(i);
+            take(i + 1);
+            return true;
+        }
+        if (w == "noon") {
+            m_time = ClockTime{12, 0};
+            take(i);
+            return true;
+        }
+        if (w == "morning" || w == "evening") {
+            if (i == 0 || !(m_words[i - 1] == "this" || m_words[i - 1] == "tomorrow" || m_due))
+                return false;
+            m_time = ClockTime{w == "morning" ? 9 : 18, 0};
+            take(i);
+            return true;
+        }
+        return false;
+    }
+
+    std::string title() const
+    {
+        std::vector<std::string_view> kept;
+        for (std::size_t i = 0; i < m_tokens.size(); ++i) {
+            if (!m_taken[i])
+                kept.push_back(m_tokens[i]);
+        }
+        static const std::array<std::string_view, 5> dangling{"at", "on", "by", "due", "for"};
+        while (!kept.empty() &&
+               std::find(dangling.begin(), dangling.end(), Text::lower(kept.back())) != dangling.end())
+            kept.pop_back();
+        std::string joined;
+        for (const std::string_view token : kept) {
+            if (!joined.empty())
+                joined += ' ';
+            joined += token;
+        }
+        const std::string_view trimmed = trimSpacesAndTabs(joined);
+        // A line made only of marks keeps its words as the title.
+        return std::string(trimmed.empty() ? trimSpacesAndTabs(m_text) : trimmed);
+    }
+
+    std::string_view m_text;
+    SysTime m_now;
+    const Calendar& m_calendar;
+    std::vector<std::string> m_tokens;
+    std::vector<std::string> m_words;
+    std::vector<bool> m_taken;
+    SysTime m_today;
+    int m_todayWeekday;
+
+    std::optional<ClockTime> m_time;
+    std::optional<SysTime> m_due;
+    int m_priority = 0;
+    std::vector<std::string> m_tags;
+    std::optional<Recurrence> m_recurrence;
+};
+
+} // namespace
+
+QuickTask QuickAdd::parse(std::string_view text, SysTime now, const Calendar& calendar)
+{
+    return Parser(text, now, calendar).run();
+}
+
+} // namespace corvel

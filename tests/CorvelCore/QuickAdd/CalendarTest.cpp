@@ -1,0 +1,202 @@
+#include "TestCalendars.h"
+
+#include <CorvelCore/Calendar.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+using namespace corvel;
+using namespace corvel::test;
+
+TEST(Calendar, MakeChecksZoneAndFirstWeekday)
+{
+    EXPECT_FALSE(Calendar::make("Mars/Olympus_Mons", "en_US"));
+    EXPECT_FALSE(Calendar::make("", "en_US"));
+    EXPECT_FALSE(Calendar::make("Europe/Berlin", "en_US", 0));
+    EXPECT_FALSE(Calendar::make("Europe/Berlin", "en_US", 8));
+
+    EXPECT_EQ(newYork().timeZoneID(), "America/New_York");
+    EXPECT_EQ(newYork().localeID(), "en_US");
+    EXPECT_EQ(newYork().firstWeekday(), 1) << "the locale's own: Sunday in the US";
+    EXPECT_EQ(berlin().firstWeekday(), 2) << "Monday in Germany";
+    const auto mondayFirst = Calendar::make("America/New_York", "en_US", 2);
+    ASSERT_TRUE(mondayFirst);
+    EXPECT_EQ(mondayFirst->firstWeekday(), 2);
+
+    EXPECT_EQ(*Calendar::make("America/New_York", "en_US"), newYork());
+    EXPECT_NE(*mondayFirst, newYork());
+    EXPECT_NE(*Calendar::make("Europe/Berlin", "en_US"), newYork());
+
+    const Calendar session = Calendar::current();
+    const SysTime now = std::chrono::system_clock::now();
+    EXPECT_LE(session.startOfDay(now), now);
+    EXPECT_GT(session.startOfDay(now), now - std::chrono::hours(26));
+}
+
+TEST(Calendar, DateFromComponents)
+{
+    struct Case {
+        const char* name;
+        DateComponents components;
+        std::optional<SysTime> expected;
+    };
+    const Case cases[] = {
+        {"winter offset",
+         {.year = 2024, .month = 1, .day = 15, .hour = 9, .minute = 30},
+         est(2024, 1, 15, 9, 30)},
+        {"summer offset", {.year = 2024, .month = 7, .day = 1, .hour = 12}, edt(2024, 7, 1, 12)},
+        {"seconds",
+         {.year = 2024, .month = 7, .day = 1, .second = 59},
+         edt(2024, 7, 1) + std::chrono::seconds(59)},
+        {"leap day", {.year = 2024, .month = 2, .day = 29}, est(2024, 2, 29)},
+        {"february 30 does not exist", {.year = 2024, .month = 2, .day = 30}, std::nullopt},
+        {"february 29 outside a leap year", {.year = 2023, .month = 2, .day = 29}, std::nullopt},
+        {"april 31", {.year = 2024, .month = 4, .day = 31}, std::nullopt},
+        {"day 0", {.year = 2024, .month = 4, .day = 0}, std::nullopt},
+        {"month 13", {.year = 2024, .month = 13, .day = 1}, std::nullopt},
+        {"hour 24", {.year = 2024, .month = 1, .day = 1, .hour = 24}, std::nullopt},
+        {"minute 60", {.year = 2024, .month = 1, .day = 1, .minute = 60}, std::nullopt},
+        {"gap: the next existing time",
+         {.year = 2024, .month = 3, .day = 10, .hour = 2, .minute = 30},
+         edt(2024, 3, 10, 3, 0)},
+        {"repeated hour: the first",
+         {.year = 2024, .month = 11, .day = 3, .hour = 1, .minute = 30},
+         edt(2024, 11, 3, 1, 30)},
+        {"beyond any clock's range", {.year = 999'999, .month = 1, .day = 1}, std::nullopt},
+        {"huge year", {.year = std::numeric_limits<int>::max(), .month = 1, .day = 1}, std::nullopt},
+        {"year 0", {.year = 0, .month = 1, .day = 1}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(utcText(newYork().date(c.components)), utcText(c.expected)) << c.name;
+}
+
+TEST(Calendar, StartOfDay)
+{
+    struct Case {
+        const char* name;
+        const Calendar& calendar;
+        SysTime moment;
+        SysTime expected;
+    };
+    const Case cases[] = {
+        {"ordinary day", newYork(), est(2024, 3, 6, 15, 45), est(2024, 3, 6)},
+        {"late evening, already the next day in UTC", newYork(), est(2024, 3, 6, 23, 30), est(2024, 3, 6)},
+        {"spring-forward day starts in winter time", newYork(), edt(2024, 3, 10, 12), est(2024, 3, 10)},
+        {"a day without midnight starts at the gap's end", saoPaulo(), wall(2018, 11, 4, 12, 0, -2),
+         wall(2018, 11, 4, 1, 0, -2)},
+        {"another zone", berlin(), wall(2024, 7, 1, 0, 15, 2), wall(2024, 7, 1, 0, 0, 2)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(utcText(c.calendar.startOfDay(c.moment)), utcText(c.expected)) << c.name;
+}
+
+TEST(Calendar, AddingKeepsTheTimeOfDayAndClamps)
+{
+    using Limits = std::numeric_limits<std::int64_t>;
+    struct Case {
+        const char* name;
+        CalendarUnit unit;
+        std::int64_t amount;
+        SysTime from;
+        std::optional<SysTime> expected;
+    };
+    const Case cases[] = {
+        {"day across spring-forward is 23 hours", CalendarUnit::day, 1, est(2024, 3, 9, 9),
+         edt(2024, 3, 10, 9)},
+        {"week across fall-back", CalendarUnit::week, 1, edt(2024, 10, 30, 9), est(2024, 11, 6, 9)},
+        {"day into the gap gives the next existing time", CalendarUnit::day, 1, est(2024, 3, 9, 2, 30),
+         edt(2024, 3, 10, 3, 0)},
+        {"day carries into the next year", CalendarUnit::day, 1, est(2024, 12, 31, 8), est(2025, 1, 1, 8)},
+        {"negative days", CalendarUnit::day, -6, est(2024, 3, 6), est(2024, 2, 29)},
+        {"month end clamps to a leap day", CalendarUnit::month, 1, est(2024, 1, 31), est(2024, 2, 29)},
+        {"month end clamps outside a leap year", CalendarUnit::month, 1, est(2023, 1, 31), est(2023, 2, 28)},
+        {"month backwards clamps", CalendarUnit::month, -1, edt(2024, 3, 31), est(2024, 2, 29)},
+        {"month carries into the next year", CalendarUnit::month, 2, est(2024, 12, 15), est(2025, 2, 15)},
+        {"year from a leap day", CalendarUnit::year, 1, est(2024, 2, 29), est(2025, 2, 28)},
+        {"beyond the clock's range", CalendarUnit::year, 400'000, est(2024, 1, 1), std::nullopt},
+        {"largest day count", CalendarUnit::day, Limits::max(), est(2024, 1, 1), std::nullopt},
+        {"smallest day count", CalendarUnit::day, Limits::min(), est(2024, 1, 1), std::nullopt},
+        {"largest week count", CalendarUnit::week, Limits::max(), est(2024, 1, 1), std::nullopt},
+        {"largest month count", CalendarUnit::month, Limits::max(), est(2024, 1, 1), std::nullopt},
+        {"month count past 32 bits", CalendarUnit::month, (std::int64_t{1} << 32) + 1, est(2024, 1, 1),
+         std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(utcText(newYork().adding(c.unit, c.amount, c.from)), utcText(c.expected)) << c.name;
+
+    const SysTime precise = est(2024, 3, 9, 9) + std::chrono::nanoseconds(123'456);
+    EXPECT_EQ(newYork().adding(CalendarUnit::day, 1, precise),
+              edt(2024, 3, 10, 9) + std::chrono::nanoseconds(123'456))
+        << "parts of a millisecond survive";
+    EXPECT_FALSE(newYork().adding(CalendarUnit::day, 1, SysTime::max() - std::chrono::hours(1)));
+}
+
+TEST(Calendar, WeekdaysAndWeekends)
+{
+    struct Case {
+        const char* name;
+        const Calendar& calendar;
+        SysTime moment;
+        int weekday;
+        bool weekend;
+    };
+    const Case cases[] = {
+        {"Wednesday", newYork(), est(2024, 3, 6, 12), 4, false},
+        {"Friday", newYork(), est(2024, 3, 8, 12), 6, false},
+        {"Saturday late, Sunday in UTC", newYork(), est(2024, 3, 9, 23, 30), 7, true},
+        {"Sunday", newYork(), est(2024, 3, 10, 0, 0), 1, true},
+        {"Monday just after midnight", newYork(), edt(2024, 3, 11, 0, 1), 2, false},
+        {"Friday in Israel", jerusalem(), wall(2024, 3, 8, 12, 0, 2), 6, true},
+        {"Saturday in Israel", jerusalem(), wall(2024, 3, 9, 12, 0, 2), 7, true},
+        {"Sunday in Israel is a working day", jerusalem(), wall(2024, 3, 10, 12, 0, 2), 1, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.calendar.weekday(c.moment), c.weekday) << c.name;
+        EXPECT_EQ(c.calendar.isDateInWeekend(c.moment), c.weekend) << c.name;
+    }
+}
+
+TEST(Calendar, ComponentsAreWallClockInTheZone)
+{
+    const SysTime moment = wall(2024, 7, 1, 0, 15, 2);
+    EXPECT_EQ(berlin().components(moment),
+              (DateComponents{.year = 2024, .month = 7, .day = 1, .hour = 0, .minute = 15, .second = 0}));
+    EXPECT_EQ(newYork().components(moment),
+              (DateComponents{.year = 2024, .month = 6, .day = 30, .hour = 18, .minute = 15, .second = 0}));
+    EXPECT_EQ(newYork().components(edt(2024, 11, 3, 1, 30) + std::chrono::hours(1)),
+              (DateComponents{.year = 2024, .month = 11, .day = 3, .hour = 1, .minute = 30, .second = 0}))
+        << "the second 1:30 of the repeated hour";
+}
+
+TEST(Calendar, SettingTimeUsesTheDayOfTheMoment)
+{
+    EXPECT_EQ(utcText(newYork().settingTime(17, 0, 0, est(2024, 3, 6, 23, 30))),
+              utcText(est(2024, 3, 6, 17)));
+    EXPECT_EQ(utcText(newYork().settingTime(2, 30, 0, edt(2024, 3, 10, 12))), utcText(edt(2024, 3, 10, 3)));
+    EXPECT_FALSE(newYork().settingTime(25, 0, 0, est(2024, 3, 6)));
+}
+
+TEST(Calendar, ParseReadsWallClockTextInItsOwnZone)
+{
+    struct Case {
+        const char* name;
+        const Calendar& calendar;
+        const char* text;
+        std::optional<SysTime> expected;
+    };
+    const Case cases[] = {
+        {"winter date in Berlin", berlin(), "2024-03-05", wall(2024, 3, 5, 0, 0, 1)},
+        {"summer date in Berlin", berlin(), "2024-07-05", wall(2024, 7, 5, 0, 0, 2)},
+        {"the same text in New York", newYork(), "2024-07-05", edt(2024, 7, 5)},
+        {"a day without midnight", saoPaulo(), "2018-11-04", wall(2018, 11, 4, 1, 0, -2)},
+        {"february 30", berlin(), "2024-02-30", std::nullopt},
+        {"month 13", berlin(), "2024-13-01", std::nullopt},
+        {"trailing text", berlin(), "2024-03-05x", std::nullopt},
+        {"other layout", berlin(), "05.03.2024", std::nullopt},
+        {"empty", berlin(), "", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(utcText(c.calendar.parse(c.text, "yyyy-MM-dd")), utcText(c.expected)) << c.name;
+}
