@@ -1,0 +1,1 @@
+# This area's library is defined here.
