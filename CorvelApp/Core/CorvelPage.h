@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -16,6 +17,23 @@ inline std::optional<CorvelPage> corvelPageFromRaw(int raw)
     if (raw < 0 || raw >= static_cast<int>(allCorvelPages.size()))
         return std::nullopt;
     return static_cast<CorvelPage>(raw);
+}
+
+// A page's text key in the stored configuration: its case name.
+inline constexpr std::string_view corvelPageKey(CorvelPage page)
+{
+    constexpr std::array<std::string_view, 9> keys{"dashboard", "plan",  "timer", "notes", "agents",
+                                                   "shelf",     "media", "apps",  "system"};
+    return keys[static_cast<std::size_t>(page)];
+}
+
+// The page whose key equals `key` exactly; nothing for any other text.
+inline constexpr std::optional<CorvelPage> corvelPageFromKey(std::string_view key)
+{
+    for (CorvelPage page : allCorvelPages)
+        if (corvelPageKey(page) == key)
+            return page;
+    return std::nullopt;
 }
 
 // The three broad panel states.
