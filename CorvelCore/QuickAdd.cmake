@@ -1,6 +1,5 @@
-# Quick add: task lines in plain words, and the calendar its dates are reckoned in.
+# Quick add: task lines in plain words.
 add_library(CorvelQuickAdd STATIC
-  include/CorvelCore/Calendar.h src/Calendar.cpp
   include/CorvelCore/QuickAdd.h src/QuickAdd.cpp
 )
 add_library(Corvel::QuickAdd ALIAS CorvelQuickAdd)
