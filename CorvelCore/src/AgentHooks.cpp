@@ -75,17 +75,9 @@ HookResult installFlat(const fs::path& file, const std::vector<std::string>& eve
         return contents.failure;
     Json& root = contents.object;
 
-    Json hooks = Json::object();
-    if (const Json* existing = member(root, "hooks")) {
-        if (!existing->is_object())
-            return HookFailure(HookInstallError::unreadableSettings);
-        hooks = *existing;
-    }
-    for (const std::string& event : events) {
-        if (const Json* entries = member(hooks, event);
-            entries != nullptr && !HookInstaller::isListOfObjects(*entries))
-            return HookFailure(HookInstallError::unreadableSettings);
-    }
+    Json hooks;
+    if (HookResult failure = HookInstaller::writableHooks(root, events, hooks))
+        return failure;
 
     if (addVersion && !root.contains("version"))
         root["version"] = 1;

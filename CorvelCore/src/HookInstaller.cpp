@@ -249,16 +249,9 @@ HookResult installGrouped(const fs::path& file, const std::vector<std::string>& 
         return contents.failure;
     Json& root = contents.object;
 
-    Json hooks = Json::object();
-    if (const Json* existing = member(root, "hooks")) {
-        if (!existing->is_object())
-            return HookFailure(HookInstallError::unreadableSettings);
-        hooks = *existing;
-    }
-    for (const std::string& event : events) {
-        if (const Json* groups = member(hooks, event); groups != nullptr && !isListOfObjects(*groups))
-            return HookFailure(HookInstallError::unreadableSettings);
-    }
+    Json hooks;
+    if (HookResult failure = writableHooks(root, events, hooks))
+        return failure;
 
     for (const std::string& event : events) {
         const Json* old = member(hooks, event);
@@ -280,6 +273,21 @@ bool isOwnEntry(const Json& value)
     const auto command = value.find("command");
     return command != value.end() && command->is_string() &&
            command->get_ref<const std::string&>().find(toolName) != std::string::npos;
+}
+
+HookResult writableHooks(const Json& root, const std::vector<std::string>& events, Json& hooks)
+{
+    hooks = Json::object();
+    if (const Json* existing = member(root, "hooks")) {
+        if (!existing->is_object())
+            return HookFailure(HookInstallError::unreadableSettings);
+        hooks = *existing;
+    }
+    for (const std::string& event : events) {
+        if (const Json* entries = member(hooks, event); entries != nullptr && !isListOfObjects(*entries))
+            return HookFailure(HookInstallError::unreadableSettings);
+    }
+    return std::nullopt;
 }
 
 bool isListOfObjects(const Json& value)

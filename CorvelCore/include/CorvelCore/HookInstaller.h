@@ -96,5 +96,10 @@ bool isOwnEntry(const Json& value);
 // True for a JSON list whose items are all objects (an empty list included).
 bool isListOfObjects(const Json& value);
 
+// Copies `root`'s "hooks" object into `hooks` (empty when absent) for a writer
+// that edits `events`. A "hooks" that is no object, or an event that is no list
+// of objects, is someone else's data the writer must not touch: unreadableSettings.
+HookResult writableHooks(const Json& root, const std::vector<std::string>& events, Json& hooks);
+
 } // namespace HookInstaller
 } // namespace corvel
