@@ -1,0 +1,61 @@
+#pragma once
+
+#include "CompactActivity.h"
+#include "Presentation.h"
+
+#include <QRectF>
+#include <QSizeF>
+
+#include <optional>
+
+// The panel shape for one presentation, in logical pixels hanging from the
+// top edge of the screen.
+struct CorvelLayout {
+    double width = 0;
+    double height = 0;
+    double radius = 0;   // of the lower corners
+    double shoulder = 0; // the concave flare at the upper corners; 0 for none
+    double shadow = 0;
+    double keyline = 0; // opacity of the thin outline
+
+    bool operator==(const CorvelLayout&) const = default;
+};
+
+enum class CorvelTier { small, medium, large };
+
+// What the layout of an alert banner depends on.
+struct AlertShape {
+    bool unlock = false;
+    bool hasActions = false;
+    bool subtitleWraps = false;
+};
+
+// Everything the layout rule reads besides the presentation.
+struct LayoutInputs {
+    QSizeF notch;
+    bool peek = false;
+    double compactWing = 54;
+    std::optional<CorvelTier> tier;  // of the presentation
+    std::optional<AlertShape> alert; // the shown alert; none when it is not queued
+    int commandResults = 0;
+    double voiceHeight = 0;
+    bool signInError = false;
+};
+
+namespace PanelLayout {
+
+// The width of every opened presentation: the notch plus 192, at least 408.
+double expandedWidth(QSizeF notch);
+
+CorvelLayout layout(const Presentation& presentation, const LayoutInputs& inputs);
+
+// Media, and a break of the focus session, open large; other activities medium.
+CorvelTier activityTier(const CompactActivity& activity, bool focusPhase);
+// An alert with buttons is medium, without small.
+CorvelTier alertTier(bool hasActions);
+
+// The side bubble: a square of the notch height less 3, 7 to the right of the
+// closed shape and centred on it, in panel-content coordinates (y down).
+QRectF bubbleFrame(const CorvelLayout& shape, double notchHeight, double panelWidth);
+
+} // namespace PanelLayout

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Agents/AgentAlert.h"
+
+#include <CorvelCore/AgentSession.h>
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+
+#include <optional>
+
+// The coding-agent sessions the panel shows and their pending alert. The
+// session list and the alert are fields only for now (the hook socket fills
+// them with the agents feature); the derived values below are computed.
+class AgentsState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<corvel::AgentSession> sessions READ sessions WRITE setSessions NOTIFY sessionsChanged FINAL)
+    Q_PROPERTY(std::optional<AgentAlert> alert READ alert WRITE setAlert NOTIFY alertChanged FINAL)
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY sessionsChanged FINAL)
+    Q_PROPERTY(bool needsAttention READ needsAttention NOTIFY sessionsChanged FINAL)
+    Q_PROPERTY(QColor accentColor READ accentColor NOTIFY accentColorChanged FINAL)
+public:
+    explicit AgentsState(QObject* parent = nullptr);
+
+    QList<corvel::AgentSession> sessions() const { return m_sessions; }
+    void setSessions(const QList<corvel::AgentSession>& sessions);
+
+    std::optional<AgentAlert> alert() const { return m_alert; }
+    void setAlert(const std::optional<AgentAlert>& alert);
+    void dismissAlert() { setAlert(std::nullopt); }
+
+    // Some session is working or waiting for input.
+    bool isBusy() const;
+    // Some session waits for input.
+    bool needsAttention() const;
+    // The session waiting for input, else the first working one, else the first.
+    std::optional<corvel::AgentSession> primary() const;
+    // Orange for input, green for finished (the alert's kind first, else the
+    // primary session's status); accent while working; grey otherwise.
+    QColor accentColor() const;
+
+Q_SIGNALS:
+    void sessionsChanged();
+    void alertChanged();
+    void accentColorChanged();
+
+private:
+    QList<corvel::AgentSession> m_sessions;
+    std::optional<AgentAlert> m_alert;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Published.h"
+
+#include <QObject>
+#include <QPointF>
+
+#include <optional>
+
+// The pointer in panel-view coordinates (origin top-left, y down), published
+// while an open panel shows the apps page; none otherwise.
+class PointerTracker : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(std::optional<QPointF> location READ location WRITE setLocation NOTIFY locationChanged FINAL)
+public:
+    using QObject::QObject;
+
+    std::optional<QPointF> location() const { return m_location; }
+    void setLocation(const std::optional<QPointF>& location)
+    {
+        if (assignIfChanged(m_location, location))
+            Q_EMIT locationChanged();
+    }
+
+Q_SIGNALS:
+    void locationChanged();
+
+private:
+    std::optional<QPointF> m_location;
+};

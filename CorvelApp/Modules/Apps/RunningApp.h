@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// One running application. Equal when the process, the name and the active
+// flag are equal; the bundle identifier and the icon are not compared.
+struct RunningApp {
+    qint32 id = 0; // process identifier
+    std::optional<QString> bundleID;
+    QString name;
+    QImage icon; // null when none is known
+    bool isActive = false;
+
+    friend bool operator==(const RunningApp& a, const RunningApp& b)
+    {
+        return a.id == b.id && a.name == b.name && a.isActive == b.isActive;
+    }
+};

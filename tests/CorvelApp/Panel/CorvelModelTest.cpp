@@ -1,0 +1,358 @@
+#include "CorvelModel.h"
+#include "SoundKit.h"
+
+#include "Account/AccountState.h"
+#include "Agents/AgentsState.h"
+#include "Apps/AppsState.h"
+#include "Command/CommandState.h"
+#include "Focus/FocusSession.h"
+#include "Integrations/CalendarNext.h"
+#include "Media/MediaState.h"
+#include "PanelColors.h"
+#include "Pemble/PembleState.h"
+#include "Planner/DailyPlanState.h"
+#include "Privacy/PrivacyState.h"
+#include "Stats/StatsState.h"
+#include "Storage/Defaults.h"
+#include "System/SystemState.h"
+#include "Timer/TimerState.h"
+#include "Voice/VoiceState.h"
+
+#include "Platform/DemoCaptureDevices.h"
+#include "Platform/SilentSoundPlayer.h"
+
+#include "TempDir.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+using Kind = CompactActivityKind;
+
+namespace {
+
+class CorvelModelTest : public ::testing::Test {
+protected:
+    CorvelModelTest()
+    {
+        auto player = std::make_unique<SilentSoundPlayer>();
+        silent = player.get();
+        sounds = std::make_unique<SoundKit>(dir / "sounds", std::move(player));
+        model = std::make_unique<CorvelModel>(
+            NotchGeometry{true, QSizeF(198, 32), 756, 982},
+            CorvelModel::Tools{media, system, agents, apps, stats, timer, command, account},
+            CorvelModel::Environment{
+                *defaults, devices, {"quelby"}, dir.path(), [this] { return now; }, sounds.get()});
+    }
+
+    void setCamera(bool on)
+    {
+        devices.setCameraRunning(on);
+        QSignalSpy spy(&model->privacy(), &PrivacyState::cameraOnChanged);
+        model->privacy().tick();
+        ASSERT_TRUE(spy.wait(2000));
+    }
+
+    std::vector<Kind> live() const
+    {
+        std::vector<Kind> kinds;
+        for (const CompactActivity& a : model->liveActivities())
+            kinds.push_back(a.kind());
+        return kinds;
+    }
+
+    CorvelConfig configWithTabs(std::vector<CorvelPage> tabs)
+    {
+        CorvelConfig config = model->config();
+        config.tabs = std::move(tabs);
+        return config;
+    }
+
+    corvel::test::TempDir dir;
+    std::unique_ptr<Defaults> defaults{Defaults::inMemory()};
+    DemoCaptureDevices devices;
+    MediaState media;
+    SystemState system;
+    AgentsState agents;
+    AppsState apps;
+    StatsState stats;
+    TimerState timer;
+    CommandState command;
+    AccountState account;
+    SilentSoundPlayer* silent = nullptr;
+    std::unique_ptr<SoundKit> sounds;
+    std::chrono::system_clock::time_point now = std::chrono::system_clock::from_time_t(1'700'000'000);
+    std::unique_ptr<CorvelModel> model;
+};
+
+} // namespace
+
+TEST_F(CorvelModelTest, RefreshPublishesOnlyRealChanges)
+{
+    EXPECT_EQ(model->presentation(), Presentation::idle()) << "idle until the first refresh";
+    QSignalSpy presented(model.get(), &CorvelModel::presentationChanged);
+    model->refresh();
+    model->refresh();
+    EXPECT_EQ(presented.count(), 0);
+
+    media.setPlaying(true);
+    EXPECT_EQ(presented.count(), 0) << "feature changes wait for the controller's refresh";
+    model->refresh();
+    EXPECT_EQ(model->presentation(), Presentation::compact(CompactActivity::media()));
+    model->refresh();
+    EXPECT_EQ(presented.count(), 1);
+
+    model->setUserExpanded(true);
+    EXPECT_EQ(model->presentation(), Presentation::hub(CorvelPage::dashboard)) << "the setter refreshes";
+    model->setUserExpanded(true);
+    EXPECT_EQ(presented.count(), 2);
+}
+
+TEST_F(CorvelModelTest, ForwardsFeatureChangesAsItsOwn)
+{
+    QSignalSpy changed(model.get(), &CorvelModel::changed);
+    media.setTitle(QStringLiteral("Song"));
+    EXPECT_EQ(changed.count(), 1);
+    model->voice().setPhase(VoicePhase::listening);
+    EXPECT_GE(changed.count(), 2);
+    const int before = changed.count();
+    system.setBatteryPercent(50);
+    EXPECT_EQ(changed.count(), before) << "the system state is not followed";
+    model->plan().setMode(DailyPlanState::Mode::planning);
+    EXPECT_EQ(changed.count(), before + 1);
+    EXPECT_EQ(command.model(), model.get());
+    EXPECT_EQ(model->voice().model(), model.get());
+}
+
+TEST_F(CorvelModelTest, GoSetsDirectionAndPlaysThePageCue)
+{
+    model->setConfig(
+        configWithTabs({CorvelPage::dashboard, CorvelPage::plan, CorvelPage::timer, CorvelPage::notes}));
+    struct Row {
+        const char* name;
+        CorvelPage from;
+        CorvelPage to;
+        double direction;
+    };
+    const Row rows[] = {
+        {"back along the tabs", CorvelPage::notes, CorvelPage::dashboard, -1},
+        {"forward along the tabs", CorvelPage::plan, CorvelPage::notes, 1},
+        {"from a page outside the tabs by raw value", CorvelPage::apps, CorvelPage::plan, -1},
+        {"to a page outside the tabs by raw value", CorvelPage::plan, CorvelPage::apps, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        model->setPage(row.from);
+        model->setPageDirection(0);
+        model->go(row.to);
+        EXPECT_EQ(model->page(), row.to);
+        EXPECT_EQ(model->pageDirection(), row.direction);
+        EXPECT_EQ(model->change(), CorvelModel::Change::snappy);
+    }
+    const std::size_t plays = silent->played().size();
+    EXPECT_EQ(plays, 4u);
+    model->setPageDirection(0);
+    model->go(CorvelPage::apps);
+    EXPECT_EQ(model->pageDirection(), 0) << "the current page changes nothing";
+    EXPECT_EQ(silent->played().size(), plays);
+}
+
+TEST_F(CorvelModelTest, HiddenActivitiesAreForgottenOnceTheyEnd)
+{
+    media.setPlaying(true);
+    timer.setPausedRemaining(30.0);
+    model->refresh();
+    model->hide(CompactActivity::media());
+    model->hide(CompactActivity::media());
+    EXPECT_EQ(model->hiddenActivities().size(), 1u);
+    EXPECT_EQ(live(), std::vector{Kind::timer});
+    EXPECT_EQ(model->presentation(), Presentation::compact(CompactActivity::timer()));
+
+    media.setPlaying(false);
+    model->refresh();
+    EXPECT_TRUE(model->hiddenActivities().empty());
+    media.setPlaying(true);
+    model->refresh();
+    EXPECT_EQ(live(), (std::vector{Kind::timer, Kind::media})) << "shown again when live again";
+
+    model->forcedCompact = CompactActivity::agent();
+    model->hide(CompactActivity::media());
+    media.setPlaying(false);
+    model->refresh();
+    EXPECT_EQ(model->hiddenActivities().size(), 1u) << "a forced list leaves the hidden list alone";
+    EXPECT_EQ(live(), std::vector{Kind::agent});
+}
+
+TEST_F(CorvelModelTest, OpenedActivityThatEndsIsClosed)
+{
+    timer.setPausedRemaining(30.0);
+    model->setExpandedActivity(CompactActivity::timer());
+    EXPECT_EQ(model->presentation(), Presentation::activity(CompactActivity::timer()));
+    EXPECT_TRUE(model->isUserOpen());
+
+    timer.setPausedRemaining(std::nullopt);
+    media.setPlaying(true);
+    model->refresh();
+    EXPECT_EQ(model->expandedActivity(), std::nullopt);
+    EXPECT_EQ(model->presentation(), Presentation::compact(CompactActivity::media()));
+}
+
+TEST_F(CorvelModelTest, MeetingWindowComesFromTheCalendar)
+{
+    CalendarNext::Event event;
+    event.id = QStringLiteral("standup");
+    event.color = QColor(10, 20, 30);
+    event.start = now + 599s;
+    event.end = event.start + 900s;
+    model->calendar().setEvents({event});
+    EXPECT_EQ(live(), std::vector{Kind::meeting});
+    model->refresh();
+    EXPECT_EQ(model->accent(), QColor(10, 20, 30));
+
+    event.start = now + 601s;
+    event.end = event.start + 900s;
+    model->calendar().setEvents({event});
+    EXPECT_TRUE(live().empty());
+}
+
+TEST_F(CorvelModelTest, AlertAtTheHeadIsShownAndSounds)
+{
+    sounds->setEnabled(true);
+    CorvelAlert alert;
+    alert.kind = CorvelAlert::Kind::timerDone;
+    alert.title = QStringLiteral("Timer done");
+    alert.sound = SoundKit::Cue::success;
+    model->alerts().post(alert);
+    model->refresh();
+    EXPECT_EQ(model->presentation(), Presentation::alert(alert.id));
+    EXPECT_EQ(model->alerts().shownID(), alert.id);
+    EXPECT_EQ(model->accent(), PanelColors::orange());
+    ASSERT_EQ(silent->played().size(), 1u);
+    EXPECT_EQ(silent->played().front().filename(), "success.wav");
+
+    const CorvelLayout shape = model->layout(model->presentation());
+    EXPECT_EQ(shape.height, 32 + 48);
+    EXPECT_EQ(model->tier(model->presentation()), CorvelTier::small);
+
+    model->setUserExpanded(true);
+    EXPECT_EQ(model->alerts().shownID(), std::nullopt) << "the hub covers the alert";
+}
+
+TEST_F(CorvelModelTest, SignInNeedRefreshesAfterTheChange)
+{
+    model->setUserExpanded(true);
+    account.setNeedsSignIn(true);
+    EXPECT_EQ(model->presentation(), Presentation::hub(CorvelPage::dashboard))
+        << "delivered on the next turn";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->presentation(), Presentation::signIn());
+    EXPECT_EQ(model->layout(model->presentation()).height, 32 + 112);
+    account.setError(QStringLiteral("Wrong password"));
+    EXPECT_EQ(model->layout(model->presentation()).height, 32 + 132);
+}
+
+TEST_F(CorvelModelTest, ConfigIsSavedUnlessSuspended)
+{
+    CorvelConfig quiet = model->config();
+    quiet.behavior.sounds = false;
+    model->savingSuspended = true;
+    model->setConfig(quiet);
+    EXPECT_FALSE(defaults->contains(CorvelConfigStore::key));
+    EXPECT_FALSE(sounds->enabled());
+
+    model->savingSuspended = false;
+    quiet.behavior.sounds = true;
+    model->setConfig(quiet);
+    EXPECT_TRUE(defaults->contains(CorvelConfigStore::key));
+    EXPECT_TRUE(sounds->enabled());
+}
+
+TEST_F(CorvelModelTest, WingsBubbleAndAccentInTheModel)
+{
+    timer.setPausedRemaining(60.0);
+    media.setPlaying(true);
+    model->refresh();
+    EXPECT_EQ(model->presentation(), Presentation::compact(CompactActivity::timer()));
+    EXPECT_EQ(model->compactWing(), 54);
+    const CorvelLayout shape = model->layout(model->presentation());
+    EXPECT_EQ(shape.width, 306);
+    EXPECT_EQ(model->bubbleFrame(600), QRectF(460, 1.5, 29, 29));
+    EXPECT_EQ(model->accent(), PanelColors::orange());
+
+    setCamera(true);
+    model->refresh();
+    EXPECT_EQ(model->presentation(), Presentation::compact(CompactActivity::privacy()));
+    EXPECT_EQ(model->accent(), PanelColors::green());
+    EXPECT_EQ(model->secondaryActivity(), CompactActivity::timer());
+
+    media.setPlaying(false);
+    timer.setPausedRemaining(std::nullopt);
+    model->refresh();
+    EXPECT_EQ(model->bubbleFrame(600), std::nullopt);
+}
+
+TEST_F(CorvelModelTest, ApplyPublishesTheChangeKind)
+{
+    QSignalSpy kinds(model.get(), &CorvelModel::changeChanged);
+    model->apply(CorvelModel::Change::open, [&] { model->setUserExpanded(true); });
+    EXPECT_EQ(model->change(), CorvelModel::Change::open);
+    EXPECT_EQ(model->presentation(), Presentation::hub(CorvelPage::dashboard));
+    EXPECT_EQ(kinds.count(), 1);
+    EXPECT_EQ(model->preferredPage(), model->config().tabs.front());
+    timer.setAlerting(true);
+    EXPECT_EQ(model->preferredPage(), CorvelPage::timer);
+}
+
+TEST(CorvelModelFiles, KeepsFilesUnlessADemonstrationRun)
+{
+    struct Row {
+        std::vector<std::string> args;
+        bool keeps;
+    };
+    const Row rows[] = {
+        {{"quelby"}, true},
+        {{"quelby", "--pin"}, false},
+        {{"quelby", "--demo"}, false},
+        {{"quelby", "--account=demo"}, false},
+        {{"quelby", "--focus-demo=break"}, false},
+        {{"quelby", "--demo-media"}, true},
+        {{"quelby", "--accounts"}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.back());
+        EXPECT_EQ(CorvelModel::keepsFiles(row.args), row.keeps);
+    }
+}
+
+TEST(CorvelModelFiles, ADemonstrationRunWritesNothingAndStartsNoPersona)
+{
+    corvel::test::TempDir dir;
+    std::unique_ptr<Defaults> defaults{Defaults::inMemory()};
+    DemoCaptureDevices devices;
+    MediaState media;
+    SystemState system;
+    AgentsState agents;
+    AppsState apps;
+    StatsState stats;
+    TimerState timer;
+    CommandState command;
+    AccountState account;
+    const CorvelModel::Tools tools{media, system, agents, apps, stats, timer, command, account};
+
+    CorvelModel demo(NotchGeometry{}, tools,
+                     CorvelModel::Environment{*defaults, devices, {"quelby", "--demo"}, dir.path()});
+    EXPECT_FALSE(demo.keepsFiles());
+    EXPECT_FALSE(demo.plan().planFile());
+    EXPECT_FALSE(demo.pemble().autoStart());
+
+    CorvelModel normal(NotchGeometry{}, tools,
+                       CorvelModel::Environment{*defaults, devices, {"quelby"}, dir.path()});
+    EXPECT_EQ(normal.plan().planFile(), dir.path() / "plans.json");
+    EXPECT_TRUE(normal.pemble().autoStart());
+    EXPECT_EQ(normal.pemble().directory(), dir.path() / "pemble");
+}

@@ -1,0 +1,114 @@
+#include "Presentation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QUuid alertID = QUuid::fromString(QStringLiteral("{6f0f3c2a-1b2c-4d5e-8f90-123456789abc}"));
+
+struct Row {
+    const char* name;
+    PresentationInput input;
+    Presentation expected;
+};
+
+PresentationInput input(std::function<void(PresentationInput&)> edit)
+{
+    PresentationInput in;
+    in.page = CorvelPage::notes;
+    edit(in);
+    return in;
+}
+
+} // namespace
+
+TEST(PresentationResolver, FollowsTheRuleOrder)
+{
+    const CompactActivity media = CompactActivity::media();
+    const CompactActivity timer = CompactActivity::timer();
+    const CompactActivity privacy = CompactActivity::privacy();
+    const std::vector<Row> rows{
+        {"nothing at all", input([](auto&) {}), Presentation::idle()},
+        {"sign-in needed without a request goes on to the closed panel",
+         input([&](auto& in) {
+             in.needsSignIn = true;
+             in.live = {timer};
+         }),
+         Presentation::compact(timer)},
+        {"sign-in needed without a request still shows an alert",
+         input([&](auto& in) {
+             in.needsSignIn = true;
+             in.alertHead = alertID;
+         }),
+         Presentation::alert(alertID)},
+        {"sign-in needed and the palette asked for", input([](auto& in) {
+             in.needsSignIn = true;
+             in.commandOpen = true;
+         }),
+         Presentation::signIn()},
+        {"sign-in needed and the hub asked for", input([](auto& in) {
+             in.needsSignIn = true;
+             in.intent = UserIntent::hub();
+         }),
+         Presentation::signIn()},
+        {"palette before voice", input([](auto& in) {
+             in.commandOpen = true;
+             in.voiceActive = true;
+         }),
+         Presentation::command()},
+        {"voice before the hub", input([](auto& in) {
+             in.voiceActive = true;
+             in.intent = UserIntent::hub();
+         }),
+         Presentation::voice()},
+        {"hub before an alert", input([](auto& in) {
+             in.intent = UserIntent::hub();
+             in.alertHead = alertID;
+         }),
+         Presentation::hub(CorvelPage::notes)},
+        {"opened activity that is no longer live falls to the alert", input([&](auto& in) {
+             in.intent = UserIntent::open(media);
+             in.alertHead = alertID;
+             in.live = {timer};
+         }),
+         Presentation::alert(alertID)},
+        {"opened activity that is no longer live falls to the closed panel", input([&](auto& in) {
+             in.intent = UserIntent::open(media);
+             in.live = {timer};
+         }),
+         Presentation::compact(timer)},
+        {"opened live activity", input([&](auto& in) {
+             in.intent = UserIntent::open(timer);
+             in.live = {privacy, timer};
+         }),
+         Presentation::activity(timer)},
+        {"alert before live activities", input([&](auto& in) {
+             in.alertHead = alertID;
+             in.live = {privacy, media};
+         }),
+         Presentation::alert(alertID)},
+        {"closed panel shows the first live activity", input([&](auto& in) { in.live = {privacy, media}; }),
+         Presentation::compact(privacy)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PresentationResolver::resolve(row.input), row.expected);
+    }
+}
+
+TEST(PresentationResolver, EqualityComparesCaseAndPayload)
+{
+    const RunningApp a{1, QStringLiteral("org.a"), QStringLiteral("Files"), {}, true};
+    RunningApp sameButOtherBundle = a;
+    sameButOtherBundle.bundleID = QStringLiteral("org.other");
+    RunningApp inactive = a;
+    inactive.isActive = false;
+    EXPECT_EQ(Presentation::compact(CompactActivity::app(a)), Presentation::compact(CompactActivity::app(sameButOtherBundle)));
+    EXPECT_NE(Presentation::compact(CompactActivity::app(a)), Presentation::compact(CompactActivity::app(inactive)));
+    EXPECT_NE(Presentation::compact(CompactActivity::timer()), Presentation::activity(CompactActivity::timer()));
+    EXPECT_NE(Presentation::hub(CorvelPage::plan), Presentation::hub(CorvelPage::apps));
+    EXPECT_EQ(CompactActivity::audio({QStringLiteral("Buds"), std::nullopt}),
+              CompactActivity::audio({QStringLiteral("Buds"), std::nullopt}));
+    EXPECT_NE(CompactActivity::audio({QStringLiteral("Buds"), 80}),
+              CompactActivity::audio({QStringLiteral("Buds"), std::nullopt}));
+}

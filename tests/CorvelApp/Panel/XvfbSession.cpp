@@ -1,0 +1,161 @@
+#include "XvfbSession.h"
+
+#include <xcb/xcb.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+pid_t spawn(const std::vector<std::string>& arguments, const posix_spawn_file_actions_t* actions)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+void stop(pid_t& pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+// The window manager announces itself on the root window.
+bool managerAnnounced(const std::string& display)
+{
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const char* name = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    bool found = false;
+    if (atom && atom->atom != XCB_ATOM_NONE) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        found = reply && xcb_get_property_value_length(reply) > 0;
+        std::free(reply);
+    }
+    std::free(atom);
+    xcb_disconnect(c);
+    return found;
+}
+
+} // namespace
+
+XvfbSession::XvfbSession(int width, int height, bool windowManager)
+{
+    startServer(width, height);
+    if (serverRunning() && windowManager)
+        startWindowManager();
+}
+
+XvfbSession::~XvfbSession()
+{
+    stop(m_windowManager);
+    stop(m_server);
+}
+
+void XvfbSession::startServer(int width, int height)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        m_problem = "no pipe for Xvfb";
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // -displayfd: the server takes a free display number and writes it here once it accepts connections.
+    m_server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                      std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
+                     &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (m_server <= 0) {
+        ::close(fds[0]);
+        m_problem = "Xvfb could not be started";
+        return;
+    }
+    std::string number;
+    pollfd waiting{fds[0], POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
+        if (::poll(&waiting, 1, 100) <= 0)
+            continue;
+        char buffer[16];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        number.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == '\r'))
+        number.pop_back();
+    if (number.empty()) {
+        stop(m_server);
+        m_problem = "Xvfb did not report a display";
+        return;
+    }
+    m_display = ":" + number;
+}
+
+void XvfbSession::startWindowManager()
+{
+    ::setenv("DISPLAY", m_display.c_str(), 1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    m_windowManager = spawn({"openbox", "--sm-disable"}, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (m_windowManager <= 0) {
+        m_problem = "openbox could not be started";
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (managerAnnounced(m_display))
+            return;
+        if (::waitpid(m_windowManager, nullptr, WNOHANG) == m_windowManager) {
+            m_windowManager = -1;
+            m_problem = "openbox exited";
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    stop(m_windowManager);
+    m_problem = "openbox did not start managing";
+}

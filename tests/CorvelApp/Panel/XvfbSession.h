@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+// A private X server (Xvfb, on a display number it picks itself) with a small
+// window manager (openbox) for tests of window behaviour. Children of the test
+// process, stopped on destruction.
+class XvfbSession {
+public:
+    // Starts Xvfb with one screen of the given size and, when `windowManager`,
+    // openbox on it; waits until both are ready.
+    XvfbSession(int width, int height, bool windowManager);
+    ~XvfbSession();
+    XvfbSession(const XvfbSession&) = delete;
+    XvfbSession& operator=(const XvfbSession&) = delete;
+
+    bool serverRunning() const { return m_server > 0; }
+    bool windowManagerRunning() const { return m_windowManager > 0; }
+    // ":N" once the server runs.
+    const std::string& display() const { return m_display; }
+    // Why something did not start; empty when all did.
+    const std::string& problem() const { return m_problem; }
+
+private:
+    void startServer(int width, int height);
+    void startWindowManager();
+
+    pid_t m_server = -1;
+    pid_t m_windowManager = -1;
+    std::string m_display;
+    std::string m_problem;
+};
