@@ -13,6 +13,8 @@ packages=(
   qcoro-qt6-dev nlohmann-json3-dev libicu-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   dbus xvfb xauth pulseaudio-utils libxcb1-dev openbox
+  qt6-svg-dev
+  fonts-inter fonts-mplus
 )
 
 missing=()

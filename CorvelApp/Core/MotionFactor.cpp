@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -15,12 +16,13 @@ namespace MotionFactor {
 
 namespace {
 
-// The whole text as a finite number.
-std::optional<double> number(std::string_view text)
+// The whole text as a positive finite number: no blanks, no "inf", no "nan".
+std::optional<double> positiveNumber(std::string_view text)
 {
-    bool ok = false;
-    const double value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value) || value <= 0)
         return std::nullopt;
     return value;
 }
@@ -46,13 +48,12 @@ double slowMotion(const std::vector<std::string>& arguments, const std::optional
     for (const std::string& argument : arguments) {
         if (!std::string_view(argument).starts_with(prefix))
             continue;
-        if (const std::optional<double> value = number(std::string_view(argument).substr(prefix.size()));
-            value && *value > 0)
+        if (const std::optional<double> value = positiveNumber(std::string_view(argument).substr(prefix.size())))
             return *value;
         break;
     }
     if (environment)
-        if (const std::optional<double> value = number(*environment); value && *value > 0)
+        if (const std::optional<double> value = positiveNumber(*environment))
             return *value;
     return 1;
 }

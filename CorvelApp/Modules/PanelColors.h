@@ -69,7 +69,7 @@ inline QColor red()
 }
 inline QColor gray()
 {
-    return QColor(142, 142, 147);
+    return QColor(152, 152, 157);
 }
 inline QColor white()
 {

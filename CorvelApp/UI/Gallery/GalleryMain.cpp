@@ -1,0 +1,72 @@
+// quelby-gallery: every token and component of the design kit on one page.
+//   quelby-gallery [--gallery]                     shows the gallery in a window
+//   quelby-gallery --render=<Component> --out=x.png [--size=WxH]
+// renders one view (a Quelby.Kit type, "Gallery" for the whole page) to a PNG,
+// also on the offscreen platform (QT_QPA_PLATFORM=offscreen).
+#include "Gallery/OffscreenRender.h"
+#include "Kit.h"
+#include "Tokens/AccessibilitySettings.h"
+
+#include <Core/DevArgs.h>
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Quelby_KitPlugin)
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("quelby-gallery"));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption gallery(QStringLiteral("gallery"),
+                                     QStringLiteral("Show the gallery (the default)."));
+    const QCommandLineOption renderOpt(QStringLiteral("render"), QStringLiteral("Render one component."),
+                                       QStringLiteral("component"));
+    const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("PNG file to write."),
+                                    QStringLiteral("file"));
+    const QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("View size, WxH."),
+                                     QStringLiteral("size"));
+    const QCommandLineOption slowmo(QStringLiteral("slowmo"), QStringLiteral("Slow-motion factor."),
+                                    QStringLiteral("factor"));
+    const QCommandLineOption reduce(QStringLiteral("reduce-motion"), QStringLiteral("Force reduced motion."));
+    parser.addOptions({gallery, renderOpt, outOpt, sizeOpt, slowmo, reduce});
+    parser.process(app);
+
+    QQmlApplicationEngine engine;
+    KitSetup setup;
+    setup.launchArguments = DevArgs::list();
+    configureKit(setup);
+    installKit(engine);
+
+    if (parser.isSet(renderOpt)) {
+        QSize size;
+        const QStringList wh = parser.value(sizeOpt).split(QLatin1Char('x'));
+        if (wh.size() == 2)
+            size = QSize(wh[0].toInt(), wh[1].toInt());
+        const QString out =
+            parser.isSet(outOpt) ? parser.value(outOpt) : parser.value(renderOpt) + QStringLiteral(".png");
+        const QString error = OffscreenRender::renderToFile(engine, parser.value(renderOpt), out, {}, size);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(out));
+        return 0;
+    }
+
+    engine.loadData(
+        "import Quelby.Kit\nimport QtQuick\nimport QtQuick.Window\nWindow { width: 760; height: 980; "
+        "visible: true; color: \"black\";"
+        " title: \"Quelby design kit\"; Flickable { anchors.fill: parent; contentHeight: g.height;"
+        " Gallery { id: g; width: parent.width } } }\n");
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    return app.exec();
+}

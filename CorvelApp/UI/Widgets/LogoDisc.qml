@@ -1,0 +1,76 @@
+import Quelby.Kit
+import QtQuick
+import QtQuick.Shapes
+
+// A round picture: an application icon enlarged so its body fills the disc,
+// artwork filling it, or a brand logo (full-bleed, or at 62 % on a light grey
+// disc); with a status ring while an agent works, waits or is done.
+Item {
+    id: root
+    property string kind: "artwork" // "appIcon", "artwork" or "brand"
+    property string image: ""       // icon identifier or URL
+    property bool fullBleed: false  // brand logos drawn edge to edge
+    property real diameter: 28
+    property string status: ""      // agent status, "" for none
+    property color ringTint: Palette.accent
+
+    implicitWidth: diameter
+    implicitHeight: diameter
+    Accessible.ignored: true
+
+    readonly property bool isUrl: /^[a-z]+:\/\//.test(image) || image.startsWith("qrc:") || image.startsWith("file:")
+
+    Rectangle {
+        objectName: "brandBackdrop"
+        anchors.fill: parent
+        visible: root.kind === "brand" && !root.fullBleed
+        radius: width / 2
+        color: Qt.rgba(0.94, 0.94, 0.94, 1)
+    }
+    RoundedImage {
+        objectName: "logoImage"
+        readonly property bool inset: root.kind === "brand" && !root.fullBleed
+        anchors.centerIn: parent
+        width: inset ? root.diameter * Kit.brandFraction() : root.diameter
+        height: width
+        radius: inset ? 0 : width / 2
+        crop: !inset
+        contentScale: root.kind === "appIcon" ? Kit.appIconScale() : 1
+        source: root.image === "" ? ""
+            : root.isUrl ? root.image
+            : Kit.iconSource(root.image, root.kind === "appIcon" ? Kit.appIconPoints(root.diameter) : root.diameter)
+    }
+
+    // The agent status ring: a spinning arc while working, a pulsing ring
+    // while waiting for input, a closed ring when done.
+    Shape {
+        id: ring
+        objectName: "statusRing"
+        anchors.fill: parent
+        visible: Kit.showsRing(root.status)
+        layer.enabled: true
+        layer.samples: 4
+        ShapePath {
+            strokeColor: root.ringTint
+            strokeWidth: 2
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            PathAngleArc {
+                centerX: root.diameter / 2
+                centerY: root.diameter / 2
+                radiusX: root.diameter / 2 - 1
+                radiusY: root.diameter / 2 - 1
+                startAngle: -90
+                sweepAngle: root.status === "working" ? 270 : 360
+            }
+        }
+        RotationAnimator on rotation {
+            from: 0
+            to: 360
+            duration: Motion.ms(1.2)
+            loops: Animation.Infinite
+            running: ring.visible && root.status === "working" && !Motion.reduced
+        }
+    }
+    SymbolPulse { target: ring; active: ring.visible && root.status === "needsInput" }
+}

@@ -1,0 +1,99 @@
+#include "QuickRender.h"
+
+#include "Kit.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QQmlComponent>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Quelby_KitPlugin)
+
+namespace corvel::test {
+
+QuickView::QuickView(const QString& body, const QVariantMap& properties, QSize size)
+{
+    installKit(m_engine);
+    QQmlComponent component(&m_engine);
+    component.setData("import Quelby.Kit\nimport QtQuick\n" + body.toUtf8(),
+                      QUrl(QStringLiteral("qrc:/test/View.qml")));
+    m_object.reset(component.createWithInitialProperties(properties));
+    m_root = qobject_cast<QQuickItem*>(m_object.get());
+    if (!m_root) {
+        m_error = component.isError() ? component.errorString() : QStringLiteral("not a visual item");
+        return;
+    }
+    if (size.isEmpty())
+        size = QSize(qMax(1, qCeil(m_root->width() > 0 ? m_root->width() : m_root->implicitWidth())),
+                     qMax(1, qCeil(m_root->height() > 0 ? m_root->height() : m_root->implicitHeight())));
+    m_window.setColor(Qt::black);
+    m_window.resize(size);
+    m_root->setParentItem(m_window.contentItem());
+    if (m_root->width() <= 0)
+        m_root->setWidth(size.width());
+    if (m_root->height() <= 0)
+        m_root->setHeight(size.height());
+    m_window.show();
+    settle();
+}
+
+QuickView::~QuickView()
+{
+    if (m_root)
+        m_root->setParentItem(nullptr);
+}
+
+namespace {
+
+QQuickItem* findVisual(QQuickItem* item, const QString& objectName)
+{
+    if (item->objectName() == objectName)
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* hit = findVisual(child, objectName))
+            return hit;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem* QuickView::find(const QString& objectName) const
+{
+    if (!m_root)
+        return nullptr;
+    if (QQuickItem* hit = findVisual(m_root, objectName))
+        return hit;
+    return m_root->findChild<QQuickItem*>(objectName);
+}
+
+void QuickView::settle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    while (clock.elapsed() < ms) {
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+QImage QuickView::grab()
+{
+    return m_window.grabWindow();
+}
+
+QString QuickView::save(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("CORVEL_RENDER_DIR");
+    if (dir.isEmpty())
+        return {};
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    return grab().save(path, "PNG") ? path : QString();
+}
+
+} // namespace corvel::test
