@@ -1,0 +1,1 @@
+# The panel's views (Quelby.Panel) are defined here.
