@@ -2,14 +2,16 @@
 
 #include "Core/DevArgs.h"
 #include "Core/LaunchTrace.h"
+#include "Core/PanelHost.h"
 #include "Core/SingleInstance.h"
 
 #include <QApplication>
-#include <cstdio>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+
+#include <cstdio>
 
 namespace {
 
@@ -56,6 +58,13 @@ void AppDelegate::applicationDidFinishLaunching()
 
     installStatusItem();
     LaunchTrace::mark("status item installed");
+
+    m_panel = std::make_unique<PanelHost>(m_options, DevArgs::list());
+    connect(this, &AppDelegate::activationRequested, m_panel.get(), &PanelHost::bringToFront);
+    // "--render=" writes one picture of the panel and ends the run.
+    connect(m_panel.get(), &PanelHost::renderFinished, qApp,
+            [](bool ok) { QCoreApplication::exit(ok ? 0 : 1); });
+    LaunchTrace::mark("panel shown");
 }
 
 void AppDelegate::installStatusItem()

@@ -9,6 +9,7 @@
 #include <vector>
 
 class ActivationListener;
+class PanelHost;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -25,6 +26,8 @@ public:
     void applicationDidFinishLaunching();
 
     const CorvelControllerOptions& launchOptions() const { return m_options; }
+    // The panel, once launching has finished.
+    PanelHost* panelHost() const { return m_panel.get(); }
 
 Q_SIGNALS:
     // Another launch asked this copy to come to the front.
@@ -37,4 +40,5 @@ private:
     ActivationListener* m_activation = nullptr;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon* m_statusItem = nullptr;
+    std::unique_ptr<PanelHost> m_panel;
 };

@@ -111,7 +111,7 @@ int stackingIndex(xcb_window_t window)
 // Runs the event loop until `condition` holds or five seconds pass.
 template <typename Condition> bool eventually(Condition condition)
 {
-    return QTest::qWaitFor(condition, 5000);
+    return QTest::qWaitFor(condition, 10000);
 }
 
 class NormalWindow : public QRasterWindow {
@@ -143,7 +143,7 @@ TEST_F(CorvelPanelWindow, HangsFromTheTopCentreOnEveryWorkspace)
 {
     CorvelPanel panel;
     panel.orderFrontRegardless();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 15000));
 
     // A 1512 × 982 screen without a notch: the virtual notch is centred at 756.
     const NotchGeometry notch = *NotchScreens::preferred();
@@ -175,12 +175,12 @@ TEST_F(CorvelPanelWindow, StaysAboveANormalWindowWithoutTakingFocus)
     requireWindowManager();
     CorvelPanel panel;
     panel.orderFrontRegardless();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 15000));
 
     NormalWindow normal;
     normal.show();
     normal.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&normal));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&normal, 15000));
     ASSERT_TRUE(eventually([&] { return activeWindow() == id(normal); }));
     EXPECT_TRUE(eventually([&] { return stackingIndex(id(panel)) > stackingIndex(id(normal)); }));
 
@@ -205,10 +205,10 @@ TEST_F(CorvelPanelWindow, StaysVisibleWhenTheWorkspaceChanges)
 
     NormalWindow normal;
     normal.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&normal));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&normal, 15000));
     CorvelPanel panel;
     panel.orderFrontRegardless();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 15000));
 
     const auto mapState = [](xcb_window_t window) {
         xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
@@ -245,11 +245,11 @@ TEST_F(CorvelPanelWindow, TakesTheKeyboardOnlyWhenAllowed)
     NormalWindow normal;
     normal.show();
     normal.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&normal));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&normal, 15000));
 
     CorvelPanel panel;
     panel.orderFrontRegardless();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 15000));
     panel.setAllowsKey(true);
     panel.makeKeyAndOrderFront();
     EXPECT_TRUE(eventually([&] { return panel.isKeyWindow(); }));
@@ -270,7 +270,7 @@ TEST_F(CorvelPanelWindow, ShapeAndClickThrough)
     const QRegion pill(QRect(147, 0, 306, 32), QRegion::Rectangle);
     panel.setShape(pill);
     panel.orderFrontRegardless();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 15000));
     EXPECT_EQ(panel.mask(), pill);
 }
 

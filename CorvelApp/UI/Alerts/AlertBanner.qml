@@ -1,0 +1,90 @@
+import Quelby.Kit
+import Quelby.PanelParts
+import QtQuick
+
+// One alert in the opened panel: its glyph left of the notch, its tag right
+// of it, the title and subtitle below and up to two buttons at the foot.
+// Taps go to the model: a button reports the alert and the action, a tap
+// anywhere else (or the "Open" action) reports the alert.
+ActivityRegions {
+    id: root
+    property QtObject model: null
+    // The alert to show; empty shows the one the model presents.
+    property alias alertID: parts.alertID
+    property bool live: true
+    readonly property AlertBannerModel parts: parts
+
+    metrics: parts.metrics
+    implicitHeight: parts.bannerHeight
+    leadingHeight: 0
+    centered: false
+    spoken: parts.spoken
+    Accessible.onPressAction: parts.tap()
+
+    AlertBannerModel {
+        id: parts
+        model: root.model
+    }
+
+    MouseArea {
+        objectName: "bannerTapArea"
+        anchors.fill: parent
+        z: -1
+        onClicked: parts.tap()
+    }
+
+    leading: Item {
+        objectName: "bannerLead"
+        property string matchTag: "lead"
+        width: 36
+        height: 36
+        PartPieceView {
+            objectName: "bannerGlyph"
+            anchors.centerIn: parent
+            piece: parts.glyph
+            live: root.live
+            Accessible.ignored: parts.glyph.kind === "symbol"
+        }
+    }
+    trailing: Text {
+        objectName: "bannerTag"
+        property string matchTag: "trail"
+        visible: parts.tag !== ""
+        width: visible ? Math.min(implicitWidth, root.trailingWidth) : 0
+        text: parts.tag
+        font: parts.tagIsShort ? Typo.time : Typo.dataLarge
+        color: parts.tint
+        maximumLineCount: 1
+        wrapMode: Text.NoWrap
+        fontSizeMode: Text.HorizontalFit
+        minimumPointSize: Math.max(1, font.pointSize * 0.7)
+        horizontalAlignment: Text.AlignRight
+    }
+    center: ActivityText {
+        objectName: "bannerText"
+        property string matchTag: "title"
+        width: root.innerWidth
+        title: parts.title
+        subtitle: parts.subtitle
+        titleFont: Typo.title
+        subtitleLines: 2
+    }
+    footer: CorvelButtonRow {
+        objectName: "bannerButtons"
+        visible: parts.actions.length > 0
+        width: root.innerWidth
+        CorvelCapsule {
+            objectName: "bannerAction0"
+            visible: parts.actions.length > 0
+            title: parts.actions.length > 0 ? parts.actions[0] : ""
+            tint: parts.tint
+            onClicked: parts.pressAction(0)
+        }
+        CorvelCapsule {
+            objectName: "bannerAction1"
+            visible: parts.actions.length > 1
+            title: parts.actions.length > 1 ? parts.actions[1] : ""
+            onClicked: parts.pressAction(1)
+        }
+    }
+}

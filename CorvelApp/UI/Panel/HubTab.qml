@@ -1,0 +1,69 @@
+import Quelby.Kit
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import Quelby.Panel
+
+// One round page tab of the switcher (32 x 30): the page icon over a lime
+// circle while selected. Hovering an unselected tab fades in a faint circle
+// (raising the brightness of the white icon and fill changes nothing more);
+// a press plays the tap cue; a click goes to the page.
+T.AbstractButton {
+    id: tab
+    property int page: 0
+    property bool selected: false
+    signal chosen(int page)
+
+    implicitWidth: 32
+    implicitHeight: 30
+    padding: 0
+    hoverEnabled: true
+    focusPolicy: Qt.NoFocus
+    checkable: false
+    Accessible.role: Accessible.PageTab
+    Accessible.name: PanelViews.tabHelp(page)
+    Accessible.selected: selected
+
+    ToolTip.visible: hovered
+    ToolTip.delay: 600
+    ToolTip.text: PanelViews.tabHelp(page)
+
+    readonly property bool lit: hovered && !selected
+    readonly property int selectDuration: Motion.reduced ? 120 : 200
+
+    onPressedChanged: if (pressed) Kit.playCue("tap")
+    onClicked: chosen(page)
+
+    background: Item {
+        Rectangle {
+            objectName: "hoverCircle"
+            anchors.centerIn: parent
+            width: 24
+            height: 24
+            radius: 12
+            color: Palette.fill3
+            opacity: tab.lit ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+        }
+    }
+    contentItem: Item {
+        Rectangle {
+            objectName: "selectionCircle"
+            anchors.centerIn: parent
+            width: 24
+            height: 24
+            radius: 12
+            color: Palette.lime
+            opacity: tab.selected ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: tab.selectDuration; easing.type: Easing.InOutQuad } }
+        }
+        PageIcon {
+            objectName: "tabIcon"
+            anchors.centerIn: parent
+            page: tab.page
+            size: 12
+            color: tab.selected ? Palette.ink : Palette.secondary
+            Behavior on color { ColorAnimation { duration: tab.selectDuration; easing.type: Easing.InOutQuad } }
+        }
+    }
+}

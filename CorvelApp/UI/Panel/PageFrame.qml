@@ -1,0 +1,56 @@
+import Quelby.Kit
+import QtQuick
+import Quelby.Panel
+
+// One page in the open panel's page band, 204 high: it slides and fades in
+// and out with the page transition. Pages of features that do not draw their
+// own page yet show its empty state.
+Item {
+    id: frame
+    property int page: 0
+
+    signal gone()
+
+    function enter(dx, curve) {
+        leaving.stop()
+        offset = dx
+        opacity = 0
+        entering.curve = curve
+        entering.restart()
+    }
+    function leave(dx, curve) {
+        entering.stop()
+        leaving.dx = dx
+        leaving.curve = curve
+        leaving.restart()
+    }
+
+    property real offset: 0
+    transform: Translate { x: frame.offset }
+
+    ParallelAnimation {
+        id: entering
+        property var curve: Motion.snappy
+        NumberAnimation { target: frame; property: "offset"; to: 0; duration: entering.curve.duration; easing: entering.curve.easing }
+        NumberAnimation { target: frame; property: "opacity"; to: 1; duration: entering.curve.duration; easing: entering.curve.easing }
+    }
+    ParallelAnimation {
+        id: leaving
+        property var curve: Motion.snappy
+        property real dx: 0
+        NumberAnimation { target: frame; property: "offset"; to: leaving.dx; duration: leaving.curve.duration; easing: leaving.curve.easing }
+        NumberAnimation { target: frame; property: "opacity"; to: 0; duration: leaving.curve.duration; easing: leaving.curve.easing }
+        onFinished: frame.gone()
+    }
+
+    HubGroup {
+        objectName: "pageEmpty"
+        width: frame.width
+        HubEmpty {
+            width: parent.width
+            symbol: PanelViews.pageSymbol(frame.page)
+            title: PanelViews.pageName(frame.page)
+            subtitle: PanelViews.tabHelp(frame.page) !== title ? PanelViews.tabHelp(frame.page) : ""
+        }
+    }
+}

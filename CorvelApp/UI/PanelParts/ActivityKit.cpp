@@ -1,0 +1,66 @@
+#include "ActivityKit.h"
+
+#include "ActivityLayout.h"
+
+#include "Tokens/Motion.h"
+
+#include <QVariantMap>
+
+#include <cmath>
+#include <vector>
+
+double ActivityKit::width(const QSizeF& notch)
+{
+    return ActivityLayout::width(notch);
+}
+
+double ActivityKit::rowHeight(const QSizeF& notch, double leadingHeight)
+{
+    return ActivityLayout::rowHeight(notch, leadingHeight);
+}
+
+double ActivityKit::sideWidth(const QSizeF& notch)
+{
+    return ActivityLayout::sideWidth(notch);
+}
+
+double ActivityKit::trailingWidth(const QSizeF& notch, bool reservesHubButton)
+{
+    return ActivityLayout::trailingWidth(notch, reservesHubButton);
+}
+
+QPointF ActivityKit::blocks(const QSizeF& notch, double height, double leadingHeight, bool centered,
+                            double centreHeight, double bottomHeight)
+{
+    const ActivityLayout::Blocks b =
+        ActivityLayout::blocks(notch, height, leadingHeight, centered, centreHeight, bottomHeight);
+    return {b.centreY, b.bottomY};
+}
+
+QVariantList ActivityKit::buttonSlots(double rowWidth, const QVariantList& idealWidths)
+{
+    std::vector<double> ideals;
+    ideals.reserve(std::size_t(idealWidths.size()));
+    for (const QVariant& v : idealWidths)
+        ideals.push_back(v.toDouble());
+    QVariantList slots;
+    for (const ActivityLayout::Slot& slot : ActivityLayout::buttonSlots(rowWidth, ideals))
+        slots << QVariantMap{{QStringLiteral("x"), slot.x}, {QStringLiteral("width"), slot.width}};
+    return slots;
+}
+
+QPointF ActivityKit::reveal(bool shown, bool scales, bool reduced)
+{
+    const ActivityLayout::Reveal r = ActivityLayout::reveal(shown, scales, reduced);
+    return {r.scale, r.opacity};
+}
+
+int ActivityKit::revealWait(double delay, bool reduced)
+{
+    return int(std::lround(ActivityLayout::revealWait(delay, Motion::shared().factor(), reduced) * 1000));
+}
+
+MotionCurve ActivityKit::revealCurve(bool reduced)
+{
+    return MotionCurve::from(ActivityLayout::revealCurve(Motion::shared().factor(), reduced));
+}

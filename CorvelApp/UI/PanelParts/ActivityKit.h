@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Tokens/MotionCurve.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QSizeF>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// The activity layout rules as the views call them (ActivityLayout), with
+// the motion factor and reduced motion of the shared motion kit.
+class ActivityKit : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE static double width(const QSizeF& notch);
+    Q_INVOKABLE static double rowHeight(const QSizeF& notch, double leadingHeight);
+    Q_INVOKABLE static double sideWidth(const QSizeF& notch);
+    Q_INVOKABLE static double trailingWidth(const QSizeF& notch, bool reservesHubButton);
+    // {centreY, bottomY}
+    Q_INVOKABLE static QPointF blocks(const QSizeF& notch, double height, double leadingHeight, bool centered,
+                                      double centreHeight, double bottomHeight);
+    // One {x, width} per ideal width.
+    Q_INVOKABLE static QVariantList buttonSlots(double rowWidth, const QVariantList& idealWidths);
+    // {scale, opacity} of a region.
+    Q_INVOKABLE static QPointF reveal(bool shown, bool scales, bool reduced);
+    // Milliseconds before a region reveals, with the current motion factor.
+    Q_INVOKABLE static int revealWait(double delay, bool reduced);
+    Q_INVOKABLE static MotionCurve revealCurve(bool reduced);
+};

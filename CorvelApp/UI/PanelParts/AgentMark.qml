@@ -1,0 +1,54 @@
+import Quelby.Kit
+import QtQuick
+
+// A coding agent's mark: its tile (the agent's tint with its monogram)
+// inside a status ring, with a status badge at the lower trailing corner
+// while it waits for input or is done.
+Item {
+    id: mark
+    property real size: 22
+    property string status: "" // agent status, "" for none
+    property color tint: Palette.accent
+    property string monogram: ""
+    property string agentName: ""
+
+    implicitWidth: size + 8
+    implicitHeight: size + 8
+    Accessible.role: Accessible.Graphic
+    Accessible.name: agentName
+
+    Rectangle {
+        objectName: "agentRing"
+        anchors.centerIn: parent
+        visible: Kit.showsRing(mark.status)
+        width: mark.size + 6
+        height: width
+        radius: width / 2
+        color: "transparent"
+        border.width: 1.5
+        border.color: mark.tint
+    }
+    Rectangle {
+        objectName: "agentTile"
+        anchors.centerIn: parent
+        width: mark.size
+        height: mark.size
+        radius: mark.size * 0.28
+        color: mark.tint
+        Text {
+            anchors.centerIn: parent
+            text: mark.monogram
+            font: Typo.make(mark.size * 0.5, 700, true)
+            color: Palette.on(mark.tint)
+        }
+    }
+    StatusBadge {
+        objectName: "agentBadge"
+        visible: mark.status === "needsInput" || mark.status === "done"
+        readonly property real diameter: Math.max(10, mark.size * 0.38)
+        size: diameter
+        x: mark.width - width
+        y: mark.height - height
+        status: mark.status === "" ? "idle" : mark.status
+    }
+}

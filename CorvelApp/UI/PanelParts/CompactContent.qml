@@ -1,0 +1,64 @@
+import Quelby.Kit
+import Quelby.PanelParts
+import QtQuick
+
+// The closed panel's content: a glyph hugging the notch on the left and a
+// short readout hugging it on the right, each for one of the model's compact
+// sides, in a frame of two wings and the notch.
+Item {
+    id: root
+    property QtObject model: null
+    property corvelMetrics metrics: parts.metrics
+    // Whether the pieces' clocks run (tests stop them).
+    property bool live: true
+    readonly property CompactContentModel parts: parts
+    readonly property real wing: parts.wing
+    readonly property size notch: metrics.notch
+
+    implicitWidth: parts.contentWidth(wing, notch)
+    implicitHeight: notch.height
+
+    CompactContentModel {
+        id: parts
+        model: root.model
+    }
+
+    Row {
+        anchors.centerIn: parent
+        spacing: 0
+        Item {
+            objectName: "compactLeadingFrame"
+            width: parts.wingFrame(root.wing)
+            height: root.notch.height
+            PartPieceView {
+                objectName: "compactLeading"
+                matchTag: "lead"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                piece: parts.leading
+                source: parts
+                live: root.live
+            }
+        }
+        Item {
+            objectName: "compactNotchGap"
+            width: parts.notchGap(root.notch)
+            height: root.notch.height
+        }
+        Item {
+            objectName: "compactTrailingFrame"
+            width: parts.wingFrame(root.wing)
+            height: root.notch.height
+            PartPieceView {
+                objectName: "compactTrailing"
+                matchTag: "trail"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                maxWidth: parent.width
+                piece: parts.trailing
+                source: parts
+                live: root.live
+            }
+        }
+    }
+}

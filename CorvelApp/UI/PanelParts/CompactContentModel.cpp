@@ -1,0 +1,71 @@
+#include "CompactContentModel.h"
+
+#include "CompactRules.h"
+
+#include "CorvelModel.h"
+
+#include "Glyphs/IconBitmap.h"
+
+#include <cmath>
+
+namespace {
+
+// The icon cache draws running apps' icons by identifier.
+void registerIcon(const std::optional<CompactActivity>& activity)
+{
+    if (!activity || !activity->runningApp())
+        return;
+    const QString identifier = CompactRules::runningAppIcon(*activity->runningApp());
+    if (!identifier.isEmpty() && IconBitmap::shared().source(identifier).isNull())
+        IconBitmap::shared().setSource(identifier, activity->runningApp()->icon);
+}
+
+} // namespace
+
+double CompactContentModel::wingFrame(double wing)
+{
+    return CompactRules::wingFrame(wing);
+}
+
+double CompactContentModel::notchGap(const QSizeF& notch)
+{
+    return CompactRules::notchGap(notch);
+}
+
+double CompactContentModel::contentWidth(double wing, const QSizeF& notch)
+{
+    return CompactRules::width(wing, notch);
+}
+
+QString CompactContentModel::focusClock(double now) const
+{
+    const auto at = PartInputs::TimePoint(std::chrono::duration_cast<PartInputs::TimePoint::duration>(
+        std::chrono::duration<double>(std::isfinite(now) ? now : 0)));
+    return CompactRules::focusClockText(m_inputs, at);
+}
+
+void CompactContentModel::rebuild(const CorvelModel* model)
+{
+    PartPiece leading;
+    PartPiece trailing;
+    double wing = 54;
+    if (model) {
+        m_inputs = PartInputsReader::read(*model, now());
+        const WingSides sides = model->compactSides();
+        registerIcon(sides.left);
+        leading = CompactRules::leading(sides.left, m_inputs);
+        trailing = CompactRules::trailing(sides.right, m_inputs);
+        wing = model->compactWing();
+    } else {
+        m_inputs = {};
+    }
+    if (leading != m_leading || trailing != m_trailing) {
+        m_leading = leading;
+        m_trailing = trailing;
+        Q_EMIT piecesChanged();
+    }
+    if (wing != m_wing) {
+        m_wing = wing;
+        Q_EMIT wingChanged();
+    }
+}

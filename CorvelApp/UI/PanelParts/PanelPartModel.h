@@ -1,0 +1,59 @@
+#pragma once
+
+#include "PartInputs.h"
+
+#include "CorvelModel.h"
+
+#include "Tokens/CorvelMetrics.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSizeF>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+class SystemState;
+
+// The shared half of the parts' view models: follows one CorvelModel (set
+// from QML as a plain object) and rebuilds whenever the model or a feature
+// state it shows publishes a change. Without a model the parts show nothing.
+class PanelPartModel : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(QObject* model READ modelObject WRITE setModelObject NOTIFY modelChanged FINAL)
+    Q_PROPERTY(CorvelMetrics metrics READ metrics NOTIFY metricsChanged FINAL)
+public:
+    using Clock = std::function<PartInputs::TimePoint()>;
+
+    explicit PanelPartModel(QObject* parent = nullptr);
+
+    QObject* modelObject() const;
+    void setModelObject(QObject* object);
+    CorvelModel* model() const { return m_model.data(); }
+
+    // The notch of the model's geometry; empty without a model.
+    CorvelMetrics metrics() const { return m_metrics; }
+
+    // The clock the rebuilds read; the system clock unless a test sets one.
+    void setClock(Clock clock);
+    PartInputs::TimePoint now() const { return m_clock(); }
+    // Re-reads the model now.
+    void refresh();
+
+Q_SIGNALS:
+    void modelChanged();
+    void metricsChanged();
+
+protected:
+    // Reads the model (none: cleared) and publishes what changed.
+    virtual void rebuild(const CorvelModel* model) = 0;
+
+private:
+    void follow(CorvelModel* model);
+
+    QPointer<CorvelModel> m_model;
+    QPointer<SystemState> m_system;
+    CorvelMetrics m_metrics;
+    Clock m_clock;
+};

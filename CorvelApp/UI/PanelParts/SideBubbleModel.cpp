@@ -1,0 +1,49 @@
+#include "SideBubbleModel.h"
+
+#include "BubbleRules.h"
+#include "MonogramTile.h"
+
+#include "CorvelModel.h"
+#include "CorvelPanel.h"
+
+#include <cmath>
+
+double SideBubbleModel::timerLeft(double now) const
+{
+    const auto at = PartInputs::TimePoint(std::chrono::duration_cast<PartInputs::TimePoint::duration>(
+        std::chrono::duration<double>(std::isfinite(now) ? now : 0)));
+    return BubbleRules::timerLeft(m_inputs, at);
+}
+
+void SideBubbleModel::rebuild(const CorvelModel* model)
+{
+    bool present = false;
+    PartPiece glyph;
+    QString label;
+    double side = 0;
+    if (model) {
+        m_inputs = PartInputsReader::read(*model, now());
+        side = model->geometry().notchSize.height() - 3;
+        if (const std::optional<QRectF> frame = model->bubbleFrame(CorvelPanel::panelWidth))
+            side = frame->height();
+        if (const std::optional<CompactActivity> activity = model->secondaryActivity()) {
+            present = true;
+            glyph = BubbleRules::glyph(*activity, m_inputs, side);
+            label = BubbleRules::label(*activity, m_inputs);
+            if (glyph.disc == QLatin1String("brand")) {
+                const corvel::AgentSpec& spec = corvel::AgentRegistry::spec(BubbleRules::agentKind(m_inputs));
+                MonogramTile::ensure(glyph.image.mid(glyph.image.indexOf(QLatin1Char(':')) + 1),
+                                     QString::fromStdString(spec.monogram), QColor::fromRgb(spec.tint));
+            }
+        }
+    } else {
+        m_inputs = {};
+    }
+    if (present != m_present || glyph != m_glyph || label != m_label || side != m_side) {
+        m_present = present;
+        m_glyph = glyph;
+        m_label = label;
+        m_side = side;
+        Q_EMIT contentChanged();
+    }
+}
