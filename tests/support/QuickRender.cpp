@@ -19,6 +19,11 @@ QuickView::QuickView(const QString& body, const QVariantMap& properties, QSize s
     QQmlComponent component(&m_engine);
     component.setData("import Quelby.Kit\nimport QtQuick\n" + body.toUtf8(),
                       QUrl(QStringLiteral("qrc:/test/View.qml")));
+    // Qt 6.4 crashes when a component with errors is given initial properties.
+    if (component.isError()) {
+        m_error = component.errorString();
+        return;
+    }
     m_object.reset(component.createWithInitialProperties(properties));
     m_root = qobject_cast<QQuickItem*>(m_object.get());
     if (!m_root) {
