@@ -14,6 +14,7 @@ add_library(CorvelPanelCore STATIC
   Core/MotionFactor.h Core/MotionFactor.cpp
   Core/NotchGeometry.h Core/NotchGeometry.cpp
   Core/PanelText.h Core/PanelText.cpp
+  Core/PanelTools.h
   Core/Presentation.h Core/Presentation.cpp
   Core/ScreenSpace.h Core/ScreenSpace.cpp
 )

@@ -6,6 +6,7 @@
 #include "PanelColors.h"
 #include "SoundKit.h"
 
+#include "PanelTools.h"
 #include "Account/AccountState.h"
 #include "Agents/AgentsState.h"
 #include "Apps/AppsState.h"
@@ -191,8 +192,7 @@ PanelHost::PanelHost(const CorvelControllerOptions& options, std::vector<std::st
                                          corvel::CorvelPaths::supportDirectory()};
     environment.sounds = &SoundKit::shared();
     m_model = std::make_unique<CorvelModel>(geometry,
-                                            CorvelModel::Tools{*m_media, *m_system, *m_agents, *m_apps,
-                                                               *m_stats, *m_timer, *m_command, *m_account},
+                                            m_tools->tools(),
                                             std::move(environment));
     applyOptions();
 
@@ -224,18 +224,9 @@ PanelHost::~PanelHost()
 
 void PanelHost::makeTools()
 {
-    m_media = std::make_unique<MediaState>();
-    m_system = std::make_unique<SystemState>();
-    m_agents = std::make_unique<AgentsState>();
-    m_apps = std::make_unique<AppsState>();
-    m_stats = std::make_unique<StatsState>();
-    m_timer = std::make_unique<TimerState>();
-    m_command = std::make_unique<CommandState>();
-    if (const std::optional<std::string> account = optionValue(m_arguments, "account"))
-        m_account =
-            std::make_unique<AccountState>(AccountState::Mode::demo(QString::fromStdString(*account)));
-    else
-        m_account = std::make_unique<AccountState>();
+    const std::optional<std::string> account = optionValue(m_arguments, "account");
+    m_tools = std::make_unique<PanelTools>(account ? AccountState::Mode::demo(QString::fromStdString(*account))
+                                                   : AccountState::Mode::live());
     m_devices = std::make_unique<LinuxCaptureDevices>();
 }
 
@@ -248,7 +239,7 @@ void PanelHost::applyOptions()
     // A closed panel asked for without anything live shows the demonstration.
     const bool compactWanted = o.initial == CorvelMode::compact && !o.compact;
     if (o.demo || compactWanted)
-        PanelDemo::fill(*m_media, *m_agents, model.calendar(), *m_timer, std::chrono::system_clock::now(),
+        PanelDemo::fill(m_tools->media, m_tools->agents, model.calendar(), m_tools->timer, std::chrono::system_clock::now(),
                         o.demoTitle);
 
     if (o.compact)

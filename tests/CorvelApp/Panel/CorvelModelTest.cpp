@@ -1,4 +1,5 @@
 #include "CorvelModel.h"
+#include "PanelTools.h"
 #include "SoundKit.h"
 
 #include "Account/AccountState.h"
@@ -36,7 +37,7 @@ using Kind = CompactActivityKind;
 
 namespace {
 
-class CorvelModelTest : public ::testing::Test {
+class CorvelModelTest : public ::testing::Test, public PanelTools {
 protected:
     CorvelModelTest()
     {
@@ -45,7 +46,7 @@ protected:
         sounds = std::make_unique<SoundKit>(dir / "sounds", std::move(player));
         model = std::make_unique<CorvelModel>(
             NotchGeometry{true, QSizeF(198, 32), 756, 982},
-            CorvelModel::Tools{media, system, agents, apps, stats, timer, command, account},
+            tools(),
             CorvelModel::Environment{
                 *defaults, devices, {"quelby"}, dir.path(), [this] { return now; }, sounds.get()});
     }
@@ -76,14 +77,6 @@ protected:
     corvel::test::TempDir dir;
     std::unique_ptr<Defaults> defaults{Defaults::inMemory()};
     DemoCaptureDevices devices;
-    MediaState media;
-    SystemState system;
-    AgentsState agents;
-    AppsState apps;
-    StatsState stats;
-    TimerState timer;
-    CommandState command;
-    AccountState account;
     SilentSoundPlayer* silent = nullptr;
     std::unique_ptr<SoundKit> sounds;
     std::chrono::system_clock::time_point now = std::chrono::system_clock::from_time_t(1'700'000'000);
@@ -334,23 +327,15 @@ TEST(CorvelModelFiles, ADemonstrationRunWritesNothingAndStartsNoPersona)
     corvel::test::TempDir dir;
     std::unique_ptr<Defaults> defaults{Defaults::inMemory()};
     DemoCaptureDevices devices;
-    MediaState media;
-    SystemState system;
-    AgentsState agents;
-    AppsState apps;
-    StatsState stats;
-    TimerState timer;
-    CommandState command;
-    AccountState account;
-    const CorvelModel::Tools tools{media, system, agents, apps, stats, timer, command, account};
+    PanelTools panelTools;
 
-    CorvelModel demo(NotchGeometry{}, tools,
+    CorvelModel demo(NotchGeometry{}, panelTools.tools(),
                      CorvelModel::Environment{*defaults, devices, {"quelby", "--demo"}, dir.path()});
     EXPECT_FALSE(demo.keepsFiles());
     EXPECT_FALSE(demo.plan().planFile());
     EXPECT_FALSE(demo.pemble().autoStart());
 
-    CorvelModel normal(NotchGeometry{}, tools,
+    CorvelModel normal(NotchGeometry{}, panelTools.tools(),
                        CorvelModel::Environment{*defaults, devices, {"quelby"}, dir.path()});
     EXPECT_EQ(normal.plan().planFile(), dir.path() / "plans.json");
     EXPECT_TRUE(normal.pemble().autoStart());

@@ -8,6 +8,7 @@
 #include "PanelParts/SideBubbleModel.h"
 
 #include "CorvelModel.h"
+#include "PanelTools.h"
 #include "SoundKit.h"
 
 #include "Account/AccountState.h"
@@ -83,7 +84,7 @@ QString fileName(const char* name)
 }
 
 // A panel model on a 198 x 32 notch with the feature states a test sets.
-class PanelPartsViews : public ::testing::Test {
+class PanelPartsViews : public ::testing::Test, public PanelTools {
 protected:
     PanelPartsViews()
     {
@@ -91,7 +92,7 @@ protected:
         sounds = std::make_unique<SoundKit>(dir / "sounds", std::make_unique<SilentSoundPlayer>());
         model = std::make_unique<CorvelModel>(
             NotchGeometry{true, QSizeF(198, 32), 756, 982},
-            CorvelModel::Tools{media, system, agents, apps, stats, timer, command, account},
+            tools(),
             CorvelModel::Environment{
                 *defaults, devices, {"quelby"}, dir.path(), [this] { return now; }, sounds.get()});
     }
@@ -114,14 +115,6 @@ protected:
     FixedAccessibilitySettings settings;
     std::unique_ptr<Defaults> defaults{Defaults::inMemory()};
     DemoCaptureDevices devices;
-    MediaState media;
-    SystemState system;
-    AgentsState agents;
-    AppsState apps;
-    StatsState stats;
-    TimerState timer;
-    CommandState command;
-    AccountState account;
     std::unique_ptr<SoundKit> sounds;
     std::chrono::system_clock::time_point now = std::chrono::system_clock::from_time_t(1'700'000'000);
     std::unique_ptr<CorvelModel> model;

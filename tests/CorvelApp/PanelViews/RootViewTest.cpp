@@ -2,6 +2,7 @@
 
 #include "CorvelBlackLayer.h"
 #include "CorvelModel.h"
+#include "PanelTools.h"
 #include "CorvelViewState.h"
 #include "PanelColors.h"
 #include "PanelRules.h"
@@ -46,13 +47,13 @@ double number(QObject* o, const char* name)
 }
 
 // A panel model with silent, fixed states, and the root view drawing it.
-class RootViewTest : public ::testing::Test {
+class RootViewTest : public ::testing::Test, public PanelTools {
 protected:
     RootViewTest()
     {
         model = std::make_unique<CorvelModel>(
             NotchGeometry{true, notch, 756, 982},
-            CorvelModel::Tools{media, system, agents, apps, stats, timer, command, account},
+            tools(),
             CorvelModel::Environment{*defaults, devices, {"quelby"}, dir.path()});
         model->persistsConfig = false;
         // Banners stay until the test moves on (a pinned panel).
@@ -100,14 +101,6 @@ protected:
     corvel::test::TempDir dir;
     std::unique_ptr<Defaults> defaults{Defaults::inMemory()};
     DemoCaptureDevices devices;
-    MediaState media;
-    SystemState system;
-    AgentsState agents;
-    AppsState apps;
-    StatsState stats;
-    TimerState timer;
-    CommandState command;
-    AccountState account;
     std::unique_ptr<CorvelModel> model;
     std::unique_ptr<QuickView> view;
 };
