@@ -2,7 +2,8 @@
 
 function(corvel_configure_target target)
   target_compile_features(${target} PUBLIC cxx_std_20)
-  set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
+  # Qt's project setup turns moc on for every target; only Qt targets need it.
+  set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF AUTOMOC OFF)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror=return-type)
   if(CORVEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
@@ -16,6 +17,7 @@ endfunction()
 # Qt targets get the strict Qt defines on top.
 function(corvel_configure_qt_target target)
   corvel_configure_target(${target})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
   target_compile_definitions(${target} PRIVATE
     QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_USE_QSTRINGBUILDER)
