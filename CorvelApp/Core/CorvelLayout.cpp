@@ -77,4 +77,21 @@ QRectF bubbleFrame(const CorvelLayout& shape, double notchHeight, double panelWi
     return QRectF(panelWidth * 0.5 + shape.width * 0.5 + 7, (shape.height - side) * 0.5, side, side);
 }
 
+QRect drawnBounds(const CorvelLayout& shape, double panelWidth, double margin)
+{
+    const double side = shape.shoulder + shape.shadow + margin;
+    const QRectF body(panelWidth * 0.5 - shape.width * 0.5 - side, 0, shape.width + 2 * side,
+                      shape.height + shape.shadow + margin);
+    return body.toAlignedRect();
+}
+
+QRegion drawnRegion(const CorvelLayout& shape, const std::optional<QRectF>& bubble, double panelWidth,
+                    double margin)
+{
+    QRegion region(drawnBounds(shape, panelWidth, margin));
+    if (bubble)
+        region += bubble->adjusted(-margin, -margin, margin, margin).toAlignedRect();
+    return region;
+}
+
 } // namespace PanelLayout

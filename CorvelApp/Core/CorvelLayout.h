@@ -3,7 +3,9 @@
 #include "CompactActivity.h"
 #include "Presentation.h"
 
+#include <QRect>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 
 #include <optional>
@@ -57,5 +59,14 @@ CorvelTier alertTier(bool hasActions);
 // The side bubble: a square of the notch height less 3, 7 to the right of the
 // closed shape and centred on it, in panel-content coordinates (y down).
 QRectF bubbleFrame(const CorvelLayout& shape, double notchHeight, double panelWidth);
+
+// Where the panel draws, in panel-content coordinates: the body centred at the
+// top with its shoulders and shadow, and the bubble when there is one, each
+// with `margin` to spare for the bounce and shake effects. The window's shape
+// follows it, so nothing outside is drawn or takes clicks, with or without a
+// compositor.
+QRect drawnBounds(const CorvelLayout& shape, double panelWidth, double margin);
+QRegion drawnRegion(const CorvelLayout& shape, const std::optional<QRectF>& bubble, double panelWidth,
+                    double margin);
 
 } // namespace PanelLayout

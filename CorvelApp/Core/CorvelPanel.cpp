@@ -82,6 +82,22 @@ bool CorvelPanel::canShowOnScreen()
     return x11Connection() != nullptr;
 }
 
+bool CorvelPanel::compositing()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr)
+        return false;
+    // A compositing manager owns the _NET_WM_CM_S<screen> selection (EWMH).
+    const xcb_atom_t selection = atom(connection, "_NET_WM_CM_S0");
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const bool owned = reply != nullptr && reply->owner != XCB_WINDOW_NONE;
+    std::free(reply);
+    return owned;
+}
+
 QString CorvelPanel::unavailableReason()
 {
     if (canShowOnScreen())

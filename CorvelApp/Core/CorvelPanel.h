@@ -25,6 +25,9 @@ public:
 
     // Whether windows reach a real screen on this platform (an X server).
     static bool canShowOnScreen();
+    // Whether a compositing manager draws the screen, so transparent pixels
+    // show what lies below; without one they show black.
+    static bool compositing();
     // Why the panel cannot show, for diagnostics; empty when it can.
     static QString unavailableReason();
 

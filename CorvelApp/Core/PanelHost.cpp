@@ -7,6 +7,7 @@
 #include "SoundKit.h"
 
 #include "PanelTools.h"
+#include "CorvelShape.h"
 #include "Account/AccountState.h"
 #include "Agents/AgentsState.h"
 #include "Apps/AppsState.h"
@@ -46,6 +47,17 @@ namespace {
 // How long the view is left to settle before a "--render=" picture: the
 // longest entrance (the bubble's split) at the current motion factor.
 constexpr double renderSettleSeconds = 1.4;
+
+// The body's outline and the round bubble, pixel for pixel.
+QRegion outlineRegion(const CorvelLayout& layout, const std::optional<QRectF>& bubble)
+{
+    const CorvelShape shape{layout.width, layout.height, layout.radius, layout.shoulder};
+    const QRectF panel(0, 0, CorvelPanel::panelWidth, CorvelPanel::panelHeight);
+    QRegion region(shape.path(panel).toFillPolygon().toPolygon(), Qt::WindingFill);
+    if (bubble)
+        region += QRegion(bubble->toAlignedRect(), QRegion::Ellipse);
+    return region;
+}
 
 std::optional<std::string> optionValue(const std::vector<std::string>& arguments, std::string_view name)
 {
@@ -289,11 +301,41 @@ void PanelHost::makeView()
         m_root->setParentItem(m_panel->contentItem());
     }
 
+    m_shapeSettle.setSingleShot(true);
+    connect(&m_shapeSettle, &QTimer::timeout, this, [this] {
+        m_shape = {};
+        updateShape();
+    });
+    connect(m_model.get(), &CorvelModel::presentationChanged, this, &PanelHost::updateShape);
+    updateShape();
+
     if (!canShow())
         std::fprintf(stderr, "Quelby: the panel cannot show on a screen. %s\n",
                      qPrintable(CorvelPanel::unavailableReason()));
     // Off screen the window is still shown, to its off-screen surface, so it draws.
     bringToFront();
+}
+
+void PanelHost::updateShape()
+{
+    // Only the drawn area belongs to the window: nothing else is painted or
+    // takes clicks. While a change animates, the shape holds the old and the
+    // new picture; once it has settled it shrinks to the new one. Without a
+    // compositor, transparent pixels would show black, so the settled shape
+    // is then the outline itself rather than its box with the shadow.
+    constexpr double effectMargin = 8;
+    const CorvelLayout layout = m_model->layout(m_model->presentation());
+    const std::optional<QRectF> bubble = m_model->bubbleFrame(CorvelPanel::panelWidth);
+    const QRegion box = PanelLayout::drawnRegion(layout, bubble, CorvelPanel::panelWidth, effectMargin);
+    const QRegion settled = CorvelPanel::compositing() ? box : outlineRegion(layout, bubble);
+
+    if (m_shape.isEmpty()) {
+        m_shape = settled;
+    } else {
+        m_shape = m_shape.united(box);
+        m_shapeSettle.start(Motion::shared().ms(renderSettleSeconds));
+    }
+    m_panel->setShape(m_shape);
 }
 
 bool PanelHost::canShow() const

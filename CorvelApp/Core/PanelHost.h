@@ -4,6 +4,8 @@
 #include "CorvelControllerOptions.h"
 
 #include <QObject>
+#include <QRegion>
+#include <QTimer>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -68,6 +70,7 @@ private:
     void makeTools();
     void applyOptions();
     void makeView();
+    void updateShape();
     void scheduleRender(const QString& path);
 
     CorvelControllerOptions m_options;
@@ -80,6 +83,8 @@ private:
     std::unique_ptr<CorvelPanel> m_panel;
     QPointer<QQuickItem> m_root;
     QString m_viewError;
+    QRegion m_shape;
+    QTimer m_shapeSettle;
     bool m_refreshQueued = false;
 };
 

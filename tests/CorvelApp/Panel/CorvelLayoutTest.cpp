@@ -208,6 +208,26 @@ TEST(PanelLayout, TiersAndBubble)
     EXPECT_EQ(PanelLayout::bubbleFrame(compact, 32, 600), QRectF(460, 1.5, 29, 29));
 }
 
+TEST(PanelLayout, DrawnAreaHoldsBodyShouldersShadowAndBubble)
+{
+    // A 306 x 32 closed body with 6-point shoulders: 147 ... 453, widened by shoulder and margin.
+    const CorvelLayout compact{306, 32, 16, 6, 0, 0};
+    EXPECT_EQ(PanelLayout::drawnBounds(compact, 600, 4), QRect(137, 0, 326, 36));
+
+    const CorvelLayout open{560, 300, 32, 10, 20, 0.2};
+    const QRect hub = PanelLayout::drawnBounds(open, 600, 4);
+    EXPECT_EQ(hub.top(), 0);
+    EXPECT_EQ(hub.height(), 324) << "the shadow below the body is drawn too";
+    EXPECT_EQ(hub.width(), 628) << "wider than the window: the window itself clips it";
+
+    const QRectF bubble = PanelLayout::bubbleFrame(compact, 32, 600);
+    const QRegion withBubble = PanelLayout::drawnRegion(compact, bubble, 600, 4);
+    EXPECT_TRUE(withBubble.contains(bubble.center().toPoint()));
+    EXPECT_TRUE(withBubble.contains(QPoint(300, 10)));
+    EXPECT_FALSE(withBubble.contains(QPoint(300, 200))) << "below the closed body nothing is drawn";
+    EXPECT_FALSE(PanelLayout::drawnRegion(compact, std::nullopt, 600, 4).contains(bubble.center().toPoint()));
+}
+
 TEST(PanelText, SubtitleWrapsOnlyWhenLong)
 {
     EXPECT_FALSE(PanelText::alertSubtitleWraps(QStringLiteral("Starts in 5 minutes"), 376));
