@@ -91,31 +91,6 @@ HookResult installFlat(const fs::path& file, const std::vector<std::string>& eve
     return HookInstaller::save(root, file);
 }
 
-HookResult uninstallFlat(const fs::path& file)
-{
-    HookFileContents contents = HookInstaller::load(file);
-    if (contents.failure)
-        return contents.failure;
-    Json& root = contents.object;
-    const auto hooksIt = root.find("hooks");
-    if (hooksIt == root.end() || !hooksIt->is_object())
-        return std::nullopt;
-    Json& hooks = *hooksIt;
-    std::vector<std::string> emptied;
-    for (auto& [event, entries] : hooks.items()) {
-        if (!HookInstaller::isListOfObjects(entries))
-            continue;
-        entries = withoutOwnEntries(entries);
-        if (entries.empty())
-            emptied.push_back(event);
-    }
-    for (const std::string& event : emptied)
-        hooks.erase(event);
-    if (hooks.empty())
-        root.erase("hooks");
-    return HookInstaller::save(root, file);
-}
-
 // The Copilot file is the tool's alone; a file that does not name the tool
 // belongs to someone else and is never replaced or deleted.
 enum class CopilotFile { missing, own, foreign };
@@ -277,7 +252,7 @@ HookResult uninstall(HookMechanism mechanism, const fs::path& file)
     case HookMechanism::geminiSettings:
         return HookInstaller::uninstall(resolved);
     case HookMechanism::cursorHooks:
-        return uninstallFlat(resolved);
+        return HookInstaller::removeOwn(resolved, withoutOwnEntries);
     case HookMechanism::copilotHooks:
         return uninstallCopilotFile(resolved);
     }

@@ -1,5 +1,7 @@
 #include "CorvelCore/Calendar.h"
 
+#include "IcuText.h"
+
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -59,17 +61,8 @@ UCalendarDateFields icuField(CalendarUnit unit)
     return UCAL_DATE;
 }
 
-icu::UnicodeString toUnicode(std::string_view text)
-{
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& text)
-{
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
+using IcuText::toUnicode;
+using IcuText::toUtf8;
 
 UDate toUDate(SysTime moment)
 {

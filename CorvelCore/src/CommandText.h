@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IcuText.h"
+
 // Small text helpers shared by the command, calculator and voice parsers.
 
 #include <unicode/unistr.h>
@@ -45,16 +47,7 @@ inline std::string_view trimSpacesAndTabs(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
-inline icu::UnicodeString toUnicode(std::string_view text)
-{
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-inline std::string toUtf8(const icu::UnicodeString& text)
-{
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
+using IcuText::toUnicode;
+using IcuText::toUtf8;
 
 } // namespace corvel::CommandText

@@ -202,7 +202,11 @@ HookResult install(const fs::path& settingsFile, const std::string& helperPath)
 
 HookResult uninstall(const fs::path& settingsFile)
 {
-    const fs::path file = resolvedPath(settingsFile);
+    return removeOwn(resolvedPath(settingsFile), withoutOwnHandlers);
+}
+
+HookResult removeOwn(const fs::path& file, const std::function<Json(const Json&)>& strip)
+{
     HookFileContents contents = load(file);
     if (contents.failure)
         return contents.failure;
@@ -212,11 +216,11 @@ HookResult uninstall(const fs::path& settingsFile)
         return std::nullopt;
     Json& hooks = *hooksIt;
     std::vector<std::string> emptied;
-    for (auto& [event, groups] : hooks.items()) {
-        if (!isListOfObjects(groups))
+    for (auto& [event, entries] : hooks.items()) {
+        if (!isListOfObjects(entries))
             continue;
-        groups = withoutOwnHandlers(groups);
-        if (groups.empty())
+        entries = strip(entries);
+        if (entries.empty())
             emptied.push_back(event);
     }
     for (const std::string& event : emptied)

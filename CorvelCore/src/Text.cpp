@@ -1,5 +1,7 @@
 #include "CorvelCore/Text.h"
 
+#include "IcuText.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -11,17 +13,8 @@ namespace corvel::Text {
 
 namespace {
 
-icu::UnicodeString toUnicode(std::string_view text)
-{
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& text)
-{
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
+using IcuText::toUnicode;
+using IcuText::toUtf8;
 
 std::unique_ptr<icu::BreakIterator> graphemes(const icu::UnicodeString& text)
 {

@@ -3,6 +3,7 @@
 #include "CorvelCore/Json.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,6 +96,11 @@ bool isOwnEntry(const Json& value);
 
 // True for a JSON list whose items are all objects (an empty list included).
 bool isListOfObjects(const Json& value);
+
+// Takes the tool's entries out of every event list of `file` with `strip`
+// (which returns the list without them), drops the events left empty and the
+// "hooks" object when it empties; other values stay as they are.
+HookResult removeOwn(const std::filesystem::path& file, const std::function<Json(const Json&)>& strip);
 
 // Copies `root`'s "hooks" object into `hooks` (empty when absent) for a writer
 // that edits `events`. A "hooks" that is no object, or an event that is no list
