@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,19 @@ TEST_F(DesktopSourcesTest, SessionEventsFollowLogindAndTheScreensaver)
 
     const QString manager1 = QStringLiteral("org.freedesktop.login1.Manager");
     const QString session1 = QStringLiteral("org.freedesktop.login1.Session");
+    // The match rules reach the bus asynchronously: sleep and wake again until
+    // a pair gets through, then check the first one seen.
+    ASSERT_TRUE(waitUntil([&] {
+        emitSignal(login, QStringLiteral("/org/freedesktop/login1"), manager1, QStringLiteral("PrepareForSleep"),
+                   {true});
+        emitSignal(login, QStringLiteral("/org/freedesktop/login1"), manager1, QStringLiteral("PrepareForSleep"),
+                   {false});
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return sleep.count() >= 2;
+    }));
+    // Now that the signals arrive, one more pair arrives whole and in order.
+    QTest::qWait(100);
+    sleep.clear();
     emitSignal(login, QStringLiteral("/org/freedesktop/login1"), manager1, QStringLiteral("PrepareForSleep"),
                {true});
     emitSignal(login, QStringLiteral("/org/freedesktop/login1"), manager1, QStringLiteral("PrepareForSleep"),
@@ -183,11 +197,22 @@ TEST_F(DesktopSourcesTest, ClockEventsReportTimeZoneChangesFromTimedate)
     LinuxClockEvents events;
     QSignalSpy spy(&events, &ClockEvents::timeZoneChanged);
     const QString iface = QStringLiteral("org.freedesktop.timedate1");
+    // The match rule reaches the bus asynchronously: announce the zone until it is heard.
+    ASSERT_TRUE(waitUntil([&] {
+        emitProperties(bus, QStringLiteral("/org/freedesktop/timedate1"), iface,
+                       {{QStringLiteral("Timezone"), QStringLiteral("Asia/Tokyo")}});
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return spy.count() >= 1;
+    }));
+    // Messages arrive in order: a change of another property followed by a zone
+    // change must give exactly one zone change.
+    QTest::qWait(100);
+    spy.clear();
     emitProperties(bus, QStringLiteral("/org/freedesktop/timedate1"), iface, {{QStringLiteral("NTP"), true}});
     emitProperties(bus, QStringLiteral("/org/freedesktop/timedate1"), iface,
-                   {{QStringLiteral("Timezone"), QStringLiteral("Asia/Tokyo")}});
+                   {{QStringLiteral("Timezone"), QStringLiteral("Europe/Berlin")}});
     ASSERT_TRUE(waitUntil([&] { return spy.count() >= 1; }));
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    QTest::qWait(100);
     EXPECT_EQ(spy.count(), 1) << "other properties are not zone changes";
 }
 
