@@ -1,10 +1,15 @@
 #include "CorvelControllerOptions.h"
 
+#include "DevArgs.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
 namespace LaunchOptions {
+
+using DevArgs::flag;
+using DevArgs::value;
 
 namespace {
 
@@ -53,21 +58,6 @@ bool coordinates(const std::string& text)
 }
 
 } // namespace
-
-bool flag(const std::vector<std::string>& arguments, std::string_view text)
-{
-    return std::find(arguments.begin(), arguments.end(), text) != arguments.end();
-}
-
-std::optional<std::string> value(const std::vector<std::string>& arguments, std::string_view name)
-{
-    const std::string prefix = "--" + std::string(name) + "=";
-    for (const std::string& arg : arguments) {
-        if (arg.starts_with(prefix))
-            return arg.substr(prefix.size());
-    }
-    return std::nullopt;
-}
 
 std::optional<double> seconds(const std::string& text)
 {

@@ -60,11 +60,6 @@ inline constexpr int maxBrowserMode = 1000;
 // Parses the development arguments (DevArgs::list) into the controller's record.
 CorvelControllerOptions parse(const std::vector<std::string>& arguments);
 
-// The rest of the first argument "--<name>=...", or nothing.
-std::optional<std::string> value(const std::vector<std::string>& arguments, std::string_view name);
-
-bool flag(const std::vector<std::string>& arguments, std::string_view text);
-
 // A whole decimal number of seconds: finite, not negative, at most maxSeconds.
 std::optional<double> seconds(const std::string& text);
 

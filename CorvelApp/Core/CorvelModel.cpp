@@ -1,5 +1,7 @@
 #include "CorvelModel.h"
 
+#include "DevArgs.h"
+
 #include "PanelText.h"
 #include "SoundKit.h"
 
@@ -44,18 +46,6 @@ bool contains(const std::vector<CompactActivity>& list, const CompactActivity& a
     return std::find(list.begin(), list.end(), activity) != list.end();
 }
 
-bool hasArgument(const std::vector<std::string>& arguments, std::string_view text)
-{
-    return std::find(arguments.begin(), arguments.end(), text) != arguments.end();
-}
-
-bool hasPrefix(const std::vector<std::string>& arguments, std::string_view prefix)
-{
-    return std::any_of(arguments.begin(), arguments.end(), [&](const std::string& argument) {
-        return std::string_view(argument).starts_with(prefix);
-    });
-}
-
 } // namespace
 
 CorvelModel::CorvelModel(const NotchGeometry& geometry, Tools tools, Environment environment, QObject* parent)
@@ -83,7 +73,7 @@ CorvelModel::CorvelModel(const NotchGeometry& geometry, Tools tools, Environment
     m_mail = new MailState(this);
 
     const bool autoStart =
-        !hasArgument(environment.arguments, "--pin") && !hasArgument(environment.arguments, "--demo");
+        !DevArgs::flag(environment.arguments, "--pin") && !DevArgs::flag(environment.arguments, "--demo");
     m_pemble = new PembleState(m_supportDirectory / "pemble", autoStart, this);
 
     m_config = m_configStore.load();
@@ -120,8 +110,8 @@ CorvelModel::~CorvelModel() = default;
 
 bool CorvelModel::keepsFiles(const std::vector<std::string>& arguments)
 {
-    return !hasArgument(arguments, "--pin") && !hasArgument(arguments, "--demo") &&
-           !hasPrefix(arguments, "--account=") && !hasPrefix(arguments, "--focus-demo=");
+    return !DevArgs::flag(arguments, "--pin") && !DevArgs::flag(arguments, "--demo") &&
+           !DevArgs::hasPrefix(arguments, "--account=") && !DevArgs::hasPrefix(arguments, "--focus-demo=");
 }
 
 void CorvelModel::forwardChanges(const QObject& source)

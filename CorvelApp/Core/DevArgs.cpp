@@ -1,5 +1,6 @@
 #include "DevArgs.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,6 +46,27 @@ const std::vector<std::string>& raw()
 {
     static const std::vector<std::string> args = readCommandLine();
     return args;
+}
+
+bool flag(const std::vector<std::string>& arguments, std::string_view text)
+{
+    return std::find(arguments.begin(), arguments.end(), text) != arguments.end();
+}
+
+std::optional<std::string> value(const std::vector<std::string>& arguments, std::string_view name)
+{
+    const std::string prefix = "--" + std::string(name) + "=";
+    for (const std::string& arg : arguments) {
+        if (arg.starts_with(prefix))
+            return arg.substr(prefix.size());
+    }
+    return std::nullopt;
+}
+
+bool hasPrefix(const std::vector<std::string>& arguments, std::string_view prefix)
+{
+    return std::any_of(arguments.begin(), arguments.end(),
+                       [&](const std::string& arg) { return std::string_view(arg).starts_with(prefix); });
 }
 
 const std::vector<std::string>& list()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,5 +20,12 @@ bool isInstalledCopy(std::string_view executablePath);
 
 // The raw process arguments, unfiltered.
 const std::vector<std::string>& raw();
+
+// The option syntax every reader shares. A flag is an argument equal to its
+// text; a value option is the rest of the first argument "--<name>=...".
+bool flag(const std::vector<std::string>& arguments, std::string_view text);
+std::optional<std::string> value(const std::vector<std::string>& arguments, std::string_view name);
+// Whether any argument begins with `prefix`.
+bool hasPrefix(const std::vector<std::string>& arguments, std::string_view prefix);
 
 } // namespace DevArgs

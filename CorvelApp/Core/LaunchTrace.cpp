@@ -29,10 +29,7 @@ std::string readFile(const char* path)
 
 bool enabled()
 {
-    static const bool on = [] {
-        const auto& args = DevArgs::list();
-        return std::find(args.begin(), args.end(), "--launch-trace") != args.end();
-    }();
+    static const bool on = DevArgs::flag(DevArgs::list(), "--launch-trace");
     return on;
 }
 

@@ -44,14 +44,10 @@ double speed(const Defaults* defaults)
 
 double slowMotion(const std::vector<std::string>& arguments, const std::optional<std::string>& environment)
 {
-    constexpr std::string_view prefix = "--slowmo=";
-    for (const std::string& argument : arguments) {
-        if (!std::string_view(argument).starts_with(prefix))
-            continue;
-        if (const std::optional<double> value = positiveNumber(std::string_view(argument).substr(prefix.size())))
+    // The first "--slowmo=" decides; one that is no positive number leaves the environment.
+    if (const std::optional<std::string> option = DevArgs::value(arguments, "slowmo"))
+        if (const std::optional<double> value = positiveNumber(*option))
             return *value;
-        break;
-    }
     if (environment)
         if (const std::optional<double> value = positiveNumber(*environment))
             return *value;

@@ -55,21 +55,18 @@ std::optional<int> positive(std::string_view text)
 
 std::optional<QSizeF> simulatedNotch(const std::vector<std::string>& arguments)
 {
-    constexpr std::string_view prefix = "--notch=";
-    for (const std::string& argument : arguments) {
-        if (!std::string_view(argument).starts_with(prefix))
-            continue;
-        const std::string_view value = std::string_view(argument).substr(prefix.size());
-        const std::size_t x = value.find('x');
-        if (x == std::string_view::npos)
-            return std::nullopt;
-        const std::optional<int> width = positive(value.substr(0, x));
-        const std::optional<int> height = positive(value.substr(x + 1));
-        if (!width || !height)
-            return std::nullopt;
-        return QSizeF(*width, *height);
-    }
-    return std::nullopt;
+    const std::optional<std::string> option = DevArgs::value(arguments, "notch");
+    if (!option)
+        return std::nullopt;
+    const std::string_view value(*option);
+    const std::size_t x = value.find('x');
+    if (x == std::string_view::npos)
+        return std::nullopt;
+    const std::optional<int> width = positive(value.substr(0, x));
+    const std::optional<int> height = positive(value.substr(x + 1));
+    if (!width || !height)
+        return std::nullopt;
+    return QSizeF(*width, *height);
 }
 
 ScreenInfo describe(const QScreen& screen, const ScreenSpace& space, std::optional<QSizeF> notch)

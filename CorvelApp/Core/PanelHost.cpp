@@ -1,5 +1,7 @@
 #include "PanelHost.h"
 
+#include "DevArgs.h"
+
 #include "CorvelModel.h"
 #include "CorvelPanel.h"
 #include "NotchGeometry.h"
@@ -57,11 +59,6 @@ QRegion outlineRegion(const CorvelLayout& layout, const std::optional<QRectF>& b
     if (bubble)
         region += QRegion(bubble->toAlignedRect(), QRegion::Ellipse);
     return region;
-}
-
-std::optional<std::string> optionValue(const std::vector<std::string>& arguments, std::string_view name)
-{
-    return LaunchOptions::value(arguments, name);
 }
 
 AlertAction idle(const QString& title)
@@ -224,7 +221,7 @@ PanelHost::PanelHost(const CorvelControllerOptions& options, std::vector<std::st
 
     makeView();
 
-    if (const std::optional<std::string> render = optionValue(m_arguments, "render"))
+    if (const std::optional<std::string> render = DevArgs::value(m_arguments, "render"))
         scheduleRender(QString::fromStdString(*render));
 }
 
@@ -236,7 +233,7 @@ PanelHost::~PanelHost()
 
 void PanelHost::makeTools()
 {
-    const std::optional<std::string> account = optionValue(m_arguments, "account");
+    const std::optional<std::string> account = DevArgs::value(m_arguments, "account");
     m_tools = std::make_unique<PanelTools>(account ? AccountState::Mode::demo(QString::fromStdString(*account))
                                                    : AccountState::Mode::live());
     m_devices = std::make_unique<LinuxCaptureDevices>();

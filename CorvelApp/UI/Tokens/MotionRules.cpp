@@ -1,5 +1,7 @@
 #include "MotionRules.h"
 
+#include "Core/DevArgs.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -43,7 +45,7 @@ Curve fixed(Ease ease, double seconds)
 
 bool forceReduce(const std::vector<std::string>& launchArguments)
 {
-    return std::ranges::find(launchArguments, std::string("--reduce-motion")) != launchArguments.end();
+    return DevArgs::flag(launchArguments, "--reduce-motion");
 }
 
 std::string_view name(Token token)
