@@ -44,3 +44,17 @@ function(corvel_add_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
 endfunction()
+
+# corvel_app_layer(<target> <folder>): <target> is the one target of the app's
+# layer folder <folder> (relative to CorvelApp/). Headers are included from the
+# single root CorvelApp/ as "<folder>/File.h", but each target exposes only its
+# own folder under that root: a layer sees itself and what it links (the layers
+# below it), so an include that runs up a layer does not compile.
+function(corvel_app_layer target folder)
+  string(REPLACE "/" "_" slot "${folder}")
+  set(root "${CMAKE_BINARY_DIR}/layers/${slot}")
+  get_filename_component(parent "${root}/${folder}" DIRECTORY)
+  file(MAKE_DIRECTORY "${parent}")
+  file(CREATE_LINK "${PROJECT_SOURCE_DIR}/CorvelApp/${folder}" "${root}/${folder}" SYMBOLIC)
+  target_include_directories(${target} PUBLIC "$<BUILD_INTERFACE:${root}>")
+endfunction()

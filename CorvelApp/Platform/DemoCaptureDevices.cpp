@@ -1,4 +1,4 @@
-#include "DemoCaptureDevices.h"
+#include "Platform/DemoCaptureDevices.h"
 
 #include <QTimer>
 

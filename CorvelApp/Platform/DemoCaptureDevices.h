@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CaptureDevices.h"
+#include "Platform/CaptureDevices.h"
 
 // Capture devices that are whatever they are told to be (demonstrations and tests).
 // Answers on the next turn of the event loop, or only when released while held.

@@ -1,4 +1,4 @@
-#include "LinuxCaptureDevices.h"
+#include "Platform/LinuxCaptureDevices.h"
 
 #include <CorvelCore/Json.h>
 

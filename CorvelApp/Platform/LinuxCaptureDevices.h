@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CaptureDevices.h"
+#include "Platform/CaptureDevices.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "QtSoundPlayer.h"
+#include "Platform/QtSoundPlayer.h"
 
 #include <QAudioDevice>
 #include <QFileInfo>

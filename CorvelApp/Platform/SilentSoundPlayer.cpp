@@ -1,4 +1,4 @@
-#include "SilentSoundPlayer.h"
+#include "Platform/SilentSoundPlayer.h"
 
 std::optional<std::uint32_t> SilentSoundPlayer::add(const std::filesystem::path& file)
 {

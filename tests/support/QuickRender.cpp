@@ -1,6 +1,6 @@
 #include "QuickRender.h"
 
-#include "Kit.h"
+#include "UI/Kit/Kit.h"
 
 #include <QDir>
 #include <QElapsedTimer>

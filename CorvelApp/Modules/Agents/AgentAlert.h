@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/CorvelPage.h"
+#include "Base/CorvelPage.h"
 
 #include <QString>
 #include <QUuid>

@@ -1,7 +1,7 @@
-#include "Agents/AgentsState.h"
+#include "Modules/Agents/AgentsState.h"
 
-#include "PanelColors.h"
-#include "Published.h"
+#include "Base/PanelColors.h"
+#include "Base/Published.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Agents/AgentAlert.h"
+#include "Modules/Agents/AgentAlert.h"
 
 #include <CorvelCore/AgentSession.h>
 

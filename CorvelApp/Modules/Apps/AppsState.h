@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Apps/RunningApp.h"
-#include "Published.h"
+#include "Modules/Apps/RunningApp.h"
+#include "Base/Published.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "Integrations/CalendarNext.h"
+#include "Modules/Integrations/CalendarNext.h"
 
-#include "Published.h"
+#include "Base/Published.h"
 
 void CalendarNext::setEvents(const QList<Event>& events)
 {

@@ -1,7 +1,7 @@
-#include "Media/MediaState.h"
+#include "Modules/Media/MediaState.h"
 
-#include "PanelColors.h"
-#include "Published.h"
+#include "Base/PanelColors.h"
+#include "Base/Published.h"
 
 MediaState::MediaState(QObject* parent) : QObject(parent), m_accent(PanelColors::pink()) {}
 

@@ -1,6 +1,6 @@
 #include "Modules/Permissions/PermissionCenter.h"
 
-#include "Modules/Storage/Defaults.h"
+#include "Base/Defaults.h"
 
 #include <QCoroTimer>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Published.h"
+#include "Base/Published.h"
 
 #include <QObject>
 

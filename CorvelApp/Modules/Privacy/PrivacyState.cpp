@@ -1,4 +1,4 @@
-#include "PrivacyState.h"
+#include "Modules/Privacy/PrivacyState.h"
 
 #include "Platform/CaptureDevices.h"
 

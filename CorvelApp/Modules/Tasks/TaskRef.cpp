@@ -1,4 +1,4 @@
-#include "TaskRef.h"
+#include "Modules/Tasks/TaskRef.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "Voice/VoiceState.h"
+#include "Modules/Voice/VoiceState.h"
 
-#include "PanelColors.h"
+#include "Base/PanelColors.h"
 
 QColor VoiceState::color() const
 {

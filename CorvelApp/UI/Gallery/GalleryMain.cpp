@@ -3,11 +3,11 @@
 //   quelby-gallery --render=<Component> --out=x.png [--size=WxH]
 // renders one view (a Quelby.Kit type, "Gallery" for the whole page) to a PNG,
 // also on the offscreen platform (QT_QPA_PLATFORM=offscreen).
-#include "Gallery/OffscreenRender.h"
-#include "Kit.h"
-#include "Tokens/AccessibilitySettings.h"
+#include "UI/Gallery/OffscreenRender.h"
+#include "UI/Kit/Kit.h"
+#include "Platform/AccessibilitySettings.h"
 
-#include <Core/DevArgs.h>
+#include "Base/DevArgs.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "OffscreenRender.h"
+#include "UI/Gallery/OffscreenRender.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,8 +1,8 @@
-#include "ActivityKit.h"
+#include "UI/PanelParts/ActivityKit.h"
 
-#include "ActivityLayout.h"
+#include "UI/PanelParts/ActivityLayout.h"
 
-#include "Tokens/Motion.h"
+#include "UI/Kit/Tokens/Motion.h"
 
 #include <QVariantMap>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tokens/MotionCurve.h"
+#include "UI/Kit/Tokens/MotionCurve.h"
 
 #include <QObject>
 #include <QPointF>

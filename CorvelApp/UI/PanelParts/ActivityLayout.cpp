@@ -1,4 +1,4 @@
-#include "ActivityLayout.h"
+#include "UI/PanelParts/ActivityLayout.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tokens/MotionRules.h"
+#include "UI/Kit/Tokens/MotionRules.h"
 
 #include <QSizeF>
 

@@ -1,8 +1,8 @@
-#include "BubbleRules.h"
+#include "UI/PanelParts/BubbleRules.h"
 
-#include "PartPieces.h"
+#include "UI/PanelParts/PartPieces.h"
 
-#include "Tokens/Palette.h"
+#include "UI/Kit/Tokens/Palette.h"
 
 #include <algorithm>
 

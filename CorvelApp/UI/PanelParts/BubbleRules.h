@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CompactActivity.h"
-#include "PartInputs.h"
-#include "PartPiece.h"
+#include "Panel/CompactActivity.h"
+#include "UI/PanelParts/PartInputs.h"
+#include "UI/PanelParts/PartPiece.h"
 
 #include <QColor>
 #include <QString>

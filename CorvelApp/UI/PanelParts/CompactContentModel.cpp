@@ -1,10 +1,10 @@
-#include "CompactContentModel.h"
+#include "UI/PanelParts/CompactContentModel.h"
 
-#include "CompactRules.h"
+#include "UI/PanelParts/CompactRules.h"
 
-#include "CorvelModel.h"
+#include "Panel/CorvelModel.h"
 
-#include "Glyphs/IconBitmap.h"
+#include "UI/Kit/Glyphs/IconBitmap.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "CompactRules.h"
+#include "UI/PanelParts/CompactRules.h"
 
-#include "PartPieces.h"
+#include "UI/PanelParts/PartPieces.h"
 
-#include "Glyphs/IconBitmap.h"
-#include "Tokens/Palette.h"
+#include "UI/Kit/Glyphs/IconBitmap.h"
+#include "UI/Kit/Tokens/Palette.h"
 
 #include <CorvelCore/CommandParser.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CompactActivity.h"
-#include "PartInputs.h"
-#include "PartPiece.h"
+#include "Panel/CompactActivity.h"
+#include "UI/PanelParts/PartInputs.h"
+#include "UI/PanelParts/PartPiece.h"
 
-#include "Apps/RunningApp.h"
+#include "Modules/Apps/RunningApp.h"
 
 #include <QColor>
 #include <QSizeF>

@@ -1,9 +1,9 @@
-#include "MonogramTile.h"
+#include "UI/PanelParts/MonogramTile.h"
 
-#include "PartPieces.h"
+#include "UI/PanelParts/PartPieces.h"
 
-#include "Glyphs/IconBitmap.h"
-#include "Tokens/Typo.h"
+#include "UI/Kit/Glyphs/IconBitmap.h"
+#include "UI/Kit/Tokens/Typo.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
-#include "PanelPartModel.h"
+#include "UI/PanelParts/PanelPartModel.h"
 
-#include "CorvelModel.h"
+#include "Panel/CorvelModel.h"
 
-#include "System/SystemState.h"
+#include "Modules/System/SystemState.h"
 
 PanelPartModel::PanelPartModel(QObject* parent)
     : QObject(parent), m_clock([] { return std::chrono::system_clock::now(); })

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "PartInputs.h"
+#include "UI/PanelParts/PartInputs.h"
 
-#include "CorvelModel.h"
+#include "Panel/CorvelModel.h"
 
-#include "Tokens/CorvelMetrics.h"
+#include "UI/Kit/Tokens/CorvelMetrics.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,14 +1,14 @@
-#include "PartInputs.h"
+#include "UI/PanelParts/PartInputs.h"
 
-#include "PartPieces.h"
+#include "UI/PanelParts/PartPieces.h"
 
-#include "CorvelModel.h"
+#include "Panel/CorvelModel.h"
 
-#include "Agents/AgentsState.h"
-#include "Media/MediaState.h"
-#include "Privacy/PrivacyState.h"
-#include "System/SystemState.h"
-#include "Timer/TimerState.h"
+#include "Modules/Agents/AgentsState.h"
+#include "Modules/Media/MediaState.h"
+#include "Modules/Privacy/PrivacyState.h"
+#include "Modules/System/SystemState.h"
+#include "Modules/Timer/TimerState.h"
 
 namespace PartInputsReader {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Focus/FocusSession.h"
-#include "Integrations/CalendarNext.h"
+#include "Modules/Focus/FocusSession.h"
+#include "Modules/Integrations/CalendarNext.h"
 
 #include <CorvelCore/AgentRegistry.h>
 #include <CorvelCore/AgentSession.h>

@@ -1,6 +1,6 @@
-#include "PartPieces.h"
+#include "UI/PanelParts/PartPieces.h"
 
-#include "Tokens/Palette.h"
+#include "UI/Kit/Tokens/Palette.h"
 
 namespace PartPieces {
 

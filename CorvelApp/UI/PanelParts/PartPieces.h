@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PartInputs.h"
-#include "PartPiece.h"
+#include "UI/PanelParts/PartInputs.h"
+#include "UI/PanelParts/PartPiece.h"
 
 #include <CorvelCore/AgentRegistry.h>
 #include <CorvelCore/AgentSession.h>

@@ -1,10 +1,10 @@
-#include "SideBubbleModel.h"
+#include "UI/PanelParts/SideBubbleModel.h"
 
-#include "BubbleRules.h"
-#include "MonogramTile.h"
+#include "UI/PanelParts/BubbleRules.h"
+#include "UI/PanelParts/MonogramTile.h"
 
-#include "CorvelModel.h"
-#include "CorvelPanel.h"
+#include "Panel/CorvelModel.h"
+#include "Panel/CorvelPanel.h"
 
 #include <cmath>
 

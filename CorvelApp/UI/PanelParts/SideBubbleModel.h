@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PanelPartModel.h"
-#include "PartPiece.h"
+#include "UI/PanelParts/PanelPartModel.h"
+#include "UI/PanelParts/PartPiece.h"
 
 #include <QString>
 #include <QtQml/qqmlregistration.h>

@@ -1,7 +1,7 @@
-#include "AlertQueue.h"
-#include "MotionFactor.h"
+#include "Panel/AlertQueue.h"
+#include "Base/MotionFactor.h"
 
-#include "Storage/Defaults.h"
+#include "Base/Defaults.h"
 
 #include <QSignalSpy>
 

@@ -1,8 +1,8 @@
-#include "CorvelLayout.h"
-#include "CorvelPanel.h"
-#include "NotchGeometry.h"
-#include "PanelText.h"
-#include "ScreenSpace.h"
+#include "Panel/CorvelLayout.h"
+#include "Panel/CorvelPanel.h"
+#include "Panel/NotchGeometry.h"
+#include "Panel/PanelText.h"
+#include "Panel/ScreenSpace.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 // The panel window on a real X server: a private Xvfb with openbox, started
 // before the application object so that Qt connects to it.
-#include "CorvelPanel.h"
-#include "NotchGeometry.h"
+#include "Panel/CorvelPanel.h"
+#include "Panel/NotchGeometry.h"
 #include "XvfbSession.h"
 
 #include <QGuiApplication>

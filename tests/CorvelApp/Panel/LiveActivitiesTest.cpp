@@ -1,7 +1,7 @@
-#include "LiveActivities.h"
-#include "PanelText.h"
+#include "Panel/LiveActivities.h"
+#include "Panel/PanelText.h"
 
-#include "Integrations/CalendarNext.h"
+#include "Modules/Integrations/CalendarNext.h"
 
 #include <gtest/gtest.h>
 

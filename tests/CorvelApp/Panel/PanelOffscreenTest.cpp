@@ -1,4 +1,4 @@
-#include "CorvelPanel.h"
+#include "Panel/CorvelPanel.h"
 
 #include <gtest/gtest.h>
 

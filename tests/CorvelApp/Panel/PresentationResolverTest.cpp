@@ -1,4 +1,4 @@
-#include "Presentation.h"
+#include "Panel/Presentation.h"
 
 #include <gtest/gtest.h>
 

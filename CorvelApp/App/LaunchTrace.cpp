@@ -1,0 +1,137 @@
+#include "App/LaunchTrace.h"
+
+#include "Base/DevArgs.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace LaunchTrace {
+
+namespace {
+
+std::string readFile(const char* path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+bool enabled()
+{
+    static const bool on = DevArgs::flag(DevArgs::list(), "--launch-trace");
+    return on;
+}
+
+std::optional<std::chrono::system_clock::time_point> startTimeFromProc(std::string_view selfStat,
+                                                                       std::string_view procStat,
+                                                                       long ticksPerSecond)
+{
+    // The command name may hold spaces and parentheses; fields resume after the last ")".
+    const std::size_t close = selfStat.rfind(')');
+    if (close == std::string_view::npos || ticksPerSecond <= 0)
+        return std::nullopt;
+    std::istringstream fields{std::string(selfStat.substr(close + 1))};
+    std::string field;
+    unsigned long long startTicks = 0;
+    // After the name: state is field 3; starttime is field 22.
+    for (int index = 3; index <= 22; ++index) {
+        if (!(fields >> field))
+            return std::nullopt;
+        if (index == 22) {
+            const auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), startTicks);
+            if (ec != std::errc() || ptr != field.data() + field.size())
+                return std::nullopt;
+        }
+    }
+    const std::size_t btime = procStat.find("\nbtime ");
+    if (btime == std::string_view::npos)
+        return std::nullopt;
+    long long bootSeconds = 0;
+    const char* begin = procStat.data() + btime + 7;
+    const auto [ptr, ec] = std::from_chars(begin, procStat.data() + procStat.size(), bootSeconds);
+    if (ec != std::errc())
+        return std::nullopt;
+    const auto since = std::chrono::duration<double>(static_cast<double>(startTicks) / ticksPerSecond);
+    return std::chrono::system_clock::time_point(std::chrono::seconds(bootSeconds)) +
+           std::chrono::duration_cast<std::chrono::system_clock::duration>(since);
+}
+
+std::chrono::system_clock::time_point processStart()
+{
+    static const auto start = [] {
+        const auto fromProc = startTimeFromProc(readFile("/proc/self/stat"), readFile("/proc/stat"),
+                                                ::sysconf(_SC_CLK_TCK));
+        return fromProc.value_or(std::chrono::system_clock::now());
+    }();
+    return start;
+}
+
+std::string line(double elapsedMs, std::string_view label)
+{
+    char number[64];
+    std::snprintf(number, sizeof number, "%8.1f", elapsedMs);
+    return "TRACE " + std::string(number) + " ms  " + std::string(label) + "\n";
+}
+
+void mark(std::string_view label)
+{
+    if (!enabled())
+        return;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::system_clock::now() - processStart()).count();
+    const std::string text = line(ms, label);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+std::optional<std::string> stallLabel(double ms)
+{
+    if (!(ms > 50))
+        return std::nullopt;
+    char text[64];
+    std::snprintf(text, sizeof text, "main thread stalled %.0f ms", ms);
+    return std::string(text);
+}
+
+void watchMainThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr)
+        return;
+    // The thread is joined when the event loop ends, so it never posts to a
+    // destroyed application object.
+    auto stopping = std::make_shared<std::atomic<bool>>(false);
+    auto watchdog = std::make_shared<std::thread>([app, stopping] {
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        while (!stopping->load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const auto start = std::chrono::steady_clock::now();
+            answered->store(false);
+            QMetaObject::invokeMethod(app, [answered] { answered->store(true); }, Qt::QueuedConnection);
+            while (!answered->load() && !stopping->load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (stopping->load())
+                return;
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (auto label = stallLabel(ms))
+                mark(*label);
+        }
+    });
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [stopping, watchdog] {
+        stopping->store(true);
+        if (watchdog->joinable())
+            watchdog->join();
+    });
+}
+
+} // namespace LaunchTrace

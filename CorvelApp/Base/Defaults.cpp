@@ -1,0 +1,254 @@
+#include "Base/Defaults.h"
+
+#include <CorvelCore/Base64URL.h>
+
+#include <QSaveFile>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sys/stat.h>
+
+using corvel::Json;
+
+namespace {
+
+// Data values are stored as {"$data": "<base64>"} so the file stays plain JSON.
+constexpr const char* dataTag = "$data";
+
+Json toFile(const Json& value)
+{
+    if (value.is_binary()) {
+        const auto& bytes = value.get_binary();
+        return Json{{dataTag, corvel::Base64URL::encode(std::string_view(
+                                  reinterpret_cast<const char*>(bytes.data()), bytes.size()))}};
+    }
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (const auto& [k, v] : value.items())
+            out[k] = toFile(v);
+        return out;
+    }
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const auto& v : value)
+            out.push_back(toFile(v));
+        return out;
+    }
+    return value;
+}
+
+Json fromFile(const Json& value)
+{
+    if (value.is_object()) {
+        if (value.size() == 1 && value.contains(dataTag) && value[dataTag].is_string()) {
+            if (auto bytes = corvel::Base64URL::decode(value[dataTag].get_ref<const std::string&>()))
+                return Json::binary(Json::binary_t::container_type(bytes->begin(), bytes->end()));
+        }
+        Json out = Json::object();
+        for (const auto& [k, v] : value.items())
+            out[k] = fromFile(v);
+        return out;
+    }
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const auto& v : value)
+            out.push_back(fromFile(v));
+        return out;
+    }
+    return value;
+}
+
+std::string keyOf(const QString& key) { return key.toStdString(); }
+
+} // namespace
+
+Defaults::Defaults(std::filesystem::path file, QObject* parent) : QObject(parent), m_file(std::move(file))
+{
+    load();
+}
+
+Defaults::~Defaults()
+{
+    if (m_dirty)
+        sync();
+}
+
+std::filesystem::path Defaults::standardPath()
+{
+    std::filesystem::path base;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+        base = config;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".config";
+    else
+        base = "/tmp";
+    return base / "Quelby" / "defaults.json";
+}
+
+Defaults* Defaults::inMemory(QObject* parent) { return new Defaults({}, parent); }
+
+void Defaults::load()
+{
+    if (m_file.empty())
+        return;
+    std::ifstream in(m_file, std::ios::binary);
+    if (!in)
+        return; // a first launch: nothing stored yet
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto parsed = corvel::JsonText::parseObject(text);
+    if (!parsed) {
+        // Keep the damaged file for the user rather than overwriting it on the next save.
+        std::error_code ec;
+        auto aside = m_file;
+        aside += ".damaged-" + std::to_string(std::time(nullptr));
+        std::filesystem::rename(m_file, aside, ec);
+        m_lastError = tr("The settings file could not be read and was set aside.");
+        return;
+    }
+    m_values = fromFile(*parsed);
+}
+
+bool Defaults::contains(const QString& key) const { return m_values.contains(keyOf(key)); }
+
+std::optional<Json> Defaults::value(const QString& key) const
+{
+    const auto it = m_values.find(keyOf(key));
+    if (it == m_values.end())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<bool> Defaults::boolean(const QString& key) const
+{
+    const auto v = value(key);
+    return v && v->is_boolean() ? std::optional<bool>(v->get<bool>()) : std::nullopt;
+}
+
+std::optional<double> Defaults::number(const QString& key) const
+{
+    const auto v = value(key);
+    return v && v->is_number() ? std::optional<double>(v->get<double>()) : std::nullopt;
+}
+
+std::optional<qint64> Defaults::integer(const QString& key) const
+{
+    const auto v = value(key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_number_integer())
+        return v->get<qint64>();
+    if (v->is_number_float()) {
+        const double d = v->get<double>();
+        if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 9.0e15)
+            return static_cast<qint64>(d);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> Defaults::string(const QString& key) const
+{
+    const auto v = value(key);
+    return v && v->is_string() ? std::optional<QString>(QString::fromStdString(v->get<std::string>())) : std::nullopt;
+}
+
+std::optional<QStringList> Defaults::stringList(const QString& key) const
+{
+    const auto v = value(key);
+    if (!v || !v->is_array())
+        return std::nullopt;
+    QStringList list;
+    for (const Json& item : *v) {
+        if (!item.is_string())
+            return std::nullopt;
+        list.append(QString::fromStdString(item.get<std::string>()));
+    }
+    return list;
+}
+
+std::optional<QByteArray> Defaults::data(const QString& key) const
+{
+    const auto v = value(key);
+    if (!v || !v->is_binary())
+        return std::nullopt;
+    const auto& bytes = v->get_binary();
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+void Defaults::store(const QString& key, std::optional<Json> value)
+{
+    const std::string k = keyOf(key);
+    const auto it = m_values.find(k);
+    if (!value) {
+        if (it == m_values.end())
+            return;
+        m_values.erase(it);
+    } else {
+        if (it != m_values.end() && *it == *value && it->type() == value->type())
+            return;
+        m_values[k] = std::move(*value);
+    }
+    scheduleSave();
+    Q_EMIT changed(key);
+}
+
+void Defaults::setValue(const QString& key, Json value) { store(key, std::move(value)); }
+void Defaults::setBool(const QString& key, bool value) { store(key, Json(value)); }
+void Defaults::setNumber(const QString& key, double value) { store(key, Json(value)); }
+void Defaults::setInteger(const QString& key, qint64 value) { store(key, Json(value)); }
+void Defaults::setString(const QString& key, const QString& value) { store(key, Json(value.toStdString())); }
+
+void Defaults::setStringList(const QString& key, const QStringList& value)
+{
+    Json list = Json::array();
+    for (const QString& s : value)
+        list.push_back(s.toStdString());
+    store(key, std::move(list));
+}
+
+void Defaults::setData(const QString& key, const QByteArray& value)
+{
+    store(key, Json::binary(Json::binary_t::container_type(value.begin(), value.end())));
+}
+
+void Defaults::remove(const QString& key) { store(key, std::nullopt); }
+
+void Defaults::scheduleSave()
+{
+    m_dirty = true;
+    if (m_file.empty() || m_saveScheduled)
+        return;
+    // Coalesce a burst of changes into one write on the next turn of the event loop.
+    m_saveScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_saveScheduled = false;
+        if (m_dirty)
+            sync();
+    });
+}
+
+bool Defaults::sync()
+{
+    if (m_file.empty()) {
+        m_dirty = false;
+        return true;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(m_file.parent_path(), ec);
+    ::chmod(m_file.parent_path().c_str(), 0700);
+    QSaveFile out(QString::fromStdString(m_file.string()));
+    const std::string text = toFile(m_values).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
+        !out.commit()) {
+        m_lastError = tr("Settings could not be saved: %1").arg(out.errorString());
+        return false;
+    }
+    ::chmod(m_file.c_str(), 0600);
+    m_dirty = false;
+    m_lastError.clear();
+    return true;
+}

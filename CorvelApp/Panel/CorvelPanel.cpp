@@ -1,0 +1,200 @@
+#include "Panel/CorvelPanel.h"
+
+#include <QGuiApplication>
+#include <QPlatformSurfaceEvent>
+#include <QScreen>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+xcb_connection_t* x11Connection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t result = reply->atom;
+    std::free(reply);
+    return result;
+}
+
+xcb_window_t rootOf(xcb_connection_t* connection)
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    return screen ? screen->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+void sendToRoot(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type,
+                std::array<std::uint32_t, 5> data)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    for (std::size_t i = 0; i < data.size(); ++i)
+        message.data.data32[i] = data[i];
+    xcb_send_event(connection, 0, rootOf(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+}
+
+constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
+constexpr std::uint32_t netWmStateAdd = 1;
+constexpr std::uint32_t sourceApplication = 1;
+
+} // namespace
+
+CorvelPanel::CorvelPanel(QWindow* parent) : QQuickWindow(parent)
+{
+    setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+             Qt::WindowTransparentForInput);
+    setColor(Qt::transparent);
+    QSurfaceFormat surface = format();
+    surface.setAlphaBufferSize(8);
+    setFormat(surface);
+    resize(panelWidth, panelHeight);
+    setMinimumSize(QSize(panelWidth, panelHeight));
+    setMaximumSize(QSize(panelWidth, panelHeight));
+    setTitle(QStringLiteral("Quelby"));
+    if (const std::optional<NotchGeometry> geometry = NotchScreens::preferred())
+        placeAt(*geometry);
+}
+
+bool CorvelPanel::canShowOnScreen()
+{
+    return x11Connection() != nullptr;
+}
+
+bool CorvelPanel::compositing()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr)
+        return false;
+    // A compositing manager owns the _NET_WM_CM_S<screen> selection (EWMH).
+    const xcb_atom_t selection = atom(connection, "_NET_WM_CM_S0");
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const bool owned = reply != nullptr && reply->owner != XCB_WINDOW_NONE;
+    std::free(reply);
+    return owned;
+}
+
+QString CorvelPanel::unavailableReason()
+{
+    if (canShowOnScreen())
+        return {};
+    return QStringLiteral("The panel needs an X server (the display platform is \"%1\").")
+        .arg(QGuiApplication::platformName());
+}
+
+QRectF CorvelPanel::frameFor(const NotchGeometry& geometry)
+{
+    return QRectF(geometry.centerX - panelWidth / 2.0, geometry.topY - panelHeight, panelWidth, panelHeight);
+}
+
+void CorvelPanel::setFrame(const QRectF& platformFrame, const ScreenSpace& space)
+{
+    setGeometry(space.toQt(platformFrame).toRect());
+}
+
+void CorvelPanel::placeAt(const NotchGeometry& geometry)
+{
+    setFrame(frameFor(geometry), ScreenSpace::of(QGuiApplication::primaryScreen()));
+}
+
+void CorvelPanel::setAllowsKey(bool allows)
+{
+    if (m_allowsKey == allows)
+        return;
+    m_allowsKey = allows;
+    setFlag(Qt::WindowDoesNotAcceptFocus, !allows);
+    Q_EMIT allowsKeyChanged();
+}
+
+void CorvelPanel::setIgnoresMouseEvents(bool ignores)
+{
+    if (m_ignoresMouse == ignores)
+        return;
+    m_ignoresMouse = ignores;
+    setFlag(Qt::WindowTransparentForInput, ignores);
+    Q_EMIT ignoresMouseEventsChanged();
+}
+
+void CorvelPanel::setShape(const QRegion& shape)
+{
+    setMask(shape);
+}
+
+void CorvelPanel::orderFrontRegardless()
+{
+    if (!isVisible())
+        show();
+    raise();
+    applyDesktopHints(true);
+}
+
+void CorvelPanel::makeKeyAndOrderFront()
+{
+    if (!m_allowsKey)
+        return;
+    orderFrontRegardless();
+    requestActivate();
+}
+
+bool CorvelPanel::event(QEvent* event)
+{
+    // Hints set between the native window's creation and its mapping are read
+    // by the window manager when it first manages the window.
+    if (event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceCreated) {
+        const bool handled = QQuickWindow::event(event);
+        applyDesktopHints(false);
+        return handled;
+    }
+    return QQuickWindow::event(event);
+}
+
+void CorvelPanel::applyDesktopHints(bool mapped)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
+    const xcb_window_t window = static_cast<xcb_window_t>(winId());
+    const xcb_atom_t desktop = atom(connection, "_NET_WM_DESKTOP");
+    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
+    const std::array<xcb_atom_t, 3> states{atom(connection, "_NET_WM_STATE_STICKY"),
+                                           atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                           atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    if (!mapped) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, desktop, XCB_ATOM_CARDINAL, 32, 1,
+                            &allDesktops);
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, state, XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(states.size()), states.data());
+    } else {
+        // A mapped window asks the window manager instead.
+        sendToRoot(connection, window, desktop, {allDesktops, sourceApplication, 0, 0, 0});
+        sendToRoot(connection, window, state, {netWmStateAdd, states[0], states[1], sourceApplication, 0});
+        sendToRoot(connection, window, state, {netWmStateAdd, states[2], 0, sourceApplication, 0});
+    }
+    xcb_flush(connection);
+}

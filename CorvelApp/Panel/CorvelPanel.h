@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Panel/NotchGeometry.h"
+#include "Panel/ScreenSpace.h"
+
+#include <QQuickWindow>
+#include <QRegion>
+#include <QString>
+
+// The window that carries the panel around the notch: frameless, transparent,
+// above other windows, on every workspace, out of the task bar. It takes the
+// keyboard only while the controller allows it, and lets clicks through
+// outside the drawn shape (and everywhere while mouse events are ignored).
+// Without an X server it still works as an object; canShowOnScreen() says so.
+class CorvelPanel : public QQuickWindow {
+    Q_OBJECT
+    Q_PROPERTY(bool allowsKey READ allowsKey WRITE setAllowsKey NOTIFY allowsKeyChanged FINAL)
+    Q_PROPERTY(bool ignoresMouseEvents READ ignoresMouseEvents WRITE setIgnoresMouseEvents NOTIFY
+                   ignoresMouseEventsChanged FINAL)
+public:
+    static constexpr int panelWidth = 600;
+    static constexpr int panelHeight = 520;
+
+    explicit CorvelPanel(QWindow* parent = nullptr);
+
+    // Whether windows reach a real screen on this platform (an X server).
+    static bool canShowOnScreen();
+    // Whether a compositing manager draws the screen, so transparent pixels
+    // show what lies below; without one they show black.
+    static bool compositing();
+    // Why the panel cannot show, for diagnostics; empty when it can.
+    static QString unavailableReason();
+
+    // The 600 × 520 frame hanging from the screen's top edge, centred on the
+    // notch, in platform coordinates.
+    static QRectF frameFor(const NotchGeometry& geometry);
+    // Places the window at a frame in platform coordinates, as it is: never
+    // pushed below a top bar.
+    void setFrame(const QRectF& platformFrame, const ScreenSpace& space);
+    // setFrame(frameFor(geometry)) in the primary screen's space.
+    void placeAt(const NotchGeometry& geometry);
+
+    // Whether the window may take the keyboard (a text field of the panel needs it).
+    bool allowsKey() const { return m_allowsKey; }
+    void setAllowsKey(bool allows);
+
+    // Clicks pass through the whole window while true; it starts true.
+    bool ignoresMouseEvents() const { return m_ignoresMouse; }
+    void setIgnoresMouseEvents(bool ignores);
+
+    // Only `shape` is drawn and takes clicks; an empty region clears the mask.
+    void setShape(const QRegion& shape);
+
+    // Shows the window in front without taking the keyboard.
+    void orderFrontRegardless();
+    // Shows it in front and takes the keyboard; only while allowsKey.
+    void makeKeyAndOrderFront();
+    bool isKeyWindow() const { return isActive(); }
+
+Q_SIGNALS:
+    void allowsKeyChanged();
+    void ignoresMouseEventsChanged();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    // Every workspace, out of the task bar and pager, above others (X11).
+    void applyDesktopHints(bool mapped);
+
+    bool m_allowsKey = false;
+    bool m_ignoresMouse = true;
+};

@@ -1,0 +1,52 @@
+#include "Panel/Presentation.h"
+
+#include <algorithm>
+
+Presentation Presentation::alert(QUuid id)
+{
+    Presentation presentation(Kind::alert);
+    presentation.m_alert = id;
+    return presentation;
+}
+
+Presentation Presentation::hub(CorvelPage page)
+{
+    Presentation presentation(Kind::hub);
+    presentation.m_page = page;
+    return presentation;
+}
+
+std::optional<QUuid> Presentation::alertID() const
+{
+    return m_alert;
+}
+
+std::optional<CorvelPage> Presentation::page() const
+{
+    return m_page;
+}
+
+namespace PresentationResolver {
+
+Presentation resolve(const PresentationInput& input)
+{
+    const bool asked = input.intent.kind != UserIntent::Kind::none || input.commandOpen;
+    if (input.needsSignIn && asked)
+        return Presentation::signIn();
+    if (input.commandOpen)
+        return Presentation::command();
+    if (input.voiceActive)
+        return Presentation::voice();
+    if (input.intent.kind == UserIntent::Kind::hub)
+        return Presentation::hub(input.page);
+    if (input.intent.kind == UserIntent::Kind::activity && input.intent.activity &&
+        std::find(input.live.begin(), input.live.end(), *input.intent.activity) != input.live.end())
+        return Presentation::activity(*input.intent.activity);
+    if (input.alertHead)
+        return Presentation::alert(*input.alertHead);
+    if (input.live.empty())
+        return Presentation::idle();
+    return Presentation::compact(input.live.front());
+}
+
+} // namespace PresentationResolver

@@ -1,0 +1,252 @@
+#include "UI/Kit/Kit.h"
+
+#include "UI/Kit/Glyphs/GlyphImageProvider.h"
+#include "UI/Kit/Glyphs/GlyphTable.h"
+#include "UI/Kit/Glyphs/IconBitmap.h"
+#include "UI/Kit/Tokens/A11yState.h"
+#include "Platform/AccessibilitySettings.h"
+#include "UI/Kit/Tokens/ElapsedText.h"
+#include "UI/Kit/Tokens/Motion.h"
+#include "UI/Kit/Widgets/WidgetRules.h"
+
+#include <CorvelCore/CommandParser.h>
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+std::optional<corvel::AgentStatus> status(const QString& raw)
+{
+    return corvel::agentStatusFromRaw(raw.toStdString());
+}
+
+corvel::AgentStatus statusOrIdle(const QString& raw)
+{
+    return status(raw).value_or(corvel::AgentStatus::idle);
+}
+
+std::function<void(const QString&)>& cuePlayer()
+{
+    static std::function<void(const QString&)> player;
+    return player;
+}
+
+} // namespace
+
+QString Kit::elapsedText(double seconds)
+{
+    return ::elapsedText(seconds);
+}
+
+QString Kit::agentElapsedText(const QString& s, double elapsedSeconds)
+{
+    return WidgetRules::agentElapsedText(statusOrIdle(s), elapsedSeconds);
+}
+
+double Kit::marqueeWidth(const QString& text, double size, int weight)
+{
+    return WidgetRules::marqueeWidth(text, size, weight);
+}
+
+double Kit::marqueeHeight(double size)
+{
+    return WidgetRules::marqueeHeight(size);
+}
+
+bool Kit::marqueeScrolls(double textWidth, double available, bool reduced)
+{
+    return WidgetRules::marqueeScrolls(textWidth, available, reduced);
+}
+
+double Kit::marqueeShift(double textWidth, double factor, double seconds)
+{
+    return WidgetRules::marqueeShift(textWidth, factor, seconds);
+}
+
+bool Kit::marqueeLeadingFade(double textWidth, double factor, double seconds)
+{
+    return WidgetRules::marqueeLeadingFade(textWidth, factor, seconds);
+}
+
+double Kit::waveformBarHeight(int bar, double height, bool playing, bool reduced, double t)
+{
+    return WidgetRules::waveformBarHeight(bar, height, playing, reduced, t);
+}
+
+QColor Kit::statusColor(const QString& s)
+{
+    return WidgetRules::statusColor(statusOrIdle(s));
+}
+
+QString Kit::statusSymbol(const QString& s)
+{
+    const std::string_view symbol = WidgetRules::statusSymbol(statusOrIdle(s));
+    return QString::fromUtf8(symbol.data(), qsizetype(symbol.size()));
+}
+
+double Kit::statusSymbolScale(const QString& s)
+{
+    return WidgetRules::statusSymbolScale(statusOrIdle(s));
+}
+
+bool Kit::showsBadge(const QString& s)
+{
+    return WidgetRules::showsBadge(status(s));
+}
+
+double Kit::badgeDiameter(double iconSize)
+{
+    return WidgetRules::badgeDiameter(iconSize);
+}
+
+QRectF Kit::badgeRect(double iconSize)
+{
+    return WidgetRules::badgeRect(iconSize);
+}
+
+double Kit::chipPadding(const QString& title)
+{
+    return WidgetRules::chipPadding(title);
+}
+
+bool Kit::hasGlyph(const QString& name)
+{
+    return GlyphTable::lookup(name.toStdString()).has_value();
+}
+
+QString Kit::glyphSource(const QString& name, const QColor& color, int weight)
+{
+    if (!hasGlyph(name))
+        return {};
+    return QStringLiteral("image://glyph/") + name + QStringLiteral("?color=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(color.name(QColor::HexArgb))) +
+           QStringLiteral("&weight=") + QString::number(weight);
+}
+
+double Kit::glyphBox(double size)
+{
+    return WidgetRules::glyphBox(size);
+}
+
+double Kit::bluetoothLineWidth(double size)
+{
+    return WidgetRules::bluetoothLineWidth(size);
+}
+
+QSizeF Kit::bluetoothFrame(double size)
+{
+    return WidgetRules::bluetoothFrame(size);
+}
+
+QVariantList Kit::bluetoothPoints(const QRectF& rect)
+{
+    QVariantList out;
+    for (const QPointF& p : WidgetRules::bluetoothPoints(rect))
+        out.append(QVariant::fromValue(p));
+    return out;
+}
+
+int Kit::iconPixelSize(double points)
+{
+    return IconBitmap::pixelSize(points);
+}
+
+QString Kit::iconSource(const QString& identifier, double points)
+{
+    if (identifier.isEmpty())
+        return {};
+    return QStringLiteral("image://iconbitmap/") + QString::number(points) + QLatin1Char('/') + identifier;
+}
+
+double Kit::appIconPoints(double diameter)
+{
+    return WidgetRules::appIconPoints(diameter);
+}
+
+double Kit::appIconScale()
+{
+    return WidgetRules::appIconScale;
+}
+
+double Kit::brandFraction()
+{
+    return WidgetRules::brandFraction;
+}
+
+bool Kit::showsRing(const QString& s)
+{
+    return WidgetRules::showsRing(status(s));
+}
+
+double Kit::meetingMinutes(double secondsUntilStart)
+{
+    return double(WidgetRules::meetingMinutes(secondsUntilStart));
+}
+
+QString Kit::meetingLabel(double minutes)
+{
+    return WidgetRules::meetingLabel(static_cast<long long>(minutes));
+}
+
+QColor Kit::meetingColor(double minutes, bool onDisc)
+{
+    return WidgetRules::meetingColor(static_cast<long long>(minutes), onDisc);
+}
+
+int Kit::drawnPlantStage(int stage)
+{
+    return WidgetRules::drawnPlantStage(stage);
+}
+
+double Kit::focusTreeScale(int stage)
+{
+    return WidgetRules::focusTreeScale(stage);
+}
+
+double Kit::zoomedPlantScale(int stage)
+{
+    return WidgetRules::zoomedPlantScale(stage);
+}
+
+QString Kit::countdownText(double seconds)
+{
+    return QString::fromStdString(corvel::CommandParser::clock(seconds));
+}
+
+void Kit::playCue(const QString& cue)
+{
+    if (cuePlayer())
+        cuePlayer()(cue);
+}
+
+void Kit::setCuePlayer(std::function<void(const QString&)> player)
+{
+    cuePlayer() = std::move(player);
+}
+
+void configureKit(const KitSetup& setup)
+{
+    static bool configured = false;
+    if (!configured) {
+        configured = true;
+        Motion::setLaunchArguments(setup.launchArguments);
+        AccessibilitySettings* settings = setup.accessibility;
+        if (!settings)
+            settings = new PortalAccessibilitySettings(QCoreApplication::instance());
+        A11yState::shared().follow(settings);
+    }
+    Motion::shared().setDefaults(setup.defaults);
+}
+
+void installKit(QQmlEngine& engine)
+{
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    if (!engine.imageProvider(QStringLiteral("glyph")))
+        engine.addImageProvider(QStringLiteral("glyph"), new GlyphImageProvider);
+    if (!engine.imageProvider(QStringLiteral("iconbitmap")))
+        engine.addImageProvider(QStringLiteral("iconbitmap"), new IconBitmapProvider);
+}

@@ -1,0 +1,152 @@
+#include "App/LaunchTrace.h"
+#include "App/SingleInstance.h"
+#include "TempDir.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+TEST(LaunchTrace, LinesAndStallLabels)
+{
+    EXPECT_EQ(LaunchTrace::line(12.34, "ready"), "TRACE     12.3 ms  ready\n");
+    EXPECT_EQ(LaunchTrace::stallLabel(50), std::nullopt) << "50 ms is silent";
+    EXPECT_EQ(LaunchTrace::stallLabel(60.4), "main thread stalled 60 ms");
+}
+
+TEST(LaunchTrace, StartTimeFromProc)
+{
+    // The command name holds a space and a parenthesis; starttime is 500 ticks after boot.
+    const std::string self = "1234 (my (app) x) S 1 1234 1234 0 -1 4194560 100 0 0 0 1 2 0 0 20 0 1 0 500 1000 200";
+    const std::string stat = "cpu  1 2 3\nintr 5\nbtime 1700000000\nprocesses 9\n";
+    const auto start = LaunchTrace::startTimeFromProc(self, stat, 100);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(*start, std::chrono::system_clock::time_point(std::chrono::seconds(1700000005)));
+    EXPECT_FALSE(LaunchTrace::startTimeFromProc("garbage", stat, 100));
+    EXPECT_FALSE(LaunchTrace::startTimeFromProc(self, "no boot time", 100));
+
+    // The real process started in the past, not in the future.
+    EXPECT_LE(LaunchTrace::processStart(), std::chrono::system_clock::now());
+    EXPECT_GT(LaunchTrace::processStart(), std::chrono::system_clock::now() - 1h);
+}
+
+TEST(SingleInstance, AcquireAndSkipFlags)
+{
+    corvel::test::TempDir dir;
+    const auto lock = dir / "nested" / "instance.lock";
+    EXPECT_TRUE(SingleInstance::acquire(lock));
+    // A second open file description on the same file is refused the lock.
+    EXPECT_FALSE(SingleInstance::acquire(lock));
+    EXPECT_TRUE(SingleInstance::acquire("/proc/forbidden/instance.lock")) << "an unopenable file does not block";
+
+    EXPECT_TRUE(SingleInstance::hasSkipFlag({"quelby", "--allow-second"}));
+    EXPECT_FALSE(SingleInstance::hasSkipFlag({"quelby", "--allow-second=1"}));
+}
+
+namespace {
+
+// A real copy of the app in its own support and runtime folders.
+class AppRun {
+public:
+    explicit AppRun(const corvel::test::TempDir& dir)
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((dir / "data").string()));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((dir / "run").string()));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("CORVEL_DEBUG"), QStringLiteral("1"));
+        m_env = env;
+        m_lock = dir / "data" / "Corvel" / "instance.lock";
+    }
+
+    std::unique_ptr<QProcess> start(const QStringList& args = {}) const
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(m_env);
+        p->start(QStringLiteral(CORVEL_APP_PATH), args);
+        EXPECT_TRUE(p->waitForStarted(5000));
+        return p;
+    }
+
+    // True once some process holds the instance lock.
+    bool waitUntilLocked() const
+    {
+        for (int i = 0; i < 250; ++i) {
+            const int fd = ::open(m_lock.c_str(), O_RDWR | O_CLOEXEC);
+            if (fd >= 0) {
+                const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+                ::close(fd);
+                if (!free)
+                    return true;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+private:
+    QProcessEnvironment m_env;
+    std::filesystem::path m_lock;
+};
+
+void stop(QProcess& p)
+{
+    p.terminate();
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+}
+
+} // namespace
+
+TEST(SingleInstance, SecondLaunchActivatesTheFirstAndExits)
+{
+    corvel::test::TempDir dir;
+    AppRun app(dir);
+    auto first = app.start();
+    ASSERT_TRUE(app.waitUntilLocked());
+    // Give the first copy time to open its activation socket.
+    std::this_thread::sleep_for(300ms);
+
+    auto second = app.start();
+    ASSERT_TRUE(second->waitForFinished(5000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+
+    // The first copy was asked to come to the front and is still running.
+    bool activated = false;
+    for (int i = 0; i < 100 && !activated; ++i) {
+        first->waitForReadyRead(50);
+        activated = first->readAllStandardOutput().contains("ACTIVATE");
+    }
+    EXPECT_TRUE(activated);
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    // A skip flag lets another copy run beside it.
+    auto beside = app.start({QStringLiteral("--allow-second")});
+    EXPECT_FALSE(beside->waitForFinished(700));
+    stop(*beside);
+    stop(*first);
+}
+
+TEST(SingleInstance, StaleLockFileDoesNotBlock)
+{
+    corvel::test::TempDir dir;
+    AppRun app(dir);
+    std::filesystem::create_directories(dir / "data" / "Corvel");
+    { std::ofstream(dir / "data" / "Corvel" / "instance.lock") << ""; }
+    auto run = app.start();
+    EXPECT_TRUE(app.waitUntilLocked());
+    EXPECT_FALSE(run->waitForFinished(300));
+    stop(*run);
+}

@@ -1,0 +1,110 @@
+#include "Base/CorvelControllerOptions.h"
+#include "Base/DevArgs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CorvelControllerOptions parse(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "/home/me/build/bin/quelby");
+    return LaunchOptions::parse(args);
+}
+
+} // namespace
+
+TEST(LaunchOptions, DefaultsWithoutArguments)
+{
+    EXPECT_EQ(parse({}), CorvelControllerOptions{});
+    const CorvelControllerOptions o;
+    EXPECT_TRUE(o.hover);
+    EXPECT_TRUE(o.demoMedia);
+    EXPECT_EQ(o.demoAgents, "all");
+}
+
+TEST(LaunchOptions, TableOfArgumentLists)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::function<void(CorvelControllerOptions&)> expect; // edits the defaults into the expected record
+    };
+    const std::vector<Case> cases = {
+        {"flags", {"--pin", "--nohover", "--demo", "--peek", "--command", "--timer-done"},
+         [](auto& o) {
+             o.pinned = o.demo = o.peek = o.openCommand = o.timerDone = true;
+             o.hover = false;
+         }},
+        {"flags match exactly", {"--PIN", "--pin=1", "--demo "}, [](auto&) {}},
+        {"state alert gives a finished agent alert", {"--state=alert"},
+         [](auto& o) {
+             o.initial = CorvelMode::expanded;
+             o.alert = AgentAlertKind::finished;
+         }},
+        {"alert input overrides the state's kind", {"--state=alert", "--alert=input"},
+         [](auto& o) {
+             o.initial = CorvelMode::expanded;
+             o.alert = AgentAlertKind::needsInput;
+         }},
+        {"other alert words are demo alerts", {"--state=alert", "--alert=mail"},
+         [](auto& o) {
+             o.initial = CorvelMode::expanded;
+             o.alert = AgentAlertKind::finished;
+             o.demoAlert = "mail";
+         }},
+        {"expanded by the user", {"--state=expanded"},
+         [](auto& o) {
+             o.initial = CorvelMode::expanded;
+             o.userExpanded = true;
+         }},
+        {"unknown state", {"--state=open"}, [](auto&) {}},
+        {"first value wins", {"--state=compact", "--state=expanded"}, [](auto& o) { o.initial = CorvelMode::compact; }},
+        {"page aliases", {"--page=tray"}, [](auto& o) { o.page = CorvelPage::shelf; }},
+        {"page names are case-sensitive", {"--page=Timer"}, [](auto&) {}},
+        {"compact app", {"--compact=app"}, [](auto& o) { o.compactApp = true; }},
+        {"compact timer is not accepted", {"--compact=timer"}, [](auto&) {}},
+        {"compact meeting", {"--compact=meeting"}, [](auto& o) { o.compact = CompactActivityKind::meeting; }},
+        {"secondary charging is not accepted", {"--secondary=charging"}, [](auto&) {}},
+        {"secondary timer", {"--secondary=timer"}, [](auto& o) { o.secondary = CompactActivityKind::timer; }},
+        {"empty media value still shows media", {"--media="}, [](auto&) {}},
+        {"media none", {"--media=none"}, [](auto& o) { o.demoMedia = false; }},
+        {"value keeps later equals signs", {"--query=a=b"}, [](auto& o) { o.query = "a=b"; }},
+        {"triggers drop empty pieces only", {"--trigger=a,, b,"},
+         [](auto& o) { o.triggers = {"a", " b"}; }},
+        {"timer seconds", {"--timer=90.5"}, [](auto& o) { o.timerSeconds = 90.5; }},
+        {"timer not a number", {"--timer=soon"}, [](auto&) {}},
+        {"timer partial number", {"--timer=5m"}, [](auto&) {}},
+        {"timer infinite", {"--timer=inf"}, [](auto&) {}},
+        {"timer nan", {"--timer=nan"}, [](auto&) {}},
+        {"timer negative", {"--timer=-5"}, [](auto&) {}},
+        {"timer beyond a week", {"--timer=1e9"}, [](auto&) {}},
+        {"alert-after", {"--alert-after=2"}, [](auto& o) { o.alertAfter = 2.0; }},
+        {"browser mode", {"--browser-mode=3"}, [](auto& o) { o.browserMode = 3; }},
+        {"browser mode not an integer", {"--browser-mode=3.5"}, [](auto&) {}},
+        {"browser mode negative", {"--browser-mode=-2"}, [](auto&) {}},
+        {"weather at", {"--weather-at=52.5,13.4"}, [](auto& o) { o.weatherAt = "52.5,13.4"; }},
+        {"weather at other text", {"--weather-at=Berlin"}, [](auto&) {}},
+        {"agents verbatim", {"--agents=single:codex"}, [](auto& o) { o.demoAgents = "single:codex"; }},
+        {"strings", {"--voice=listening", "--say=hello", "--account=demo", "--plan-mode=review"},
+         [](auto& o) {
+             o.voiceDemo = "listening";
+             o.say = "hello";
+             o.account = "demo";
+             o.planMode = "review";
+         }},
+    };
+    for (const Case& c : cases) {
+        CorvelControllerOptions expected;
+        c.expect(expected);
+        EXPECT_EQ(parse(c.args), expected) << c.name;
+    }
+}
+
+TEST(DevArgs, InstalledCopyIgnoresDevelopmentOptions)
+{
+    const std::vector<std::string> args{"quelby", "--pin"};
+    EXPECT_TRUE(DevArgs::filter(args, "/usr/bin/quelby").empty());
+    EXPECT_TRUE(DevArgs::filter(args, "/opt/quelby/bin/quelby").empty());
+    EXPECT_EQ(DevArgs::filter(args, "/home/me/build/bin/quelby"), args);
+    EXPECT_EQ(DevArgs::filter(args, "/usrlocal/quelby"), args);
+}

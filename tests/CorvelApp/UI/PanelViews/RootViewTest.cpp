@@ -1,0 +1,352 @@
+#include "QuickRender.h"
+
+#include "UI/PanelViews/CorvelBlackLayer.h"
+#include "Panel/CorvelModel.h"
+#include "App/PanelTools.h"
+#include "UI/PanelViews/CorvelViewState.h"
+#include "Base/PanelColors.h"
+#include "UI/PanelViews/PanelRules.h"
+#include "Base/SoundKit.h"
+#include "UI/PanelViews/SplitBox.h"
+
+#include "Modules/Account/AccountState.h"
+#include "Modules/Agents/AgentsState.h"
+#include "Modules/Apps/AppsState.h"
+#include "Modules/Command/CommandState.h"
+#include "Modules/Media/MediaState.h"
+#include "Modules/Stats/StatsState.h"
+#include "Base/Defaults.h"
+#include "Modules/System/SystemState.h"
+#include "Modules/Timer/TimerState.h"
+
+#include "Platform/DemoCaptureDevices.h"
+
+#include "TempDir.h"
+
+#include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Quelby_PanelPlugin)
+Q_IMPORT_QML_PLUGIN(Quelby_PanelPartsPlugin)
+
+namespace {
+
+using corvel::test::QuickView;
+using Kind = CompactActivityKind;
+
+constexpr QSizeF notch(198, 32);
+
+double number(QObject* o, const char* name)
+{
+    return o ? o->property(name).toDouble() : -1;
+}
+
+// A panel model with silent, fixed states, and the root view drawing it.
+class RootViewTest : public ::testing::Test, public PanelTools {
+protected:
+    RootViewTest()
+    {
+        model = std::make_unique<CorvelModel>(
+            NotchGeometry{true, notch, 756, 982},
+            tools(),
+            CorvelModel::Environment{*defaults, devices, {"quelby"}, dir.path()});
+        model->persistsConfig = false;
+        // Banners stay until the test moves on (a pinned panel).
+        model->alerts().setAutoDismiss(false);
+        model->refresh();
+    }
+
+    void makeView()
+    {
+        view = std::make_unique<QuickView>(
+            QStringLiteral("import Quelby.Panel\nCorvelRootView {}"),
+            QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject*>(model.get())}},
+            QSize(600, 520));
+        ASSERT_EQ(view->error(), QString());
+        settle();
+    }
+
+    // Lets the (sped-up) animations finish.
+    void settle() { view->settle(400); }
+
+    QQuickItem* find(const char* name) const { return view->find(QString::fromLatin1(name)); }
+    bool shown(const char* name) const
+    {
+        QQuickItem* item = find(name);
+        return item && item->isVisible() && item->opacity() > 0.99;
+    }
+
+    void expectBody(const char* row)
+    {
+        const CorvelLayout layout = model->layout(model->presentation());
+        QQuickItem* black = find("blackLayer");
+        ASSERT_TRUE(black) << row;
+        EXPECT_NEAR(number(black, "layoutWidth"), layout.width, 0.01) << row;
+        EXPECT_NEAR(number(black, "layoutHeight"), layout.height, 0.01) << row;
+        EXPECT_NEAR(number(black, "layoutRadius"), layout.radius, 0.01) << row;
+        EXPECT_NEAR(number(black, "layoutShoulder"), layout.shoulder, 0.01) << row;
+        QQuickItem* frame = find("contentFrame");
+        ASSERT_TRUE(frame) << row;
+        EXPECT_NEAR(frame->width(), layout.width, 0.01) << row;
+        EXPECT_NEAR(frame->height(), layout.height, 0.01) << row;
+        EXPECT_NEAR(frame->x(), 300 - layout.width / 2, 0.01) << row << ": centred on the notch";
+        EXPECT_DOUBLE_EQ(frame->y(), 0) << row;
+    }
+
+    corvel::test::TempDir dir;
+    std::unique_ptr<Defaults> defaults{Defaults::inMemory()};
+    DemoCaptureDevices devices;
+    std::unique_ptr<CorvelModel> model;
+    std::unique_ptr<QuickView> view;
+};
+
+CorvelAlert notice(const QString& title)
+{
+    CorvelAlert alert;
+    alert.title = title;
+    return alert;
+}
+
+} // namespace
+
+TEST_F(RootViewTest, EachPresentationShowsItsPartsAtTheLayoutSize)
+{
+    struct Row {
+        const char* name;
+        std::function<void(CorvelModel&)> setup;
+        Presentation::Kind kind;
+        const char* content; // the presence shown, "" for none
+        bool bubble;
+    };
+    const Row rows[] = {
+        {"idle", [](CorvelModel&) {}, Presentation::Kind::idle, "", false},
+        {"peek", [](CorvelModel& m) { m.setPeek(true); }, Presentation::Kind::idle, "", false},
+        {"compact",
+         [](CorvelModel& m) {
+             m.setPeek(false);
+             m.forcedCompact = CompactActivity::media();
+             m.refresh();
+         },
+         Presentation::Kind::compact, "compactPresence", false},
+        {"compact peek", [](CorvelModel& m) { m.setPeek(true); }, Presentation::Kind::compact,
+         "compactPresence", false},
+        {"bubble",
+         [](CorvelModel& m) {
+             m.setPeek(false);
+             m.forcedSecondary = CompactActivity::agent();
+             // The side bubble changes nothing the model publishes by itself.
+             Q_EMIT m.changed();
+         },
+         Presentation::Kind::compact, "compactPresence", true},
+        {"alert",
+         [](CorvelModel& m) {
+             m.forcedSecondary.reset();
+             m.alerts().post(notice(QStringLiteral("Copied to the Tray")));
+             m.refresh();
+         },
+         Presentation::Kind::alert, "alertPresence", false},
+        {"activity",
+         [](CorvelModel& m) {
+             while (std::optional<CorvelAlert> head = m.alerts().head())
+                 m.alerts().dismiss(head->id);
+             m.setExpandedActivity(CompactActivity::media());
+         },
+         Presentation::Kind::activity, "activityPresence", false},
+        {"hub on a page",
+         [](CorvelModel& m) {
+             m.setExpandedActivity(std::nullopt);
+             m.setPage(CorvelPage::agents);
+             m.setUserExpanded(true);
+         },
+         Presentation::Kind::hub, "hubPresence", false},
+    };
+    const char* presences[] = {"compactPresence", "activityPresence", "alertPresence", "hubPresence"};
+
+    makeView();
+    for (const Row& row : rows) {
+        row.setup(*model);
+        settle();
+        ASSERT_EQ(model->presentation().kind(), row.kind) << row.name;
+        expectBody(row.name);
+        for (const char* presence : presences)
+            EXPECT_EQ(shown(presence), std::string_view(presence) == row.content)
+                << row.name << ": " << presence;
+        EXPECT_EQ(shown("bubbleSlot"), row.bubble) << row.name;
+        if (row.bubble) {
+            const QRectF frame = *model->bubbleFrame(600);
+            QQuickItem* slot = find("bubbleSlot");
+            EXPECT_NEAR(slot->x(), frame.x(), 0.01) << "the bubble ends at its own place";
+            EXPECT_NEAR(slot->y(), frame.y(), 0.01);
+            EXPECT_NEAR(slot->width(), frame.width(), 0.01);
+            EXPECT_NEAR(slot->height(), frame.height(), 0.01);
+            EXPECT_FALSE(find("blackLayer")->property("merging").toBool()) << "the split is over";
+        }
+        view->save(QStringLiteral("root-") +
+                   QString::fromLatin1(row.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+    }
+    EXPECT_TRUE(find("compactContent")->property("available").toBool()) << "the closed content was placed";
+    EXPECT_TRUE(find("alertContent")->property("available").toBool()) << "the banner was placed";
+}
+
+TEST_F(RootViewTest, SplitMeltsTheBubbleOutOfTheBody)
+{
+    model->forcedCompact = CompactActivity::media();
+    model->forcedSecondary = CompactActivity::agent();
+    model->refresh();
+    makeView();
+    auto* black = qobject_cast<CorvelBlackLayer*>(find("blackLayer"));
+    auto* split = qobject_cast<SplitBox*>(view->root()->property("split").value<QObject*>());
+    ASSERT_TRUE(black && split);
+    const QRectF bubble = *model->bubbleFrame(600);
+    EXPECT_FALSE(black->merging());
+    EXPECT_EQ(black->bubblePath().boundingRect(), bubble) << "apart, the bubble is at its place";
+
+    // The first frame of a split: the bubble tucked into the body at 0.55 of its size.
+    split->start();
+    ASSERT_TRUE(black->merging());
+    const QRectF tucked = black->bubblePath().boundingRect();
+    const double start = 300 + model->layout(model->presentation()).width / 2 - 0.8 * bubble.width();
+    EXPECT_NEAR(tucked.center().x(), start, 0.01);
+    EXPECT_NEAR(tucked.center().y(), bubble.center().y(), 0.01);
+    EXPECT_NEAR(tucked.width(), 0.55 * bubble.width(), 0.01);
+    EXPECT_DOUBLE_EQ(find("bubbleContent")->opacity(), 0) << "the content waits for the second half";
+
+    settle();
+    EXPECT_FALSE(black->merging());
+    EXPECT_EQ(black->bubblePath().boundingRect(), bubble);
+    EXPECT_DOUBLE_EQ(find("bubbleContent")->opacity(), 1);
+}
+
+TEST_F(RootViewTest, HubShowsHeaderPageBandAndSwitcher)
+{
+    model->setPage(CorvelPage::plan);
+    model->setUserExpanded(true);
+    makeView();
+
+    const double W = PanelRules::rowWidth(notch);
+    QQuickItem* header = find("hubHeader");
+    ASSERT_TRUE(header);
+    EXPECT_DOUBLE_EQ(header->width(), W);
+    EXPECT_DOUBLE_EQ(header->height(), notch.height());
+    EXPECT_DOUBLE_EQ(find("headerLeading")->width(), PanelRules::headerSideWidth(notch));
+    EXPECT_DOUBLE_EQ(find("headerTrailing")->x(), 16 + PanelRules::headerSideWidth(notch) + notch.width())
+        << "nothing under the notch";
+    EXPECT_EQ(find("headerName")->property("text").toString(), QStringLiteral("Tasks"));
+    EXPECT_TRUE(shown("addButton")) << "the tasks page can add";
+    EXPECT_EQ(find("addButton")->property("help").toString(), QStringLiteral("Add a task"));
+    EXPECT_FALSE(find("waitingBadge")->isVisible()) << "nothing waits";
+    EXPECT_TRUE(find("talkButton")->isVisible());
+
+    QQuickItem* band = find("pageBand");
+    EXPECT_DOUBLE_EQ(band->y(), notch.height());
+    EXPECT_DOUBLE_EQ(band->height(), 212);
+    EXPECT_TRUE(band->clip());
+    QQuickItem* page = find("page1");
+    ASSERT_TRUE(page);
+    EXPECT_DOUBLE_EQ(page->width(), W - 32);
+    EXPECT_DOUBLE_EQ(page->height(), 204);
+    EXPECT_DOUBLE_EQ(find("pageSlot")->y(), 8);
+
+    QQuickItem* switcher = find("hubSwitcher");
+    EXPECT_DOUBLE_EQ(switcher->width(), W - 32);
+    EXPECT_DOUBLE_EQ(switcher->height(), 30);
+    EXPECT_DOUBLE_EQ(switcher->y(), notch.height() + 212 + 6);
+
+    // Three alerts wait while the hub is open; a page without adding hides the button.
+    for (int i = 0; i < 3; ++i)
+        model->alerts().post(notice(QStringLiteral("Waiting %1").arg(i)));
+    model->go(CorvelPage::timer);
+    settle();
+    EXPECT_TRUE(shown("waitingBadge"));
+    EXPECT_EQ(find("waitingCount")->property("text").toString(), QStringLiteral("3"));
+    EXPECT_FALSE(find("addButton")->isVisible());
+    EXPECT_EQ(find("headerName")->property("text").toString(), QStringLiteral("Focus"));
+    EXPECT_TRUE(find("page2")) << "the new page replaced the old one";
+    EXPECT_FALSE(find("page1"));
+    EXPECT_FALSE(find("leavingPage")) << "the old page is gone once its transition ended";
+    view->save(QStringLiteral("root-hub-waiting"));
+}
+
+TEST_F(RootViewTest, SwitcherTabsFollowTheConfiguration)
+{
+    CorvelConfig config = model->config();
+    config.tabs = {CorvelPage::notes, CorvelPage::agents, CorvelPage::dashboard};
+    model->setConfig(config);
+    model->setPage(CorvelPage::agents);
+    model->setUserExpanded(true);
+    makeView();
+
+    QQuickItem* row = find("switcherTabs");
+    ASSERT_TRUE(row);
+    EXPECT_DOUBLE_EQ(row->width(), 96);
+    EXPECT_DOUBLE_EQ(row->x(), (PanelRules::pageWidth(notch) - 96) / 2) << "centred";
+    const std::pair<const char*, double> tabs[] = {{"tab3", 0}, {"tab4", 32}, {"tab0", 64}};
+    for (const auto& [name, x] : tabs) {
+        QQuickItem* tab = find(name);
+        ASSERT_TRUE(tab) << name;
+        EXPECT_DOUBLE_EQ(tab->x(), x) << name;
+        EXPECT_DOUBLE_EQ(tab->width(), 32) << name;
+        EXPECT_EQ(tab->property("selected").toBool(), std::string_view(name) == "tab4") << name;
+    }
+    EXPECT_FALSE(find("tab1")) << "a page left out of the tabs has none";
+    EXPECT_DOUBLE_EQ(find("customizeButton")->x(), PanelRules::pageWidth(notch) - 28);
+
+    config.tabs.pop_back();
+    model->setConfig(config);
+    settle();
+    EXPECT_DOUBLE_EQ(row->width(), 64);
+    EXPECT_FALSE(find("tab0"));
+
+    QMetaObject::invokeMethod(find("tab3"), "clicked");
+    settle();
+    EXPECT_EQ(model->page(), CorvelPage::notes);
+    EXPECT_DOUBLE_EQ(model->pageDirection(), -1) << "notes comes before agents in the tabs";
+    EXPECT_TRUE(find("tab3")->property("selected").toBool());
+}
+
+TEST_F(RootViewTest, ViewStateForwardsTapsToTheModel)
+{
+    CorvelViewState state;
+    state.setModel(model.get());
+    std::vector<std::optional<CorvelPage>> hub;
+    std::vector<int> action;
+    int tap = 0;
+    int collapse = 0;
+    QObject::connect(model.get(), &CorvelModel::hubRequested, &state,
+                     [&](std::optional<CorvelPage> page) { hub.push_back(page); });
+    QObject::connect(model.get(), &CorvelModel::alertActionPressed, &state,
+                     [&](const CorvelAlert&, int index) { action.push_back(index); });
+    QObject::connect(model.get(), &CorvelModel::alertTapped, &state, [&] { ++tap; });
+    QObject::connect(model.get(), &CorvelModel::collapseRequested, &state, [&] { ++collapse; });
+
+    state.alertTap();
+    state.alertAction(0);
+    EXPECT_EQ(tap, 0) << "no alert shown";
+    EXPECT_TRUE(action.empty());
+
+    CorvelAlert alert = notice(QStringLiteral("Review requested"));
+    alert.actions = {AlertAction{QStringLiteral("Open"), {}}, AlertAction{QStringLiteral("Later"), {}}};
+    model->alerts().post(alert);
+    model->refresh();
+    EXPECT_EQ(state.kind(), QStringLiteral("alert"));
+    EXPECT_TRUE(state.alertQueued());
+    state.alertAction(1);
+    state.alertAction(2);
+    EXPECT_EQ(action, std::vector<int>{1}) << "a button past the alert's actions does nothing";
+    state.alertTap();
+    EXPECT_EQ(tap, 1);
+
+    model->forcedCompact = CompactActivity::agent();
+    model->setExpandedActivity(CompactActivity::agent());
+    EXPECT_EQ(state.activityKind(), QStringLiteral("agent"));
+    state.openHub(state.activityPage());
+    state.openHub(-1);
+    EXPECT_EQ(hub, (std::vector<std::optional<CorvelPage>>{CorvelPage::agents, std::nullopt}));
+    state.collapse();
+    EXPECT_EQ(collapse, 1);
+}
