@@ -1,6 +1,5 @@
 #include "App/AppDelegate.h"
 
-#include "Base/DevArgs.h"
 #include "App/LaunchTrace.h"
 #include "App/PanelHost.h"
 #include "App/SingleInstance.h"
@@ -30,19 +29,18 @@ QIcon statusIcon()
 
 } // namespace
 
-AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
+AppDelegate::AppDelegate(LaunchOptions options, QObject* parent) : QObject(parent), m_options(std::move(options)) {}
 
 AppDelegate::~AppDelegate() = default;
 
 CorvelControllerOptions AppDelegate::options(const std::vector<std::string>& arguments)
 {
-    return LaunchOptions::parse(arguments);
+    return ControllerOptions::parse(arguments);
 }
 
 void AppDelegate::applicationDidFinishLaunching()
 {
     LaunchTrace::mark("did finish launching");
-    m_options = options(DevArgs::list());
 
     m_activation = new ActivationListener(this);
     connect(m_activation, &ActivationListener::activationRequested, this, &AppDelegate::activationRequested);
@@ -59,7 +57,7 @@ void AppDelegate::applicationDidFinishLaunching()
     installStatusItem();
     LaunchTrace::mark("status item installed");
 
-    m_panel = std::make_unique<PanelHost>(m_options, DevArgs::list());
+    m_panel = std::make_unique<PanelHost>(m_options);
     connect(this, &AppDelegate::activationRequested, m_panel.get(), &PanelHost::bringToFront);
     // "--render=" writes one picture of the panel and ends the run.
     connect(m_panel.get(), &PanelHost::renderFinished, qApp,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Base/CorvelControllerOptions.h"
+#include "Base/LaunchOptions.h"
 
 #include <QObject>
 
@@ -18,14 +18,16 @@ class QSystemTrayIcon;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    explicit AppDelegate(QObject* parent = nullptr);
+    // `options` are this run's launch options, read once by the process entry.
+    explicit AppDelegate(LaunchOptions options, QObject* parent = nullptr);
     ~AppDelegate() override;
 
+    // The panel controller's options of a list of development arguments.
     static CorvelControllerOptions options(const std::vector<std::string>& arguments);
 
     void applicationDidFinishLaunching();
 
-    const CorvelControllerOptions& launchOptions() const { return m_options; }
+    const LaunchOptions& launchOptions() const { return m_options; }
     // The panel, once launching has finished.
     PanelHost* panelHost() const { return m_panel.get(); }
 
@@ -36,7 +38,7 @@ Q_SIGNALS:
 private:
     void installStatusItem();
 
-    CorvelControllerOptions m_options;
+    LaunchOptions m_options;
     ActivationListener* m_activation = nullptr;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon* m_statusItem = nullptr;

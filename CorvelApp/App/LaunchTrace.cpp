@@ -1,7 +1,5 @@
 #include "App/LaunchTrace.h"
 
-#include "Base/DevArgs.h"
-
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -27,10 +25,20 @@ std::string readFile(const char* path)
 
 } // namespace
 
+namespace {
+
+std::atomic<bool> tracing{false};
+
+} // namespace
+
+void enable()
+{
+    tracing.store(true);
+}
+
 bool enabled()
 {
-    static const bool on = DevArgs::flag(DevArgs::list(), "--launch-trace");
-    return on;
+    return tracing.load();
 }
 
 std::optional<std::chrono::system_clock::time_point> startTimeFromProc(std::string_view selfStat,

@@ -6,9 +6,11 @@
 #include <string_view>
 
 // Start-up timing marks on standard error and a main-thread stall watchdog,
-// both only with "--launch-trace".
+// both only once enabled (the launch option "--launch-trace").
 namespace LaunchTrace {
 
+// Turns the marks on for the rest of the process.
+void enable();
 bool enabled();
 
 // The kernel's start time of this process, or the time of first use when unknown.

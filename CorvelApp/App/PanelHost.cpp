@@ -1,7 +1,5 @@
 #include "App/PanelHost.h"
 
-#include "Base/DevArgs.h"
-
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
 #include "Panel/NotchGeometry.h"
@@ -23,7 +21,8 @@
 
 #include "Platform/LinuxCaptureDevices.h"
 
-#include "UI/Kit/Kit.h"
+#include "Platform/QtSoundPlayer.h"
+#include "UI/Kit/KitServices.h"
 #include "UI/Kit/Tokens/Motion.h"
 
 #include <CorvelCore/CorvelPaths.h>
@@ -180,26 +179,32 @@ CorvelAlert agentAlert(AgentAlertKind kind)
 
 } // namespace PanelDemo
 
-PanelHost::PanelHost(const CorvelControllerOptions& options, std::vector<std::string> arguments,
-                     QObject* parent)
-    : QObject(parent), m_options(options), m_arguments(std::move(arguments))
+PanelHost::PanelHost(const LaunchOptions& options, QObject* parent) : QObject(parent), m_options(options)
 {
     // A run that keeps no files keeps its settings in memory too.
-    if (CorvelModel::keepsFiles(m_arguments))
+    if (m_options.keepsFiles)
         m_defaults = new Defaults(Defaults::standardPath(), this);
     else
         m_defaults = Defaults::inMemory(this);
 
-    KitSetup kit;
-    kit.launchArguments = m_arguments;
+    m_sounds = std::make_unique<SoundKit>(SoundKit::standardFolder(), std::make_unique<QtSoundPlayer>());
+    KitServices::Setup kit;
+    kit.slowMotion = m_options.slowMotion;
+    kit.forceReduce = m_options.reduceMotion;
     kit.defaults = m_defaults;
-    configureKit(kit);
+    m_kit = std::make_unique<KitServices>(kit);
+    m_kit->setCuePlayer([sounds = m_sounds.get()](const QString& cue) {
+        if (const std::optional<SoundKit::Cue> known = SoundKit::cueFromRaw(cue.toStdString()))
+            sounds->play(*known);
+    });
 
     makeTools();
-    const NotchGeometry geometry = NotchScreens::preferred().value_or(NotchGeometry{});
-    CorvelModel::Environment environment{*m_defaults, *m_devices, m_arguments,
-                                         corvel::CorvelPaths::supportDirectory()};
-    environment.sounds = &SoundKit::shared();
+    const NotchGeometry geometry = NotchScreens::preferred(m_options.notch).value_or(NotchGeometry{});
+    CorvelModel::Environment environment{*m_defaults, *m_devices, corvel::CorvelPaths::supportDirectory()};
+    environment.keepsFiles = m_options.keepsFiles;
+    environment.startsAssistant = !m_options.controller.pinned && !m_options.controller.demo;
+    environment.slowMotion = m_options.slowMotion;
+    environment.sounds = m_sounds.get();
     m_model = std::make_unique<CorvelModel>(geometry,
                                             m_tools->tools(),
                                             std::move(environment));
@@ -221,8 +226,8 @@ PanelHost::PanelHost(const CorvelControllerOptions& options, std::vector<std::st
 
     makeView();
 
-    if (const std::optional<std::string> render = DevArgs::value(m_arguments, "render"))
-        scheduleRender(QString::fromStdString(*render));
+    if (m_options.render)
+        scheduleRender(*m_options.render);
 }
 
 PanelHost::~PanelHost()
@@ -233,7 +238,7 @@ PanelHost::~PanelHost()
 
 void PanelHost::makeTools()
 {
-    const std::optional<std::string> account = DevArgs::value(m_arguments, "account");
+    const std::optional<std::string>& account = m_options.controller.account;
     m_tools = std::make_unique<PanelTools>(account ? AccountState::Mode::demo(QString::fromStdString(*account))
                                                    : AccountState::Mode::live());
     m_devices = std::make_unique<LinuxCaptureDevices>();
@@ -242,7 +247,7 @@ void PanelHost::makeTools()
 void PanelHost::applyOptions()
 {
     CorvelModel& model = *m_model;
-    const CorvelControllerOptions& o = m_options;
+    const CorvelControllerOptions& o = m_options.controller;
     model.alerts().setAutoDismiss(!o.pinned);
 
     // A closed panel asked for without anything live shows the demonstration.
@@ -277,7 +282,7 @@ void PanelHost::makeView()
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     m_engine = std::make_unique<QQmlEngine>();
-    installKit(*m_engine);
+    m_kit->install(*m_engine);
     m_panel = std::make_unique<CorvelPanel>();
     m_panel->placeAt(m_model->geometry());
 
@@ -330,7 +335,7 @@ void PanelHost::updateShape()
         m_shape = settled;
     } else {
         m_shape = m_shape.united(box);
-        m_shapeSettle.start(Motion::shared().ms(renderSettleSeconds));
+        m_shapeSettle.start(m_kit->motion().ms(renderSettleSeconds));
     }
     m_panel->setShape(m_shape);
 }
@@ -370,5 +375,5 @@ void PanelHost::renderTo(const QString& path)
 
 void PanelHost::scheduleRender(const QString& path)
 {
-    QTimer::singleShot(Motion::shared().ms(renderSettleSeconds), this, [this, path] { renderTo(path); });
+    QTimer::singleShot(m_kit->motion().ms(renderSettleSeconds), this, [this, path] { renderTo(path); });
 }

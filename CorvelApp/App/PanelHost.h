@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Base/LaunchOptions.h"
 #include "Panel/CorvelAlert.h"
-#include "Base/CorvelControllerOptions.h"
 
 #include <QObject>
 #include <QRegion>
@@ -25,9 +25,11 @@ class CommandState;
 class CorvelModel;
 class CorvelPanel;
 class Defaults;
+class KitServices;
 class MediaState;
 struct PanelTools;
 class QQmlEngine;
+class SoundKit;
 class StatsState;
 class SystemState;
 class TimerState;
@@ -40,13 +42,12 @@ class TimerState;
 class PanelHost : public QObject {
     Q_OBJECT
 public:
-    // `arguments` are the development launch options (DevArgs::list()).
-    PanelHost(const CorvelControllerOptions& options, std::vector<std::string> arguments,
-              QObject* parent = nullptr);
+    explicit PanelHost(const LaunchOptions& options, QObject* parent = nullptr);
     ~PanelHost() override;
 
     CorvelModel& model() { return *m_model; }
     Defaults& defaults() { return *m_defaults; }
+    KitServices& kit() { return *m_kit; }
     CorvelPanel& panel() { return *m_panel; }
     // The root view in the panel; none when it could not be made (see viewError()).
     QQuickItem* rootView() const { return m_root; }
@@ -73,9 +74,10 @@ private:
     void updateShape();
     void scheduleRender(const QString& path);
 
-    CorvelControllerOptions m_options;
-    std::vector<std::string> m_arguments;
+    LaunchOptions m_options;
     Defaults* m_defaults = nullptr;
+    std::unique_ptr<SoundKit> m_sounds;
+    std::unique_ptr<KitServices> m_kit;
     std::unique_ptr<PanelTools> m_tools;
     std::unique_ptr<CaptureDevices> m_devices;
     std::unique_ptr<CorvelModel> m_model;

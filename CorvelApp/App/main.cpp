@@ -1,17 +1,28 @@
-// Process entry: the optional start-up trace, the single-instance guard, then
-// the application object, its delegate and the event loop.
+// Process entry: the launch options, the optional start-up trace, the
+// single-instance guard, then the application object, its delegate and the
+// event loop.
 #include "App/AppDelegate.h"
-#include "Base/DevArgs.h"
 #include "App/LaunchTrace.h"
 #include "App/SingleInstance.h"
+#include "Base/DevArgs.h"
+#include "Base/LaunchOptions.h"
 
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
-    if (LaunchTrace::enabled())
+    // The one reading of the command line; everything else gets these values.
+    const char* slowMotion = std::getenv("CORVEL_SLOWMO");
+    LaunchOptions options = LaunchOptions::parse(
+        DevArgs::list(), slowMotion ? std::optional<std::string>(slowMotion) : std::nullopt);
+    if (options.launchTrace) {
+        LaunchTrace::enable();
         LaunchTrace::mark("process start (main entered)");
+    }
+    // The skip flags count in an installed copy too, so they come from the raw arguments.
     SingleInstance::enforce(DevArgs::raw());
 
     QApplication app(argc, argv);
@@ -23,7 +34,7 @@ int main(int argc, char** argv)
     if (LaunchTrace::enabled())
         LaunchTrace::watchMainThread();
 
-    AppDelegate delegate;
+    AppDelegate delegate(std::move(options));
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     return QApplication::exec();
 }

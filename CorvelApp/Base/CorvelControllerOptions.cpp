@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace LaunchOptions {
+namespace ControllerOptions {
 
 using DevArgs::flag;
 using DevArgs::value;
@@ -177,4 +177,4 @@ CorvelControllerOptions parse(const std::vector<std::string>& a)
     return o;
 }
 
-} // namespace LaunchOptions
+} // namespace ControllerOptions

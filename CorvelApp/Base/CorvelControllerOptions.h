@@ -51,13 +51,13 @@ struct CorvelControllerOptions {
     friend bool operator==(const CorvelControllerOptions&, const CorvelControllerOptions&) = default;
 };
 
-namespace LaunchOptions {
+namespace ControllerOptions {
 
 // Launch seconds ("timer", "alert-after") above this are refused.
 inline constexpr double maxSeconds = 7 * 24 * 3600.0;
 inline constexpr int maxBrowserMode = 1000;
 
-// Parses the development arguments (DevArgs::list) into the controller's record.
+// The controller's record from the development arguments.
 CorvelControllerOptions parse(const std::vector<std::string>& arguments);
 
 // A whole decimal number of seconds: finite, not negative, at most maxSeconds.
@@ -65,4 +65,4 @@ std::optional<double> seconds(const std::string& text);
 
 std::optional<CorvelPage> page(std::string_view name);
 
-} // namespace LaunchOptions
+} // namespace ControllerOptions

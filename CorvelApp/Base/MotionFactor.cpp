@@ -1,15 +1,13 @@
 #include "Base/MotionFactor.h"
 
-#include "Base/DevArgs.h"
-
 #include "Base/Defaults.h"
+#include "Base/DevArgs.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string_view>
 
 namespace MotionFactor {
@@ -39,7 +37,7 @@ double speed(std::optional<double> stored)
 
 double speed(const Defaults* defaults)
 {
-    return speed(defaults ? defaults->number(QStringLiteral("corvel.speed")) : std::nullopt);
+    return speed(defaults ? defaults->number(speedKey) : std::nullopt);
 }
 
 double slowMotion(const std::vector<std::string>& arguments, const std::optional<std::string>& environment)
@@ -54,18 +52,9 @@ double slowMotion(const std::vector<std::string>& arguments, const std::optional
     return 1;
 }
 
-double debugSlow()
+double factor(double slowMotion, const Defaults* defaults)
 {
-    static const double value = [] {
-        const char* env = std::getenv("CORVEL_SLOWMO");
-        return slowMotion(DevArgs::list(), env ? std::optional<std::string>(env) : std::nullopt);
-    }();
-    return value;
-}
-
-double factor(const Defaults* defaults)
-{
-    return debugSlow() * speed(defaults);
+    return slowMotion * speed(defaults);
 }
 
 } // namespace MotionFactor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +11,9 @@ class Defaults;
 // How much slower (above 1) or faster every panel duration runs: the
 // slow-motion factor times the user's speed setting.
 namespace MotionFactor {
+
+// The user default holding the speed setting.
+inline const QString speedKey = QStringLiteral("corvel.speed");
 
 inline constexpr double minSpeed = 0.6;
 inline constexpr double maxSpeed = 1.6;
@@ -23,10 +28,8 @@ double speed(const Defaults* defaults);
 // `environment` (CORVEL_SLOWMO) when it is a number above 0; otherwise 1.
 // A factor of 0 or below would make every dwell end at once.
 double slowMotion(const std::vector<std::string>& arguments, const std::optional<std::string>& environment);
-// The process's slow-motion factor, worked out once from DevArgs and the environment.
-double debugSlow();
 
-// debugSlow() times the speed read now.
-double factor(const Defaults* defaults);
+// `slowMotion` times the speed read now.
+double factor(double slowMotion, const Defaults* defaults);
 
 } // namespace MotionFactor

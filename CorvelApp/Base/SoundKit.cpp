@@ -1,6 +1,5 @@
 #include "Base/SoundKit.h"
 
-#include "Platform/QtSoundPlayer.h"
 #include "Platform/SoundPlayer.h"
 
 #include <CorvelCore/CorvelPaths.h>
@@ -92,13 +91,6 @@ SoundKit::~SoundKit() = default;
 std::filesystem::path SoundKit::standardFolder()
 {
     return corvel::CorvelPaths::supportDirectory() / "sounds-v1";
-}
-
-SoundKit& SoundKit::shared()
-{
-    // Never destroyed: its sound effects must not outlive the application object's audio.
-    static SoundKit* const kit = new SoundKit(standardFolder(), std::make_unique<QtSoundPlayer>());
-    return *kit;
 }
 
 std::filesystem::path SoundKit::fileFor(Cue cue) const

@@ -32,9 +32,6 @@ public:
 
     // "sounds-v1" in the support folder.
     static std::filesystem::path standardFolder();
-    // The process-wide cues: the standard folder, played through QtMultimedia.
-    // Made on first use, after the application object; never destroyed.
-    static SoundKit& shared();
 
     // Cues play only while enabled (the sound switch of the panel configuration)
     // and not quiet (the blocking engine's mute).

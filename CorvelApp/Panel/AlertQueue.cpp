@@ -231,7 +231,7 @@ void AlertQueue::startTimer()
     if (!m_autoDismiss || m_paused || !m_remaining)
         return;
     m_shownAt = m_clock();
-    m_runFactor = MotionFactor::factor(m_defaults);
+    m_runFactor = MotionFactor::factor(m_slowMotion, m_defaults);
     const double ms = std::max(0.0, *m_remaining * m_runFactor * 1000.0);
     m_dwell.start(static_cast<int>(std::min(ms, double(std::numeric_limits<int>::max()))));
     m_dwellDue = true;

@@ -34,6 +34,8 @@ public:
     explicit AlertQueue(const Defaults* defaults = nullptr, QObject* parent = nullptr);
 
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    // The slow-motion factor every dwell is multiplied by (the launch option); 1 unless set.
+    void setSlowMotion(double factor) { m_slowMotion = factor; }
     // Whether the user focuses now; answers false until set.
     void setFocusCheck(std::function<bool()> isFocusing) { m_isFocusing = std::move(isFocusing); }
     // When false no dwell runs (a pinned panel).
@@ -93,6 +95,7 @@ private:
     bool dropExpired(TimePoint now);
 
     const Defaults* m_defaults;
+    double m_slowMotion = 1;
     Clock m_clock;
     std::function<bool()> m_isFocusing;
     bool m_autoDismiss = true;

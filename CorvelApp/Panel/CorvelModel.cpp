@@ -1,6 +1,5 @@
 #include "Panel/CorvelModel.h"
 
-#include "Base/DevArgs.h"
 
 #include "Panel/PanelText.h"
 #include "Base/SoundKit.h"
@@ -52,9 +51,10 @@ CorvelModel::CorvelModel(const NotchGeometry& geometry, Tools tools, Environment
     : QObject(parent), m_tools(tools), m_defaults(environment.defaults),
       m_clock(std::move(environment.clock)), m_sounds(environment.sounds),
       m_supportDirectory(std::move(environment.supportDirectory)),
-      m_keepsFiles(keepsFiles(environment.arguments)), m_configStore(environment.defaults)
+      m_keepsFiles(environment.keepsFiles), m_configStore(environment.defaults)
 {
     m_alerts = new AlertQueue(&m_defaults, this);
+    m_alerts->setSlowMotion(environment.slowMotion);
 
     m_hub = new AppsHub(this);
     m_shelf = new ShelfState(this);
@@ -72,9 +72,7 @@ CorvelModel::CorvelModel(const NotchGeometry& geometry, Tools tools, Environment
     m_planner = new PlannerStore(m_supportDirectory / "planner.json", this);
     m_mail = new MailState(this);
 
-    const bool autoStart =
-        !DevArgs::flag(environment.arguments, "--pin") && !DevArgs::flag(environment.arguments, "--demo");
-    m_pemble = new PembleState(m_supportDirectory / "pemble", autoStart, this);
+    m_pemble = new PembleState(m_supportDirectory / "pemble", environment.startsAssistant, this);
 
     m_config = m_configStore.load();
     if (m_sounds)
@@ -107,12 +105,6 @@ CorvelModel::CorvelModel(const NotchGeometry& geometry, Tools tools, Environment
 }
 
 CorvelModel::~CorvelModel() = default;
-
-bool CorvelModel::keepsFiles(const std::vector<std::string>& arguments)
-{
-    return !DevArgs::flag(arguments, "--pin") && !DevArgs::flag(arguments, "--demo") &&
-           !DevArgs::hasPrefix(arguments, "--account=") && !DevArgs::hasPrefix(arguments, "--focus-demo=");
-}
 
 void CorvelModel::forwardChanges(const QObject& source)
 {

@@ -114,10 +114,12 @@ public:
     struct Environment {
         Defaults& defaults;
         CaptureDevices& captureDevices;
-        std::vector<std::string> arguments; // the development launch options (DevArgs::list)
         std::filesystem::path supportDirectory;
         Clock clock = [] { return std::chrono::system_clock::now(); };
-        SoundKit* sounds = nullptr; // none: silent
+        SoundKit* sounds = nullptr;  // none: silent
+        bool keepsFiles = true;      // documents are read and written (LaunchOptions::keepsFilesFor)
+        bool startsAssistant = true; // the assistant starts by itself (not in pinned or demo runs)
+        double slowMotion = 1;       // the launch option's duration factor
     };
 
     // Builds the remaining feature states, loads the configuration and follows
@@ -126,9 +128,6 @@ public:
                 QObject* parent = nullptr);
     ~CorvelModel() override;
 
-    // Files are kept unless an argument is "--pin" or "--demo" or begins with
-    // "--account=" or "--focus-demo=".
-    static bool keepsFiles(const std::vector<std::string>& arguments);
     bool keepsFiles() const { return m_keepsFiles; }
 
     // Re-runs the presentation rule and publishes the answer when it differs;

@@ -1,6 +1,5 @@
 #include "Panel/NotchGeometry.h"
 
-#include "Base/DevArgs.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -40,35 +39,6 @@ std::optional<std::size_t> NotchGeometry::preferredScreen(const std::vector<Scre
 
 namespace NotchScreens {
 
-namespace {
-
-std::optional<int> positive(std::string_view text)
-{
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value <= 0)
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
-
-std::optional<QSizeF> simulatedNotch(const std::vector<std::string>& arguments)
-{
-    const std::optional<std::string> option = DevArgs::value(arguments, "notch");
-    if (!option)
-        return std::nullopt;
-    const std::string_view value(*option);
-    const std::size_t x = value.find('x');
-    if (x == std::string_view::npos)
-        return std::nullopt;
-    const std::optional<int> width = positive(value.substr(0, x));
-    const std::optional<int> height = positive(value.substr(x + 1));
-    if (!width || !height)
-        return std::nullopt;
-    return QSizeF(*width, *height);
-}
-
 ScreenInfo describe(const QScreen& screen, const ScreenSpace& space, std::optional<QSizeF> notch)
 {
     ScreenInfo info;
@@ -86,23 +56,23 @@ ScreenInfo describe(const QScreen& screen, const ScreenSpace& space, std::option
     return info;
 }
 
-std::vector<ScreenInfo> current()
+std::vector<ScreenInfo> current(std::optional<QSizeF> simulatedNotch)
 {
     std::vector<ScreenInfo> screens;
     const QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary)
         return screens;
     const ScreenSpace space = ScreenSpace::of(primary);
-    screens.push_back(describe(*primary, space, simulatedNotch(DevArgs::list())));
+    screens.push_back(describe(*primary, space, simulatedNotch));
     for (const QScreen* screen : QGuiApplication::screens())
         if (screen != primary)
             screens.push_back(describe(*screen, space));
     return screens;
 }
 
-std::optional<NotchGeometry> preferred()
+std::optional<NotchGeometry> preferred(std::optional<QSizeF> simulatedNotch)
 {
-    const std::vector<ScreenInfo> screens = current();
+    const std::vector<ScreenInfo> screens = current(simulatedNotch);
     const std::optional<std::size_t> index = NotchGeometry::preferredScreen(screens);
     if (!index)
         return std::nullopt;

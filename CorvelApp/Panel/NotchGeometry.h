@@ -39,24 +39,20 @@ struct NotchGeometry {
 };
 
 // The desktop's screens for the notch rules. Linux screens have no housing;
-// the development option "--notch=WxH" makes the primary screen report one
-// of that size, centred at its top.
+// a simulated notch (the development option "--notch=WxH") makes the primary
+// screen report one of that size, centred at its top.
 namespace NotchScreens {
-
-// The size given by the first "--notch=" argument; nothing when absent or not
-// two positive whole numbers joined by "x".
-std::optional<QSizeF> simulatedNotch(const std::vector<std::string>& arguments);
 
 // A screen's description; `notch` simulates a housing of that size, ignored
 // when it does not fit on the screen.
 ScreenInfo describe(const QScreen& screen, const ScreenSpace& space,
                     std::optional<QSizeF> notch = std::nullopt);
 
-// Every screen in the system's order, primary first; the simulation (from
-// DevArgs) applies to the primary one.
-std::vector<ScreenInfo> current();
+// Every screen in the system's order, primary first; the simulated notch
+// applies to the primary one.
+std::vector<ScreenInfo> current(std::optional<QSizeF> simulatedNotch = std::nullopt);
 
 // The geometry of the preferred current screen; nothing without screens.
-std::optional<NotchGeometry> preferred();
+std::optional<NotchGeometry> preferred(std::optional<QSizeF> simulatedNotch = std::nullopt);
 
 } // namespace NotchScreens

@@ -1,6 +1,8 @@
 #include "QuickRender.h"
 
-#include "UI/Kit/Kit.h"
+#include "Base/MotionFactor.h"
+#include "Platform/AccessibilitySettings.h"
+#include "UI/Kit/KitServices.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,9 +15,41 @@ Q_IMPORT_QML_PLUGIN(Quelby_KitPlugin)
 
 namespace corvel::test {
 
-QuickView::QuickView(const QString& body, const QVariantMap& properties, QSize size)
+namespace {
+
+KitServices::Setup testSetup(AccessibilitySettings& settings)
 {
-    installKit(m_engine);
+    const QByteArray slow = qgetenv("CORVEL_SLOWMO");
+    KitServices::Setup setup;
+    setup.slowMotion = MotionFactor::slowMotion(
+        {}, slow.isNull() ? std::nullopt : std::optional<std::string>(slow.toStdString()));
+    setup.accessibility = &settings;
+    return setup;
+}
+
+} // namespace
+
+TestKit::TestKit()
+    : settings(std::make_unique<FixedAccessibilitySettings>()),
+      services(std::make_unique<KitServices>(testSetup(*settings)))
+{}
+
+TestKit::~TestKit() = default;
+
+QuickView::QuickView(const QString& body, const QVariantMap& properties, QSize size)
+    : m_ownKit(std::make_unique<TestKit>())
+{
+    make(*m_ownKit->services, body, properties, size);
+}
+
+QuickView::QuickView(KitServices& kit, const QString& body, const QVariantMap& properties, QSize size)
+{
+    make(kit, body, properties, size);
+}
+
+void QuickView::make(KitServices& kit, const QString& body, const QVariantMap& properties, QSize size)
+{
+    kit.install(m_engine);
     QQmlComponent component(&m_engine);
     component.setData("import Quelby.Kit\nimport QtQuick\n" + body.toUtf8(),
                       QUrl(QStringLiteral("qrc:/test/View.qml")));

@@ -10,14 +10,27 @@
 
 #include <memory>
 
+class FixedAccessibilitySettings;
+class KitServices;
+
 namespace corvel::test {
+
+// A design kit for tests: accessibility switches the test sets (all off at
+// first) and the slow-motion factor of CORVEL_SLOWMO.
+struct TestKit {
+    TestKit();
+    ~TestKit();
+    std::unique_ptr<FixedAccessibilitySettings> settings;
+    std::unique_ptr<KitServices> services;
+};
 
 // One view of the design kit in an off-screen window, for tests: made from a
 // QML document (Quelby.Kit is imported first) with initial properties, found
 // by objectName, grabbed to a PNG when CORVEL_RENDER_DIR names a folder.
-// The kit is not configured: accessibility follows whatever the test sets.
+// The view draws with `kit`, which outlives it, or with a TestKit of its own.
 class QuickView {
 public:
+    QuickView(KitServices& kit, const QString& body, const QVariantMap& properties = {}, QSize size = {});
     explicit QuickView(const QString& body, const QVariantMap& properties = {}, QSize size = {});
     ~QuickView();
     QuickView(const QuickView&) = delete;
@@ -38,6 +51,9 @@ public:
     QString save(const QString& name);
 
 private:
+    void make(KitServices& kit, const QString& body, const QVariantMap& properties, QSize size);
+
+    std::unique_ptr<TestKit> m_ownKit;
     QQmlEngine m_engine;
     QQuickWindow m_window;
     std::unique_ptr<QObject> m_object;

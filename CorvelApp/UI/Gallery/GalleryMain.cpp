@@ -3,11 +3,10 @@
 //   quelby-gallery --render=<Component> --out=x.png [--size=WxH]
 // renders one view (a Quelby.Kit type, "Gallery" for the whole page) to a PNG,
 // also on the offscreen platform (QT_QPA_PLATFORM=offscreen).
-#include "UI/Gallery/OffscreenRender.h"
-#include "UI/Kit/Kit.h"
-#include "Platform/AccessibilitySettings.h"
-
 #include "Base/DevArgs.h"
+#include "Base/LaunchOptions.h"
+#include "UI/Gallery/OffscreenRender.h"
+#include "UI/Kit/KitServices.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -15,6 +14,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 Q_IMPORT_QML_PLUGIN(Quelby_KitPlugin)
 
@@ -39,11 +39,16 @@ int main(int argc, char** argv)
     parser.addOptions({gallery, renderOpt, outOpt, sizeOpt, slowmo, reduce});
     parser.process(app);
 
+    // The same motion options as the app's: "--slowmo=", CORVEL_SLOWMO, "--reduce-motion".
+    const char* slowMotion = std::getenv("CORVEL_SLOWMO");
+    const LaunchOptions options = LaunchOptions::parse(
+        DevArgs::list(), slowMotion ? std::optional<std::string>(slowMotion) : std::nullopt);
+    KitServices::Setup setup;
+    setup.slowMotion = options.slowMotion;
+    setup.forceReduce = options.reduceMotion;
+    KitServices kit(setup);
     QQmlApplicationEngine engine;
-    KitSetup setup;
-    setup.launchArguments = DevArgs::list();
-    configureKit(setup);
-    installKit(engine);
+    kit.install(engine);
 
     if (parser.isSet(renderOpt)) {
         QSize size;

@@ -1,18 +1,13 @@
 #include "UI/Kit/Kit.h"
 
-#include "UI/Kit/Glyphs/GlyphImageProvider.h"
 #include "UI/Kit/Glyphs/GlyphTable.h"
 #include "UI/Kit/Glyphs/IconBitmap.h"
-#include "UI/Kit/Tokens/A11yState.h"
-#include "Platform/AccessibilitySettings.h"
+#include "UI/Kit/KitServices.h"
 #include "UI/Kit/Tokens/ElapsedText.h"
-#include "UI/Kit/Tokens/Motion.h"
 #include "UI/Kit/Widgets/WidgetRules.h"
 
 #include <CorvelCore/CommandParser.h>
 
-#include <QCoreApplication>
-#include <QQmlEngine>
 #include <QUrl>
 
 #include <cmath>
@@ -29,13 +24,15 @@ corvel::AgentStatus statusOrIdle(const QString& raw)
     return status(raw).value_or(corvel::AgentStatus::idle);
 }
 
-std::function<void(const QString&)>& cuePlayer()
-{
-    static std::function<void(const QString&)> player;
-    return player;
-}
-
 } // namespace
+
+Kit::Kit(KitServices& services, QObject* parent) : QObject(parent), m_services(services) {}
+
+Kit* Kit::create(QQmlEngine*, QJSEngine* engine)
+{
+    // Owned by the engine, which also holds the services it reaches.
+    return new Kit(KitServices::of(engine));
+}
 
 QString Kit::elapsedText(double seconds)
 {
@@ -217,36 +214,7 @@ QString Kit::countdownText(double seconds)
     return QString::fromStdString(corvel::CommandParser::clock(seconds));
 }
 
-void Kit::playCue(const QString& cue)
+void Kit::playCue(const QString& cue) const
 {
-    if (cuePlayer())
-        cuePlayer()(cue);
-}
-
-void Kit::setCuePlayer(std::function<void(const QString&)> player)
-{
-    cuePlayer() = std::move(player);
-}
-
-void configureKit(const KitSetup& setup)
-{
-    static bool configured = false;
-    if (!configured) {
-        configured = true;
-        Motion::setLaunchArguments(setup.launchArguments);
-        AccessibilitySettings* settings = setup.accessibility;
-        if (!settings)
-            settings = new PortalAccessibilitySettings(QCoreApplication::instance());
-        A11yState::shared().follow(settings);
-    }
-    Motion::shared().setDefaults(setup.defaults);
-}
-
-void installKit(QQmlEngine& engine)
-{
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    if (!engine.imageProvider(QStringLiteral("glyph")))
-        engine.addImageProvider(QStringLiteral("glyph"), new GlyphImageProvider);
-    if (!engine.imageProvider(QStringLiteral("iconbitmap")))
-        engine.addImageProvider(QStringLiteral("iconbitmap"), new IconBitmapProvider);
+    m_services.playCue(cue);
 }

@@ -8,12 +8,9 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
-#include <string>
-#include <vector>
 
-class AccessibilitySettings;
-class Defaults;
+class KitServices;
+class QJSEngine;
 class QQmlEngine;
 
 // The design kit's rules as the views call them (agent statuses as their raw
@@ -24,7 +21,8 @@ class Kit : public QObject {
     QML_ELEMENT
     QML_SINGLETON
 public:
-    using QObject::QObject;
+    explicit Kit(KitServices& services, QObject* parent = nullptr);
+    static Kit* create(QQmlEngine*, QJSEngine* engine);
 
     Q_INVOKABLE static QString elapsedText(double seconds);
     Q_INVOKABLE static QString agentElapsedText(const QString& status, double elapsedSeconds);
@@ -68,24 +66,10 @@ public:
     Q_INVOKABLE static double zoomedPlantScale(int stage);
     Q_INVOKABLE static QString countdownText(double seconds);
 
-    // Plays a sound cue by its raw name ("tap", "open" ...) through the player
-    // the app installs; silent until one is installed.
-    Q_INVOKABLE static void playCue(const QString& cue);
-    static void setCuePlayer(std::function<void(const QString&)> player);
+    // Plays a sound cue by its raw name ("tap", "open" ...) through the
+    // kit's player; silent until the app sets one.
+    Q_INVOKABLE void playCue(const QString& cue) const;
+
+private:
+    KitServices& m_services;
 };
-
-// What the app hands the kit at start-up, before any view is made.
-struct KitSetup {
-    std::vector<std::string> launchArguments;       // DevArgs::list()
-    Defaults* defaults = nullptr;                   // for "corvel.speed"
-    AccessibilitySettings* accessibility = nullptr; // none: the desktop portal's
-};
-
-// Configures the kit for the process, once, before any view is made: the
-// motion kit's launch arguments and defaults, and the accessibility source
-// the shared state follows. Later calls only replace the defaults.
-void configureKit(const KitSetup& setup);
-
-// Prepares `engine` for the kit's views: its import path and the "glyph" and
-// "iconbitmap" image providers.
-void installKit(QQmlEngine& engine);

@@ -55,12 +55,12 @@ QPointF ActivityKit::reveal(bool shown, bool scales, bool reduced)
     return {r.scale, r.opacity};
 }
 
-int ActivityKit::revealWait(double delay, bool reduced)
+int ActivityKit::revealWait(double delay, double factor, bool reduced)
 {
-    return int(std::lround(ActivityLayout::revealWait(delay, Motion::shared().factor(), reduced) * 1000));
+    return int(std::lround(ActivityLayout::revealWait(delay, factor, reduced) * 1000));
 }
 
-MotionCurve ActivityKit::revealCurve(bool reduced)
+MotionCurve ActivityKit::revealCurve(double factor, bool reduced)
 {
-    return MotionCurve::from(ActivityLayout::revealCurve(Motion::shared().factor(), reduced));
+    return MotionCurve::from(ActivityLayout::revealCurve(factor, reduced));
 }

@@ -8,8 +8,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-// The activity layout rules as the views call them (ActivityLayout), with
-// the motion factor and reduced motion of the shared motion kit.
+// The activity layout rules as the views call them (ActivityLayout).
 class ActivityKit : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -28,7 +27,7 @@ public:
     Q_INVOKABLE static QVariantList buttonSlots(double rowWidth, const QVariantList& idealWidths);
     // {scale, opacity} of a region.
     Q_INVOKABLE static QPointF reveal(bool shown, bool scales, bool reduced);
-    // Milliseconds before a region reveals, with the current motion factor.
-    Q_INVOKABLE static int revealWait(double delay, bool reduced);
-    Q_INVOKABLE static MotionCurve revealCurve(bool reduced);
+    // Milliseconds before a region reveals, at the motion kit's factor.
+    Q_INVOKABLE static int revealWait(double delay, double factor, bool reduced);
+    Q_INVOKABLE static MotionCurve revealCurve(double factor, bool reduced);
 };

@@ -112,8 +112,9 @@ void AlertBannerModel::rebuild(const CorvelModel* model)
     if (alert) {
         const PartInputs inputs = PartInputsReader::read(*model, now());
         glyph = AlertBannerRules::glyph(alert->glyph, alert->tint, inputs, themeIcon);
-        if (const auto* logo = std::get_if<AlertGlyph::Logo>(&alert->glyph.value))
-            MonogramTile::ensure(logo->key, MonogramTile::letters(logo->key), Palette::gray());
+        const auto* logo = std::get_if<AlertGlyph::Logo>(&alert->glyph.value);
+        if (IconBitmap* cache = icons(); logo && cache)
+            MonogramTile::ensure(*cache, logo->key, MonogramTile::letters(logo->key), Palette::gray());
     }
     // The banner always reads the latest actions, even when nothing drawn changed.
     const bool changed = !sameAlert(alert, m_alert) || glyph != m_glyph || height != m_height;

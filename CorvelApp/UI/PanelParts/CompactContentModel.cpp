@@ -11,13 +11,13 @@
 namespace {
 
 // The icon cache draws running apps' icons by identifier.
-void registerIcon(const std::optional<CompactActivity>& activity)
+void registerIcon(IconBitmap* cache, const std::optional<CompactActivity>& activity)
 {
-    if (!activity || !activity->runningApp())
+    if (!cache || !activity || !activity->runningApp())
         return;
     const QString identifier = CompactRules::runningAppIcon(*activity->runningApp());
-    if (!identifier.isEmpty() && IconBitmap::shared().source(identifier).isNull())
-        IconBitmap::shared().setSource(identifier, activity->runningApp()->icon);
+    if (!identifier.isEmpty() && cache->source(identifier).isNull())
+        cache->setSource(identifier, activity->runningApp()->icon);
 }
 
 } // namespace
@@ -52,7 +52,7 @@ void CompactContentModel::rebuild(const CorvelModel* model)
     if (model) {
         m_inputs = PartInputsReader::read(*model, now());
         const WingSides sides = model->compactSides();
-        registerIcon(sides.left);
+        registerIcon(icons(), sides.left);
         leading = CompactRules::leading(sides.left, m_inputs);
         trailing = CompactRules::trailing(sides.right, m_inputs);
         wing = model->compactWing();

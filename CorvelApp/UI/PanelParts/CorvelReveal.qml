@@ -28,7 +28,7 @@ QtObject {
         target.opacity = look.y
         if (shown)
             return
-        wait.interval = ActivityKit.revealWait(delay, wasReduced)
+        wait.interval = ActivityKit.revealWait(delay, Motion.factor, wasReduced)
         wait.start()
     }
 
@@ -41,7 +41,7 @@ QtObject {
             repeat: false
             onTriggered: {
                 reveal.shown = true
-                const curve = ActivityKit.revealCurve(reveal.wasReduced)
+                const curve = ActivityKit.revealCurve(Motion.factor, reveal.wasReduced)
                 grow.duration = curve.duration
                 grow.easing = curve.easing
                 fade.duration = curve.duration

@@ -33,10 +33,9 @@ QImage draw(const QString& text, const QColor& fill, const QColor& ink, int pixe
     return image;
 }
 
-void ensure(const QString& key, const QString& text, const QColor& fill)
+void ensure(IconBitmap& cache, const QString& key, const QString& text, const QColor& fill)
 {
     const QString identifier = PartPieces::monogramImage(key);
-    IconBitmap& cache = IconBitmap::shared();
     if (!cache.source(identifier).isNull())
         return;
     cache.setSource(identifier, draw(text, fill, QColor(255, 255, 255), 128));

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+class IconBitmap;
+
 // A rounded tile with one or two letters, the picture of a brand or an agent
 // whose own logo is not at hand. Tiles are registered with the icon cache
 // under PartPieces::monogramImage(key).
@@ -13,6 +15,6 @@ namespace MonogramTile {
 QString letters(const QString& key);
 QImage draw(const QString& letters, const QColor& fill, const QColor& ink, int pixels);
 // Draws the tile once per key and hands it to the icon cache.
-void ensure(const QString& key, const QString& letters, const QColor& fill);
+void ensure(IconBitmap& cache, const QString& key, const QString& letters, const QColor& fill);
 
 } // namespace MonogramTile

@@ -3,6 +3,9 @@
 #include "Panel/CorvelModel.h"
 
 #include "Modules/System/SystemState.h"
+#include "UI/Kit/KitServices.h"
+
+#include <QQmlEngine>
 
 PanelPartModel::PanelPartModel(QObject* parent)
     : QObject(parent), m_clock([] { return std::chrono::system_clock::now(); })
@@ -43,6 +46,12 @@ void PanelPartModel::follow(CorvelModel* model)
         Q_EMIT modelChanged();
         refresh();
     });
+}
+
+IconBitmap* PanelPartModel::icons() const
+{
+    QQmlEngine* engine = qmlEngine(this);
+    return engine ? &KitServices::of(engine).icons() : nullptr;
 }
 
 void PanelPartModel::setClock(Clock clock)

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class IconBitmap;
 class SystemState;
 
 // The shared half of the parts' view models: follows one CorvelModel (set
@@ -46,6 +47,9 @@ Q_SIGNALS:
     void metricsChanged();
 
 protected:
+    // The icon cache of the design kit of the engine that made this; none
+    // outside an engine.
+    IconBitmap* icons() const;
     // Reads the model (none: cleared) and publishes what changed.
     virtual void rebuild(const CorvelModel* model) = 0;
 

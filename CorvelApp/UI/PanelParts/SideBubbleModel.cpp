@@ -30,9 +30,10 @@ void SideBubbleModel::rebuild(const CorvelModel* model)
             present = true;
             glyph = BubbleRules::glyph(*activity, m_inputs, side);
             label = BubbleRules::label(*activity, m_inputs);
-            if (glyph.disc == QLatin1String("brand")) {
+            IconBitmap* cache = icons();
+            if (cache && glyph.disc == QLatin1String("brand")) {
                 const corvel::AgentSpec& spec = corvel::AgentRegistry::spec(BubbleRules::agentKind(m_inputs));
-                MonogramTile::ensure(glyph.image.mid(glyph.image.indexOf(QLatin1Char(':')) + 1),
+                MonogramTile::ensure(*cache, glyph.image.mid(glyph.image.indexOf(QLatin1Char(':')) + 1),
                                      QString::fromStdString(spec.monogram), QColor::fromRgb(spec.tint));
             }
         }

@@ -25,9 +25,11 @@ Item {
     CorvelViewState {
         id: viewState
         model: root.model
+        motion: Motion
     }
     SplitBox {
         id: splitBox
+        motion: Motion
     }
 
     // The body's geometry as drawn: the layout, morphing with the change kind.

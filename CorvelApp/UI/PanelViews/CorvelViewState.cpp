@@ -31,7 +31,19 @@ QString activityName(CompactActivityKind kind)
 
 CorvelViewState::CorvelViewState(QObject* parent) : QObject(parent)
 {
-    connect(&Motion::shared(), &Motion::changed, this, &CorvelViewState::refresh);
+    refresh();
+}
+
+void CorvelViewState::setMotion(Motion* motion)
+{
+    if (m_motion == motion)
+        return;
+    if (m_motion)
+        disconnect(m_motion, nullptr, this, nullptr);
+    m_motion = motion;
+    if (motion)
+        connect(motion, &Motion::changed, this, &CorvelViewState::refresh);
+    Q_EMIT motionChanged();
     refresh();
 }
 
@@ -71,7 +83,6 @@ void CorvelViewState::refresh()
 CorvelViewState::Values CorvelViewState::read() const
 {
     Values v;
-    const Motion& motion = Motion::shared();
     const CorvelModel* model = m_model.data();
     const QSizeF notch = model ? model->geometry().notchSize
                                : QSizeF(NotchGeometry::virtualNotchWidth, NotchGeometry::minimumBarHeight);
@@ -92,7 +103,7 @@ CorvelViewState::Values CorvelViewState::read() const
 
     const double direction = model ? model->pageDirection() : 1;
     const PanelRules::PageTransition transition =
-        PanelRules::pageTransition(direction, motion.factor(), motion.reduced());
+        PanelRules::pageTransition(direction, m_motion ? m_motion->factor() : 1, m_motion && m_motion->reduced());
     v.pageDirection = direction;
     v.pageInsert = MotionCurve::from(transition.insert);
     v.pageRemove = MotionCurve::from(transition.remove);

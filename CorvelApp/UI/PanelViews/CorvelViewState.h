@@ -13,6 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class CorvelModel;
+#include "UI/Kit/Tokens/Motion.h"
 
 // What the panel's views read of the model, as plain values for QML: the
 // presentation and its layout, the side bubble, the open page with its
@@ -24,6 +25,7 @@ class CorvelViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged FINAL)
+    Q_PROPERTY(Motion* motion READ motion WRITE setMotion NOTIFY motionChanged FINAL)
 
     Q_PROPERTY(QString kind READ kind NOTIFY changed FINAL)
     Q_PROPERTY(QString change READ change NOTIFY changed FINAL)
@@ -87,6 +89,8 @@ public:
     QObject* model() const;
     void setModel(QObject* model);
     CorvelModel* corvelModel() const;
+    Motion* motion() const { return m_motion; }
+    void setMotion(Motion* motion);
 
     // The presentation's case name: "compact", "activity", "alert", "hub",
     // "idle", "command", "voice" or "signIn".
@@ -165,6 +169,7 @@ public:
 
 Q_SIGNALS:
     void modelChanged();
+    void motionChanged();
     void changed();
 
 private:
@@ -219,5 +224,6 @@ private:
     Values read() const;
 
     QPointer<CorvelModel> m_model;
+    QPointer<Motion> m_motion;
     Values m_now;
 };

@@ -15,6 +15,14 @@ SplitBox::SplitBox(QObject* parent) : QObject(parent)
             [this](const QVariant& value) { setT(value.toDouble()); });
 }
 
+void SplitBox::setMotion(Motion* motion)
+{
+    if (m_motion == motion)
+        return;
+    m_motion = motion;
+    Q_EMIT motionChanged();
+}
+
 void SplitBox::start()
 {
     const int generation = ++m_generation;
@@ -28,14 +36,19 @@ void SplitBox::kick(int generation)
 {
     if (generation != m_generation)
         return;
-    const MotionCurve curve = Motion::shared().split();
+    if (!m_motion) {
+        setT(1);
+        settle(generation);
+        return;
+    }
+    const MotionCurve curve = m_motion->split();
     m_spring.stop();
     m_spring.setDuration(std::max(curve.duration, 1));
     m_spring.setEasingCurve(curve.easing);
     m_spring.setStartValue(m_t);
     m_spring.setEndValue(1.0);
     m_spring.start();
-    const std::chrono::milliseconds settleDelay(Motion::shared().ms(settleSeconds));
+    const std::chrono::milliseconds settleDelay(m_motion->ms(settleSeconds));
     QTimer::singleShot(settleDelay, this, [this, generation] { settle(generation); });
 }
 

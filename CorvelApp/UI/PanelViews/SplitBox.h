@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -8,6 +9,8 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
+
+#include "UI/Kit/Tokens/Motion.h"
 
 // Drives the side bubble's split from the body: start() puts the bubble back
 // inside the body (t = 0) and, 16 ms later, springs t to 1 with the split
@@ -17,6 +20,8 @@
 class SplitBox : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // The motion kit the split's curve and settle time come from; none: no split moves.
+    Q_PROPERTY(Motion* motion READ motion WRITE setMotion NOTIFY motionChanged FINAL)
     Q_PROPERTY(double t READ t NOTIFY tChanged FINAL)
     Q_PROPERTY(bool active READ active NOTIFY activeChanged FINAL)
 public:
@@ -24,6 +29,9 @@ public:
     static constexpr double settleSeconds = 0.9;
 
     explicit SplitBox(QObject* parent = nullptr);
+
+    Motion* motion() const { return m_motion; }
+    void setMotion(Motion* motion);
 
     // 0: the bubble still inside the body, 1: at its place (a spring may pass 1).
     double t() const { return m_t; }
@@ -48,6 +56,7 @@ public:
     static double symbolScale(double t);
 
 Q_SIGNALS:
+    void motionChanged();
     void tChanged();
     void activeChanged();
 
@@ -55,6 +64,7 @@ private:
     void setT(double t);
     void setActive(bool active);
 
+    QPointer<Motion> m_motion;
     double m_t = 1;
     bool m_active = false;
     int m_generation = 0;

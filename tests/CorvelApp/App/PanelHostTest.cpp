@@ -11,7 +11,7 @@ namespace {
 std::unique_ptr<PanelHost> host(std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), "quelby");
-    return std::make_unique<PanelHost>(AppDelegate::options(arguments), arguments);
+    return std::make_unique<PanelHost>(LaunchOptions::parse(arguments));
 }
 
 } // namespace

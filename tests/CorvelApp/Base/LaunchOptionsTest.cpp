@@ -1,4 +1,5 @@
-#include "Base/CorvelControllerOptions.h"
+#include "Base/LaunchOptions.h"
+#include "Base/MotionFactor.h"
 #include "Base/DevArgs.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@ namespace {
 CorvelControllerOptions parse(std::vector<std::string> args)
 {
     args.insert(args.begin(), "/home/me/build/bin/quelby");
-    return LaunchOptions::parse(args);
+    return LaunchOptions::parse(args).controller;
 }
 
 } // namespace
@@ -107,4 +108,98 @@ TEST(DevArgs, InstalledCopyIgnoresDevelopmentOptions)
     EXPECT_TRUE(DevArgs::filter(args, "/opt/quelby/bin/quelby").empty());
     EXPECT_EQ(DevArgs::filter(args, "/home/me/build/bin/quelby"), args);
     EXPECT_EQ(DevArgs::filter(args, "/usrlocal/quelby"), args);
+}
+
+TEST(LaunchOptions, KeepsFilesUnlessADemonstrationRun)
+{
+    struct Row {
+        std::vector<std::string> args;
+        bool keeps;
+    };
+    const Row rows[] = {
+        {{"quelby"}, true},
+        {{"quelby", "--pin"}, false},
+        {{"quelby", "--demo"}, false},
+        {{"quelby", "--account=demo"}, false},
+        {{"quelby", "--focus-demo=break"}, false},
+        {{"quelby", "--demo-media"}, true},
+        {{"quelby", "--accounts"}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.back());
+        EXPECT_EQ(LaunchOptions::keepsFilesFor(row.args), row.keeps);
+    }
+}
+
+TEST(LaunchOptions, SimulatedNotch)
+{
+    struct Row {
+        std::vector<std::string> args;
+        std::optional<QSizeF> expected;
+    };
+    const Row rows[] = {
+        {{"quelby", "--notch=200x32"}, QSizeF(200, 32)},
+        {{"quelby", "--notch=200x32", "--notch=10x10"}, QSizeF(200, 32)},
+        {{"quelby"}, std::nullopt},
+        {{"quelby", "--notch=0x32"}, std::nullopt},
+        {{"quelby", "--notch=200x"}, std::nullopt},
+        {{"quelby", "--notch=200x32x4"}, std::nullopt},
+        {{"quelby", "--notch=-200x32"}, std::nullopt},
+        {{"quelby", "--notch=big"}, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.back());
+        EXPECT_EQ(LaunchOptions::simulatedNotch(row.args), row.expected);
+    }
+}
+
+TEST(MotionFactor, SlowMotionFromArgumentThenEnvironment)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        std::optional<std::string> env;
+        double factor;
+    };
+    const Row rows[] = {
+        {"none", {"quelby"}, std::nullopt, 1},
+        {"argument", {"quelby", "--slowmo=3"}, std::nullopt, 3},
+        {"argument wins over environment", {"quelby", "--slowmo=2.5"}, "4", 2.5},
+        {"zero falls to environment", {"quelby", "--slowmo=0"}, "4", 4},
+        {"negative falls to environment", {"quelby", "--slowmo=-1"}, "4", 4},
+        {"word falls to one", {"quelby", "--slowmo=fast"}, std::nullopt, 1},
+        {"second valid argument is ignored", {"quelby", "--slowmo=x", "--slowmo=5"}, std::nullopt, 1},
+        {"environment alone", {"quelby"}, "0.5", 0.5},
+        {"environment with trailing text", {"quelby"}, "2x", 1},
+        {"environment zero", {"quelby"}, "0", 1},
+        {"environment infinite", {"quelby"}, "inf", 1},
+        {"argument not finite", {"quelby", "--slowmo=nan"}, std::nullopt, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_DOUBLE_EQ(MotionFactor::slowMotion(row.args, row.env), row.factor);
+    }
+}
+
+TEST(LaunchOptions, OneRecordOfTheDevelopmentOptions)
+{
+    const LaunchOptions o = LaunchOptions::parse(
+        {"/home/me/build/bin/quelby", "--launch-trace", "--reduce-motion", "--slowmo=2", "--notch=200x32",
+         "--render=/tmp/p.png", "--pin", "--page=agents"},
+        "5");
+    EXPECT_TRUE(o.launchTrace);
+    EXPECT_TRUE(o.reduceMotion);
+    EXPECT_DOUBLE_EQ(o.slowMotion, 2);
+    EXPECT_EQ(o.notch, QSizeF(200, 32));
+    EXPECT_EQ(o.render, QStringLiteral("/tmp/p.png"));
+    EXPECT_FALSE(o.keepsFiles);
+    EXPECT_TRUE(o.controller.pinned);
+    EXPECT_EQ(o.controller.page, CorvelPage::agents);
+
+    const LaunchOptions plain = LaunchOptions::parse({"quelby", "--reduce-motion=1"}, "0.5");
+    EXPECT_FALSE(plain.reduceMotion) << "flags match exactly";
+    EXPECT_DOUBLE_EQ(plain.slowMotion, 0.5) << "the environment when no argument";
+    EXPECT_TRUE(plain.keepsFiles);
+    EXPECT_EQ(plain.render, std::nullopt);
+    EXPECT_EQ(LaunchOptions::parse({}), LaunchOptions{}) << "an installed copy has no options";
 }

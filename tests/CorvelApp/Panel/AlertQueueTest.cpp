@@ -285,7 +285,6 @@ TEST_F(AlertQueueTest, StickyAndPinnedAlertsStay)
 
 TEST_F(AlertQueueTest, PauseAndResumeKeepWhatIsLeft)
 {
-    ASSERT_EQ(MotionFactor::debugSlow(), 1.0) << "run without CORVEL_SLOWMO";
     CorvelAlert alert = make(Kind::notice, QStringLiteral("n"));
     queue.post(alert);
     queue.setShown(alert.id);
@@ -310,7 +309,6 @@ TEST_F(AlertQueueTest, PauseAndResumeKeepWhatIsLeft)
 
 TEST_F(AlertQueueTest, PauseCountsElapsedTimeAtTheDwellsSpeed)
 {
-    ASSERT_EQ(MotionFactor::debugSlow(), 1.0) << "run without CORVEL_SLOWMO";
     defaults->setNumber(QStringLiteral("corvel.speed"), 1.6);
     CorvelAlert alert = make(Kind::notice, QStringLiteral("n"));
     queue.post(alert);
@@ -327,7 +325,6 @@ TEST_F(AlertQueueTest, PauseCountsElapsedTimeAtTheDwellsSpeed)
 
 TEST_F(AlertQueueTest, SpeedSettingScalesTheDwell)
 {
-    ASSERT_EQ(MotionFactor::debugSlow(), 1.0) << "run without CORVEL_SLOWMO";
     struct Row {
         const char* name;
         std::optional<double> speed;
@@ -349,28 +346,11 @@ TEST_F(AlertQueueTest, SpeedSettingScalesTheDwell)
         EXPECT_EQ(queue.dwellDelay(), row.dwell);
         queue.dismiss(alert.id);
     }
-}
-
-TEST(MotionFactor, SlowMotionFromArgumentsThenEnvironment)
-{
-    struct Row {
-        const char* name;
-        std::vector<std::string> args;
-        std::optional<std::string> env;
-        double expected;
-    };
-    const Row rows[] = {
-        {"nothing", {"quelby"}, std::nullopt, 1},
-        {"argument", {"quelby", "--slowmo=3"}, "2", 3},
-        {"zero falls to the environment", {"quelby", "--slowmo=0"}, "2", 2},
-        {"negative falls to 1", {"quelby", "--slowmo=-1"}, std::nullopt, 1},
-        {"a word falls through", {"quelby", "--slowmo=slow"}, "0.5", 0.5},
-        {"a later valid argument is ignored", {"quelby", "--slowmo=x", "--slowmo=4"}, std::nullopt, 1},
-        {"unparsable environment", {"quelby"}, "fast", 1},
-        {"a zero environment counts as absent", {"quelby"}, "0", 1},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_DOUBLE_EQ(MotionFactor::slowMotion(row.args, row.env), row.expected);
-    }
+    // The slow-motion launch option lengthens every dwell on top of the speed.
+    defaults->setNumber(QStringLiteral("corvel.speed"), 1.2);
+    queue.setSlowMotion(2);
+    CorvelAlert alert = make(Kind::notice, QStringLiteral("n"));
+    queue.post(alert);
+    queue.setShown(alert.id);
+    EXPECT_EQ(queue.dwellDelay(), 12000ms);
 }

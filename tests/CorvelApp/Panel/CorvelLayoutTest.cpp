@@ -72,28 +72,6 @@ TEST(NotchGeometry, PrefersTheFirstNotchedScreen)
     EXPECT_EQ(NotchGeometry::preferredScreen({}), std::nullopt);
 }
 
-TEST(NotchScreens, ParsesTheSimulatedNotch)
-{
-    struct Row {
-        std::vector<std::string> args;
-        std::optional<QSizeF> expected;
-    };
-    const Row rows[] = {
-        {{"quelby", "--notch=200x32"}, QSizeF(200, 32)},
-        {{"quelby", "--notch=200x32", "--notch=10x10"}, QSizeF(200, 32)},
-        {{"quelby"}, std::nullopt},
-        {{"quelby", "--notch=0x32"}, std::nullopt},
-        {{"quelby", "--notch=200x"}, std::nullopt},
-        {{"quelby", "--notch=200x32x4"}, std::nullopt},
-        {{"quelby", "--notch=-200x32"}, std::nullopt},
-        {{"quelby", "--notch=big"}, std::nullopt},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.args.back());
-        EXPECT_EQ(NotchScreens::simulatedNotch(row.args), row.expected);
-    }
-}
-
 TEST(NotchScreens, SimulatedNotchSitsCentredOnTheScreen)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();

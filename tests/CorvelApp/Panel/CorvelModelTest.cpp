@@ -48,7 +48,7 @@ protected:
             NotchGeometry{true, QSizeF(198, 32), 756, 982},
             tools(),
             CorvelModel::Environment{
-                *defaults, devices, {"quelby"}, dir.path(), [this] { return now; }, sounds.get()});
+                *defaults, devices, dir.path(), [this] { return now; }, sounds.get()});
     }
 
     void setCamera(bool on)
@@ -301,27 +301,6 @@ TEST_F(CorvelModelTest, ApplyPublishesTheChangeKind)
     EXPECT_EQ(model->preferredPage(), CorvelPage::timer);
 }
 
-TEST(CorvelModelFiles, KeepsFilesUnlessADemonstrationRun)
-{
-    struct Row {
-        std::vector<std::string> args;
-        bool keeps;
-    };
-    const Row rows[] = {
-        {{"quelby"}, true},
-        {{"quelby", "--pin"}, false},
-        {{"quelby", "--demo"}, false},
-        {{"quelby", "--account=demo"}, false},
-        {{"quelby", "--focus-demo=break"}, false},
-        {{"quelby", "--demo-media"}, true},
-        {{"quelby", "--accounts"}, true},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.args.back());
-        EXPECT_EQ(CorvelModel::keepsFiles(row.args), row.keeps);
-    }
-}
-
 TEST(CorvelModelFiles, ADemonstrationRunWritesNothingAndStartsNoPersona)
 {
     corvel::test::TempDir dir;
@@ -329,14 +308,16 @@ TEST(CorvelModelFiles, ADemonstrationRunWritesNothingAndStartsNoPersona)
     DemoCaptureDevices devices;
     PanelTools panelTools;
 
-    CorvelModel demo(NotchGeometry{}, panelTools.tools(),
-                     CorvelModel::Environment{*defaults, devices, {"quelby", "--demo"}, dir.path()});
+    CorvelModel::Environment demoRun{*defaults, devices, dir.path()};
+    demoRun.keepsFiles = false;
+    demoRun.startsAssistant = false;
+    CorvelModel demo(NotchGeometry{}, panelTools.tools(), demoRun);
     EXPECT_FALSE(demo.keepsFiles());
     EXPECT_FALSE(demo.plan().planFile());
     EXPECT_FALSE(demo.pemble().autoStart());
 
     CorvelModel normal(NotchGeometry{}, panelTools.tools(),
-                       CorvelModel::Environment{*defaults, devices, {"quelby"}, dir.path()});
+                       CorvelModel::Environment{*defaults, devices, dir.path()});
     EXPECT_EQ(normal.plan().planFile(), dir.path() / "plans.json");
     EXPECT_TRUE(normal.pemble().autoStart());
     EXPECT_EQ(normal.pemble().directory(), dir.path() / "pemble");

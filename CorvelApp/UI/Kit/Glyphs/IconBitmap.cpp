@@ -10,12 +10,6 @@
 
 IconBitmap::IconBitmap(qsizetype maxBytes) : m_cache(maxBytes) {}
 
-IconBitmap& IconBitmap::shared()
-{
-    static IconBitmap cache;
-    return cache;
-}
-
 int IconBitmap::pixelSize(double points)
 {
     if (!std::isfinite(points))
@@ -84,14 +78,16 @@ QImage IconBitmap::source(const QString& identifier) const
     return m_sources.value(identifier);
 }
 
-IconBitmapProvider::IconBitmapProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+IconBitmapProvider::IconBitmapProvider(IconBitmap& cache)
+    : QQuickImageProvider(QQuickImageProvider::Image), m_cache(cache)
+{}
 
 QImage IconBitmapProvider::requestImage(const QString& id, QSize* size, const QSize&)
 {
     const qsizetype slash = id.indexOf(QLatin1Char('/'));
     const double points = slash < 0 ? 0 : id.left(slash).toDouble();
     const QString identifier = slash < 0 ? id : id.mid(slash + 1);
-    IconBitmap& cache = IconBitmap::shared();
+    IconBitmap& cache = m_cache;
     const int px = IconBitmap::pixelSize(points);
 
     QImage source = cache.source(identifier);

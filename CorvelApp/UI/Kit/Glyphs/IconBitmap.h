@@ -15,8 +15,6 @@ public:
     // Cache budget in bytes of decoded pixels.
     explicit IconBitmap(qsizetype maxBytes = 24 * 1024 * 1024);
 
-    static IconBitmap& shared();
-
     // max(round(points * 3), 8), halves away from zero.
     static int pixelSize(double points);
     // "<identifier>-<px>"
@@ -46,8 +44,13 @@ private:
 
 // "image://iconbitmap/<points>/<identifier>": the identifier is a source set
 // with IconBitmap::setSource, a theme icon as "theme:<name>", or a file path.
+// The provider draws through `cache`, which must outlive it (the design kit
+// owns both and removes the provider with its engine).
 class IconBitmapProvider : public QQuickImageProvider {
 public:
-    IconBitmapProvider();
+    explicit IconBitmapProvider(IconBitmap& cache);
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+
+private:
+    IconBitmap& m_cache;
 };

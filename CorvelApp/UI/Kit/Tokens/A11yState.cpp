@@ -1,26 +1,20 @@
 #include "UI/Kit/Tokens/A11yState.h"
 
 #include "Platform/AccessibilitySettings.h"
-#include "UI/Kit/Tokens/Motion.h"
+#include "UI/Kit/KitServices.h"
 
 #include <QJSEngine>
 
-A11yState::A11yState()
+A11yState::A11yState(bool forceReduce, QObject* parent) : QObject(parent), m_forceReduce(forceReduce)
 {
     refresh();
 }
 
-A11yState& A11yState::shared()
+A11yState* A11yState::create(QQmlEngine*, QJSEngine* engine)
 {
-    static A11yState* instance = new A11yState();
-    return *instance;
-}
-
-A11yState* A11yState::create(QQmlEngine*, QJSEngine*)
-{
-    A11yState* s = &shared();
-    QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-    return s;
+    A11yState* state = &KitServices::of(engine).accessibility();
+    QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
+    return state;
 }
 
 void A11yState::follow(AccessibilitySettings* settings)
@@ -38,7 +32,7 @@ void A11yState::follow(AccessibilitySettings* settings)
 void A11yState::refresh()
 {
     const AccessibilitySettings* s = m_settings.data();
-    setReduceMotion(Motion::forceReduce() || (s && s->reduceMotion()));
+    setReduceMotion(m_forceReduce || (s && s->reduceMotion()));
     setIncreaseContrast(s && s->increaseContrast());
     setReduceTransparency(s && s->reduceTransparency());
 }

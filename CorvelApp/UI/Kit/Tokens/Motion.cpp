@@ -1,61 +1,26 @@
 #include "UI/Kit/Tokens/Motion.h"
 
+#include "Base/Defaults.h"
 #include "Base/MotionFactor.h"
-
+#include "UI/Kit/KitServices.h"
 #include "UI/Kit/Tokens/A11yState.h"
 
-#include "Base/Defaults.h"
-
 #include <QJSEngine>
-#include <QQmlEngine>
 
 #include <cmath>
-#include <cstdlib>
 
-namespace {
-
-std::vector<std::string>& launchArguments()
+Motion::Motion(const A11yState& accessibility, double slowMotion, Defaults* defaults, QObject* parent)
+    : QObject(parent), m_accessibility(accessibility), m_slowMotion(slowMotion)
 {
-    static std::vector<std::string> arguments;
-    return arguments;
+    connect(&accessibility, &A11yState::reduceMotionChanged, this, &Motion::changed);
+    setDefaults(defaults);
 }
 
-const QString speedKey = QStringLiteral("corvel.speed");
-
-} // namespace
-
-void Motion::setLaunchArguments(std::vector<std::string> arguments)
+Motion* Motion::create(QQmlEngine*, QJSEngine* engine)
 {
-    launchArguments() = std::move(arguments);
-}
-
-bool Motion::forceReduce()
-{
-    static const bool value = MotionRules::forceReduce(launchArguments());
-    return value;
-}
-
-double Motion::debugSlow()
-{
-    return MotionFactor::debugSlow();
-}
-
-Motion::Motion()
-{
-    connect(&A11yState::shared(), &A11yState::reduceMotionChanged, this, &Motion::changed);
-}
-
-Motion& Motion::shared()
-{
-    static Motion* instance = new Motion();
-    return *instance;
-}
-
-Motion* Motion::create(QQmlEngine*, QJSEngine*)
-{
-    Motion* m = &shared();
-    QJSEngine::setObjectOwnership(m, QJSEngine::CppOwnership);
-    return m;
+    Motion* motion = &KitServices::of(engine).motion();
+    QJSEngine::setObjectOwnership(motion, QJSEngine::CppOwnership);
+    return motion;
 }
 
 void Motion::setDefaults(Defaults* defaults)
@@ -67,11 +32,16 @@ void Motion::setDefaults(Defaults* defaults)
     m_defaults = defaults;
     if (defaults) {
         connect(defaults, &Defaults::changed, this, [this](const QString& key) {
-            if (key == speedKey)
+            if (key == MotionFactor::speedKey)
                 Q_EMIT changed();
         });
     }
     Q_EMIT changed();
+}
+
+bool Motion::forceReduce() const
+{
+    return m_accessibility.forceReduce();
 }
 
 double Motion::speed() const
@@ -81,12 +51,12 @@ double Motion::speed() const
 
 double Motion::factor() const
 {
-    return debugSlow() * speed();
+    return MotionFactor::factor(m_slowMotion, m_defaults);
 }
 
 bool Motion::reduced() const
 {
-    return A11yState::shared().reduceMotion();
+    return m_accessibility.reduceMotion();
 }
 
 MotionRules::Curve Motion::curve(MotionRules::Token t) const

@@ -7,9 +7,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-#include <string>
-#include <vector>
-
+class A11yState;
 class Defaults;
 class QQmlEngine;
 class QJSEngine;
@@ -18,7 +16,8 @@ class QJSEngine;
 // factor (the slow-motion factor times "corvel.speed") and replaced by short
 // ease-in-out fades under reduced motion. changed() fires whenever the factor
 // or the reduced-motion state moves, so bound animations pick up the new
-// values for their next run.
+// values for their next run. One per design kit (KitServices); QML's
+// singleton is the kit's instance.
 class Motion : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -38,20 +37,17 @@ class Motion : public QObject {
     Q_PROPERTY(MotionTransition content READ content NOTIFY changed FINAL)
     Q_PROPERTY(MotionTransition exit READ exit NOTIFY changed FINAL)
 public:
-    // The process-wide kit, made on first use on the GUI thread.
-    static Motion& shared();
-    static Motion* create(QQmlEngine*, QJSEngine*);
+    // `accessibility` (which outlives the kit) says whether motion is reduced;
+    // `slowMotion` is the launch option's factor; `defaults` hold "corvel.speed".
+    Motion(const A11yState& accessibility, double slowMotion, Defaults* defaults, QObject* parent = nullptr);
 
-    // The development launch arguments the kit reads "--slowmo=" and
-    // "--reduce-motion" from; only a call before the first use counts, since
-    // both values are fixed then. The app passes DevArgs::list().
-    static void setLaunchArguments(std::vector<std::string> arguments);
-    static bool forceReduce();
-    static double debugSlow();
+    static Motion* create(QQmlEngine*, QJSEngine* engine);
 
     // The user defaults holding "corvel.speed"; none means speed 1.
     void setDefaults(Defaults* defaults);
 
+    bool forceReduce() const;
+    double debugSlow() const { return m_slowMotion; }
     double speed() const;
     double factor() const;
     bool reduced() const;
@@ -74,8 +70,9 @@ Q_SIGNALS:
     void changed();
 
 private:
-    Motion();
     MotionCurve token(MotionRules::Token t) const { return MotionCurve::from(curve(t)); }
 
+    const A11yState& m_accessibility;
+    double m_slowMotion;
     QPointer<Defaults> m_defaults;
 };

@@ -1,6 +1,5 @@
 #include "UI/Kit/Tokens/MotionRules.h"
 
-#include "Base/DevArgs.h"
 
 #include <algorithm>
 #include <charconv>
@@ -42,11 +41,6 @@ Curve fixed(Ease ease, double seconds)
 }
 
 } // namespace
-
-bool forceReduce(const std::vector<std::string>& launchArguments)
-{
-    return DevArgs::flag(launchArguments, "--reduce-motion");
-}
 
 std::string_view name(Token token)
 {

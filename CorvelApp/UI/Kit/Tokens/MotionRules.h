@@ -9,9 +9,6 @@
 // factor, the animation of each token, and how a spring becomes a Qt animation.
 namespace MotionRules {
 
-// "--reduce-motion" given exactly.
-bool forceReduce(const std::vector<std::string>& launchArguments);
-
 struct Spring {
     double response = 0;        // seconds of one undamped period
     double dampingFraction = 0; // 1 is critical damping

@@ -136,36 +136,6 @@ TEST(MotionRules, SpeedSettingIsClampedAndZeroMeansOne)
     }
 }
 
-TEST(MotionFactor, SlowMotionFromArgumentThenEnvironment)
-{
-    struct Row {
-        const char* name;
-        std::vector<std::string> args;
-        std::optional<std::string> env;
-        double factor;
-    };
-    const Row rows[] = {
-        {"none", {"quelby"}, std::nullopt, 1},
-        {"argument", {"quelby", "--slowmo=3"}, std::nullopt, 3},
-        {"argument wins over environment", {"quelby", "--slowmo=2.5"}, "4", 2.5},
-        {"zero falls to environment", {"quelby", "--slowmo=0"}, "4", 4},
-        {"negative falls to environment", {"quelby", "--slowmo=-1"}, "4", 4},
-        {"word falls to one", {"quelby", "--slowmo=fast"}, std::nullopt, 1},
-        {"second valid argument is ignored", {"quelby", "--slowmo=x", "--slowmo=5"}, std::nullopt, 1},
-        {"environment alone", {"quelby"}, "0.5", 0.5},
-        {"environment with trailing text", {"quelby"}, "2x", 1},
-        {"environment zero", {"quelby"}, "0", 1},
-        {"environment infinite", {"quelby"}, "inf", 1},
-        {"argument not finite", {"quelby", "--slowmo=nan"}, std::nullopt, 1},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_DOUBLE_EQ(MotionFactor::slowMotion(row.args, row.env), row.factor);
-    }
-    EXPECT_TRUE(MotionRules::forceReduce({"quelby", "--reduce-motion"}));
-    EXPECT_FALSE(MotionRules::forceReduce({"quelby", "--reduce-motion=1"}));
-}
-
 TEST(MotionRules, TokensScaleWithTheFactorAndTurnIntoFadesWhenReduced)
 {
     struct Row {

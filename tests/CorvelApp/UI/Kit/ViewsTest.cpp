@@ -1,6 +1,7 @@
 #include "QuickRender.h"
 
 #include "UI/Kit/Kit.h"
+#include "UI/Kit/KitServices.h"
 #include "UI/Kit/Tokens/A11yState.h"
 #include "Platform/AccessibilitySettings.h"
 #include "UI/Kit/Tokens/Motion.h"
@@ -26,29 +27,25 @@ QVariant prop(QObject* o, const char* name)
 // Every view test starts with motion allowed and default contrast.
 class Views : public ::testing::Test {
 protected:
-    void SetUp() override { A11yState::shared().follow(&m_settings); }
-    void TearDown() override
-    {
-        A11yState::shared().follow(nullptr);
-        Kit::setCuePlayer({});
-    }
-    FixedAccessibilitySettings m_settings;
+    corvel::test::TestKit m_kit;
+    KitServices& m_services = *m_kit.services;
+    FixedAccessibilitySettings& m_settings = *m_kit.settings;
 };
 
 TEST_F(Views, MotionFollowsSpeedSettingAndReducedMotion)
 {
     std::unique_ptr<Defaults> defaults(Defaults::inMemory());
-    Motion& motion = Motion::shared();
+    Motion& motion = m_services.motion();
     motion.setDefaults(defaults.get());
     QSignalSpy changed(&motion, &Motion::changed);
 
-    EXPECT_DOUBLE_EQ(motion.factor(), Motion::debugSlow());
+    EXPECT_DOUBLE_EQ(motion.factor(), motion.debugSlow());
     defaults->setNumber(QStringLiteral("corvel.speed"), 2.0);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_DOUBLE_EQ(motion.factor(), Motion::debugSlow() * 1.6);
+    EXPECT_DOUBLE_EQ(motion.factor(), motion.debugSlow() * 1.6);
     EXPECT_TRUE(motion.snappy().isSpring);
-    EXPECT_NEAR(motion.snappy().response, 0.24 * 1.6 * Motion::debugSlow(), 1e-12);
-    EXPECT_EQ(motion.ms(0.9), std::lround(900 * 1.6 * Motion::debugSlow()));
+    EXPECT_NEAR(motion.snappy().response, 0.24 * 1.6 * motion.debugSlow(), 1e-12);
+    EXPECT_EQ(motion.ms(0.9), std::lround(900 * 1.6 * motion.debugSlow()));
 
     m_settings.set(true, false, false);
     EXPECT_EQ(changed.count(), 2);
@@ -84,7 +81,7 @@ TEST_F(Views, HubChipPaddingTintAndClick)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        QuickView view(row.body);
+        QuickView view(m_services, row.body);
         ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
         EXPECT_EQ(prop(view.root(), "leftPadding").toDouble(), row.padding);
         EXPECT_EQ(prop(view.root(), "rightPadding").toDouble(), row.padding);
@@ -95,7 +92,7 @@ TEST_F(Views, HubChipPaddingTintAndClick)
                   QString::fromLatin1(row.name).replace(QLatin1Char(' '), QLatin1Char('-')));
     }
 
-    QuickView empty(QStringLiteral("HubChip { chipHeight: 24 }"));
+    QuickView empty(m_services, QStringLiteral("HubChip { chipHeight: 24 }"));
     EXPECT_EQ(empty.root()->width(), 18) << "an empty chip is its padding";
     EXPECT_EQ(empty.root()->height(), 24);
     QSignalSpy clicked(empty.root(), SIGNAL(clicked()));
@@ -106,8 +103,8 @@ TEST_F(Views, HubChipPaddingTintAndClick)
 TEST_F(Views, PressFeedbackAndCue)
 {
     QStringList played;
-    Kit::setCuePlayer([&played](const QString& cue) { played << cue; });
-    QuickView view(QStringLiteral("HubChip { title: \"Go\" }"));
+    m_services.setCuePlayer([&played](const QString& cue) { played << cue; });
+    QuickView view(m_services, QStringLiteral("HubChip { title: \"Go\" }"));
     ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
     const QPoint centre(int(view.root()->width() / 2), int(view.root()->height() / 2));
 
@@ -134,7 +131,7 @@ TEST_F(Views, HubSegmentsBadgesSelectionAndPick)
                        "\"m\", title: \"Mine\", badge: 0 },"
                        " { id: \"d\", title: \"Done\", badge: -2 }]; selected: \"a\"; property var picked: "
                        "[]; onPick: (id) => picked = picked.concat([id]) }");
-    QuickView view(body);
+    QuickView view(m_services, body);
     ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
     view.save(QStringLiteral("HubSegments"));
     EXPECT_EQ(view.root()->height(), 28);
@@ -179,7 +176,7 @@ TEST_F(Views, HubSegmentsBadgesSelectionAndPick)
 
 TEST_F(Views, HubEmptyAndGroup)
 {
-    QuickView single(
+    QuickView single(m_services, 
         QStringLiteral("HubEmpty { width: 300; symbol: \"tray.full.fill\"; title: \"Nothing here\" }"));
     ASSERT_TRUE(single.error().isEmpty()) << single.error().toStdString();
     EXPECT_EQ(prop(single.find(QStringLiteral("emptyTitle")), "text").toString(),
@@ -187,7 +184,7 @@ TEST_F(Views, HubEmptyAndGroup)
     EXPECT_FALSE(single.find(QStringLiteral("emptySubtitle"))->isVisible());
     EXPECT_EQ(single.root()->height(), 42);
 
-    QuickView wrapped(
+    QuickView wrapped(m_services, 
         QStringLiteral(
             "HubEmpty { width: 220; symbol: \"tray.full.fill\"; title: \"Nothing\"; subtitle: \"%1\" }")
             .arg(QStringLiteral("words ").repeated(40)));
@@ -196,7 +193,7 @@ TEST_F(Views, HubEmptyAndGroup)
     EXPECT_EQ(prop(subtitle, "lineCount").toInt(), 2) << "wraps to two lines, then is cut";
     EXPECT_TRUE(prop(subtitle, "truncated").toBool());
 
-    QuickView group(QStringLiteral(
+    QuickView group(m_services, QStringLiteral(
         "Item { width: 320; height: 120; HubGroup { objectName: \"group\"; width: parent.width; spacing: 0;"
         " Rectangle { width: 10; height: 20 } Rectangle { width: 10; height: 30 } } }"));
     QQuickItem* card = group.find(QStringLiteral("groupCard"));
@@ -209,23 +206,23 @@ TEST_F(Views, HubEmptyAndGroup)
 
 TEST_F(Views, GlassFollowsIncreaseContrast)
 {
-    QuickView field(
+    QuickView field(m_services, 
         QStringLiteral("HubField { width: 240; symbol: \"plus.circle.fill\"; tint: Palette.accent }"));
     ASSERT_TRUE(field.error().isEmpty()) << field.error().toStdString();
     EXPECT_EQ(field.root()->height(), 32);
     QQuickItem* surface = field.find(QStringLiteral("fieldSurface"));
     EXPECT_EQ(prop(surface, "color").value<QColor>().rgba(), Palette::fill3().rgba());
     m_settings.set(false, true, false);
-    EXPECT_TRUE(A11yState::shared().increaseContrast());
+    EXPECT_TRUE(m_services.accessibility().increaseContrast());
     EXPECT_EQ(prop(surface, "color").value<QColor>().rgba(), Palette::fill2().rgba());
     EXPECT_EQ(prop(field.find(QStringLiteral("fieldSymbol")), "name").toString(),
               QStringLiteral("plus.circle.fill"));
 
-    QuickView pill(QStringLiteral("GlassPill { title: \"Open\" }"));
+    QuickView pill(m_services, QStringLiteral("GlassPill { title: \"Open\" }"));
     EXPECT_EQ(pill.root()->height(), 30);
     EXPECT_FALSE(pill.find(QStringLiteral("pillSymbol"))->isVisible());
     EXPECT_EQ(prop(pill.root(), "foreground").value<QColor>(), QColor(Qt::white));
-    QuickView accent(QStringLiteral("GlassPill { title: \"Allow\"; tint: Palette.accent }"));
+    QuickView accent(m_services, QStringLiteral("GlassPill { title: \"Allow\"; tint: Palette.accent }"));
     EXPECT_EQ(prop(accent.root(), "foreground").value<QColor>(), Palette::ink());
 }
 
@@ -245,7 +242,7 @@ TEST_F(Views, AppIconBadge)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        QuickView view(row.body);
+        QuickView view(m_services, row.body);
         ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
         QQuickItem* badge = view.find(QStringLiteral("appBadge"));
         ASSERT_TRUE(badge);
@@ -259,13 +256,13 @@ TEST_F(Views, AppIconBadge)
 
 TEST_F(Views, WaveformAndElapsedAndMarquee)
 {
-    QuickView still(QStringLiteral("Waveform { waveHeight: 20; playing: false }"));
+    QuickView still(m_services, QStringLiteral("Waveform { waveHeight: 20; playing: false }"));
     ASSERT_TRUE(still.error().isEmpty()) << still.error().toStdString();
     EXPECT_EQ(still.root()->width(), 23);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(still.find(QStringLiteral("bar%1").arg(i))->height(), 4);
 
-    QuickView elapsed(QStringLiteral(
+    QuickView elapsed(m_services, QStringLiteral(
         "AgentElapsed { hasSession: true; status: \"working\"; live: false; startedAt: 1000; now: 4725 }"));
     EXPECT_EQ(prop(elapsed.root(), "text").toString(), QStringLiteral("1:02:05"));
     elapsed.root()->setProperty("status", QStringLiteral("done"));
@@ -276,7 +273,7 @@ TEST_F(Views, WaveformAndElapsedAndMarquee)
     EXPECT_EQ(elapsed.root()->width(), 0);
 
     const QString longText = QStringLiteral("A rather long song title that does not fit");
-    QuickView marquee(QStringLiteral("MarqueeText { width: 120; size: 12.5; text: \"%1\" }").arg(longText));
+    QuickView marquee(m_services, QStringLiteral("MarqueeText { width: 120; size: 12.5; text: \"%1\" }").arg(longText));
     EXPECT_EQ(marquee.root()->height(), 17);
     EXPECT_TRUE(marquee.find(QStringLiteral("marqueeStrip"))->isVisible());
     EXPECT_FALSE(marquee.find(QStringLiteral("marqueeStatic"))->isVisible());
@@ -293,19 +290,19 @@ TEST_F(Views, WaveformAndElapsedAndMarquee)
 
 TEST_F(Views, SystemGlyphDrawsTheRuneOnlyForBluetooth)
 {
-    QuickView rune(QStringLiteral("SystemGlyph { name: \"bluetooth\"; size: 10 }"));
+    QuickView rune(m_services, QStringLiteral("SystemGlyph { name: \"bluetooth\"; size: 10 }"));
     ASSERT_TRUE(rune.error().isEmpty()) << rune.error().toStdString();
     EXPECT_TRUE(rune.find(QStringLiteral("glyphRune"))->isVisible());
     EXPECT_NEAR(rune.root()->implicitWidth(), 10.5, 1e-9);
     EXPECT_NEAR(rune.root()->implicitHeight(), 11.5, 1e-9);
     EXPECT_NEAR(prop(rune.find(QStringLiteral("glyphRune")), "lineWidth").toDouble(), 1.4, 1e-9);
 
-    QuickView capital(QStringLiteral("SystemGlyph { name: \"Bluetooth\"; size: 10 }"));
+    QuickView capital(m_services, QStringLiteral("SystemGlyph { name: \"Bluetooth\"; size: 10 }"));
     EXPECT_FALSE(capital.find(QStringLiteral("glyphRune"))->isVisible());
     EXPECT_EQ(prop(capital.find(QStringLiteral("glyphImage")), "source").toUrl(), QUrl())
         << "unknown names draw nothing";
 
-    QuickView bell(QStringLiteral("SystemGlyph { name: \"bell.fill\"; size: 16; color: Palette.sun }"));
+    QuickView bell(m_services, QStringLiteral("SystemGlyph { name: \"bell.fill\"; size: 16; color: Palette.sun }"));
     bell.settle(100);
     const QImage image = bell.grab();
     const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
@@ -315,13 +312,13 @@ TEST_F(Views, SystemGlyphDrawsTheRuneOnlyForBluetooth)
 
 TEST_F(Views, ContentPresenceHidesAfterItsRemoval)
 {
-    QuickView view(
+    QuickView view(m_services, 
         QStringLiteral("ContentPresence { width: 40; height: 20; Rectangle { width: 40; height: 20 } }"));
     ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
     EXPECT_TRUE(view.root()->isVisible());
     view.root()->setProperty("shown", false);
     EXPECT_TRUE(view.root()->isVisible()) << "visible while the removal plays";
-    view.settle(int(Motion::shared().content().remove.duration) + 200);
+    view.settle(int(m_services.motion().content().remove.duration) + 200);
     EXPECT_FALSE(view.root()->isVisible());
     view.root()->setProperty("shown", true);
     EXPECT_TRUE(view.root()->isVisible());
@@ -330,7 +327,7 @@ TEST_F(Views, ContentPresenceHidesAfterItsRemoval)
 
 TEST_F(Views, CompactGlyphs)
 {
-    QuickView countdown(QStringLiteral("CompactCountdown { live: false; endsAt: 1000; now: 246 }"));
+    QuickView countdown(m_services, QStringLiteral("CompactCountdown { live: false; endsAt: 1000; now: 246 }"));
     ASSERT_TRUE(countdown.error().isEmpty()) << countdown.error().toStdString();
     EXPECT_EQ(prop(countdown.root(), "text").toString(), QStringLiteral("12:34"));
     EXPECT_EQ(prop(countdown.root(), "color").value<QColor>(), Palette::orange());
@@ -338,7 +335,7 @@ TEST_F(Views, CompactGlyphs)
     EXPECT_EQ(prop(countdown.root(), "text").toString(), QStringLiteral("1:05"));
     EXPECT_EQ(prop(countdown.root(), "color").value<QColor>().rgba(), Palette::secondary().rgba());
 
-    QuickView meeting(QStringLiteral("MeetingCountdown { live: false; startsAt: 1090; now: 1000 }"));
+    QuickView meeting(m_services, QStringLiteral("MeetingCountdown { live: false; startsAt: 1090; now: 1000 }"));
     EXPECT_EQ(prop(meeting.root(), "text").toString(), QStringLiteral("2m"));
     meeting.root()->setProperty("now", 1080);
     EXPECT_EQ(prop(meeting.root(), "text").toString(), QStringLiteral("1m"));
@@ -346,7 +343,7 @@ TEST_F(Views, CompactGlyphs)
     meeting.root()->setProperty("onDisc", true);
     EXPECT_EQ(prop(meeting.root(), "color").value<QColor>(), Palette::ink());
 
-    QuickView cup(QStringLiteral("FocusTreeGlyph { phase: \"break\"; size: 20 }"));
+    QuickView cup(m_services, QStringLiteral("FocusTreeGlyph { phase: \"break\"; size: 20 }"));
     EXPECT_TRUE(cup.find(QStringLiteral("breakCup"))->isVisible());
     EXPECT_FALSE(cup.find(QStringLiteral("focusTree"))->isVisible());
     EXPECT_EQ(prop(cup.find(QStringLiteral("breakCup")), "size").toDouble(), 12);

@@ -1,6 +1,7 @@
 #include "QuickRender.h"
 
 #include "UI/Kit/Kit.h"
+#include "UI/Kit/KitServices.h"
 
 #include "UI/PanelParts/AlertBannerModel.h"
 #include "UI/PanelParts/CompactContentModel.h"
@@ -70,8 +71,9 @@ QPoint centreOf(const QQuickItem* item)
 // to compile must not reach QuickView, which cannot set properties on it.)
 QString loadErrors(const QString& body)
 {
+    corvel::test::TestKit kit;
     QQmlEngine engine;
-    installKit(engine);
+    kit.services->install(engine);
     QQmlComponent component(&engine);
     component.setData("import Quelby.Kit\nimport QtQuick\n" + body.toUtf8(),
                       QUrl(QStringLiteral("qrc:/test/View.qml")));
@@ -88,15 +90,13 @@ class PanelPartsViews : public ::testing::Test, public PanelTools {
 protected:
     PanelPartsViews()
     {
-        A11yState::shared().follow(&settings);
         sounds = std::make_unique<SoundKit>(dir / "sounds", std::make_unique<SilentSoundPlayer>());
         model = std::make_unique<CorvelModel>(
             NotchGeometry{true, QSizeF(198, 32), 756, 982},
             tools(),
             CorvelModel::Environment{
-                *defaults, devices, {"quelby"}, dir.path(), [this] { return now; }, sounds.get()});
+                *defaults, devices, dir.path(), [this] { return now; }, sounds.get()});
     }
-    ~PanelPartsViews() override { A11yState::shared().follow(nullptr); }
 
     QVariantMap withModel() const
     {
@@ -112,7 +112,8 @@ protected:
     }
 
     corvel::test::TempDir dir;
-    FixedAccessibilitySettings settings;
+    corvel::test::TestKit kit;
+    FixedAccessibilitySettings& settings = *kit.settings;
     std::unique_ptr<Defaults> defaults{Defaults::inMemory()};
     DemoCaptureDevices devices;
     std::unique_ptr<SoundKit> sounds;
@@ -201,7 +202,7 @@ TEST_F(PanelPartsViews, CompactWingsPerActivity)
         ASSERT_EQ(model->compactSides().left, row.activity);
         ASSERT_EQ(model->compactSides().right, row.activity);
 
-        QuickView view(QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
+        QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
         ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
         QQuickItem* leading = view.find(QStringLiteral("compactLeading"));
         QQuickItem* trailing = view.find(QStringLiteral("compactTrailing"));
@@ -242,7 +243,7 @@ TEST_F(PanelPartsViews, CompactEdgeCases)
 {
     // Nothing live: two empty wings of the default width around the notch.
     model->refresh();
-    QuickView empty(QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
+    QuickView empty(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
     ASSERT_TRUE(empty.error().isEmpty()) << empty.error().toStdString();
     EXPECT_EQ(empty.root()->width(), 2 * 54 + 198);
     EXPECT_EQ(empty.find(QStringLiteral("compactLeadingFrame"))->width(), 48);
@@ -253,7 +254,7 @@ TEST_F(PanelPartsViews, CompactEdgeCases)
     const QString longName = QStringLiteral("A Very Long Application Name That Does Not Fit");
     show(CompactActivity::app(RunningApp{42, std::nullopt, longName, {}, true}));
     EXPECT_EQ(model->compactWing(), 120);
-    QuickView app(QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
+    QuickView app(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
     QQuickItem* name = app.find(QStringLiteral("pieceText"));
     ASSERT_TRUE(name);
     EXPECT_EQ(name->width(), 114);
@@ -263,7 +264,7 @@ TEST_F(PanelPartsViews, CompactEdgeCases)
 
     // Privacy with nothing on: the microphone glyph in orange and an empty breathing row.
     show(CompactActivity::privacy());
-    QuickView privacy(QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
+    QuickView privacy(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
     QQuickItem* glyph = privacy.find(QStringLiteral("pieceSymbol"));
     EXPECT_EQ(prop(glyph, "name").toString(), QStringLiteral("mic.fill"));
     EXPECT_EQ(prop(glyph, "color").value<QColor>(), Palette::orange());
@@ -274,7 +275,7 @@ TEST_F(PanelPartsViews, CompactEdgeCases)
     model->focus().setPhase(FocusSession::Phase::focus);
     model->focus().setPausedRemaining(90);
     show(CompactActivity::focus());
-    QuickView focus(QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
+    QuickView focus(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
     QQuickItem* clock = focus.find(QStringLiteral("pieceFocusClock"));
     ASSERT_TRUE(clock);
     EXPECT_EQ(prop(clock, "text").toString(), QStringLiteral("1:30"));
@@ -299,7 +300,7 @@ TEST_F(PanelPartsViews, CompactMeetingReadsTheSoonEventAtItsClock)
                                     QStringLiteral("Work")};
     model->calendar().setEvents({event});
     show(CompactActivity::meeting());
-    QuickView view(QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
+    QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
     ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
     auto* parts = view.root()->findChild<CompactContentModel*>();
     ASSERT_TRUE(parts);
@@ -323,7 +324,7 @@ TEST_F(PanelPartsViews, CompactMeetingReadsTheSoonEventAtItsClock)
 
 TEST_F(PanelPartsViews, HubOpenButton)
 {
-    QuickView view(QStringLiteral("import Quelby.PanelParts\nHubOpenButton {}"));
+    QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nHubOpenButton {}"));
     ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
     EXPECT_EQ(view.root()->width(), 26);
     EXPECT_EQ(view.root()->height(), 26);
@@ -351,7 +352,7 @@ TEST_F(PanelPartsViews, CompactTwoActivities)
     ASSERT_EQ(model->compactSides().left, CompactActivity::media());
     ASSERT_EQ(model->compactSides().right, CompactActivity::timer());
 
-    QuickView view(QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
+    QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
     ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
     EXPECT_EQ(pieceOf(view.find(QStringLiteral("compactLeading"))).kind, QStringLiteral("appIcon"));
     EXPECT_EQ(pieceOf(view.find(QStringLiteral("compactTrailing"))).kind, QStringLiteral("countdown"));
@@ -368,7 +369,7 @@ TEST_F(PanelPartsViews, SideBubble)
     show(CompactActivity::media(), CompactActivity::timer());
     ASSERT_EQ(model->secondaryActivity(), CompactActivity::timer());
 
-    QuickView view(QStringLiteral("import Quelby.PanelParts\nSideBubble {}"), withModel());
+    QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nSideBubble {}"), withModel());
     ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
     EXPECT_EQ(view.root()->width(), 29);
     EXPECT_EQ(view.root()->height(), 29);
@@ -462,7 +463,7 @@ TEST_F(PanelPartsViews, AlertBannerTextsAndActions)
         model->refresh();
         ASSERT_EQ(model->presentation(), Presentation::alert(row.alert.id));
 
-        QuickView view(QStringLiteral("import Quelby.PanelParts\nAlertBanner {}"), withModel());
+        QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nAlertBanner {}"), withModel());
         ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
         view.settle(1000);
         EXPECT_EQ(view.root()->width(), 408);
@@ -529,7 +530,7 @@ TEST_F(PanelPartsViews, AlertBannerTapsReachTheModel)
     QSignalSpy actions(model.get(), &CorvelModel::alertActionPressed);
     QSignalSpy taps(model.get(), &CorvelModel::alertTapped);
 
-    QuickView view(QStringLiteral("import Quelby.PanelParts\nAlertBanner {}"), withModel());
+    QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nAlertBanner {}"), withModel());
     ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
     view.settle(500);
 
@@ -601,7 +602,7 @@ TEST_F(PanelPartsViews, AlertBannerGlyphs)
         alert.tint = Palette::yellow();
         model->alerts().post(alert);
         model->refresh();
-        QuickView view(QStringLiteral("import Quelby.PanelParts\nAlertBanner {}"), withModel());
+        QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nAlertBanner {}"), withModel());
         ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
         view.settle(400);
         QQuickItem* child = view.find(row.child);
@@ -624,7 +625,7 @@ TEST_F(PanelPartsViews, AlertBannerGlyphs)
     github.glyph = AlertGlyph::logo(QStringLiteral("github"));
     model->alerts().post(github);
     model->refresh();
-    QuickView view(QStringLiteral("import Quelby.PanelParts\nAlertBanner {}"), withModel());
+    QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nAlertBanner {}"), withModel());
     EXPECT_TRUE(view.find(QStringLiteral("logoTemplate"))->isVisible())
         << "github is drawn as a white template";
     EXPECT_FALSE(view.find(QStringLiteral("logoImage"))->isVisible());
@@ -633,7 +634,7 @@ TEST_F(PanelPartsViews, AlertBannerGlyphs)
 
 TEST_F(PanelPartsViews, RegionsRevealOnceAndButtonRowLaysOut)
 {
-    QuickView view(QStringLiteral("import Quelby.PanelParts\n"
+    QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\n"
                                   "ActivityRegions { metrics.notch: Qt.size(200, 32); height: 160;"
                                   " leading: Rectangle { objectName: \"lead\"; width: 20; height: 20 }"
                                   " center: Rectangle { objectName: \"centre\"; width: 50; height: 40 }"
@@ -663,7 +664,7 @@ TEST_F(PanelPartsViews, RegionsRevealOnceAndButtonRowLaysOut)
 
 TEST_F(PanelPartsViews, SwapTextCrossFades)
 {
-    QuickView view(QStringLiteral(
+    QuickView view(*kit.services, QStringLiteral(
         "import Quelby.PanelParts\nActivityText { width: 200; title: \"One\"; dot: Palette.green }"));
     ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
     EXPECT_TRUE(view.find(QStringLiteral("activitySecondLine"))->isVisible())

@@ -1,9 +1,10 @@
 #include "Panel/CompactActivity.h"
 #include "UI/PanelViews/CorvelShape.h"
-#include "UI/PanelViews/HubSignals.h"
 #include "UI/PanelViews/Metaball.h"
 #include "UI/PanelViews/PanelRules.h"
 #include "UI/PanelViews/SplitBox.h"
+#include "Platform/AccessibilitySettings.h"
+#include "UI/Kit/KitServices.h"
 
 #include <QPainterPath>
 #include <QSignalSpy>
@@ -232,7 +233,10 @@ TEST(PanelRulesTest, PageTransitionFollowsDirectionFactorAndReducedMotion)
 
 TEST(SplitBoxTest, OnlyTheLatestStartFinishes)
 {
+    FixedAccessibilitySettings settings;
+    KitServices kit(KitServices::Setup{1, false, nullptr, &settings});
     SplitBox split;
+    split.setMotion(&kit.motion());
     EXPECT_DOUBLE_EQ(split.t(), 1);
     EXPECT_FALSE(split.active());
 
@@ -310,16 +314,4 @@ TEST(MetaballTest, BlurredShapesJoinAndSharpOnesStayApart)
     const QImage hiDpi = Metaball::render(left, right, area, 0, 2);
     EXPECT_EQ(hiDpi.size(), QSize(180, 100));
     EXPECT_DOUBLE_EQ(hiDpi.devicePixelRatio(), 2);
-}
-
-TEST(HubSignalsTest, EachAddIsOneTick)
-{
-    HubSignals& signals_ = HubSignals::shared();
-    QSignalSpy spy(&signals_, &HubSignals::addTickChanged);
-    const qint64 before = signals_.addTick();
-    signals_.add();
-    signals_.add();
-    EXPECT_EQ(signals_.addTick(), before + 2);
-    EXPECT_EQ(spy.count(), 2);
-    EXPECT_EQ(&HubSignals::shared(), &signals_);
 }

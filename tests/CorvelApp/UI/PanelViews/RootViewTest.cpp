@@ -4,6 +4,7 @@
 #include "Panel/CorvelModel.h"
 #include "App/PanelTools.h"
 #include "UI/PanelViews/CorvelViewState.h"
+#include "UI/PanelViews/HubSignals.h"
 #include "Base/PanelColors.h"
 #include "UI/PanelViews/PanelRules.h"
 #include "Base/SoundKit.h"
@@ -24,6 +25,8 @@
 #include "TempDir.h"
 
 #include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
@@ -54,7 +57,7 @@ protected:
         model = std::make_unique<CorvelModel>(
             NotchGeometry{true, notch, 756, 982},
             tools(),
-            CorvelModel::Environment{*defaults, devices, {"quelby"}, dir.path()});
+            CorvelModel::Environment{*defaults, devices, dir.path()});
         model->persistsConfig = false;
         // Banners stay until the test moves on (a pinned panel).
         model->alerts().setAutoDismiss(false);
@@ -239,6 +242,15 @@ TEST_F(RootViewTest, HubShowsHeaderPageBandAndSwitcher)
     EXPECT_EQ(find("headerName")->property("text").toString(), QStringLiteral("Tasks"));
     EXPECT_TRUE(shown("addButton")) << "the tasks page can add";
     EXPECT_EQ(find("addButton")->property("help").toString(), QStringLiteral("Add a task"));
+    // The add button asks the open page to add, through the engine's HubSignals.
+    auto* hubSignals =
+        view->engine().singletonInstance<HubSignals*>(qmlTypeId("Quelby.Panel", 1, 0, "HubSignals"));
+    ASSERT_TRUE(hubSignals);
+    QSignalSpy adds(hubSignals, &HubSignals::addRequested);
+    QQuickItem* add = find("addButton");
+    QTest::mouseClick(&view->window(), Qt::LeftButton, {},
+                      add->mapToScene(QPointF(add->width() / 2, add->height() / 2)).toPoint());
+    EXPECT_EQ(adds.count(), 1);
     EXPECT_FALSE(find("waitingBadge")->isVisible()) << "nothing waits";
     EXPECT_TRUE(find("talkButton")->isVisible());
 
