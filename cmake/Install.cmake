@@ -34,4 +34,10 @@ corvel_install_runtime(LIBEXEC TARGETS corvel-hook)
 if(CORVEL_BUILD_APP)
   corvel_install_runtime(BIN TARGETS quelby quelby-gallery)
 
+  # The desktop entry and icon are named after the app id (the desktop file
+  # name the app sets), so the desktop matches the running window to them.
+  install(FILES "${PROJECT_SOURCE_DIR}/CorvelApp/Resources/desktop/com.ferrolin.quelby.desktop"
+    DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications")
+  install(FILES "${PROJECT_SOURCE_DIR}/CorvelApp/Resources/desktop/com.ferrolin.quelby.svg"
+    DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps")
 endif()
