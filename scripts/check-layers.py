@@ -13,7 +13,8 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'CorvelApp
 LAYERS = [['Platform'], ['Base'], ['Modules'], ['Panel'], ['UI/Kit'], ['UI/PanelParts'], ['UI/PanelViews'],
           ['UI/Gallery', 'App']]
 # The QML module each UI folder builds.
-MODULES = {'UI/Kit': 'Quelby.Kit', 'UI/PanelParts': 'Quelby.PanelParts', 'UI/PanelViews': 'Quelby.Panel'}
+MODULES = {'Modules': 'Quelby.Modules', 'Panel': 'Quelby.Panel', 'UI/Kit': 'Quelby.Kit',
+           'UI/PanelParts': 'Quelby.PanelParts', 'UI/PanelViews': 'Quelby.PanelViews'}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]', re.M)
 IMPORT = re.compile(r'^\s*import\s+(Quelby(?:\.\w+)+)', re.M)

@@ -1,8 +1,9 @@
 #include "App/AppDelegate.h"
 
 #include "App/LaunchTrace.h"
-#include "App/PanelHost.h"
+#include "App/AppRoot.h"
 #include "App/SingleInstance.h"
+#include "Base/Logging.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -44,23 +45,23 @@ void AppDelegate::applicationDidFinishLaunching()
 
     m_activation = new ActivationListener(this);
     connect(m_activation, &ActivationListener::activationRequested, this, &AppDelegate::activationRequested);
+    // The running copy confirms an activation on standard output when diagnosing.
     if (qEnvironmentVariableIsSet("CORVEL_DEBUG")) {
         connect(this, &AppDelegate::activationRequested, this, [] {
             std::fputs("ACTIVATE\n", stdout);
             std::fflush(stdout);
         });
     }
-    if (!m_activation->listen(QString::fromStdString(SingleInstance::activationPath())) &&
-        qEnvironmentVariableIsSet("CORVEL_DEBUG"))
-        qInfo("activation socket unavailable; a second launch cannot raise this one");
+    if (!m_activation->listen(QString::fromStdString(SingleInstance::activationPath())))
+        qCDebug(lcApp, "activation socket unavailable; a second launch cannot raise this one");
 
     installStatusItem();
     LaunchTrace::mark("status item installed");
 
-    m_panel = std::make_unique<PanelHost>(m_options);
-    connect(this, &AppDelegate::activationRequested, m_panel.get(), &PanelHost::bringToFront);
+    m_root = std::make_unique<AppRoot>(m_options);
+    connect(this, &AppDelegate::activationRequested, m_root.get(), &AppRoot::bringToFront);
     // "--render=" writes one picture of the panel and ends the run.
-    connect(m_panel.get(), &PanelHost::renderFinished, qApp,
+    connect(m_root.get(), &AppRoot::renderFinished, qApp,
             [](bool ok) { QCoreApplication::exit(ok ? 0 : 1); });
     LaunchTrace::mark("panel shown");
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 class ActivationListener;
-class PanelHost;
+class AppRoot;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -28,8 +28,8 @@ public:
     void applicationDidFinishLaunching();
 
     const LaunchOptions& launchOptions() const { return m_options; }
-    // The panel, once launching has finished.
-    PanelHost* panelHost() const { return m_panel.get(); }
+    // Everything the app is made of, once launching has finished.
+    AppRoot* root() const { return m_root.get(); }
 
 Q_SIGNALS:
     // Another launch asked this copy to come to the front.
@@ -42,5 +42,5 @@ private:
     ActivationListener* m_activation = nullptr;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon* m_statusItem = nullptr;
-    std::unique_ptr<PanelHost> m_panel;
+    std::unique_ptr<AppRoot> m_root;
 };

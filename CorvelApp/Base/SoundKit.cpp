@@ -1,5 +1,7 @@
 #include "Base/SoundKit.h"
 
+#include "Base/Logging.h"
+
 #include "Platform/SoundPlayer.h"
 
 #include <CorvelCore/CorvelPaths.h>
@@ -119,10 +121,12 @@ void SoundKit::prepare()
             // so a torn one would stay broken for good.
             const QByteArray bytes = SoundSynthesis::wav(SoundSynthesis::samples(cue));
             QSaveFile out(QString::fromStdString(file.string()));
-            if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size())
-                out.commit();
-            else
+            const bool written = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+            if (!written)
                 out.cancelWriting();
+            if (!written || !out.commit())
+                qCWarning(lcSound, "could not write the sound cue %s: %s", file.c_str(),
+                          qPrintable(out.errorString()));
         }
         if (const auto id = m_player->add(file))
             m_ids[cue] = *id;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QTimer>
 #include <QUuid>
 
@@ -20,6 +21,10 @@ class Defaults;
 // alert is shown. GUI thread only.
 class AlertQueue : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The panel model holds the alert queue.")
+    // The queued alerts (not the held ones).
+    Q_PROPERTY(int count READ count NOTIFY itemsChanged FINAL)
     Q_PROPERTY(QList<CorvelAlert> items READ items NOTIFY itemsChanged FINAL)
     Q_PROPERTY(QList<CorvelAlert> held READ held NOTIFY heldChanged FINAL)
 public:
@@ -43,6 +48,7 @@ public:
     void setAutoDismiss(bool on) { m_autoDismiss = on; }
 
     QList<CorvelAlert> items() const { return m_items; }
+    int count() const { return int(m_items.size()); }
     QList<CorvelAlert> held() const { return m_held; }
 
     // Stamps the alert, then holds it (a held kind while focusing, unless it

@@ -7,12 +7,22 @@
 #include <QRectF>
 #include <QRegion>
 #include <QSizeF>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 // The panel shape for one presentation, in logical pixels hanging from the
 // top edge of the screen.
 struct CorvelLayout {
+    Q_GADGET
+    QML_VALUE_TYPE(corvelLayout)
+    Q_PROPERTY(double width MEMBER width FINAL)
+    Q_PROPERTY(double height MEMBER height FINAL)
+    Q_PROPERTY(double radius MEMBER radius FINAL)
+    Q_PROPERTY(double shoulder MEMBER shoulder FINAL)
+    Q_PROPERTY(double shadow MEMBER shadow FINAL)
+    Q_PROPERTY(double keyline MEMBER keyline FINAL)
+public:
     double width = 0;
     double height = 0;
     double radius = 0;   // of the lower corners

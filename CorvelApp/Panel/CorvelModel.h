@@ -1,93 +1,71 @@
 #pragma once
 
+#include "Base/CorvelPage.h"
+#include "Modules/Apps/RunningApp.h"
 #include "Panel/AlertQueue.h"
 #include "Panel/AudioMoment.h"
 #include "Panel/CompactActivity.h"
 #include "Panel/CorvelConfig.h"
 #include "Panel/CorvelConfigStore.h"
 #include "Panel/CorvelLayout.h"
-#include "Base/CorvelPage.h"
 #include "Panel/LiveActivities.h"
 #include "Panel/NotchGeometry.h"
 #include "Panel/Presentation.h"
-
-#include "Modules/Apps/RunningApp.h"
+#include "Panel/ViewEnums.h"
+#include "Modules/Features.h"
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QRectF>
+#include <QSizeF>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
-class AccountState;
-class AgentsState;
-class AppsHub;
-class AppsState;
-class CalendarNext;
-class CaptureDevices;
-class ClipboardState;
-class CommandState;
-class DailyPlanState;
 class Defaults;
-class FocusSession;
-class LiveAlertCenter;
-class MailState;
-class MediaState;
-class NotesState;
-class PembleState;
-class PlannerStore;
-class PointerTracker;
-class PrivacyState;
-class ShelfState;
-class ShieldEngine;
 class SoundKit;
-class StatsState;
-class SystemState;
-class TasksState;
-class TimerState;
 class VoiceState;
-class WeatherState;
 
-// The one model of the panel: what it presents, which page is open, the
+// The panel's presentation state: what it presents, which page is open, the
 // user's explicit wishes, the short moments of the wings, the configuration,
-// the notch geometry, and one state object per feature the panel shows.
-// changed() fires for every published change of the model and of the feature
-// states it follows, so a view observing the model redraws. refresh() keeps
-// `presentation` equal to the presentation rule's answer. GUI thread only.
+// the notch geometry and the alert queue. The feature states it reads belong
+// to `Features`. refresh() runs the presentation rule and recomputes what the
+// views draw from it (layout, accent, bubble, live activities), publishing
+// each through its own signal only when it changed. GUI thread only.
 class CorvelModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(Presentation presentation READ presentation NOTIFY presentationChanged FINAL)
-    Q_PROPERTY(Change change READ change NOTIFY changeChanged FINAL)
+    QML_ELEMENT
+    QML_UNCREATABLE("The app makes the panel model.")
+    // For the views: typed values, each with its own notification.
+    Q_PROPERTY(Features* features READ featuresObject CONSTANT FINAL)
+    Q_PROPERTY(AlertQueue* alerts READ alertsObject CONSTANT FINAL)
+    Q_PROPERTY(PresentationKind::Value kind READ kindValue NOTIFY presentationChanged FINAL)
+    Q_PROPERTY(ActivityKind::Value activity READ activityValue NOTIFY presentationChanged FINAL)
+    Q_PROPERTY(QString alertID READ alertText NOTIFY presentationChanged FINAL)
+    Q_PROPERTY(bool alertQueued READ alertQueued NOTIFY shownAlertChanged FINAL)
+    Q_PROPERTY(bool alertUnlock READ alertUnlock NOTIFY shownAlertChanged FINAL)
+    Q_PROPERTY(PanelChange::Value change READ changeValue NOTIFY changeChanged FINAL)
+    Q_PROPERTY(PanelPage::Value page READ pageValue NOTIFY pageChanged FINAL)
+    Q_PROPERTY(QList<int> tabs READ tabValues NOTIFY configChanged FINAL)
+    Q_PROPERTY(CorvelLayout layout READ currentLayout NOTIFY layoutChanged FINAL)
+    Q_PROPERTY(QRectF bubble READ bubble NOTIFY bubbleChanged FINAL)
+    Q_PROPERTY(ActivityKind::Value secondary READ secondaryValue NOTIFY bubbleChanged FINAL)
+    Q_PROPERTY(QColor accent READ accent NOTIFY accentChanged FINAL)
+    Q_PROPERTY(QSizeF notch READ notch NOTIFY geometryChanged FINAL)
     Q_PROPERTY(bool userExpanded READ userExpanded WRITE setUserExpanded NOTIFY userExpandedChanged FINAL)
-    Q_PROPERTY(int page READ pageValue NOTIFY pageChanged FINAL)
-    Q_PROPERTY(CorvelConfig config READ config WRITE setConfig NOTIFY configChanged FINAL)
     Q_PROPERTY(bool peek READ peek WRITE setPeek NOTIFY peekChanged FINAL)
-    Q_PROPERTY(std::optional<CompactActivity> expandedActivity READ expandedActivity WRITE setExpandedActivity
-                   NOTIFY expandedActivityChanged FINAL)
-    Q_PROPERTY(std::vector<CompactActivity> hiddenActivities READ hiddenActivities NOTIFY
-                   hiddenActivitiesChanged FINAL)
     Q_PROPERTY(bool bubbleHot READ bubbleHot WRITE setBubbleHot NOTIFY bubbleHotChanged FINAL)
     Q_PROPERTY(bool chargingFlash READ chargingFlash WRITE setChargingFlash NOTIFY chargingFlashChanged FINAL)
-    Q_PROPERTY(std::optional<AudioMoment> audioFlash READ audioFlash WRITE setAudioFlash NOTIFY
-                   audioFlashChanged FINAL)
     Q_PROPERTY(double swipeOffset READ swipeOffset WRITE setSwipeOffset NOTIFY swipeOffsetChanged FINAL)
     Q_PROPERTY(bool dropMode READ dropMode WRITE setDropMode NOTIFY dropModeChanged FINAL)
     Q_PROPERTY(
         double pageDirection READ pageDirection WRITE setPageDirection NOTIFY pageDirectionChanged FINAL)
-    Q_PROPERTY(NotchGeometry geometry READ geometry WRITE setGeometry NOTIFY geometryChanged FINAL)
-    Q_PROPERTY(
-        std::optional<RunningApp> appFlash READ appFlash WRITE setAppFlash NOTIFY appFlashChanged FINAL)
     Q_PROPERTY(bool commandOpen READ commandOpen WRITE setCommandOpen NOTIFY commandOpenChanged FINAL)
-    Q_PROPERTY(int bounceTick READ bounceTick WRITE setBounceTick NOTIFY bounceTickChanged FINAL)
-    Q_PROPERTY(int shakeTick READ shakeTick WRITE setShakeTick NOTIFY shakeTickChanged FINAL)
-    Q_PROPERTY(int squeezeTick READ squeezeTick WRITE setSqueezeTick NOTIFY squeezeTickChanged FINAL)
-    Q_PROPERTY(QColor accent READ accent NOTIFY changed FINAL)
 public:
     // The kind of an animated change; views animate it with the motion curve of that name.
     enum class Change { open, collapse, morph, peek, snappy };
@@ -98,59 +76,55 @@ public:
     // The height of the voice assistant's panel for its state, the notch and the panel width.
     using VoiceHeight = std::function<double(const VoiceState&, QSizeF notch, double width)>;
 
-    // The panel tools the controller makes and hands in; they outlive the model.
-    struct Tools {
-        MediaState& media;
-        SystemState& system;
-        AgentsState& agents;
-        AppsState& apps;
-        StatsState& stats;
-        TimerState& timer;
-        CommandState& command;
-        AccountState& account;
-    };
-
     // What the model needs of the process; the references outlive the model.
     struct Environment {
         Defaults& defaults;
-        CaptureDevices& captureDevices;
-        std::filesystem::path supportDirectory;
         Clock clock = [] { return std::chrono::system_clock::now(); };
-        SoundKit* sounds = nullptr;  // none: silent
-        bool keepsFiles = true;      // documents are read and written (LaunchOptions::keepsFilesFor)
-        bool startsAssistant = true; // the assistant starts by itself (not in pinned or demo runs)
-        double slowMotion = 1;       // the launch option's duration factor
+        SoundKit* sounds = nullptr; // none: silent
+        double slowMotion = 1;      // the launch option's duration factor
     };
 
-    // Builds the remaining feature states, loads the configuration and follows
-    // the feature states. The presentation stays idle until the first refresh().
-    CorvelModel(const NotchGeometry& geometry, Tools tools, Environment environment,
+    // Loads the configuration. The presentation stays idle until the first refresh().
+    CorvelModel(const NotchGeometry& geometry, Features& features, Environment environment,
                 QObject* parent = nullptr);
     ~CorvelModel() override;
 
-    bool keepsFiles() const { return m_keepsFiles; }
+    Features& features() const { return m_features; }
+    AlertQueue& alerts() { return m_alerts; }
+    const AlertQueue& alerts() const { return m_alerts; }
 
     // Re-runs the presentation rule and publishes the answer when it differs;
     // drops an opened activity that is no longer live and forgets hidden
-    // activities that stopped being live; tells the queue what is shown.
+    // activities that stopped being live; tells the queue what is shown; then
+    // publishes what changed of the values derived from the presentation.
     Q_INVOKABLE void refresh();
     // Publishes `change`, runs `body` and refreshes: one animated change.
     void apply(Change change, const std::function<void()>& body = {});
     // Switches the hub page with its direction, animation and sound; nothing for the current page.
-    Q_INVOKABLE void go(int page);
     void go(CorvelPage page);
+    Q_INVOKABLE void go(PanelPage::Value page) { go(ViewEnums::page(page)); }
     // Puts a live activity on the hidden list (once) and refreshes.
     void hide(const CompactActivity& activity);
     // The user opened the pages or a live activity.
     bool isUserOpen() const { return m_userExpanded || m_expandedActivity.has_value(); }
+
+    // One-shot effects of the whole panel: a bounce, a squeeze, a shake with a red flash.
+    void bounce() { Q_EMIT bounceRequested(); }
+    void squeeze() { Q_EMIT squeezeRequested(); }
+    void shake() { Q_EMIT shakeRequested(); }
 
     // What views ask of the controller.
     Q_INVOKABLE void requestExpand() { Q_EMIT expandRequested(); }
     Q_INVOKABLE void requestCommand() { Q_EMIT commandRequested(); }
     Q_INVOKABLE void requestCollapse() { Q_EMIT collapseRequested(); }
     void openHub(std::optional<CorvelPage> page) { Q_EMIT hubRequested(page); }
+    Q_INVOKABLE void openHub(PanelPage::Value page) { openHub(ViewEnums::page(page)); }
     void pressAlertAction(const CorvelAlert& alert, int action) { Q_EMIT alertActionPressed(alert, action); }
     void tapAlert(const CorvelAlert& alert) { Q_EMIT alertTapped(alert); }
+    // A button of the shown banner (by its position) or the banner itself was
+    // tapped; nothing when the shown alert is gone or has no such button.
+    Q_INVOKABLE void pressShownAlertAction(int index);
+    Q_INVOKABLE void tapShownAlert();
 
     // Published fields.
     Presentation presentation() const { return m_presentation; }
@@ -195,6 +169,7 @@ public:
 
     NotchGeometry geometry() const { return m_geometry; }
     void setGeometry(const NotchGeometry& geometry);
+    QSizeF notch() const { return m_geometry.notchSize; }
 
     std::optional<RunningApp> appFlash() const { return m_appFlash; }
     void setAppFlash(const std::optional<RunningApp>& app);
@@ -202,12 +177,13 @@ public:
     bool commandOpen() const { return m_commandOpen; }
     void setCommandOpen(bool open);
 
-    int bounceTick() const { return m_bounceTick; }
-    void setBounceTick(int tick);
-    int shakeTick() const { return m_shakeTick; }
-    void setShakeTick(int tick);
-    int squeezeTick() const { return m_squeezeTick; }
-    void setSqueezeTick(int tick);
+    // Values derived from the presentation at the last refresh().
+    CorvelLayout currentLayout() const { return m_layout; }
+    // The side bubble in panel coordinates (600 wide); empty without a second activity.
+    QRectF bubble() const { return m_bubble; }
+    QColor accent() const { return m_accent; }
+    // The shown alert, while it is still queued.
+    const std::optional<CorvelAlert>& shownAlert() const { return m_shownAlert; }
 
     // Unpublished panel state.
     bool persistsConfig = true;   // false: configuration changes are not saved (demonstration layouts)
@@ -216,50 +192,17 @@ public:
     std::optional<CompactActivity> forcedCompact;
     std::optional<CompactActivity> forcedSecondary;
     const CorvelConfigStore& configStore() const { return m_configStore; }
-    AlertQueue& alerts() { return *m_alerts; }
-    const AlertQueue& alerts() const { return *m_alerts; }
 
     // The voice view's height rule; until one is set the assistant's panel
     // has the height of its listening state with nothing heard (notch + 72).
     void setVoiceHeight(VoiceHeight rule) { m_voiceHeight = std::move(rule); }
 
-    // Feature states.
-    MediaState& media() const { return m_tools.media; }
-    SystemState& system() const { return m_tools.system; }
-    AgentsState& agents() const { return m_tools.agents; }
-    AppsState& apps() const { return m_tools.apps; }
-    StatsState& stats() const { return m_tools.stats; }
-    TimerState& timer() const { return m_tools.timer; }
-    CommandState& command() const { return m_tools.command; }
-    AccountState& account() const { return m_tools.account; }
-    AppsHub& hub() const { return *m_hub; }
-    ShelfState& shelf() const { return *m_shelf; }
-    CalendarNext& calendar() const { return *m_calendar; }
-    ClipboardState& clipboard() const { return *m_clipboard; }
-    PrivacyState& privacy() const { return *m_privacy; }
-    PointerTracker& pointer() const { return *m_pointer; }
-    VoiceState& voice() const { return *m_voice; }
-    PembleState& pemble() const { return *m_pemble; }
-    WeatherState& weather() const { return *m_weather; }
-    TasksState& tasks() const { return *m_tasks; }
-    NotesState& notes() const { return *m_notes; }
-    FocusSession& focus() const { return *m_focus; }
-    ShieldEngine& shield() const { return *m_shield; }
-    PlannerStore& planner() const { return *m_planner; }
-    // Made on first use.
-    DailyPlanState& plan();
-    MailState& mail() const { return *m_mail; }
-    // The live-alert centre, none in runs without live alerts.
-    LiveAlertCenter* live() const { return m_live; }
-    void setLive(LiveAlertCenter* centre) { m_live = centre; }
-
-    // Live activities and wings.
+    // Live activities and wings, from the feature states now.
     std::vector<CompactActivity> liveActivities() const;
     WingSides compactSides() const;
     std::optional<CompactActivity> secondaryActivity() const;
     double compactWing() const;
     CorvelPage preferredPage() const;
-    QColor accent() const;
 
     // The presentation rule's input.
     PresentationInput presentationInput();
@@ -272,8 +215,6 @@ public:
     std::optional<QRectF> bubbleFrame(double panelWidth) const;
 
 Q_SIGNALS:
-    // Any published change of the model or of a feature state it follows.
-    void changed();
     void presentationChanged();
     void changeChanged();
     void userExpandedChanged();
@@ -291,9 +232,17 @@ Q_SIGNALS:
     void geometryChanged();
     void appFlashChanged();
     void commandOpenChanged();
-    void bounceTickChanged();
-    void shakeTickChanged();
-    void squeezeTickChanged();
+
+    // Derived values, published by refresh().
+    void layoutChanged();
+    void bubbleChanged();
+    void accentChanged();
+    void liveChanged();
+    void shownAlertChanged();
+
+    void bounceRequested();
+    void squeezeRequested();
+    void shakeRequested();
 
     void expandRequested();
     void hubRequested(std::optional<CorvelPage> page);
@@ -303,21 +252,30 @@ Q_SIGNALS:
     void alertTapped(const CorvelAlert& alert);
 
 private:
-    int pageValue() const { return static_cast<int>(m_page); }
+    Features* featuresObject() const { return &m_features; }
+    AlertQueue* alertsObject() { return &m_alerts; }
+    PresentationKind::Value kindValue() const { return ViewEnums::of(m_presentation.kind()); }
+    ActivityKind::Value activityValue() const;
+    QString alertText() const;
+    bool alertQueued() const { return m_shownAlert.has_value(); }
+    bool alertUnlock() const;
+    PanelChange::Value changeValue() const { return static_cast<PanelChange::Value>(m_change); }
+    PanelPage::Value pageValue() const { return ViewEnums::of(m_page); }
+    QList<int> tabValues() const;
+    ActivityKind::Value secondaryValue() const { return m_secondary; }
+
     std::vector<CompactActivity> allLive() const;
-    QColor activityAccent(const CompactActivity& activity) const;
     void setHiddenActivities(std::vector<CompactActivity> hidden);
-    // Re-publishes every change signal of `source` as changed().
-    void forwardChanges(const QObject& source);
+    // Recomputes the values the views draw from the presentation and publishes what changed.
+    void publishDerived();
     void playSound(const CorvelAlert& alert);
 
-    Tools m_tools;
+    Features& m_features;
     Defaults& m_defaults;
     Clock m_clock;
     SoundKit* m_sounds;
-    std::filesystem::path m_supportDirectory;
-    bool m_keepsFiles;
     CorvelConfigStore m_configStore;
+    AlertQueue m_alerts;
     VoiceHeight m_voiceHeight;
 
     Presentation m_presentation;
@@ -337,26 +295,17 @@ private:
     NotchGeometry m_geometry;
     std::optional<RunningApp> m_appFlash;
     bool m_commandOpen = false;
-    int m_bounceTick = 0;
-    int m_shakeTick = 0;
-    int m_squeezeTick = 0;
 
-    AlertQueue* m_alerts;
-    AppsHub* m_hub;
-    ShelfState* m_shelf;
-    CalendarNext* m_calendar;
-    ClipboardState* m_clipboard;
-    PrivacyState* m_privacy;
-    PointerTracker* m_pointer;
-    VoiceState* m_voice;
-    WeatherState* m_weather;
-    TasksState* m_tasks;
-    NotesState* m_notes;
-    FocusSession* m_focus;
-    ShieldEngine* m_shield;
-    PlannerStore* m_planner;
-    MailState* m_mail;
-    PembleState* m_pemble;
-    DailyPlanState* m_plan = nullptr;
-    LiveAlertCenter* m_live = nullptr;
+    CorvelLayout m_layout;
+    QRectF m_bubble;
+    ActivityKind::Value m_secondary = ActivityKind::None;
+    QColor m_accent;
+    std::vector<CompactActivity> m_live;
+    std::optional<CorvelAlert> m_shownAlert;
 };
+
+static_assert(int(PanelChange::Open) == int(CorvelModel::Change::open));
+static_assert(int(PanelChange::Collapse) == int(CorvelModel::Change::collapse));
+static_assert(int(PanelChange::Morph) == int(CorvelModel::Change::morph));
+static_assert(int(PanelChange::Peek) == int(CorvelModel::Change::peek));
+static_assert(int(PanelChange::Snappy) == int(CorvelModel::Change::snappy));

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QList>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -15,6 +16,8 @@
 // them with the agents feature); the derived values below are computed.
 class AgentsState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(QList<corvel::AgentSession> sessions READ sessions WRITE setSessions NOTIFY sessionsChanged FINAL)
     Q_PROPERTY(std::optional<AgentAlert> alert READ alert WRITE setAlert NOTIFY alertChanged FINAL)
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY sessionsChanged FINAL)

@@ -4,6 +4,7 @@
 #include "Base/Published.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -11,6 +12,8 @@
 // fills them comes with the apps feature.
 class AppsState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(std::optional<RunningApp> frontmost READ frontmost WRITE setFrontmost NOTIFY frontmostChanged FINAL)
     Q_PROPERTY(int switchTick READ switchTick WRITE setSwitchTick NOTIFY switchTickChanged FINAL)
 public:

@@ -3,6 +3,7 @@
 #include "Base/Published.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QPointF>
 
 #include <optional>
@@ -11,6 +12,8 @@
 // while an open panel shows the apps page; none otherwise.
 class PointerTracker : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(std::optional<QPointF> location READ location WRITE setLocation NOTIFY locationChanged FINAL)
 public:
     using QObject::QObject;

@@ -3,11 +3,14 @@
 #include "Base/Published.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 // The clipboard history. Fields only for now: polling and the history come
 // with the clipboard feature.
 class ClipboardState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(bool recording READ recording WRITE setRecording NOTIFY recordingChanged FINAL)
     Q_PROPERTY(bool blocked READ blocked WRITE setBlocked NOTIFY blockedChanged FINAL)
 public:

@@ -4,7 +4,7 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 
 #include <functional>
@@ -13,6 +13,8 @@
 // Fields only for now: ranking and running rows come with the palette feature.
 class CommandState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged FINAL)
     Q_PROPERTY(QList<CommandState::Item> results READ results WRITE setResults NOTIFY resultsChanged FINAL)
     Q_PROPERTY(int selection READ selection WRITE setSelection NOTIFY selectionChanged FINAL)
@@ -58,9 +60,6 @@ public:
             Q_EMIT selectionChanged();
     }
 
-    // The panel model the actions reach; held weakly, set by the model.
-    QObject* model() const { return m_model; }
-    void setModel(QObject* model) { m_model = model; }
 
 Q_SIGNALS:
     void queryChanged();
@@ -71,5 +70,4 @@ private:
     QString m_query;
     QList<Item> m_results;
     int m_selection = 0;
-    QPointer<QObject> m_model;
 };

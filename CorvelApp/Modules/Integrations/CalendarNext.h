@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QList>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QUrl>
 
@@ -14,6 +15,8 @@
 // panel's meeting activity uses.
 class CalendarNext : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(QList<CalendarNext::Event> events READ events WRITE setEvents NOTIFY eventsChanged FINAL)
 public:
     using TimePoint = std::chrono::system_clock::time_point;

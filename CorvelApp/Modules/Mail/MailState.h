@@ -3,11 +3,14 @@
 #include "Base/Published.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 // The mail page's unread inbox. Fields only for now: fetching comes with the
 // mail feature.
 class MailState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(Status status READ status WRITE setStatus NOTIFY statusChanged FINAL)
     Q_PROPERTY(int total READ total WRITE setTotal NOTIFY totalChanged FINAL)
     Q_PROPERTY(bool demo READ demo WRITE setDemo NOTIFY demoChanged FINAL)

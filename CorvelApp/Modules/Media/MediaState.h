@@ -2,12 +2,15 @@
 
 #include <QColor>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 
 // What plays now, as the panel shows it. Fields only for now: the now-playing
 // bridge that fills them comes with the media feature.
 class MediaState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged FINAL)
     Q_PROPERTY(QString artist READ artist WRITE setArtist NOTIFY artistChanged FINAL)
     Q_PROPERTY(bool isPlaying READ isPlaying WRITE setPlaying NOTIFY isPlayingChanged FINAL)

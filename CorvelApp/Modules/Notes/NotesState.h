@@ -3,6 +3,7 @@
 #include "Base/Published.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <filesystem>
 
@@ -10,6 +11,8 @@
 // come with the notes feature.
 class NotesState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(bool demo READ demo WRITE setDemo NOTIFY demoChanged FINAL)
 public:
     explicit NotesState(std::filesystem::path file, QObject* parent = nullptr)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <filesystem>
 
@@ -8,6 +9,8 @@
 // its files, ticker and hot keys come with the persona feature.
 class PembleState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
 public:
     // `directory` is the "pemble" folder of the support folder; `autoStart`
     // whether the persona may start by itself this run.

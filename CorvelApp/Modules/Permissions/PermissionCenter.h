@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,8 @@ class Defaults;
 // Lives on the GUI thread; the probe and the defaults must outlive it.
 class PermissionCenter : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
 public:
     // Waits that the automation flow makes; tests pass one that returns at once.
     using Sleep = std::function<QCoro::Task<>(std::chrono::milliseconds)>;

@@ -3,6 +3,7 @@
 #include "Base/Published.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +16,8 @@ class TasksState;
 // with the planner feature.
 class DailyPlanState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(Mode mode READ mode WRITE setMode NOTIFY modeChanged FINAL)
 public:
     enum class Mode { none, planning, review, choose, voice };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
@@ -14,6 +15,8 @@ class QTimer;
 // through ownMic. Published fields change only on a real change.
 class PrivacyState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(bool cameraOn READ cameraOn NOTIFY cameraOnChanged FINAL)
     Q_PROPERTY(bool micOn READ micOn NOTIFY micOnChanged FINAL)
 public:

@@ -4,12 +4,15 @@
 
 #include <QList>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QUrl>
 
 // The tray shelf of files. Fields only for now: adding, keeping and saving
 // come with the tray feature.
 class ShelfState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(QList<QUrl> files READ files WRITE setFiles NOTIFY filesChanged FINAL)
 public:
     using QObject::QObject;

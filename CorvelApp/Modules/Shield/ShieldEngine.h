@@ -3,11 +3,14 @@
 #include "Base/Published.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 // App and site blocking. Fields only for now: rules, matching and the drivers
 // come with the blocking feature.
 class ShieldEngine : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(bool muteSounds READ muteSounds WRITE setMuteSounds NOTIFY muteSoundsChanged FINAL)
 public:
     using QObject::QObject;

@@ -3,11 +3,14 @@
 #include "Base/Published.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 // The machine's load: processor, memory, disk and network. Fields only for
 // now: the sampler comes with the statistics feature.
 class StatsState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(double cpu READ cpu WRITE setCpu NOTIFY cpuChanged FINAL)
     Q_PROPERTY(double memoryUsed READ memoryUsed WRITE setMemoryUsed NOTIFY memoryUsedChanged FINAL)
     Q_PROPERTY(double download READ download WRITE setDownload NOTIFY downloadChanged FINAL)

@@ -3,12 +3,15 @@
 #include "Base/Published.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 
 // Power and audio output of the machine. Fields only for now: the readers
 // (sysfs power supplies, the sound server) come with the system feature.
 class SystemState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(bool onACPower READ onACPower WRITE setOnACPower NOTIFY onACPowerChanged FINAL)
     Q_PROPERTY(bool isCharging READ isCharging WRITE setCharging NOTIFY isChargingChanged FINAL)
     Q_PROPERTY(bool hasBattery READ hasBattery WRITE setHasBattery NOTIFY hasBatteryChanged FINAL)

@@ -3,11 +3,14 @@
 #include "Base/Published.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 // Today's reminders from the desktop's task store. Fields only for now: the
 // store reader comes with the tasks feature.
 class TasksState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(int doneToday READ doneToday WRITE setDoneToday NOTIFY doneTodayChanged FINAL)
     Q_PROPERTY(bool allowed READ allowed WRITE setAllowed NOTIFY allowedChanged FINAL)
 public:

@@ -3,6 +3,7 @@
 #include "Base/Published.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <optional>
@@ -11,6 +12,8 @@
 // and ringing come with the timer feature.
 class TimerState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(std::optional<std::chrono::system_clock::time_point> endDate READ endDate WRITE setEndDate NOTIFY endDateChanged FINAL)
     Q_PROPERTY(std::optional<double> pausedRemaining READ pausedRemaining WRITE setPausedRemaining NOTIFY pausedRemainingChanged FINAL)
     Q_PROPERTY(double duration READ duration WRITE setDuration NOTIFY durationChanged FINAL)

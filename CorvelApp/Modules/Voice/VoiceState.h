@@ -4,13 +4,15 @@
 
 #include <QColor>
 #include <QObject>
-#include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 // The voice assistant as the panel sees it. The phase and the speaking flag
 // are fields only for now (listening, requests and speech come with the voice
 // feature); the colour follows them.
 class VoiceState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(Phase phase READ phase WRITE setPhase NOTIFY phaseChanged FINAL)
     Q_PROPERTY(bool speaking READ speaking WRITE setSpeaking NOTIFY speakingChanged FINAL)
     Q_PROPERTY(bool wakeEnabled READ wakeEnabled WRITE setWakeEnabled NOTIFY wakeEnabledChanged FINAL)
@@ -51,9 +53,6 @@ public:
     // The tint of the assistant's state.
     QColor color() const;
 
-    // The panel model; held weakly, set by the model.
-    QObject* model() const { return m_model; }
-    void setModel(QObject* model) { m_model = model; }
 
 Q_SIGNALS:
     void phaseChanged();
@@ -65,7 +64,6 @@ private:
     Phase m_phase = Phase::off;
     bool m_speaking = false;
     bool m_wakeEnabled = false;
-    QPointer<QObject> m_model;
 };
 
 using VoicePhase = VoiceState::Phase;

@@ -3,6 +3,7 @@
 #include "Base/Published.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QPointF>
 
 #include <optional>
@@ -11,6 +12,8 @@
 // come with the weather feature.
 class WeatherState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(Status status READ status WRITE setStatus NOTIFY statusChanged FINAL)
 public:
     enum class Status { off, locating, loading, ready, denied, failed };

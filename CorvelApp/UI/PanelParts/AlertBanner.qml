@@ -1,6 +1,7 @@
-import Quelby.Kit
-import Quelby.PanelParts
 import QtQuick
+import Quelby.Kit
+import Quelby.Panel
+import Quelby.PanelParts
 
 // One alert in the opened panel: its glyph left of the notch, its tag right
 // of it, the title and subtitle below and up to two buttons at the foot.
@@ -8,7 +9,7 @@ import QtQuick
 // anywhere else (or the "Open" action) reports the alert.
 ActivityRegions {
     id: root
-    property QtObject model: null
+    property CorvelModel model: null
     // The alert to show; empty shows the one the model presents.
     property alias alertID: parts.alertID
     property bool live: true

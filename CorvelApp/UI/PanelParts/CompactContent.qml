@@ -1,13 +1,14 @@
-import Quelby.Kit
-import Quelby.PanelParts
 import QtQuick
+import Quelby.Kit
+import Quelby.Panel
+import Quelby.PanelParts
 
 // The closed panel's content: a glyph hugging the notch on the left and a
 // short readout hugging it on the right, each for one of the model's compact
 // sides, in a frame of two wings and the notch.
 Item {
     id: root
-    property QtObject model: null
+    property CorvelModel model: null
     property corvelMetrics metrics: parts.metrics
     // Whether the pieces' clocks run (tests stop them).
     property bool live: true

@@ -2,7 +2,6 @@
 
 #include "Panel/CorvelModel.h"
 
-#include "Modules/System/SystemState.h"
 #include "UI/Kit/KitServices.h"
 
 #include <QQmlEngine>
@@ -11,14 +10,8 @@ PanelPartModel::PanelPartModel(QObject* parent)
     : QObject(parent), m_clock([] { return std::chrono::system_clock::now(); })
 {}
 
-QObject* PanelPartModel::modelObject() const
+void PanelPartModel::setModel(CorvelModel* model)
 {
-    return m_model.data();
-}
-
-void PanelPartModel::setModelObject(QObject* object)
-{
-    CorvelModel* model = qobject_cast<CorvelModel*>(object);
     if (m_model == model)
         return;
     follow(model);
@@ -28,24 +21,42 @@ void PanelPartModel::setModelObject(QObject* object)
 
 void PanelPartModel::follow(CorvelModel* model)
 {
-    if (m_model)
-        disconnect(m_model, nullptr, this, nullptr);
-    if (m_system)
-        disconnect(m_system, nullptr, this, nullptr);
+    for (const QMetaObject::Connection& connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
     m_model = model;
-    m_system = model ? &model->system() : nullptr;
     if (!model)
         return;
-    connect(model, &CorvelModel::changed, this, &PanelPartModel::refresh);
-    connect(model, &CorvelModel::presentationChanged, this, &PanelPartModel::refresh);
-    connect(model, &CorvelModel::geometryChanged, this, &PanelPartModel::refresh);
-    // The model does not follow the system state; the charging pieces do.
-    connect(m_system, &SystemState::batteryPercentChanged, this, &PanelPartModel::refresh);
-    connect(model, &QObject::destroyed, this, [this] {
+    const auto rebuildOn = [this](const auto* sender, auto signal) {
+        m_connections.append(connect(sender, signal, this, &PanelPartModel::refresh));
+    };
+    rebuildOn(model, &CorvelModel::presentationChanged);
+    rebuildOn(model, &CorvelModel::liveChanged);
+    rebuildOn(model, &CorvelModel::geometryChanged);
+    rebuildOn(model, &CorvelModel::bubbleChanged);
+    rebuildOn(&model->alerts(), &AlertQueue::itemsChanged);
+    // The feature states the parts read (PartInputs).
+    Features& f = model->features();
+    rebuildOn(&f.media(), &MediaState::isPlayingChanged);
+    rebuildOn(&f.media(), &MediaState::titleChanged);
+    rebuildOn(&f.media(), &MediaState::accentChanged);
+    rebuildOn(&f.agents(), &AgentsState::sessionsChanged);
+    rebuildOn(&f.agents(), &AgentsState::alertChanged);
+    rebuildOn(&f.system(), &SystemState::batteryPercentChanged);
+    rebuildOn(&f.timer(), &TimerState::endDateChanged);
+    rebuildOn(&f.timer(), &TimerState::pausedRemainingChanged);
+    rebuildOn(&f.timer(), &TimerState::durationChanged);
+    rebuildOn(&f.privacy(), &PrivacyState::cameraOnChanged);
+    rebuildOn(&f.privacy(), &PrivacyState::micOnChanged);
+    rebuildOn(&f.calendar(), &CalendarNext::eventsChanged);
+    rebuildOn(&f.focus(), &FocusSession::phaseChanged);
+    rebuildOn(&f.focus(), &FocusSession::endDateChanged);
+    rebuildOn(&f.focus(), &FocusSession::pausedRemainingChanged);
+    m_connections.append(connect(model, &QObject::destroyed, this, [this] {
         follow(nullptr);
         Q_EMIT modelChanged();
         refresh();
-    });
+    }));
 }
 
 IconBitmap* PanelPartModel::icons() const

@@ -6,6 +6,7 @@
 
 #include "UI/Kit/Tokens/CorvelMetrics.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
@@ -14,24 +15,22 @@
 #include <functional>
 
 class IconBitmap;
-class SystemState;
 
-// The shared half of the parts' view models: follows one CorvelModel (set
-// from QML as a plain object) and rebuilds whenever the model or a feature
-// state it shows publishes a change. Without a model the parts show nothing.
+// The shared half of the parts' view models: follows one CorvelModel and
+// rebuilds whenever the model or one of the feature states the parts show
+// publishes a change. Without a model the parts show nothing.
 class PanelPartModel : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(QObject* model READ modelObject WRITE setModelObject NOTIFY modelChanged FINAL)
+    Q_PROPERTY(CorvelModel* model READ model WRITE setModel NOTIFY modelChanged FINAL)
     Q_PROPERTY(CorvelMetrics metrics READ metrics NOTIFY metricsChanged FINAL)
 public:
     using Clock = std::function<PartInputs::TimePoint()>;
 
     explicit PanelPartModel(QObject* parent = nullptr);
 
-    QObject* modelObject() const;
-    void setModelObject(QObject* object);
     CorvelModel* model() const { return m_model.data(); }
+    void setModel(CorvelModel* model);
 
     // The notch of the model's geometry; empty without a model.
     CorvelMetrics metrics() const { return m_metrics; }
@@ -57,7 +56,7 @@ private:
     void follow(CorvelModel* model);
 
     QPointer<CorvelModel> m_model;
-    QPointer<SystemState> m_system;
+    QList<QMetaObject::Connection> m_connections;
     CorvelMetrics m_metrics;
     Clock m_clock;
 };

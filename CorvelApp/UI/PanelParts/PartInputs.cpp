@@ -15,12 +15,13 @@ namespace PartInputsReader {
 PartInputs read(const CorvelModel& model, PartInputs::TimePoint now)
 {
     PartInputs in;
-    const MediaState& media = model.media();
+    const Features& features = model.features();
+    const MediaState& media = features.media();
     in.mediaPlaying = media.isPlaying();
     in.mediaAccent = media.accent();
     in.mediaTitle = media.title();
 
-    const AgentsState& agents = model.agents();
+    const AgentsState& agents = features.agents();
     in.primaryAgent = agents.primary();
     if (in.primaryAgent)
         in.primaryKind = PartPieces::sessionKind(*in.primaryAgent);
@@ -28,19 +29,19 @@ PartInputs read(const CorvelModel& model, PartInputs::TimePoint now)
     if (const std::optional<AgentAlert> alert = agents.alert())
         in.agentAlertSession = alert->sessionID;
 
-    in.batteryPercent = model.system().batteryPercent();
+    in.batteryPercent = features.system().batteryPercent();
 
-    const TimerState& timer = model.timer();
+    const TimerState& timer = features.timer();
     in.timerEnd = timer.endDate();
     in.timerPaused = timer.pausedRemaining();
     in.timerDuration = timer.duration();
 
-    in.cameraOn = model.privacy().cameraOn();
-    in.micOn = model.privacy().micOn();
+    in.cameraOn = features.privacy().cameraOn();
+    in.micOn = features.privacy().micOn();
 
-    in.soon = model.calendar().soon(now);
+    in.soon = features.calendar().soon(now);
 
-    const FocusSession& focus = model.focus();
+    const FocusSession& focus = features.focus();
     in.focusPhase = focus.phase();
     in.focusEnd = focus.endDate();
     in.focusPaused = focus.pausedRemaining();

@@ -1,13 +1,14 @@
-import Quelby.Kit
-import Quelby.PanelParts
 import QtQuick
+import Quelby.Kit
+import Quelby.Panel
+import Quelby.PanelParts
 
 // What sits inside the side bubble: a one-glyph summary of the model's second
 // live activity and, under increased contrast, a white outline. The root view
 // places, scales and fades the bubble; the black shape is the panel's.
 Item {
     id: root
-    property QtObject model: null
+    property CorvelModel model: null
     property corvelMetrics metrics: parts.metrics
     property size size: Qt.size(parts.side, parts.side)
     // The pointer rests on the bubble; the drawing is the same either way.

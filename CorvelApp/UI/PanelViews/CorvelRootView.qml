@@ -1,6 +1,8 @@
-import Quelby.Kit
 import QtQuick
+import Quelby.Kit
 import Quelby.Panel
+import Quelby.PanelParts
+import Quelby.PanelViews
 
 // The one view of the panel window: the black body and side bubble, the
 // content of the presentation clipped to the body, and the bounce, squeeze
@@ -10,10 +12,8 @@ import Quelby.Panel
 Item {
     id: root
     objectName: "corvelRoot"
-    // The CorvelModel.
-    property QtObject model: null
+    required property CorvelModel model
 
-    readonly property alias view: viewState
     readonly property alias split: splitBox
     readonly property bool reduced: Motion.reduced
     readonly property bool contrast: A11yState.increaseContrast
@@ -22,32 +22,35 @@ Item {
     width: 600
     height: 520
 
-    CorvelViewState {
-        id: viewState
-        model: root.model
-        motion: Motion
-    }
     SplitBox {
         id: splitBox
         motion: Motion
     }
 
     // The body's geometry as drawn: the layout, morphing with the change kind.
-    readonly property var layoutCurve: Motion[viewState.change] !== undefined ? Motion[viewState.change] : Motion.morph
-    property real bodyWidth: viewState.layoutWidth
-    property real bodyHeight: viewState.layoutHeight
-    property real bodyRadius: viewState.layoutRadius
-    property real bodyShoulder: viewState.layoutShoulder
+    readonly property motionCurve layoutCurve: {
+        switch (model.change) {
+        case PanelChange.Open: return Motion.open
+        case PanelChange.Collapse: return Motion.collapse
+        case PanelChange.Peek: return Motion.peek
+        case PanelChange.Snappy: return Motion.snappy
+        default: return Motion.morph
+        }
+    }
+    property real bodyWidth: model.layout.width
+    property real bodyHeight: model.layout.height
+    property real bodyRadius: model.layout.radius
+    property real bodyShoulder: model.layout.shoulder
     Behavior on bodyWidth { MotionAnimation { curve: root.layoutCurve } }
     Behavior on bodyHeight { MotionAnimation { curve: root.layoutCurve } }
     Behavior on bodyRadius { MotionAnimation { curve: root.layoutCurve } }
     Behavior on bodyShoulder { MotionAnimation { curve: root.layoutCurve } }
 
-    property real bubbleScale: PanelViews.bubbleScale(viewState.bubbleHot, root.reduced)
+    property real bubbleScale: PanelViews.bubbleScale(model.bubbleHot, root.reduced)
     Behavior on bubbleScale { MotionAnimation { curve: Motion.peek } }
 
     // The split starts when a bubble appears, and once on appearing with one.
-    readonly property bool bubblePresent: viewState.hasBubble
+    readonly property bool bubblePresent: model.bubble.width > 0
     onBubblePresentChanged: if (bubblePresent) splitBox.start()
     Component.onCompleted: if (bubblePresent) splitBox.start()
 
@@ -58,39 +61,39 @@ Item {
         property real x: 0
         property real red: 0
     }
-    readonly property int bounceTick: viewState.bounceTick
-    readonly property int squeezeTick: viewState.squeezeTick
-    readonly property int shakeTick: viewState.shakeTick
-    onBounceTickChanged: { fx.scale = 1; bounce.restart() }
-    onSqueezeTickChanged: { fx.scale = 1; squeeze.restart() }
-    onShakeTickChanged: { fx.x = 0; fx.red = 0; shake.restart() }
+    Connections {
+        target: root.model
+        function onBounceRequested() { fx.scale = 1; bounce.restart() }
+        function onSqueezeRequested() { fx.scale = 1; squeeze.restart() }
+        function onShakeRequested() { fx.x = 0; fx.red = 0; shake.restart() }
+    }
 
-    readonly property var bounceSpring: PanelViews.keyframeSpring(0.4, 0.35)
-    readonly property var squeezeSpring: PanelViews.keyframeSpring(0.45, 0.25)
+    readonly property motionCurve bounceSpring: PanelViews.keyframeSpring(0.4, 0.35)
+    readonly property motionCurve squeezeSpring: PanelViews.keyframeSpring(0.45, 0.25)
     SequentialAnimation {
         id: bounce
-        NumberAnimation { target: fx; property: "scale"; to: 1.04; duration: 160; easing.type: Easing.InOutCubic }
-        NumberAnimation { target: fx; property: "scale"; to: 1; duration: 400; easing: root.bounceSpring.easing }
+        NumberAnimation { target: fx; property: "scale"; to: 1.04; duration: Motion.ms(0.16); easing.type: Easing.InOutCubic }
+        NumberAnimation { target: fx; property: "scale"; to: 1; duration: Motion.ms(0.4); easing: root.bounceSpring.easing }
     }
     SequentialAnimation {
         id: squeeze
-        NumberAnimation { target: fx; property: "scale"; to: 0.92; duration: 120; easing.type: Easing.InOutCubic }
-        NumberAnimation { target: fx; property: "scale"; to: 1; duration: 450; easing: root.squeezeSpring.easing }
+        NumberAnimation { target: fx; property: "scale"; to: 0.92; duration: Motion.ms(0.12); easing.type: Easing.InOutCubic }
+        NumberAnimation { target: fx; property: "scale"; to: 1; duration: Motion.ms(0.45); easing: root.squeezeSpring.easing }
     }
     ParallelAnimation {
         id: shake
         SequentialAnimation {
-            NumberAnimation { target: fx; property: "x"; to: -10; duration: 83 }
-            NumberAnimation { target: fx; property: "x"; to: 9; duration: 83 }
-            NumberAnimation { target: fx; property: "x"; to: -7; duration: 83 }
-            NumberAnimation { target: fx; property: "x"; to: 5; duration: 83 }
-            NumberAnimation { target: fx; property: "x"; to: -3; duration: 83 }
-            NumberAnimation { target: fx; property: "x"; to: 0; duration: 85 }
+            NumberAnimation { target: fx; property: "x"; to: -10; duration: Motion.ms(0.083) }
+            NumberAnimation { target: fx; property: "x"; to: 9; duration: Motion.ms(0.083) }
+            NumberAnimation { target: fx; property: "x"; to: -7; duration: Motion.ms(0.083) }
+            NumberAnimation { target: fx; property: "x"; to: 5; duration: Motion.ms(0.083) }
+            NumberAnimation { target: fx; property: "x"; to: -3; duration: Motion.ms(0.083) }
+            NumberAnimation { target: fx; property: "x"; to: 0; duration: Motion.ms(0.085) }
         }
         SequentialAnimation {
-            NumberAnimation { target: fx; property: "red"; to: 1; duration: 80 }
-            PauseAnimation { duration: 300 }
-            NumberAnimation { target: fx; property: "red"; to: 0; duration: 500 }
+            NumberAnimation { target: fx; property: "red"; to: 1; duration: Motion.ms(0.08) }
+            PauseAnimation { duration: Motion.ms(0.3) }
+            NumberAnimation { target: fx; property: "red"; to: 0; duration: Motion.ms(0.5) }
         }
     }
 
@@ -113,7 +116,7 @@ Item {
             layoutHeight: root.bodyHeight
             layoutRadius: root.bodyRadius
             layoutShoulder: root.bodyShoulder
-            bubble: viewState.bubble
+            bubble: root.model.bubble
             bubbleScale: root.bubbleScale
             panel: root.panel
             reduced: root.reduced
@@ -138,28 +141,28 @@ Item {
         Item {
             id: bubbleSlot
             objectName: "bubbleSlot"
-            readonly property bool present: viewState.hasBubble && viewState.secondaryKind !== ""
-            readonly property point centre: PanelViews.splitCentre(viewState.bubble, root.bodyWidth, root.panel,
+            readonly property bool present: root.bubblePresent && root.model.secondary !== ActivityKind.None
+            readonly property point centre: PanelViews.splitCentre(root.model.bubble, root.bodyWidth, root.panel,
                                                                     splitBox.t, splitBox.active, root.reduced)
-            width: viewState.bubble.width
-            height: viewState.bubble.height
+            width: root.model.bubble.width
+            height: root.model.bubble.height
             x: centre.x - width / 2
             y: centre.y - height / 2
             opacity: present ? 1 : 0
             visible: opacity > 0
             Behavior on opacity { MotionAnimation { curve: Motion.split } }
 
-            PanelPart {
-                id: bubble
-                objectName: "bubbleContent"
+            // Made the first time a second activity is live.
+            LazyLoader {
                 anchors.fill: parent
-                name: "SideBubble"
-                fill: true
-                active: bubbleSlot.present
-                model: root.model
-                metrics: viewState.metrics
-                scale: root.bubbleScale
-                opacity: PanelViews.bubbleOpacity(splitBox.t, splitBox.active, root.reduced)
+                wanted: bubbleSlot.present
+                sourceComponent: SideBubble {
+                    objectName: "bubbleContent"
+                    model: root.model
+                    live: bubbleSlot.present
+                    scale: root.bubbleScale
+                    opacity: PanelViews.bubbleOpacity(splitBox.t, splitBox.active, root.reduced)
+                }
             }
         }
 
@@ -178,17 +181,16 @@ Item {
                 width: content.width
                 height: content.height
                 style: "content"
-                shown: viewState.kind === "compact"
-                PanelPart {
-                    objectName: "compactContent"
+                shown: root.model.kind === PresentationKind.Compact
+                LazyLoader {
                     anchors.top: parent.top
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: implicitWidth
-                    height: implicitHeight
-                    name: "CompactContent"
-                    active: viewState.kind === "compact"
-                    model: root.model
-                    metrics: viewState.metrics
+                    wanted: root.model.kind === PresentationKind.Compact
+                    sourceComponent: CompactContent {
+                        objectName: "compactContent"
+                        model: root.model
+                        live: root.model.kind === PresentationKind.Compact
+                    }
                 }
             }
 
@@ -197,27 +199,24 @@ Item {
                 width: content.width
                 height: content.height
                 style: "exit"
-                shown: viewState.kind === "activity"
+                shown: root.model.kind === PresentationKind.Activity
                 // The open activities come with their own views; until then the
                 // area stays clear and still opens the activity's page.
                 MouseArea {
                     objectName: "activityContent"
                     width: content.width
                     height: content.height
-                    onClicked: viewState.openHub(viewState.activityPage)
+                    onClicked: root.model.openHub(PanelViews.activityPage(root.model.activity))
                 }
-                PanelPart {
+                HubOpenButton {
                     objectName: "hubOpenButton"
                     anchors.top: parent.top
                     anchors.right: parent.right
-                    anchors.topMargin: (viewState.notch.height - 26) / 2
+                    anchors.topMargin: (root.model.notch.height - 26) / 2
                     anchors.rightMargin: 16
                     width: 26
                     height: 26
-                    name: "HubOpenButton"
-                    fill: true
-                    active: viewState.kind === "activity"
-                    onMade: piece => piece.clicked.connect(() => viewState.openHub(0))
+                    onClicked: root.model.openHub(PanelPage.Dashboard)
                 }
             }
 
@@ -226,19 +225,34 @@ Item {
                 width: content.width
                 height: content.height
                 style: "exit"
-                shown: viewState.kind === "alert" && viewState.alertQueued
-                PanelPart {
-                    objectName: "alertContent"
+                shown: root.model.kind === PresentationKind.Alert && root.model.alertQueued
+                // Each alert gets a banner of its own, so one on its way out keeps what it showed.
+                LazyLoader {
+                    id: banner
+                    property string shownID: ""
                     width: content.width
                     height: content.height
-                    name: "AlertBanner"
-                    fill: true
-                    active: viewState.kind === "alert" && viewState.alertQueued && !viewState.alertUnlock
-                    visible: !viewState.alertUnlock
-                    identity: viewState.alertID
-                    extra: ({ alertID: viewState.alertID })
-                    model: root.model
-                    metrics: viewState.metrics
+                    visible: !root.model.alertUnlock
+                    wanted: root.model.kind === PresentationKind.Alert && root.model.alertQueued
+                            && !root.model.alertUnlock
+                    sourceComponent: AlertBanner {
+                        objectName: "alertContent"
+                        model: root.model
+                        alertID: banner.shownID
+                        live: banner.wanted
+                    }
+                    function follow() {
+                        if (!wanted || root.model.alertID === shownID)
+                            return
+                        shownID = root.model.alertID
+                        renew()
+                    }
+                    onWantedChanged: follow()
+                    Connections {
+                        target: root.model
+                        function onPresentationChanged() { banner.follow() }
+                    }
+                    Component.onCompleted: follow()
                 }
             }
 
@@ -247,10 +261,10 @@ Item {
                 width: content.width
                 height: content.height
                 style: "content"
-                shown: viewState.kind === "hub"
+                shown: root.model.kind === PresentationKind.Hub
                 ExpandedPages {
                     objectName: "expandedPages"
-                    view: viewState
+                    model: root.model
                     width: content.width
                     height: content.height
                 }

@@ -1,20 +1,20 @@
-import Quelby.Kit
 import QtQuick
+import Quelby.Kit
 import Quelby.Panel
+import Quelby.PanelViews
 
 // The open panel's content: the hub header across the notch band, the
 // current page in its 212-point band (sliding in the direction of the page
 // change and following a trackpad swipe), and the page switcher below.
 Item {
     id: pages
-    // The CorvelViewState of the panel.
-    property QtObject view: null
+    required property CorvelModel model
 
-    readonly property real notchHeight: view ? view.notch.height : 0
+    readonly property real notchHeight: model.notch.height
 
     HubHeader {
         objectName: "hubHeader"
-        view: pages.view
+        model: pages.model
         anchors.horizontalCenter: parent.horizontalCenter
         width: implicitWidth
         height: implicitHeight
@@ -31,39 +31,39 @@ Item {
         Item {
             id: slot
             objectName: "pageSlot"
-            x: (band.width - width) / 2 + (pages.view ? pages.view.swipeOffset : 0)
+            x: (band.width - width) / 2 + pages.model.swipeOffset
             y: 8
-            width: pages.view ? pages.view.pageWidth : 0
+            width: PanelViews.pageWidth(pages.model.notch)
             height: 204
         }
 
-        property Item current: null
+        property PageFrame current: null
         property int shown: -1
 
         // The page's identity is the page: a change replaces the page view.
         function show() {
-            if (!pages.view || pages.view.page === shown)
+            if (pages.model.page === shown)
                 return
             const first = shown < 0
-            shown = pages.view.page
+            shown = pages.model.page
             const old = current
             current = pageFrame.createObject(slot, { page: shown, width: Qt.binding(() => slot.width), height: 204 })
             current.objectName = "page" + shown
+            const transition = PanelViews.pageTransition(pages.model.pageDirection, Motion.factor, Motion.reduced)
             if (!first)
-                current.enter(pages.view.pageInsertDx, pages.view.pageInsert)
+                current.enter(transition.insertFromDx, transition.insert)
             if (old) {
                 old.objectName = "leavingPage"
                 old.gone.connect(() => old.destroy())
-                old.leave(pages.view.pageRemoveDx, pages.view.pageRemove)
+                old.leave(transition.removeToDx, transition.remove)
             }
         }
         Connections {
-            target: pages.view
-            function onChanged() { band.show() }
+            target: pages.model
+            function onPageChanged() { band.show() }
         }
         Component.onCompleted: show()
     }
-    onViewChanged: band.show()
 
     Component {
         id: pageFrame
@@ -72,7 +72,7 @@ Item {
 
     HubSwitcher {
         objectName: "hubSwitcher"
-        view: pages.view
+        model: pages.model
         y: pages.notchHeight + 212 + 6
         anchors.horizontalCenter: parent.horizontalCenter
         width: implicitWidth

@@ -1,6 +1,5 @@
-import Quelby.Kit
 import QtQuick
-import Quelby.Panel
+import Quelby.Kit
 
 // A value that fades between 0 and 1 as `shown` changes, with Motion.snappy;
 // a piece stays laid out while it fades out.

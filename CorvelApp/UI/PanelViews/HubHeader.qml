@@ -1,21 +1,23 @@
-import Quelby.Kit
 import QtQuick
 import QtQuick.Controls
+import Quelby.Kit
 import Quelby.Panel
+import Quelby.PanelViews
 
 // The open panel's top row, level with the notch: the page's icon and name
 // left of the notch; right of it the add button (tasks and notes), the badge
 // of waiting alerts and the talk button. Nothing is drawn under the notch.
 Item {
     id: header
-    // The CorvelViewState of the panel.
-    property QtObject view: null
+    required property CorvelModel model
 
-    readonly property real notchWidth: view ? view.notch.width : 0
-    readonly property real side: view ? view.sideWidth : 0
+    readonly property real notchWidth: model.notch.width
+    readonly property real side: PanelViews.headerSideWidth(model.notch)
+    readonly property string addHelp: PanelViews.addHelp(model.page)
+    readonly property int waiting: model.alerts.count
 
-    implicitWidth: view ? view.rowWidth : 0
-    implicitHeight: view ? view.notch.height : 0
+    implicitWidth: PanelViews.rowWidth(model.notch)
+    implicitHeight: model.notch.height
 
     Item {
         id: leading
@@ -29,15 +31,15 @@ Item {
             PageIcon {
                 objectName: "headerIcon"
                 anchors.verticalCenter: parent.verticalCenter
-                page: header.view ? header.view.page : 0
+                page: header.model.page
                 size: 13
-                color: header.view ? header.view.pageIconColor : Palette.secondary
+                color: PanelViews.pageIconColor(header.model.accent)
             }
             // The name cross-fades when the page changes.
             Item {
                 id: names
                 anchors.verticalCenter: parent.verticalCenter
-                readonly property string name: header.view ? header.view.pageName : ""
+                readonly property string name: PanelViews.pageName(header.model.page)
                 width: current.implicitWidth
                 height: current.implicitHeight
                 onNameChanged: {
@@ -87,8 +89,8 @@ Item {
             PressStyle {
                 id: add
                 objectName: "addButton"
-                readonly property bool shown: header.view !== null && header.view.showsAdd
-                property string help: header.view ? header.view.addHelp : ""
+                readonly property bool shown: header.addHelp !== ""
+                property string help: header.addHelp
                 width: 26
                 height: 28
                 pressScale: 0.88
@@ -115,14 +117,14 @@ Item {
             PressStyle {
                 id: badge
                 objectName: "waitingBadge"
-                readonly property bool shown: header.view !== null && header.view.waitingCount > 0
+                readonly property bool shown: header.waiting > 0
                 width: 22
                 height: 28
                 pressScale: 0.88
                 sound: "tap"
                 visible: fadeBadge.value > 0
                 opacity: fadeBadge.value * feedbackOpacity
-                Accessible.name: header.view ? header.view.waitingAccessibleName : ""
+                Accessible.name: PanelViews.waitingAccessibleName(header.waiting)
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
                 ToolTip.text: "Show what is waiting"
@@ -138,12 +140,12 @@ Item {
                         id: count
                         objectName: "waitingCount"
                         anchors.centerIn: parent
-                        text: header.view ? header.view.waitingText : ""
+                        text: PanelViews.waitingText(header.waiting)
                         font: Typo.make(11, 800, true)
                         color: Palette.ink
                     }
                 }
-                onClicked: if (header.view) header.view.collapse()
+                onClicked: header.model.requestCollapse()
                 FadeValue { id: fadeBadge; shown: badge.shown }
             }
 
@@ -154,10 +156,10 @@ Item {
                 height: 28
                 pressScale: 0.88
                 sound: "tap"
-                Accessible.name: header.view ? header.view.talkAccessibleName : ""
+                Accessible.name: PanelViews.talkAccessibleName()
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
-                ToolTip.text: header.view ? header.view.talkHelp : ""
+                ToolTip.text: PanelViews.talkHelp()
                 // The mascot and the spoken request come with the assistant.
                 contentItem: Item {}
             }

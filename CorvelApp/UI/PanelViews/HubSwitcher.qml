@@ -1,32 +1,35 @@
-import Quelby.Kit
 import QtQuick
 import QtQuick.Controls
+import Quelby.Kit
 import Quelby.Panel
+import Quelby.PanelViews
 
 // The row of page tabs under the open page, one per configured tab in the
 // user's order and centred, with the customize button at the trailing end.
 Item {
     id: switcher
-    // The CorvelViewState of the panel.
-    property QtObject view: null
+    required property CorvelModel model
 
-    implicitWidth: view ? view.pageWidth : 0
+    readonly property switcherGeometry geometry: PanelViews.switcher(model.notch, model.tabs.length)
+
+    implicitWidth: geometry.width
     implicitHeight: 30
 
     Row {
         id: tabs
         objectName: "switcherTabs"
-        x: switcher.view ? switcher.view.tabsX : 0
-        width: switcher.view ? switcher.view.tabsWidth : 0
+        x: switcher.geometry.tabsX
+        width: switcher.geometry.tabsWidth
         height: 30
         spacing: 0
         Repeater {
-            model: switcher.view ? switcher.view.tabs : []
+            model: switcher.model.tabs
             HubTab {
+                required property int modelData
                 objectName: "tab" + modelData
                 page: modelData
-                selected: switcher.view !== null && switcher.view.page === modelData
-                onChosen: page => switcher.view.go(page)
+                selected: switcher.model.page === modelData
+                onChosen: page => switcher.model.go(page)
             }
         }
     }
@@ -34,7 +37,7 @@ Item {
     PressStyle {
         id: customize
         objectName: "customizeButton"
-        x: switcher.view ? switcher.view.customizeX : 0
+        x: switcher.geometry.customizeX
         width: 28
         height: 30
         pressScale: 1
@@ -54,6 +57,6 @@ Item {
         }
         // The main window's customization section opens once the main window
         // exists; the pages close either way.
-        onClicked: if (switcher.view) switcher.view.collapse()
+        onClicked: switcher.model.requestCollapse()
     }
 }

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
 import Quelby.Panel
+import Quelby.PanelViews
 
 // One round page tab of the switcher (32 x 30): the page icon over a lime
 // circle while selected. Hovering an unselected tab fades in a faint circle

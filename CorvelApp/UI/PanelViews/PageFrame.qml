@@ -1,6 +1,7 @@
-import Quelby.Kit
 import QtQuick
+import Quelby.Kit
 import Quelby.Panel
+import Quelby.PanelViews
 
 // One page in the open panel's page band, 204 high: it slides and fades in
 // and out with the page transition. Pages of features that do not draw their

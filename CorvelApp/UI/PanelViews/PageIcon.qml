@@ -1,6 +1,7 @@
-import Quelby.Kit
 import QtQuick
+import Quelby.Kit
 import Quelby.Panel
+import Quelby.PanelViews
 
 // The symbol of a panel page at a point size, in `color`. The agents page
 // shows the agents' application icon (size + 4 square, in its own colours)
@@ -11,7 +12,7 @@ Item {
     property real size: 12
     property color color: Palette.label
 
-    readonly property string appIcon: page === 4 ? PanelViews.agentsAppIcon() : ""
+    readonly property string appIcon: page === PanelPage.Agents ? PanelViews.agentsAppIcon() : ""
     readonly property bool showsApp: appIcon !== ""
 
     implicitWidth: showsApp ? size + 4 : symbol.implicitWidth

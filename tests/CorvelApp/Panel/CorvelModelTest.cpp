@@ -1,28 +1,11 @@
 #include "Panel/CorvelModel.h"
-#include "App/PanelTools.h"
-#include "Base/SoundKit.h"
 
-#include "Modules/Account/AccountState.h"
-#include "Modules/Agents/AgentsState.h"
-#include "Modules/Apps/AppsState.h"
-#include "Modules/Command/CommandState.h"
-#include "Modules/Focus/FocusSession.h"
-#include "Modules/Integrations/CalendarNext.h"
-#include "Modules/Media/MediaState.h"
-#include "Base/PanelColors.h"
-#include "Modules/Pemble/PembleState.h"
-#include "Modules/Planner/DailyPlanState.h"
-#include "Modules/Privacy/PrivacyState.h"
-#include "Modules/Stats/StatsState.h"
 #include "Base/Defaults.h"
-#include "Modules/System/SystemState.h"
-#include "Modules/Timer/TimerState.h"
-#include "Modules/Voice/VoiceState.h"
-
-#include "Platform/DemoCaptureDevices.h"
+#include "Base/PanelColors.h"
+#include "Base/SoundKit.h"
 #include "Platform/SilentSoundPlayer.h"
 
-#include "TempDir.h"
+#include "FeatureFixture.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -37,25 +20,22 @@ using Kind = CompactActivityKind;
 
 namespace {
 
-class CorvelModelTest : public ::testing::Test, public PanelTools {
+class CorvelModelTest : public ::testing::Test, public corvel::test::FeatureFixture {
 protected:
     CorvelModelTest()
     {
         auto player = std::make_unique<SilentSoundPlayer>();
         silent = player.get();
         sounds = std::make_unique<SoundKit>(dir / "sounds", std::move(player));
-        model = std::make_unique<CorvelModel>(
-            NotchGeometry{true, QSizeF(198, 32), 756, 982},
-            tools(),
-            CorvelModel::Environment{
-                *defaults, devices, dir.path(), [this] { return now; }, sounds.get()});
+        model = std::make_unique<CorvelModel>(NotchGeometry{true, QSizeF(198, 32), 756, 982}, features,
+                                              CorvelModel::Environment{*defaults, [this] { return now; }, sounds.get()});
     }
 
     void setCamera(bool on)
     {
         devices.setCameraRunning(on);
-        QSignalSpy spy(&model->privacy(), &PrivacyState::cameraOnChanged);
-        model->privacy().tick();
+        QSignalSpy spy(&features.privacy(), &PrivacyState::cameraOnChanged);
+        features.privacy().tick();
         ASSERT_TRUE(spy.wait(2000));
     }
 
@@ -74,9 +54,7 @@ protected:
         return config;
     }
 
-    corvel::test::TempDir dir;
     std::unique_ptr<Defaults> defaults{Defaults::inMemory()};
-    DemoCaptureDevices devices;
     SilentSoundPlayer* silent = nullptr;
     std::unique_ptr<SoundKit> sounds;
     std::chrono::system_clock::time_point now = std::chrono::system_clock::from_time_t(1'700'000'000);
@@ -106,20 +84,47 @@ TEST_F(CorvelModelTest, RefreshPublishesOnlyRealChanges)
     EXPECT_EQ(presented.count(), 2);
 }
 
-TEST_F(CorvelModelTest, ForwardsFeatureChangesAsItsOwn)
+TEST_F(CorvelModelTest, RefreshPublishesEachDerivedValueOnItsOwn)
 {
-    QSignalSpy changed(model.get(), &CorvelModel::changed);
+    model->refresh();
+    QSignalSpy layout(model.get(), &CorvelModel::layoutChanged);
+    QSignalSpy accent(model.get(), &CorvelModel::accentChanged);
+    QSignalSpy bubble(model.get(), &CorvelModel::bubbleChanged);
+    QSignalSpy live(model.get(), &CorvelModel::liveChanged);
+
     media.setTitle(QStringLiteral("Song"));
-    EXPECT_EQ(changed.count(), 1);
-    model->voice().setPhase(VoicePhase::listening);
-    EXPECT_GE(changed.count(), 2);
-    const int before = changed.count();
+    media.setAccent(QColor(200, 10, 90));
+    media.setPlaying(true);
+    EXPECT_EQ(live.count(), 0) << "feature changes wait for a refresh";
+    model->refresh();
+    EXPECT_EQ(live.count(), 1);
+    EXPECT_EQ(layout.count(), 1) << "idle became a closed panel with wings";
+    EXPECT_EQ(accent.count(), 1);
+    EXPECT_EQ(model->accent(), QColor(200, 10, 90));
+    EXPECT_EQ(bubble.count(), 0);
+    EXPECT_EQ(model->property("kind").toInt(), int(PresentationKind::Compact));
+    EXPECT_EQ(model->property("activity").toInt(), int(ActivityKind::Media));
+
+    media.setAccent(QColor(1, 2, 3));
+    model->refresh();
+    EXPECT_EQ(accent.count(), 2) << "only the accent moved";
+    EXPECT_EQ(live.count(), 1);
+    EXPECT_EQ(layout.count(), 1);
+
+    timer.setPausedRemaining(30.0);
+    model->refresh();
+    EXPECT_EQ(bubble.count(), 1) << "a second activity brings the bubble";
+    EXPECT_EQ(model->property("activity").toInt(), int(ActivityKind::Timer)) << "the timer leads";
+    EXPECT_EQ(model->property("secondary").toInt(), int(ActivityKind::Media));
+    EXPECT_FALSE(model->bubble().isEmpty());
+    EXPECT_EQ(accent.count(), 3);
+    EXPECT_EQ(live.count(), 2);
+
     system.setBatteryPercent(50);
-    EXPECT_EQ(changed.count(), before) << "the system state is not followed";
-    model->plan().setMode(DailyPlanState::Mode::planning);
-    EXPECT_EQ(changed.count(), before + 1);
-    EXPECT_EQ(command.model(), model.get());
-    EXPECT_EQ(model->voice().model(), model.get());
+    model->refresh();
+    EXPECT_EQ(accent.count(), 3) << "nothing the panel reads moved";
+    EXPECT_EQ(live.count(), 2);
+    EXPECT_EQ(bubble.count(), 1);
 }
 
 TEST_F(CorvelModelTest, GoSetsDirectionAndPlaysThePageCue)
@@ -202,14 +207,14 @@ TEST_F(CorvelModelTest, MeetingWindowComesFromTheCalendar)
     event.color = QColor(10, 20, 30);
     event.start = now + 599s;
     event.end = event.start + 900s;
-    model->calendar().setEvents({event});
+    features.calendar().setEvents({event});
     EXPECT_EQ(live(), std::vector{Kind::meeting});
     model->refresh();
     EXPECT_EQ(model->accent(), QColor(10, 20, 30));
 
     event.start = now + 601s;
     event.end = event.start + 900s;
-    model->calendar().setEvents({event});
+    features.calendar().setEvents({event});
     EXPECT_TRUE(live().empty());
 }
 
@@ -299,26 +304,4 @@ TEST_F(CorvelModelTest, ApplyPublishesTheChangeKind)
     EXPECT_EQ(model->preferredPage(), model->config().tabs.front());
     timer.setAlerting(true);
     EXPECT_EQ(model->preferredPage(), CorvelPage::timer);
-}
-
-TEST(CorvelModelFiles, ADemonstrationRunWritesNothingAndStartsNoPersona)
-{
-    corvel::test::TempDir dir;
-    std::unique_ptr<Defaults> defaults{Defaults::inMemory()};
-    DemoCaptureDevices devices;
-    PanelTools panelTools;
-
-    CorvelModel::Environment demoRun{*defaults, devices, dir.path()};
-    demoRun.keepsFiles = false;
-    demoRun.startsAssistant = false;
-    CorvelModel demo(NotchGeometry{}, panelTools.tools(), demoRun);
-    EXPECT_FALSE(demo.keepsFiles());
-    EXPECT_FALSE(demo.plan().planFile());
-    EXPECT_FALSE(demo.pemble().autoStart());
-
-    CorvelModel normal(NotchGeometry{}, panelTools.tools(),
-                       CorvelModel::Environment{*defaults, devices, dir.path()});
-    EXPECT_EQ(normal.plan().planFile(), dir.path() / "plans.json");
-    EXPECT_TRUE(normal.pemble().autoStart());
-    EXPECT_EQ(normal.pemble().directory(), dir.path() / "pemble");
 }

@@ -9,7 +9,7 @@
 #include "UI/PanelParts/SideBubbleModel.h"
 
 #include "Panel/CorvelModel.h"
-#include "App/PanelTools.h"
+#include "FeatureFixture.h"
 #include "Base/SoundKit.h"
 
 #include "Modules/Account/AccountState.h"
@@ -46,6 +46,8 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPartsPlugin)
+Q_IMPORT_QML_PLUGIN(Quelby_PanelPlugin)
+Q_IMPORT_QML_PLUGIN(Quelby_ModulesPlugin)
 
 namespace {
 
@@ -86,21 +88,20 @@ QString fileName(const char* name)
 }
 
 // A panel model on a 198 x 32 notch with the feature states a test sets.
-class PanelPartsViews : public ::testing::Test, public PanelTools {
+class PanelPartsViews : public ::testing::Test, public corvel::test::FeatureFixture {
 protected:
     PanelPartsViews()
     {
         sounds = std::make_unique<SoundKit>(dir / "sounds", std::make_unique<SilentSoundPlayer>());
         model = std::make_unique<CorvelModel>(
             NotchGeometry{true, QSizeF(198, 32), 756, 982},
-            tools(),
-            CorvelModel::Environment{
-                *defaults, devices, dir.path(), [this] { return now; }, sounds.get()});
+            features,
+            CorvelModel::Environment{*defaults, [this] { return now; }, sounds.get()});
     }
 
     QVariantMap withModel() const
     {
-        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(model.get()))},
+        return {{QStringLiteral("model"), QVariant::fromValue(model.get())},
                 {QStringLiteral("live"), false}};
     }
 
@@ -111,11 +112,9 @@ protected:
         model->refresh();
     }
 
-    corvel::test::TempDir dir;
     corvel::test::TestKit kit;
     FixedAccessibilitySettings& settings = *kit.settings;
     std::unique_ptr<Defaults> defaults{Defaults::inMemory()};
-    DemoCaptureDevices devices;
     std::unique_ptr<SoundKit> sounds;
     std::chrono::system_clock::time_point now = std::chrono::system_clock::from_time_t(1'700'000'000);
     std::unique_ptr<CorvelModel> model;
@@ -137,8 +136,8 @@ TEST_F(PanelPartsViews, CompactWingsPerActivity)
     system.setBatteryPercent(71);
     media.setAccent(Palette::pink());
     timer.setEndDate(now + 754s);
-    model->focus().setPhase(FocusSession::Phase::focus);
-    model->focus().setEndDate(now + 1500s);
+    features.focus().setPhase(FocusSession::Phase::focus);
+    features.focus().setEndDate(now + 1500s);
 
     struct Row {
         const char* name;
@@ -272,8 +271,8 @@ TEST_F(PanelPartsViews, CompactEdgeCases)
     EXPECT_FALSE(privacy.find(QStringLiteral("micDot"))->isVisible());
 
     // A paused focus clock stands in the secondary colour.
-    model->focus().setPhase(FocusSession::Phase::focus);
-    model->focus().setPausedRemaining(90);
+    features.focus().setPhase(FocusSession::Phase::focus);
+    features.focus().setPausedRemaining(90);
     show(CompactActivity::focus());
     QuickView focus(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
     QQuickItem* clock = focus.find(QStringLiteral("pieceFocusClock"));
@@ -284,8 +283,8 @@ TEST_F(PanelPartsViews, CompactEdgeCases)
     EXPECT_EQ(prop(clock, "text").toString(), QStringLiteral("1:30"));
 
     // The model's change reaches the drawn piece: resuming recolours the clock.
-    model->focus().setPausedRemaining(std::nullopt);
-    model->focus().setEndDate(now + 60s);
+    features.focus().setPausedRemaining(std::nullopt);
+    features.focus().setEndDate(now + 60s);
     EXPECT_EQ(prop(clock, "color").value<QColor>(), Palette::focus());
 }
 
@@ -298,7 +297,7 @@ TEST_F(PanelPartsViews, CompactMeetingReadsTheSoonEventAtItsClock)
                                     Palette::purple(),
                                     QUrl(QStringLiteral("https://meet.example/x")),
                                     QStringLiteral("Work")};
-    model->calendar().setEvents({event});
+    features.calendar().setEvents({event});
     show(CompactActivity::meeting());
     QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
     ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();

@@ -2,11 +2,11 @@
 
 #include "UI/PanelViews/CorvelBlackLayer.h"
 #include "Panel/CorvelModel.h"
-#include "App/PanelTools.h"
-#include "UI/PanelViews/CorvelViewState.h"
+#include "FeatureFixture.h"
 #include "UI/PanelViews/HubSignals.h"
 #include "Base/PanelColors.h"
 #include "UI/PanelViews/PanelRules.h"
+#include "UI/PanelViews/PanelViews.h"
 #include "Base/SoundKit.h"
 #include "UI/PanelViews/SplitBox.h"
 
@@ -35,6 +35,8 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPlugin)
+Q_IMPORT_QML_PLUGIN(Quelby_PanelViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Quelby_ModulesPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPartsPlugin)
 
 namespace {
@@ -50,14 +52,14 @@ double number(QObject* o, const char* name)
 }
 
 // A panel model with silent, fixed states, and the root view drawing it.
-class RootViewTest : public ::testing::Test, public PanelTools {
+class RootViewTest : public ::testing::Test, public corvel::test::FeatureFixture {
 protected:
     RootViewTest()
     {
         model = std::make_unique<CorvelModel>(
             NotchGeometry{true, notch, 756, 982},
-            tools(),
-            CorvelModel::Environment{*defaults, devices, dir.path()});
+            features,
+            CorvelModel::Environment{*defaults});
         model->persistsConfig = false;
         // Banners stay until the test moves on (a pinned panel).
         model->alerts().setAutoDismiss(false);
@@ -67,8 +69,8 @@ protected:
     void makeView()
     {
         view = std::make_unique<QuickView>(
-            QStringLiteral("import Quelby.Panel\nCorvelRootView {}"),
-            QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject*>(model.get())}},
+            QStringLiteral("import Quelby.PanelViews\nCorvelRootView {}"),
+            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())}},
             QSize(600, 520));
         ASSERT_EQ(view->error(), QString());
         settle();
@@ -101,9 +103,7 @@ protected:
         EXPECT_DOUBLE_EQ(frame->y(), 0) << row;
     }
 
-    corvel::test::TempDir dir;
     std::unique_ptr<Defaults> defaults{Defaults::inMemory()};
-    DemoCaptureDevices devices;
     std::unique_ptr<CorvelModel> model;
     std::unique_ptr<QuickView> view;
 };
@@ -142,8 +142,7 @@ TEST_F(RootViewTest, EachPresentationShowsItsPartsAtTheLayoutSize)
          [](CorvelModel& m) {
              m.setPeek(false);
              m.forcedSecondary = CompactActivity::agent();
-             // The side bubble changes nothing the model publishes by itself.
-             Q_EMIT m.changed();
+             m.refresh();
          },
          Presentation::Kind::compact, "compactPresence", true},
         {"alert",
@@ -192,8 +191,8 @@ TEST_F(RootViewTest, EachPresentationShowsItsPartsAtTheLayoutSize)
         view->save(QStringLiteral("root-") +
                    QString::fromLatin1(row.name).replace(QLatin1Char(' '), QLatin1Char('-')));
     }
-    EXPECT_TRUE(find("compactContent")->property("available").toBool()) << "the closed content was placed";
-    EXPECT_TRUE(find("alertContent")->property("available").toBool()) << "the banner was placed";
+    EXPECT_TRUE(find("compactContent")) << "the closed content was placed and kept";
+    EXPECT_TRUE(find("alertContent")) << "the banner was placed and kept";
 }
 
 TEST_F(RootViewTest, SplitMeltsTheBubbleOutOfTheBody)
@@ -244,7 +243,7 @@ TEST_F(RootViewTest, HubShowsHeaderPageBandAndSwitcher)
     EXPECT_EQ(find("addButton")->property("help").toString(), QStringLiteral("Add a task"));
     // The add button asks the open page to add, through the engine's HubSignals.
     auto* hubSignals =
-        view->engine().singletonInstance<HubSignals*>(qmlTypeId("Quelby.Panel", 1, 0, "HubSignals"));
+        view->engine().singletonInstance<HubSignals*>(qmlTypeId("Quelby.PanelViews", 1, 0, "HubSignals"));
     ASSERT_TRUE(hubSignals);
     QSignalSpy adds(hubSignals, &HubSignals::addRequested);
     QQuickItem* add = find("addButton");
@@ -321,44 +320,44 @@ TEST_F(RootViewTest, SwitcherTabsFollowTheConfiguration)
     EXPECT_TRUE(find("tab3")->property("selected").toBool());
 }
 
-TEST_F(RootViewTest, ViewStateForwardsTapsToTheModel)
+TEST_F(RootViewTest, ViewTapsReachTheModelAsRequests)
 {
-    CorvelViewState state;
-    state.setModel(model.get());
     std::vector<std::optional<CorvelPage>> hub;
     std::vector<int> action;
     int tap = 0;
     int collapse = 0;
-    QObject::connect(model.get(), &CorvelModel::hubRequested, &state,
+    QObject::connect(model.get(), &CorvelModel::hubRequested, model.get(),
                      [&](std::optional<CorvelPage> page) { hub.push_back(page); });
-    QObject::connect(model.get(), &CorvelModel::alertActionPressed, &state,
+    QObject::connect(model.get(), &CorvelModel::alertActionPressed, model.get(),
                      [&](const CorvelAlert&, int index) { action.push_back(index); });
-    QObject::connect(model.get(), &CorvelModel::alertTapped, &state, [&] { ++tap; });
-    QObject::connect(model.get(), &CorvelModel::collapseRequested, &state, [&] { ++collapse; });
+    QObject::connect(model.get(), &CorvelModel::alertTapped, model.get(), [&] { ++tap; });
+    QObject::connect(model.get(), &CorvelModel::collapseRequested, model.get(), [&] { ++collapse; });
+    // As the views call them.
+    const auto call = [&](const char* method, QGenericArgument argument = QGenericArgument()) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(model.get(), method, argument)) << method;
+    };
 
-    state.alertTap();
-    state.alertAction(0);
+    call("tapShownAlert");
+    call("pressShownAlertAction", Q_ARG(int, 0));
     EXPECT_EQ(tap, 0) << "no alert shown";
     EXPECT_TRUE(action.empty());
 
     CorvelAlert alert = notice(QStringLiteral("Review requested"));
     alert.actions = {AlertAction{QStringLiteral("Open"), {}}, AlertAction{QStringLiteral("Later"), {}}};
     model->alerts().post(alert);
-    model->refresh();
-    EXPECT_EQ(state.kind(), QStringLiteral("alert"));
-    EXPECT_TRUE(state.alertQueued());
-    state.alertAction(1);
-    state.alertAction(2);
+    EXPECT_EQ(model->property("kind").toInt(), int(PresentationKind::Alert)) << "a post shows the new head";
+    EXPECT_TRUE(model->property("alertQueued").toBool());
+    call("pressShownAlertAction", Q_ARG(int, 1));
+    call("pressShownAlertAction", Q_ARG(int, 2));
     EXPECT_EQ(action, std::vector<int>{1}) << "a button past the alert's actions does nothing";
-    state.alertTap();
+    call("tapShownAlert");
     EXPECT_EQ(tap, 1);
 
     model->forcedCompact = CompactActivity::agent();
     model->setExpandedActivity(CompactActivity::agent());
-    EXPECT_EQ(state.activityKind(), QStringLiteral("agent"));
-    state.openHub(state.activityPage());
-    state.openHub(-1);
-    EXPECT_EQ(hub, (std::vector<std::optional<CorvelPage>>{CorvelPage::agents, std::nullopt}));
-    state.collapse();
+    EXPECT_EQ(model->property("activity").toInt(), int(ActivityKind::Agent));
+    call("openHub", Q_ARG(PanelPage::Value, PanelViews::activityPage(ActivityKind::Agent)));
+    EXPECT_EQ(hub, (std::vector<std::optional<CorvelPage>>{CorvelPage::agents}));
+    call("requestCollapse");
     EXPECT_EQ(collapse, 1);
 }

@@ -1,6 +1,5 @@
-#include "App/AppDelegate.h"
+#include "App/AppRoot.h"
 #include "Panel/CorvelPanel.h"
-#include "App/PanelHost.h"
 
 #include <QRegion>
 
@@ -8,10 +7,10 @@
 
 namespace {
 
-std::unique_ptr<PanelHost> host(std::vector<std::string> arguments)
+std::unique_ptr<AppRoot> host(std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), "quelby");
-    return std::make_unique<PanelHost>(LaunchOptions::parse(arguments));
+    return std::make_unique<AppRoot>(LaunchOptions::parse(arguments));
 }
 
 } // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// One logging category per area of the app, named "quelby.<area>". Warnings
+// show by default; debug messages only when a rule turns them on (for example
+// QT_LOGGING_RULES="quelby.*.debug=true"). The diagnostic lines the app
+// prints by specification (launch trace, timer trace, geometry, day clock,
+// pointer lines) are not log messages and keep their own switches.
+Q_DECLARE_LOGGING_CATEGORY(lcApp)      // start-up, single instance, composition
+Q_DECLARE_LOGGING_CATEGORY(lcPanel)    // the panel model, window and geometry
+Q_DECLARE_LOGGING_CATEGORY(lcViews)    // QML views and the design kit
+Q_DECLARE_LOGGING_CATEGORY(lcStorage)  // defaults, documents, the vault
+Q_DECLARE_LOGGING_CATEGORY(lcSound)    // sound cues

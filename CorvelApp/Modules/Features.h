@@ -1,0 +1,169 @@
+#pragma once
+
+#include "Modules/Account/AccountState.h"
+#include "Modules/Agents/AgentsState.h"
+#include "Modules/Apps/AppsState.h"
+#include "Modules/Apps/PointerTracker.h"
+#include "Modules/AppsHub/AppsHub.h"
+#include "Modules/Clipboard/ClipboardState.h"
+#include "Modules/Command/CommandState.h"
+#include "Modules/Focus/FocusSession.h"
+#include "Modules/Integrations/CalendarNext.h"
+#include "Modules/Mail/MailState.h"
+#include "Modules/Media/MediaState.h"
+#include "Modules/Notes/NotesState.h"
+#include "Modules/Pemble/PembleState.h"
+#include "Modules/Planner/DailyPlanState.h"
+#include "Modules/Planner/PlannerStore.h"
+#include "Modules/Privacy/PrivacyState.h"
+#include "Modules/Shelf/ShelfState.h"
+#include "Modules/Shield/ShieldEngine.h"
+#include "Modules/Stats/StatsState.h"
+#include "Modules/System/SystemState.h"
+#include "Modules/Tasks/TasksState.h"
+#include "Modules/Timer/TimerState.h"
+#include "Modules/Voice/VoiceState.h"
+#include "Modules/Weather/WeatherState.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <filesystem>
+
+class CaptureDevices;
+
+// Every feature state of the app, one member each: made with the holder, in
+// the order they depend on each other, and destroyed with it. The composition
+// root makes one for the process (a test makes its own) and hands it down;
+// views reach the state they show through these properties. GUI thread only.
+class Features : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The app makes the feature states.")
+    Q_PROPERTY(AccountState* account READ accountObject CONSTANT FINAL)
+    Q_PROPERTY(AgentsState* agents READ agentsObject CONSTANT FINAL)
+    Q_PROPERTY(AppsState* apps READ appsObject CONSTANT FINAL)
+    Q_PROPERTY(AppsHub* hub READ hubObject CONSTANT FINAL)
+    Q_PROPERTY(CalendarNext* calendar READ calendarObject CONSTANT FINAL)
+    Q_PROPERTY(ClipboardState* clipboard READ clipboardObject CONSTANT FINAL)
+    Q_PROPERTY(CommandState* command READ commandObject CONSTANT FINAL)
+    Q_PROPERTY(DailyPlanState* plan READ planObject CONSTANT FINAL)
+    Q_PROPERTY(FocusSession* focus READ focusObject CONSTANT FINAL)
+    Q_PROPERTY(MailState* mail READ mailObject CONSTANT FINAL)
+    Q_PROPERTY(MediaState* media READ mediaObject CONSTANT FINAL)
+    Q_PROPERTY(NotesState* notes READ notesObject CONSTANT FINAL)
+    Q_PROPERTY(PembleState* pemble READ pembleObject CONSTANT FINAL)
+    Q_PROPERTY(PlannerStore* planner READ plannerObject CONSTANT FINAL)
+    Q_PROPERTY(PointerTracker* pointer READ pointerObject CONSTANT FINAL)
+    Q_PROPERTY(PrivacyState* privacy READ privacyObject CONSTANT FINAL)
+    Q_PROPERTY(ShelfState* shelf READ shelfObject CONSTANT FINAL)
+    Q_PROPERTY(ShieldEngine* shield READ shieldObject CONSTANT FINAL)
+    Q_PROPERTY(StatsState* stats READ statsObject CONSTANT FINAL)
+    Q_PROPERTY(SystemState* system READ systemObject CONSTANT FINAL)
+    Q_PROPERTY(TasksState* tasks READ tasksObject CONSTANT FINAL)
+    Q_PROPERTY(TimerState* timer READ timerObject CONSTANT FINAL)
+    Q_PROPERTY(VoiceState* voice READ voiceObject CONSTANT FINAL)
+    Q_PROPERTY(WeatherState* weather READ weatherObject CONSTANT FINAL)
+public:
+    // What the feature states need of the process; the references outlive them.
+    struct Environment {
+        CaptureDevices& captureDevices;
+        std::filesystem::path supportDirectory;
+        bool keepsFiles = true;      // documents are read and written (LaunchOptions::keepsFiles)
+        bool startsAssistant = true; // the assistant starts by itself (not in pinned or demo runs)
+        AccountState::Mode accountMode = AccountState::Mode::live();
+    };
+
+    explicit Features(const Environment& environment, QObject* parent = nullptr);
+    ~Features() override;
+
+    bool keepsFiles() const { return m_keepsFiles; }
+
+    AccountState& account() { return m_account; }
+    AgentsState& agents() { return m_agents; }
+    AppsState& apps() { return m_apps; }
+    AppsHub& hub() { return m_hub; }
+    CalendarNext& calendar() { return m_calendar; }
+    ClipboardState& clipboard() { return m_clipboard; }
+    CommandState& command() { return m_command; }
+    DailyPlanState& plan() { return m_plan; }
+    FocusSession& focus() { return m_focus; }
+    MailState& mail() { return m_mail; }
+    MediaState& media() { return m_media; }
+    NotesState& notes() { return m_notes; }
+    PembleState& pemble() { return m_pemble; }
+    PlannerStore& planner() { return m_planner; }
+    PointerTracker& pointer() { return m_pointer; }
+    PrivacyState& privacy() { return m_privacy; }
+    ShelfState& shelf() { return m_shelf; }
+    ShieldEngine& shield() { return m_shield; }
+    StatsState& stats() { return m_stats; }
+    SystemState& system() { return m_system; }
+    TasksState& tasks() { return m_tasks; }
+    TimerState& timer() { return m_timer; }
+    VoiceState& voice() { return m_voice; }
+    WeatherState& weather() { return m_weather; }
+
+    const AccountState& account() const { return m_account; }
+    const AgentsState& agents() const { return m_agents; }
+    const CalendarNext& calendar() const { return m_calendar; }
+    const CommandState& command() const { return m_command; }
+    const FocusSession& focus() const { return m_focus; }
+    const MediaState& media() const { return m_media; }
+    const PrivacyState& privacy() const { return m_privacy; }
+    const SystemState& system() const { return m_system; }
+    const TimerState& timer() const { return m_timer; }
+    const VoiceState& voice() const { return m_voice; }
+
+private:
+    AccountState* accountObject() { return &m_account; }
+    AgentsState* agentsObject() { return &m_agents; }
+    AppsState* appsObject() { return &m_apps; }
+    AppsHub* hubObject() { return &m_hub; }
+    CalendarNext* calendarObject() { return &m_calendar; }
+    ClipboardState* clipboardObject() { return &m_clipboard; }
+    CommandState* commandObject() { return &m_command; }
+    DailyPlanState* planObject() { return &m_plan; }
+    FocusSession* focusObject() { return &m_focus; }
+    MailState* mailObject() { return &m_mail; }
+    MediaState* mediaObject() { return &m_media; }
+    NotesState* notesObject() { return &m_notes; }
+    PembleState* pembleObject() { return &m_pemble; }
+    PlannerStore* plannerObject() { return &m_planner; }
+    PointerTracker* pointerObject() { return &m_pointer; }
+    PrivacyState* privacyObject() { return &m_privacy; }
+    ShelfState* shelfObject() { return &m_shelf; }
+    ShieldEngine* shieldObject() { return &m_shield; }
+    StatsState* statsObject() { return &m_stats; }
+    SystemState* systemObject() { return &m_system; }
+    TasksState* tasksObject() { return &m_tasks; }
+    TimerState* timerObject() { return &m_timer; }
+    VoiceState* voiceObject() { return &m_voice; }
+    WeatherState* weatherObject() { return &m_weather; }
+
+    bool m_keepsFiles;
+    AccountState m_account;
+    MediaState m_media;
+    SystemState m_system;
+    AgentsState m_agents;
+    AppsState m_apps;
+    StatsState m_stats;
+    TimerState m_timer;
+    CommandState m_command;
+    AppsHub m_hub;
+    ShelfState m_shelf;
+    CalendarNext m_calendar;
+    ClipboardState m_clipboard;
+    PrivacyState m_privacy;
+    PointerTracker m_pointer;
+    VoiceState m_voice;
+    WeatherState m_weather;
+    TasksState m_tasks;
+    NotesState m_notes;
+    FocusSession m_focus;
+    ShieldEngine m_shield;
+    PlannerStore m_planner;
+    MailState m_mail;
+    PembleState m_pemble;
+    DailyPlanState m_plan;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Modules/Features.h"
+#include "Platform/DemoCaptureDevices.h"
+
+#include "TempDir.h"
+
+namespace corvel::test {
+
+// Every feature state of the app in a temporary support folder, with
+// demonstration capture devices, and short names for the states tests set
+// most. A test fixture derives from it first, so the states outlive the
+// model and views the fixture makes of them.
+class FeatureFixture {
+protected:
+    TempDir dir;
+    DemoCaptureDevices devices;
+    Features features{Features::Environment{devices, dir.path()}};
+    MediaState& media = features.media();
+    SystemState& system = features.system();
+    AgentsState& agents = features.agents();
+    TimerState& timer = features.timer();
+    CommandState& command = features.command();
+    AccountState& account = features.account();
+};
+
+} // namespace corvel::test
