@@ -72,16 +72,19 @@ Item {
     readonly property motionCurve squeezeSpring: PanelViews.keyframeSpring(0.45, 0.25)
     SequentialAnimation {
         id: bounce
+        objectName: "bounceEffect"
         NumberAnimation { target: fx; property: "scale"; to: 1.04; duration: Motion.ms(0.16); easing.type: Easing.InOutCubic }
         NumberAnimation { target: fx; property: "scale"; to: 1; duration: Motion.ms(0.4); easing: root.bounceSpring.easing }
     }
     SequentialAnimation {
         id: squeeze
+        objectName: "squeezeEffect"
         NumberAnimation { target: fx; property: "scale"; to: 0.92; duration: Motion.ms(0.12); easing.type: Easing.InOutCubic }
         NumberAnimation { target: fx; property: "scale"; to: 1; duration: Motion.ms(0.45); easing: root.squeezeSpring.easing }
     }
     ParallelAnimation {
         id: shake
+        objectName: "shakeEffect"
         SequentialAnimation {
             NumberAnimation { target: fx; property: "x"; to: -10; duration: Motion.ms(0.083) }
             NumberAnimation { target: fx; property: "x"; to: 9; duration: Motion.ms(0.083) }

@@ -361,3 +361,27 @@ TEST_F(RootViewTest, ViewTapsReachTheModelAsRequests)
     call("requestCollapse");
     EXPECT_EQ(collapse, 1);
 }
+
+TEST_F(RootViewTest, EffectsPlayOnTheModelsRequestsAtTheMotionFactor)
+{
+    makeView();
+    const auto effect = [&](const char* name) {
+        return view->root()->findChild<QObject*>(QString::fromLatin1(name));
+    };
+    for (const char* name : {"bounceEffect", "squeezeEffect", "shakeEffect"})
+        ASSERT_TRUE(effect(name)) << name;
+    EXPECT_FALSE(effect("bounceEffect")->property("running").toBool());
+
+    model->bounce();
+    EXPECT_TRUE(effect("bounceEffect")->property("running").toBool());
+    model->squeeze();
+    EXPECT_TRUE(effect("squeezeEffect")->property("running").toBool());
+    model->shake();
+    EXPECT_TRUE(effect("shakeEffect")->property("running").toBool());
+    // Every keyframe is scaled by the motion factor (CORVEL_SLOWMO=0.05 here):
+    // the shake's half second is over long before a settle.
+    settle();
+    for (const char* name : {"bounceEffect", "squeezeEffect", "shakeEffect"})
+        EXPECT_FALSE(effect(name)->property("running").toBool()) << name;
+    EXPECT_FALSE(find("shakeOutline")->isVisible()) << "the red flash is gone";
+}
