@@ -136,18 +136,18 @@ Column {
         Artwork { size: 40; radius: 8 }
         Waveform { color: Palette.accent; playing: true; waveHeight: 16; anchors.verticalCenter: parent.verticalCenter }
         Waveform { color: Palette.sun; playing: false; waveHeight: 16; anchors.verticalCenter: parent.verticalCenter }
-        AppIconView { size: 32; icon: ""; badge: "working" }
-        AppIconView { size: 32; icon: ""; badge: "needsInput" }
-        AppIconView { size: 20; icon: ""; badge: "done" }
-        StatusBadge { status: "working"; size: 16 }
-        StatusBadge { status: "needsInput"; size: 16 }
-        StatusBadge { status: "done"; size: 16 }
-        StatusBadge { status: "idle"; size: 16 }
+        AppIconView { size: 32; icon: ""; badge: AgentStatus.Working }
+        AppIconView { size: 32; icon: ""; badge: AgentStatus.NeedsInput }
+        AppIconView { size: 20; icon: ""; badge: AgentStatus.Done }
+        StatusBadge { status: AgentStatus.Working; size: 16 }
+        StatusBadge { status: AgentStatus.NeedsInput; size: 16 }
+        StatusBadge { status: AgentStatus.Done; size: 16 }
+        StatusBadge { status: AgentStatus.Idle; size: 16 }
     }
     Row {
         spacing: 14
-        AgentElapsed { hasSession: true; status: "working"; startedAt: Date.now() / 1000 - 3725; live: false; now: Date.now() / 1000 }
-        AgentElapsed { hasSession: true; status: "done"; startedAt: 0 }
+        AgentElapsed { hasSession: true; status: AgentStatus.Working; startedAt: Date.now() / 1000 - 3725; live: false; now: Date.now() / 1000 }
+        AgentElapsed { hasSession: true; status: AgentStatus.Done; startedAt: 0 }
         CompactCountdown { endsAt: Date.now() / 1000 + 754; live: false }
         CompactCountdown { endsAt: 0; pausedRemaining: 125 }
         MeetingCountdown { startsAt: Date.now() / 1000 + 90; live: false }
@@ -156,7 +156,7 @@ Column {
             width: 26; height: 26; radius: 13; color: Palette.sun
             MeetingCountdown { anchors.centerIn: parent; startsAt: Date.now() / 1000 + 290; onDisc: true; live: false }
         }
-        FocusTreeGlyph { phase: "break"; size: 22 }
+        FocusTreeGlyph { phase: FocusPhase.ShortBreak; size: 22 }
     }
     Row {
         spacing: 14
@@ -165,10 +165,10 @@ Column {
     }
     Row {
         spacing: 14
-        LogoDisc { diameter: 28; kind: "artwork"; status: "" }
-        LogoDisc { diameter: 28; kind: "brand"; status: "working"; ringTint: Palette.accent }
-        LogoDisc { diameter: 28; kind: "brand"; fullBleed: true; status: "needsInput"; ringTint: Palette.orange }
-        LogoDisc { diameter: 28; kind: "appIcon"; status: "done"; ringTint: Palette.green }
+        LogoDisc { diameter: 28; kind: DiscKind.Artwork; status: AgentStatus.None }
+        LogoDisc { diameter: 28; kind: DiscKind.Brand; status: AgentStatus.Working; ringTint: Palette.accent }
+        LogoDisc { diameter: 28; kind: DiscKind.Brand; fullBleed: true; status: AgentStatus.NeedsInput; ringTint: Palette.orange }
+        LogoDisc { diameter: 28; kind: DiscKind.AppIcon; status: AgentStatus.Done; ringTint: Palette.green }
     }
     Row {
         spacing: 14

@@ -14,14 +14,9 @@
 
 namespace {
 
-std::optional<corvel::AgentStatus> status(const QString& raw)
+corvel::AgentStatus statusOrIdle(QmlAgentStatus::Value value)
 {
-    return corvel::agentStatusFromRaw(raw.toStdString());
-}
-
-corvel::AgentStatus statusOrIdle(const QString& raw)
-{
-    return status(raw).value_or(corvel::AgentStatus::idle);
+    return QmlAgentStatus::status(value).value_or(corvel::AgentStatus::idle);
 }
 
 } // namespace
@@ -39,7 +34,7 @@ QString Kit::elapsedText(double seconds)
     return ::elapsedText(seconds);
 }
 
-QString Kit::agentElapsedText(const QString& s, double elapsedSeconds)
+QString Kit::agentElapsedText(QmlAgentStatus::Value s, double elapsedSeconds)
 {
     return WidgetRules::agentElapsedText(statusOrIdle(s), elapsedSeconds);
 }
@@ -74,25 +69,25 @@ double Kit::waveformBarHeight(int bar, double height, bool playing, bool reduced
     return WidgetRules::waveformBarHeight(bar, height, playing, reduced, t);
 }
 
-QColor Kit::statusColor(const QString& s)
+QColor Kit::statusColor(QmlAgentStatus::Value s)
 {
     return WidgetRules::statusColor(statusOrIdle(s));
 }
 
-QString Kit::statusSymbol(const QString& s)
+QString Kit::statusSymbol(QmlAgentStatus::Value s)
 {
     const std::string_view symbol = WidgetRules::statusSymbol(statusOrIdle(s));
     return QString::fromUtf8(symbol.data(), qsizetype(symbol.size()));
 }
 
-double Kit::statusSymbolScale(const QString& s)
+double Kit::statusSymbolScale(QmlAgentStatus::Value s)
 {
     return WidgetRules::statusSymbolScale(statusOrIdle(s));
 }
 
-bool Kit::showsBadge(const QString& s)
+bool Kit::showsBadge(QmlAgentStatus::Value s)
 {
-    return WidgetRules::showsBadge(status(s));
+    return WidgetRules::showsBadge(QmlAgentStatus::status(s));
 }
 
 double Kit::badgeDiameter(double iconSize)
@@ -174,9 +169,9 @@ double Kit::brandFraction()
     return WidgetRules::brandFraction;
 }
 
-bool Kit::showsRing(const QString& s)
+bool Kit::showsRing(QmlAgentStatus::Value s)
 {
-    return WidgetRules::showsRing(status(s));
+    return WidgetRules::showsRing(QmlAgentStatus::status(s));
 }
 
 double Kit::meetingMinutes(double secondsUntilStart)

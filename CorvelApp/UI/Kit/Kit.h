@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/Kit/Tokens/KitEnums.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointF>
@@ -13,8 +15,7 @@ class KitServices;
 class QJSEngine;
 class QQmlEngine;
 
-// The design kit's rules as the views call them (agent statuses as their raw
-// names: "idle", "working", "needsInput", "done"). Each forwards to the C++
+// The design kit's rules as the views call them. Each forwards to the C++
 // rule that the tests check.
 class Kit : public QObject {
     Q_OBJECT
@@ -25,7 +26,7 @@ public:
     static Kit* create(QQmlEngine*, QJSEngine* engine);
 
     Q_INVOKABLE static QString elapsedText(double seconds);
-    Q_INVOKABLE static QString agentElapsedText(const QString& status, double elapsedSeconds);
+    Q_INVOKABLE static QString agentElapsedText(QmlAgentStatus::Value status, double elapsedSeconds);
 
     Q_INVOKABLE static double marqueeWidth(const QString& text, double size, int weight);
     Q_INVOKABLE static double marqueeHeight(double size);
@@ -35,10 +36,10 @@ public:
 
     Q_INVOKABLE static double waveformBarHeight(int bar, double height, bool playing, bool reduced, double t);
 
-    Q_INVOKABLE static QColor statusColor(const QString& status);
-    Q_INVOKABLE static QString statusSymbol(const QString& status);
-    Q_INVOKABLE static double statusSymbolScale(const QString& status);
-    Q_INVOKABLE static bool showsBadge(const QString& status);
+    Q_INVOKABLE static QColor statusColor(QmlAgentStatus::Value status);
+    Q_INVOKABLE static QString statusSymbol(QmlAgentStatus::Value status);
+    Q_INVOKABLE static double statusSymbolScale(QmlAgentStatus::Value status);
+    Q_INVOKABLE static bool showsBadge(QmlAgentStatus::Value status);
     Q_INVOKABLE static double badgeDiameter(double iconSize);
     Q_INVOKABLE static QRectF badgeRect(double iconSize);
 
@@ -56,7 +57,7 @@ public:
     Q_INVOKABLE static double appIconPoints(double diameter);
     Q_INVOKABLE static double appIconScale();
     Q_INVOKABLE static double brandFraction();
-    Q_INVOKABLE static bool showsRing(const QString& status);
+    Q_INVOKABLE static bool showsRing(QmlAgentStatus::Value status);
 
     Q_INVOKABLE static double meetingMinutes(double secondsUntilStart);
     Q_INVOKABLE static QString meetingLabel(double minutes);

@@ -7,7 +7,7 @@ import QtQuick
 Item {
     id: mark
     property real size: 22
-    property string status: "" // agent status, "" for none
+    property int status: AgentStatus.None
     property color tint: Palette.accent
     property string monogram: ""
     property string agentName: ""
@@ -44,11 +44,11 @@ Item {
     }
     StatusBadge {
         objectName: "agentBadge"
-        visible: mark.status === "needsInput" || mark.status === "done"
+        visible: mark.status === AgentStatus.NeedsInput || mark.status === AgentStatus.Done
         readonly property real diameter: Math.max(10, mark.size * 0.38)
         size: diameter
         x: mark.width - width
         y: mark.height - height
-        status: mark.status === "" ? "idle" : mark.status
+        status: mark.status === AgentStatus.None ? AgentStatus.Idle : mark.status
     }
 }

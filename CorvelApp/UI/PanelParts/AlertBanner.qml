@@ -44,7 +44,7 @@ ActivityRegions {
             anchors.centerIn: parent
             piece: parts.glyph
             live: root.live
-            Accessible.ignored: parts.glyph.kind === "symbol"
+            Accessible.ignored: parts.glyph.kind === PieceKind.Symbol
         }
     }
     trailing: Text {

@@ -85,7 +85,7 @@ PartPiece glyph(const AlertGlyph& glyph, const QColor& tint, const PartInputs& i
         PartPiece operator()(const AlertGlyph::Logo& l) const
         {
             PartPiece p;
-            p.kind = QStringLiteral("logo");
+            p.kind = PieceKind::Logo;
             p.image = PartPieces::monogramImage(l.key);
             p.size = 28;
             p.templated = l.key == QLatin1String("github");
@@ -95,7 +95,7 @@ PartPiece glyph(const AlertGlyph& glyph, const QColor& tint, const PartInputs& i
         PartPiece operator()(const AlertGlyph::App& a) const
         {
             PartPiece p;
-            p.kind = QStringLiteral("appIcon");
+            p.kind = PieceKind::AppIcon;
             p.image = appIcon ? appIcon(a.bundleID) : QString();
             p.size = 32;
             p.label = QStringLiteral("App");
@@ -104,7 +104,7 @@ PartPiece glyph(const AlertGlyph& glyph, const QColor& tint, const PartInputs& i
         PartPiece operator()(const AlertGlyph::Tree& t) const
         {
             PartPiece p;
-            p.kind = QStringLiteral("plant");
+            p.kind = PieceKind::Plant;
             p.stage = plantStage(t.stage);
             p.species = treeSpecies(t.species);
             p.size = 36;
@@ -120,7 +120,7 @@ PartPiece glyph(const AlertGlyph& glyph, const QColor& tint, const PartInputs& i
         PartPiece operator()(const AlertGlyph::Withered&) const
         {
             PartPiece p;
-            p.kind = QStringLiteral("withered");
+            p.kind = PieceKind::Withered;
             p.size = 36;
             p.label = QStringLiteral("Withered tree");
             return p;

@@ -12,15 +12,15 @@ namespace {
 
 using Kind = CompactActivityKind;
 
-PartPiece logoDisc(const QString& disc, const QString& image, double h,
+PartPiece logoDisc(DiscKind::Value disc, const QString& image, double h,
                    std::optional<corvel::AgentStatus> status)
 {
     PartPiece p;
-    p.kind = QStringLiteral("logoDisc");
+    p.kind = PieceKind::LogoDisc;
     p.disc = disc;
     p.image = image;
     p.size = h;
-    p.status = status ? PartPieces::statusName(*status) : QString();
+    p.status = QmlAgentStatus::of(status);
     p.color = Palette::accent();
     return p;
 }
@@ -39,9 +39,9 @@ PartPiece glyph(const CompactActivity& activity, const PartInputs& in, double h)
     switch (activity.kind()) {
     case Kind::media:
         if (!in.mediaArtwork.isEmpty())
-            return logoDisc(QStringLiteral("artwork"), in.mediaArtwork, h, std::nullopt);
+            return logoDisc(DiscKind::Artwork, in.mediaArtwork, h, std::nullopt);
         if (!in.mediaSourceIcon.isEmpty())
-            return logoDisc(QStringLiteral("appIcon"), in.mediaSourceIcon, h, std::nullopt);
+            return logoDisc(DiscKind::AppIcon, in.mediaSourceIcon, h, std::nullopt);
         return PartPieces::waveform(in.mediaAccent, in.mediaPlaying, 12);
     case Kind::agent: {
         const corvel::AgentKind kind = agentKind(in);
@@ -49,15 +49,15 @@ PartPiece glyph(const CompactActivity& activity, const PartInputs& in, double h)
             in.primaryAgent ? std::optional(in.primaryAgent->status) : std::nullopt;
         PartPiece p =
             in.agentIcon.isEmpty()
-                ? logoDisc(QStringLiteral("brand"),
+                ? logoDisc(DiscKind::Brand,
                            PartPieces::monogramImage(QString::fromUtf8(corvel::rawValue(kind))), h, status)
-                : logoDisc(QStringLiteral("appIcon"), in.agentIcon, h, status);
+                : logoDisc(DiscKind::AppIcon, in.agentIcon, h, status);
         p.label = QString::fromUtf8(corvel::displayName(kind));
         return p;
     }
     case Kind::timer: {
         PartPiece p;
-        p.kind = QStringLiteral("timerRing");
+        p.kind = PieceKind::TimerRing;
         p.size = (h - 12) - 4;
         p.color = timerColor(in);
         p.paused = in.timerPaused.has_value();
@@ -67,7 +67,7 @@ PartPiece glyph(const CompactActivity& activity, const PartInputs& in, double h)
         return PartPieces::privacyDots(in.cameraOn, in.micOn);
     case Kind::meeting: {
         PartPiece p;
-        p.kind = QStringLiteral("meetingDisc");
+        p.kind = PieceKind::MeetingDisc;
         p.color = in.soon && in.soon->color.isValid() ? in.soon->color : Palette::accent();
         if (in.soon)
             p.startsAt = epochSeconds(in.soon->start);

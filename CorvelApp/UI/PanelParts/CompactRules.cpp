@@ -31,13 +31,13 @@ PartPiece leading(const std::optional<CompactActivity>& activity, const PartInpu
     switch (activity->kind()) {
     case Kind::audio: {
         PartPiece p;
-        p.kind = QStringLiteral("audioGlyph");
+        p.kind = PieceKind::AudioGlyph;
         p.text = activity->audioMoment() ? activity->audioMoment()->name : QString();
         return p;
     }
     case Kind::app: {
         PartPiece p;
-        p.kind = QStringLiteral("appIcon");
+        p.kind = PieceKind::AppIcon;
         p.size = 25;
         if (const RunningApp* app = activity->runningApp())
             p.image = runningAppIcon(*app);
@@ -45,7 +45,7 @@ PartPiece leading(const std::optional<CompactActivity>& activity, const PartInpu
     }
     case Kind::charging: {
         PartPiece p;
-        p.kind = QStringLiteral("plugBattery");
+        p.kind = PieceKind::PlugBattery;
         p.percent = in.batteryPercent;
         return p;
     }
@@ -67,12 +67,12 @@ PartPiece leading(const std::optional<CompactActivity>& activity, const PartInpu
     case Kind::media: {
         PartPiece p;
         if (!in.mediaArtwork.isEmpty()) {
-            p.kind = QStringLiteral("artwork");
+            p.kind = PieceKind::Artwork;
             p.image = in.mediaArtwork;
             p.size = 22;
             p.radius = 6;
         } else {
-            p.kind = QStringLiteral("appIcon");
+            p.kind = PieceKind::AppIcon;
             p.image = in.mediaSourceIcon;
             p.size = 25;
         }
@@ -89,41 +89,41 @@ PartPiece trailing(const std::optional<CompactActivity>& activity, const PartInp
     PartPiece p;
     switch (activity->kind()) {
     case Kind::audio:
-        p.kind = QStringLiteral("audioRing");
+        p.kind = PieceKind::AudioRing;
         if (const AudioMoment* moment = activity->audioMoment(); moment && moment->battery)
             p.percent = *moment->battery;
         return p;
     case Kind::app:
-        p.kind = QStringLiteral("text");
+        p.kind = PieceKind::Text;
         p.text = activity->runningApp() ? activity->runningApp()->name : QString();
         p.size = 12.5;
         p.weight = 600;
         p.color = Palette::label();
         return p;
     case Kind::charging:
-        p.kind = QStringLiteral("plugPercent");
+        p.kind = PieceKind::PlugPercent;
         p.percent = in.batteryPercent;
         return p;
     case Kind::meeting:
-        p.kind = QStringLiteral("meetingCountdown");
+        p.kind = PieceKind::MeetingCountdown;
         if (in.soon)
             p.startsAt = epochSeconds(in.soon->start);
         return p;
     case Kind::agent:
-        p.kind = QStringLiteral("agentElapsed");
+        p.kind = PieceKind::AgentElapsed;
         p.hasSession = in.primaryAgent.has_value();
         if (in.primaryAgent) {
-            p.status = PartPieces::statusName(in.primaryAgent->status);
+            p.status = QmlAgentStatus::of(in.primaryAgent->status);
             p.startedAt = epochSeconds(in.primaryAgent->startedAt);
         }
         return p;
     case Kind::focus:
-        p.kind = QStringLiteral("focusClock");
+        p.kind = PieceKind::FocusClock;
         p.color = focusClockColor(in);
         p.paused = in.focusPaused.has_value();
         return p;
     case Kind::timer:
-        p.kind = QStringLiteral("countdown");
+        p.kind = PieceKind::Countdown;
         p.endsAt = in.timerEnd ? epochSeconds(*in.timerEnd) : 0;
         p.pausedRemaining = in.timerPaused ? std::max(0.0, *in.timerPaused) : -1;
         return p;

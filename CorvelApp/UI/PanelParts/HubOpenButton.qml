@@ -34,7 +34,7 @@ PressStyle {
         implicitHeight: 26
         CorvelGlass {
             anchors.fill: parent
-            shape: "circle"
+            shape: GlassShape.Circle
             interactive: true
         }
         SystemGlyph {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/Kit/Tokens/KitEnums.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -8,26 +10,56 @@
 #include <cmath>
 #include <limits>
 
+// Which view draws a piece, and so which of its values count:
+// None; Symbol (symbol, size, weight, color); AppIcon (image, size); Artwork
+// (image, size, radius); AgentMark (status, size, color = agent tint, text =
+// monogram, label = agent name); FocusTree (phase, stage, species, paused,
+// size); AudioGlyph (text = device name); PlugBattery and PlugPercent
+// (percent); AudioRing (percent, -1 unknown); Text (text, size, weight,
+// color); MeetingCountdown (startsAt, onDisc); AgentElapsed (hasSession,
+// status, startedAt); FocusClock (color, paused); Countdown (endsAt,
+// pausedRemaining); PrivacyDots (camera, mic); Waveform (color, playing, size
+// = height); LogoDisc (disc, image, size, status, color = ring tint);
+// TimerRing (size, color, paused); MeetingDisc (color, startsAt, size); Logo
+// (text = monogram, image, templated, size); Plant (stage, species); Withered.
+namespace PieceKind {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value {
+    None,
+    Symbol,
+    AppIcon,
+    Artwork,
+    AgentMark,
+    FocusTree,
+    AudioGlyph,
+    PlugBattery,
+    PlugPercent,
+    AudioRing,
+    Text,
+    MeetingCountdown,
+    AgentElapsed,
+    FocusClock,
+    Countdown,
+    PrivacyDots,
+    Waveform,
+    LogoDisc,
+    TimerRing,
+    MeetingDisc,
+    Logo,
+    Plant,
+    Withered,
+};
+Q_ENUM_NS(Value)
+} // namespace PieceKind
+
 // One drawn piece of the closed panel, the side bubble or the banner glyph:
 // which view draws it (`kind`) and the values that view takes. Fields a kind
 // does not use keep their defaults.
-//
-// Kinds: "none"; "symbol" (symbol, size, weight, color); "appIcon" (image,
-// size); "artwork" (image, size, radius); "agentMark" (status, size, color =
-// agent tint, text = monogram, label = agent name); "focusTree" (phase, stage,
-// species, paused, size); "audioGlyph" (text = device name); "plugBattery" and
-// "plugPercent" (percent); "audioRing" (percent, -1 unknown); "text" (text,
-// size, weight, color); "meetingCountdown" (startsAt, onDisc); "agentElapsed"
-// (hasSession, status, startedAt); "focusClock" (color, paused); "countdown"
-// (endsAt, pausedRemaining); "privacyDots" (camera, mic); "waveform" (color,
-// playing, size = height); "logoDisc" (disc = "artwork" | "appIcon" | "brand",
-// image, size, status, color = ring tint); "timerRing" (size, color, paused);
-// "meetingDisc" (color, startsAt, size); "logo" (text = monogram, image,
-// templated, size); "plant" (stage, species); "withered".
 struct PartPiece {
     Q_GADGET
     QML_VALUE_TYPE(partPiece)
-    Q_PROPERTY(QString kind MEMBER kind FINAL)
+    Q_PROPERTY(int kind READ kindNumber CONSTANT FINAL)
     Q_PROPERTY(QString symbol MEMBER symbol FINAL)
     Q_PROPERTY(double size MEMBER size FINAL)
     Q_PROPERTY(int weight MEMBER weight FINAL)
@@ -35,8 +67,8 @@ struct PartPiece {
     Q_PROPERTY(QString text MEMBER text FINAL)
     Q_PROPERTY(QString image MEMBER image FINAL)
     Q_PROPERTY(double radius MEMBER radius FINAL)
-    Q_PROPERTY(QString disc MEMBER disc FINAL)
-    Q_PROPERTY(QString status MEMBER status FINAL)
+    Q_PROPERTY(int disc READ discNumber CONSTANT FINAL)
+    Q_PROPERTY(int status READ statusNumber CONSTANT FINAL)
     Q_PROPERTY(bool hasSession MEMBER hasSession FINAL)
     Q_PROPERTY(double startedAt MEMBER startedAt FINAL)
     Q_PROPERTY(double endsAt MEMBER endsAt FINAL)
@@ -47,14 +79,14 @@ struct PartPiece {
     Q_PROPERTY(bool mic MEMBER mic FINAL)
     Q_PROPERTY(bool playing MEMBER playing FINAL)
     Q_PROPERTY(int percent MEMBER percent FINAL)
-    Q_PROPERTY(QString phase MEMBER phase FINAL)
+    Q_PROPERTY(int phase READ phaseNumber CONSTANT FINAL)
     Q_PROPERTY(int stage MEMBER stage FINAL)
     Q_PROPERTY(int species MEMBER species FINAL)
     Q_PROPERTY(bool paused MEMBER paused FINAL)
     Q_PROPERTY(bool templated MEMBER templated FINAL)
     Q_PROPERTY(QString label MEMBER label FINAL)
 public:
-    QString kind = QStringLiteral("none");
+    PieceKind::Value kind = PieceKind::None;
     QString symbol;
     double size = 0;
     int weight = 400;
@@ -62,8 +94,8 @@ public:
     QString text;
     QString image; // icon identifier or URL; empty for none
     double radius = 0;
-    QString disc;
-    QString status; // agent status raw name; empty for none
+    DiscKind::Value disc = DiscKind::Artwork;
+    QmlAgentStatus::Value status = QmlAgentStatus::None;
     bool hasSession = false;
     double startedAt = 0; // seconds since the epoch
     double endsAt = 0;    // seconds since the epoch
@@ -74,14 +106,20 @@ public:
     bool mic = false;
     bool playing = false;
     int percent = -1;
-    QString phase;
+    FocusPhase::Value phase = FocusPhase::Idle;
     int stage = 0;
     int species = 0;
     bool paused = false;
     bool templated = false;
     QString label; // accessibility label; empty leaves the view's own
 
-    bool isNone() const { return kind == QLatin1String("none"); }
+    bool isNone() const { return kind == PieceKind::None; }
+
+    // QML reads the enumerations of a value type as their numbers.
+    int kindNumber() const { return kind; }
+    int discNumber() const { return disc; }
+    int statusNumber() const { return status; }
+    int phaseNumber() const { return phase; }
 
     friend bool operator==(const PartPiece& a, const PartPiece& b)
     {

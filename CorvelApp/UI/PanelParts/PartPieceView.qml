@@ -15,7 +15,7 @@ Item {
     property real maxWidth: Infinity
     // The matched-geometry tag ("lead", "trail", "title") of this piece.
     property string matchTag: ""
-    readonly property string kind: piece.kind
+    readonly property int kind: piece.kind
     readonly property alias loadedItem: loader.item
 
     implicitWidth: loader.item ? loader.item.width : 0
@@ -25,9 +25,9 @@ Item {
 
     // The focus clock ticks every second, the timer ring twice a second.
     Timer {
-        interval: view.kind === "timerRing" ? 500 : 1000
+        interval: view.kind === PieceKind.TimerRing ? 500 : 1000
         repeat: true
-        running: view.live && !view.piece.paused && (view.kind === "focusClock" || view.kind === "timerRing")
+        running: view.live && !view.piece.paused && (view.kind === PieceKind.FocusClock || view.kind === PieceKind.TimerRing)
         onTriggered: view.now = Date.now() / 1000
     }
 
@@ -35,28 +35,28 @@ Item {
         id: loader
         sourceComponent: {
             switch (view.kind) {
-            case "symbol": return symbolPiece
-            case "appIcon": return appIconPiece
-            case "artwork": return artworkPiece
-            case "agentMark": return agentMarkPiece
-            case "focusTree": return focusTreePiece
-            case "audioGlyph": return audioGlyphPiece
-            case "plugBattery": return plugBatteryPiece
-            case "plugPercent": return plugPercentPiece
-            case "audioRing": return audioRingPiece
-            case "text": return textPiece
-            case "meetingCountdown": return meetingCountdownPiece
-            case "agentElapsed": return agentElapsedPiece
-            case "focusClock": return focusClockPiece
-            case "countdown": return countdownPiece
-            case "privacyDots": return privacyDotsPiece
-            case "waveform": return waveformPiece
-            case "logoDisc": return logoDiscPiece
-            case "timerRing": return timerRingPiece
-            case "meetingDisc": return meetingDiscPiece
-            case "logo": return logoPiece
-            case "plant": return plantPiece
-            case "withered": return witheredPiece
+            case PieceKind.Symbol: return symbolPiece
+            case PieceKind.AppIcon: return appIconPiece
+            case PieceKind.Artwork: return artworkPiece
+            case PieceKind.AgentMark: return agentMarkPiece
+            case PieceKind.FocusTree: return focusTreePiece
+            case PieceKind.AudioGlyph: return audioGlyphPiece
+            case PieceKind.PlugBattery: return plugBatteryPiece
+            case PieceKind.PlugPercent: return plugPercentPiece
+            case PieceKind.AudioRing: return audioRingPiece
+            case PieceKind.Text: return textPiece
+            case PieceKind.MeetingCountdown: return meetingCountdownPiece
+            case PieceKind.AgentElapsed: return agentElapsedPiece
+            case PieceKind.FocusClock: return focusClockPiece
+            case PieceKind.Countdown: return countdownPiece
+            case PieceKind.PrivacyDots: return privacyDotsPiece
+            case PieceKind.Waveform: return waveformPiece
+            case PieceKind.LogoDisc: return logoDiscPiece
+            case PieceKind.TimerRing: return timerRingPiece
+            case PieceKind.MeetingDisc: return meetingDiscPiece
+            case PieceKind.Logo: return logoPiece
+            case PieceKind.Plant: return plantPiece
+            case PieceKind.Withered: return witheredPiece
             default: return null
             }
         }
@@ -201,7 +201,7 @@ Item {
         AgentElapsed {
             objectName: "pieceAgentElapsed"
             hasSession: view.piece.hasSession
-            status: view.piece.status === "" ? "idle" : view.piece.status
+            status: view.piece.status === AgentStatus.None ? AgentStatus.Idle : view.piece.status
             startedAt: view.piece.startedAt
             live: view.live
             font: Typo.data

@@ -12,7 +12,7 @@ PartPiece none()
 PartPiece symbol(const QString& name, double size, int weight, const QColor& color)
 {
     PartPiece p;
-    p.kind = QStringLiteral("symbol");
+    p.kind = PieceKind::Symbol;
     p.symbol = name;
     p.size = size;
     p.weight = weight;
@@ -24,8 +24,8 @@ PartPiece agentMark(std::optional<corvel::AgentStatus> status, double size, corv
 {
     const corvel::AgentSpec& spec = corvel::AgentRegistry::spec(kind);
     PartPiece p;
-    p.kind = QStringLiteral("agentMark");
-    p.status = status ? statusName(*status) : QString();
+    p.kind = PieceKind::AgentMark;
+    p.status = QmlAgentStatus::of(status);
     p.size = size;
     p.color = QColor::fromRgb(spec.tint);
     p.text = QString::fromStdString(spec.monogram);
@@ -36,7 +36,7 @@ PartPiece agentMark(std::optional<corvel::AgentStatus> status, double size, corv
 PartPiece privacyDots(bool camera, bool mic)
 {
     PartPiece p;
-    p.kind = QStringLiteral("privacyDots");
+    p.kind = PieceKind::PrivacyDots;
     p.camera = camera;
     p.mic = mic;
     return p;
@@ -45,8 +45,8 @@ PartPiece privacyDots(bool camera, bool mic)
 PartPiece focusTree(const PartInputs& in, double size)
 {
     PartPiece p;
-    p.kind = QStringLiteral("focusTree");
-    p.phase = in.focusPhase == FocusSession::Phase::focus ? QStringLiteral("focus") : QStringLiteral("break");
+    p.kind = PieceKind::FocusTree;
+    p.phase = focusPhase(in.focusPhase);
     p.stage = in.plantStage;
     p.species = in.treeSpecies;
     p.paused = in.focusPaused.has_value();
@@ -57,11 +57,20 @@ PartPiece focusTree(const PartInputs& in, double size)
 PartPiece waveform(const QColor& color, bool playing, double height)
 {
     PartPiece p;
-    p.kind = QStringLiteral("waveform");
+    p.kind = PieceKind::Waveform;
     p.color = color;
     p.playing = playing;
     p.size = height;
     return p;
+}
+
+FocusPhase::Value focusPhase(FocusSession::Phase phase)
+{
+    static_assert(int(FocusPhase::Idle) == int(FocusSession::Phase::idle) &&
+                  int(FocusPhase::Focus) == int(FocusSession::Phase::focus) &&
+                  int(FocusPhase::ShortBreak) == int(FocusSession::Phase::shortBreak) &&
+                  int(FocusPhase::LongBreak) == int(FocusSession::Phase::longBreak));
+    return static_cast<FocusPhase::Value>(static_cast<int>(phase));
 }
 
 QString monogramImage(const QString& key)
@@ -72,11 +81,6 @@ QString monogramImage(const QString& key)
 corvel::AgentKind sessionKind(const corvel::AgentSession& session)
 {
     return corvel::agentKindFromRaw(session.source).value_or(corvel::AgentKind::claude);
-}
-
-QString statusName(corvel::AgentStatus status)
-{
-    return QString::fromUtf8(corvel::rawValue(status));
 }
 
 } // namespace PartPieces

@@ -29,6 +29,7 @@ QString monogramImage(const QString& key);
 
 // The AgentKind of a session's source; claude when the source names no known agent.
 corvel::AgentKind sessionKind(const corvel::AgentSession& session);
-QString statusName(corvel::AgentStatus status);
+// The focus session's phase as the kit draws it.
+FocusPhase::Value focusPhase(FocusSession::Phase phase);
 
 } // namespace PartPieces

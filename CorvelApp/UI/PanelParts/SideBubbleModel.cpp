@@ -31,7 +31,7 @@ void SideBubbleModel::rebuild(const CorvelModel* model)
             glyph = BubbleRules::glyph(*activity, m_inputs, side);
             label = BubbleRules::label(*activity, m_inputs);
             IconBitmap* cache = icons();
-            if (cache && glyph.disc == QLatin1String("brand")) {
+            if (cache && glyph.disc == DiscKind::Brand) {
                 const corvel::AgentSpec& spec = corvel::AgentRegistry::spec(BubbleRules::agentKind(m_inputs));
                 MonogramTile::ensure(*cache, glyph.image.mid(glyph.image.indexOf(QLatin1Char(':')) + 1),
                                      QString::fromStdString(spec.monogram), QColor::fromRgb(spec.tint));

@@ -183,7 +183,7 @@ Item {
                 objectName: "compactPresence"
                 width: content.width
                 height: content.height
-                style: "content"
+                style: PresenceStyle.Content
                 shown: root.model.kind === PresentationKind.Compact
                 LazyLoader {
                     anchors.top: parent.top
@@ -201,7 +201,7 @@ Item {
                 objectName: "activityPresence"
                 width: content.width
                 height: content.height
-                style: "exit"
+                style: PresenceStyle.Exit
                 shown: root.model.kind === PresentationKind.Activity
                 // The open activities come with their own views; until then the
                 // area stays clear and still opens the activity's page.
@@ -227,7 +227,7 @@ Item {
                 objectName: "alertPresence"
                 width: content.width
                 height: content.height
-                style: "exit"
+                style: PresenceStyle.Exit
                 shown: root.model.kind === PresentationKind.Alert && root.model.alertQueued
                 // Each alert gets a banner of its own, so one on its way out keeps what it showed.
                 LazyLoader {
@@ -263,7 +263,7 @@ Item {
                 objectName: "hubPresence"
                 width: content.width
                 height: content.height
-                style: "content"
+                style: PresenceStyle.Content
                 shown: root.model.kind === PresentationKind.Hub
                 ExpandedPages {
                     objectName: "expandedPages"

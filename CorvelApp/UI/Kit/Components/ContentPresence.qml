@@ -8,8 +8,8 @@ import QtQuick
 Item {
     id: root
     property bool shown: true
-    property string style: "content" // or "exit"
-    readonly property var transition: style === "exit" ? Motion.exit : Motion.content
+    property int style: PresenceStyle.Content
+    readonly property var transition: style === PresenceStyle.Exit ? Motion.exit : Motion.content
     readonly property bool settled: !enter.running && !leave.running
 
     implicitWidth: childrenRect.width

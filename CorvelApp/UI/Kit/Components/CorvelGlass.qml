@@ -8,10 +8,10 @@ Rectangle {
     property var tint: null // a colour, or null for the neutral fill
     readonly property bool tinted: tint !== null && tint !== undefined
     property bool interactive: false
-    property string shape: "capsule" // "capsule", "circle" or "rounded"
+    property int shape: GlassShape.Capsule
     property real cornerRadius: 0
 
-    radius: shape === "rounded" ? cornerRadius : Math.min(width, height) / 2
+    radius: shape === GlassShape.Rounded ? cornerRadius : Math.min(width, height) / 2
     color: tinted ? tint : (A11yState.increaseContrast ? Palette.fill2 : Palette.fill3)
     antialiasing: true
 }

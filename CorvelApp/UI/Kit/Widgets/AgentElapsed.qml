@@ -6,7 +6,7 @@ import QtQuick
 Text {
     id: root
     property bool hasSession: false
-    property string status: "idle"
+    property int status: AgentStatus.Idle
     property real startedAt: 0 // seconds since the epoch
     // The tick's time; follows the clock every second while `live`.
     property real now: Date.now() / 1000

@@ -7,7 +7,7 @@ Item {
     id: root
     property string icon: ""
     property real size: 24
-    property string badge: "" // an agent status, "" for none
+    property int badge: AgentStatus.None // an agent status
 
     implicitWidth: size
     implicitHeight: size
@@ -42,7 +42,7 @@ Item {
         visible: Kit.showsBadge(root.badge)
         x: box.x
         y: box.y
-        status: root.badge === "" ? "idle" : root.badge
+        status: root.badge === AgentStatus.None ? AgentStatus.Idle : root.badge
         size: Kit.badgeDiameter(root.size)
     }
 }

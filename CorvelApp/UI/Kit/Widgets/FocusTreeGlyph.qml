@@ -5,7 +5,7 @@ import QtQuick
 // paused), or a green cup during a break. `plant` draws a stage.
 Item {
     id: root
-    property string phase: "focus"  // "focus", or a break / no session
+    property int phase: FocusPhase.Focus
     property int stage: 0
     property int species: 0
     property bool paused: false
@@ -14,12 +14,12 @@ Item {
 
     implicitWidth: size
     implicitHeight: size
-    Accessible.name: phase === "focus" ? qsTr("Tree growing") : qsTr("Break")
+    Accessible.name: phase === FocusPhase.Focus ? qsTr("Tree growing") : qsTr("Break")
 
     ZoomedPlant {
         objectName: "focusTree"
         anchors.fill: parent
-        visible: root.phase === "focus"
+        visible: root.phase === FocusPhase.Focus
         stage: root.stage
         species: root.species
         plant: root.plant
@@ -30,7 +30,7 @@ Item {
     SystemGlyph {
         objectName: "breakCup"
         anchors.centerIn: parent
-        visible: root.phase !== "focus"
+        visible: root.phase !== FocusPhase.Focus
         name: "cup.and.saucer.fill"
         size: root.size * 0.6
         weight: 700

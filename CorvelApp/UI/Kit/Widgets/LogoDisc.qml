@@ -7,11 +7,11 @@ import QtQuick.Shapes
 // disc); with a status ring while an agent works, waits or is done.
 Item {
     id: root
-    property string kind: "artwork" // "appIcon", "artwork" or "brand"
+    property int kind: DiscKind.Artwork
     property string image: ""       // icon identifier or URL
     property bool fullBleed: false  // brand logos drawn edge to edge
     property real diameter: 28
-    property string status: ""      // agent status, "" for none
+    property int status: AgentStatus.None
     property color ringTint: Palette.accent
 
     implicitWidth: diameter
@@ -23,22 +23,22 @@ Item {
     Rectangle {
         objectName: "brandBackdrop"
         anchors.fill: parent
-        visible: root.kind === "brand" && !root.fullBleed
+        visible: root.kind === DiscKind.Brand && !root.fullBleed
         radius: width / 2
         color: Qt.rgba(0.94, 0.94, 0.94, 1)
     }
     RoundedImage {
         objectName: "logoImage"
-        readonly property bool inset: root.kind === "brand" && !root.fullBleed
+        readonly property bool inset: root.kind === DiscKind.Brand && !root.fullBleed
         anchors.centerIn: parent
         width: inset ? root.diameter * Kit.brandFraction() : root.diameter
         height: width
         radius: inset ? 0 : width / 2
         crop: !inset
-        contentScale: root.kind === "appIcon" ? Kit.appIconScale() : 1
+        contentScale: root.kind === DiscKind.AppIcon ? Kit.appIconScale() : 1
         source: root.image === "" ? ""
             : root.isUrl ? root.image
-            : Kit.iconSource(root.image, root.kind === "appIcon" ? Kit.appIconPoints(root.diameter) : root.diameter)
+            : Kit.iconSource(root.image, root.kind === DiscKind.AppIcon ? Kit.appIconPoints(root.diameter) : root.diameter)
     }
 
     // The agent status ring: a spinning arc while working, a pulsing ring
@@ -61,7 +61,7 @@ Item {
                 radiusX: root.diameter / 2 - 1
                 radiusY: root.diameter / 2 - 1
                 startAngle: -90
-                sweepAngle: root.status === "working" ? 270 : 360
+                sweepAngle: root.status === AgentStatus.Working ? 270 : 360
             }
         }
         RotationAnimator on rotation {
@@ -69,8 +69,8 @@ Item {
             to: 360
             duration: Motion.ms(1.2)
             loops: Animation.Infinite
-            running: ring.visible && root.status === "working" && !Motion.reduced
+            running: ring.visible && root.status === AgentStatus.Working && !Motion.reduced
         }
     }
-    SymbolPulse { target: ring; active: ring.visible && root.status === "needsInput" }
+    SymbolPulse { target: ring; active: ring.visible && root.status === AgentStatus.NeedsInput }
 }

@@ -4,7 +4,7 @@ import QtQuick
 // A coding agent's status as a coloured disc with a glyph and a dark ring.
 Item {
     id: root
-    property string status: "idle"
+    property int status: AgentStatus.Idle
     property real size: 12
 
     implicitWidth: size + 3
@@ -35,6 +35,6 @@ Item {
         weight: 900
         color: Palette.ink
     }
-    SymbolVariableColor { target: mark; active: root.status === "working" && !Motion.reduced }
-    SymbolWiggle { target: mark; active: root.status === "needsInput" }
+    SymbolVariableColor { target: mark; active: root.status === AgentStatus.Working && !Motion.reduced }
+    SymbolWiggle { target: mark; active: root.status === AgentStatus.NeedsInput }
 }

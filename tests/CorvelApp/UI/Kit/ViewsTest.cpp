@@ -1,6 +1,7 @@
 #include "QuickRender.h"
 
 #include "UI/Kit/Kit.h"
+#include "UI/Kit/Tokens/KitEnums.h"
 #include "UI/Kit/KitServices.h"
 #include "UI/Kit/Tokens/A11yState.h"
 #include "Platform/AccessibilitySettings.h"
@@ -236,9 +237,9 @@ TEST_F(Views, AppIconBadge)
     };
     const Row rows[] = {
         {"no badge", QStringLiteral("AppIconView { size: 20 }"), false, 0},
-        {"idle", QStringLiteral("AppIconView { size: 20; badge: \"idle\" }"), false, 0},
-        {"working at 20", QStringLiteral("AppIconView { size: 20; badge: \"working\" }"), true, 11},
-        {"done at 40", QStringLiteral("AppIconView { size: 40; badge: \"done\" }"), true, 17.6},
+        {"idle", QStringLiteral("AppIconView { size: 20; badge: AgentStatus.Idle }"), false, 0},
+        {"working at 20", QStringLiteral("AppIconView { size: 20; badge: AgentStatus.Working }"), true, 11},
+        {"done at 40", QStringLiteral("AppIconView { size: 40; badge: AgentStatus.Done }"), true, 17.6},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -263,9 +264,9 @@ TEST_F(Views, WaveformAndElapsedAndMarquee)
         EXPECT_EQ(still.find(QStringLiteral("bar%1").arg(i))->height(), 4);
 
     QuickView elapsed(m_services, QStringLiteral(
-        "AgentElapsed { hasSession: true; status: \"working\"; live: false; startedAt: 1000; now: 4725 }"));
+        "AgentElapsed { hasSession: true; status: AgentStatus.Working; live: false; startedAt: 1000; now: 4725 }"));
     EXPECT_EQ(prop(elapsed.root(), "text").toString(), QStringLiteral("1:02:05"));
-    elapsed.root()->setProperty("status", QStringLiteral("done"));
+    elapsed.root()->setProperty("status", int(QmlAgentStatus::Done));
     EXPECT_EQ(prop(elapsed.root(), "text").toString(), QStringLiteral("Done"));
     EXPECT_EQ(prop(elapsed.root(), "color").value<QColor>(), Palette::green());
     elapsed.root()->setProperty("hasSession", false);
@@ -343,7 +344,7 @@ TEST_F(Views, CompactGlyphs)
     meeting.root()->setProperty("onDisc", true);
     EXPECT_EQ(prop(meeting.root(), "color").value<QColor>(), Palette::ink());
 
-    QuickView cup(m_services, QStringLiteral("FocusTreeGlyph { phase: \"break\"; size: 20 }"));
+    QuickView cup(m_services, QStringLiteral("FocusTreeGlyph { phase: FocusPhase.ShortBreak; size: 20 }"));
     EXPECT_TRUE(cup.find(QStringLiteral("breakCup"))->isVisible());
     EXPECT_FALSE(cup.find(QStringLiteral("focusTree"))->isVisible());
     EXPECT_EQ(prop(cup.find(QStringLiteral("breakCup")), "size").toDouble(), 12);

@@ -76,7 +76,7 @@ TEST(AlertBannerRules, GlyphPerKind)
     };
 
     const PartPiece symbol = glyph(AlertGlyph::symbol(QStringLiteral("bell.fill")), tint, in, lookup);
-    EXPECT_EQ(symbol.kind, QStringLiteral("symbol"));
+    EXPECT_EQ(symbol.kind, PieceKind::Symbol);
     EXPECT_EQ(symbol.symbol, QStringLiteral("bell.fill"));
     EXPECT_EQ(symbol.size, 22);
     EXPECT_EQ(symbol.weight, 600);
@@ -84,7 +84,7 @@ TEST(AlertBannerRules, GlyphPerKind)
     EXPECT_EQ(symbol.label, QString());
 
     const PartPiece github = glyph(AlertGlyph::logo(QStringLiteral("github")), tint, in, lookup);
-    EXPECT_EQ(github.kind, QStringLiteral("logo"));
+    EXPECT_EQ(github.kind, PieceKind::Logo);
     EXPECT_TRUE(github.templated) << "drawn white as a template";
     EXPECT_EQ(github.size, 28);
     const PartPiece calendar = glyph(AlertGlyph::logo(QStringLiteral("googlecalendar")), tint, in, lookup);
@@ -92,7 +92,7 @@ TEST(AlertBannerRules, GlyphPerKind)
     EXPECT_EQ(calendar.label, QStringLiteral("Google Calendar"));
 
     const PartPiece unknownApp = glyph(AlertGlyph::app(QStringLiteral("org.missing.App")), tint, in, lookup);
-    EXPECT_EQ(unknownApp.kind, QStringLiteral("appIcon"));
+    EXPECT_EQ(unknownApp.kind, PieceKind::AppIcon);
     EXPECT_EQ(unknownApp.image, QString()) << "the placeholder";
     EXPECT_EQ(unknownApp.size, 32);
     EXPECT_EQ(unknownApp.label, QStringLiteral("App"));
@@ -101,13 +101,13 @@ TEST(AlertBannerRules, GlyphPerKind)
     EXPECT_EQ(looked.size(), 2);
 
     const PartPiece tree = glyph(AlertGlyph::tree(99, 99), tint, in, lookup);
-    EXPECT_EQ(tree.kind, QStringLiteral("plant"));
+    EXPECT_EQ(tree.kind, PieceKind::Plant);
     EXPECT_EQ(tree.stage, 3);
     EXPECT_EQ(tree.species, 0);
     EXPECT_EQ(tree.label, QStringLiteral("Tree"));
 
     const PartPiece withered = glyph(AlertGlyph::withered(), tint, in, lookup);
-    EXPECT_EQ(withered.kind, QStringLiteral("withered"));
+    EXPECT_EQ(withered.kind, PieceKind::Withered);
     EXPECT_EQ(withered.label, QStringLiteral("Withered tree"));
 }
 
@@ -125,18 +125,18 @@ TEST(AlertBannerRules, AgentGlyphNamesTheAlertsSession)
         std::optional<QString> alertSession;
         bool done;
         std::optional<corvel::AgentKind> kind;
-        QString status;
+        QmlAgentStatus::Value status;
         QString agentName;
     };
     const Row rows[] = {
-        {"no agent alert: the default agent", std::nullopt, true, std::nullopt, QStringLiteral("done"),
+        {"no agent alert: the default agent", std::nullopt, true, std::nullopt, QmlAgentStatus::Done,
          QStringLiteral("Gemini CLI")},
         {"the alert's session", QStringLiteral("s-codex"), false, corvel::AgentKind::codex,
-         QStringLiteral("needsInput"), QStringLiteral("OpenAI Codex")},
+         QmlAgentStatus::NeedsInput, QStringLiteral("OpenAI Codex")},
         {"unknown source is claude", QStringLiteral("s-odd"), true, corvel::AgentKind::claude,
-         QStringLiteral("done"), QStringLiteral("Claude Code")},
+         QmlAgentStatus::Done, QStringLiteral("Claude Code")},
         {"unknown session: the default agent", QStringLiteral("gone"), true, std::nullopt,
-         QStringLiteral("done"), QStringLiteral("Gemini CLI")},
+         QmlAgentStatus::Done, QStringLiteral("Gemini CLI")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -146,7 +146,7 @@ TEST(AlertBannerRules, AgentGlyphNamesTheAlertsSession)
         in.agentAlertSession = row.alertSession;
         EXPECT_EQ(alertAgentKind(in), row.kind);
         const PartPiece mark = glyph(AlertGlyph::agent(row.done), Palette::accent(), in, {});
-        EXPECT_EQ(mark.kind, QStringLiteral("agentMark"));
+        EXPECT_EQ(mark.kind, PieceKind::AgentMark);
         EXPECT_EQ(mark.size, 28);
         EXPECT_EQ(mark.status, row.status);
         EXPECT_EQ(mark.label, row.agentName);

@@ -19,28 +19,28 @@ TEST(BubbleRules, MediaAndAgentDiscs)
     PartInputs in;
     in.mediaAccent = Palette::coral();
     const PartPiece wave = BubbleRules::glyph(CompactActivity::media(), in, h);
-    EXPECT_EQ(wave.kind, QStringLiteral("waveform"));
+    EXPECT_EQ(wave.kind, PieceKind::Waveform);
     EXPECT_EQ(wave.size, 12);
     EXPECT_EQ(wave.color, Palette::coral());
     EXPECT_FALSE(wave.playing) << "still when nothing plays";
 
     in.mediaSourceIcon = QStringLiteral("theme:player");
     const PartPiece icon = BubbleRules::glyph(CompactActivity::media(), in, h);
-    EXPECT_EQ(icon.kind, QStringLiteral("logoDisc"));
-    EXPECT_EQ(icon.disc, QStringLiteral("appIcon"));
+    EXPECT_EQ(icon.kind, PieceKind::LogoDisc);
+    EXPECT_EQ(icon.disc, DiscKind::AppIcon);
     EXPECT_EQ(icon.image, QStringLiteral("theme:player"));
     in.mediaArtwork = QStringLiteral("file:///art.png");
     const PartPiece art = BubbleRules::glyph(CompactActivity::media(), in, h);
-    EXPECT_EQ(art.disc, QStringLiteral("artwork"));
+    EXPECT_EQ(art.disc, DiscKind::Artwork);
     EXPECT_EQ(art.size, h);
-    EXPECT_EQ(art.status, QString());
+    EXPECT_EQ(art.status, QmlAgentStatus::None);
 
     PartInputs agents;
     agents.primaryKind = corvel::AgentKind::gemini;
     const PartPiece idle = BubbleRules::glyph(CompactActivity::agent(), agents, h);
-    EXPECT_EQ(idle.disc, QStringLiteral("brand"));
+    EXPECT_EQ(idle.disc, DiscKind::Brand);
     EXPECT_EQ(idle.image, QStringLiteral("monogram:gemini")) << "the primary kind without sessions";
-    EXPECT_EQ(idle.status, QString()) << "no status ring without a session";
+    EXPECT_EQ(idle.status, QmlAgentStatus::None) << "no status ring without a session";
     EXPECT_EQ(idle.color, Palette::accent());
 
     corvel::AgentSession working;
@@ -49,12 +49,12 @@ TEST(BubbleRules, MediaAndAgentDiscs)
     agents.primaryAgent = working;
     const PartPiece busy = BubbleRules::glyph(CompactActivity::agent(), agents, h);
     EXPECT_EQ(busy.image, QStringLiteral("monogram:codex"));
-    EXPECT_EQ(busy.status, QStringLiteral("working"));
+    EXPECT_EQ(busy.status, QmlAgentStatus::Working);
 
     agents.primaryAgent->source = "something-new";
     EXPECT_EQ(BubbleRules::agentKind(agents), corvel::AgentKind::claude) << "unknown sources count as claude";
     agents.agentIcon = QStringLiteral("theme:agent");
-    EXPECT_EQ(BubbleRules::glyph(CompactActivity::agent(), agents, h).disc, QStringLiteral("appIcon"));
+    EXPECT_EQ(BubbleRules::glyph(CompactActivity::agent(), agents, h).disc, DiscKind::AppIcon);
 }
 
 TEST(BubbleRules, TimerRing)
@@ -83,7 +83,7 @@ TEST(BubbleRules, TimerRing)
         in.timerDuration = row.duration;
         EXPECT_DOUBLE_EQ(BubbleRules::timerLeft(in, now), row.left);
         const PartPiece ring = BubbleRules::glyph(CompactActivity::timer(), in, h);
-        EXPECT_EQ(ring.kind, QStringLiteral("timerRing"));
+        EXPECT_EQ(ring.kind, PieceKind::TimerRing);
         EXPECT_EQ(ring.size, 13);
         EXPECT_EQ(ring.color, row.color);
     }
@@ -102,7 +102,7 @@ TEST(BubbleRules, OtherGlyphsAndLabels)
                                     QString()};
 
     const PartPiece noMeeting = BubbleRules::glyph(CompactActivity::meeting(), in, h);
-    EXPECT_EQ(noMeeting.kind, QStringLiteral("meetingDisc"));
+    EXPECT_EQ(noMeeting.kind, PieceKind::MeetingDisc);
     EXPECT_EQ(noMeeting.color, Palette::accent());
     EXPECT_TRUE(std::isnan(noMeeting.startsAt)) << "a disc without text";
     EXPECT_EQ(BubbleRules::glyph(CompactActivity::focus(), in, h).size, h - 12);

@@ -50,39 +50,37 @@ TEST(CompactRules, LeadingGlyphPerActivity)
         const char* name;
         std::optional<CompactActivity> activity;
         const PartInputs& in;
-        QString kind;
+        PieceKind::Value kind;
         QString symbol;
         QColor color;
     };
     const Row rows[] = {
-        {"nothing", std::nullopt, plain, QStringLiteral("none"), {}, {}},
-        {"meeting without a soon event", CompactActivity::meeting(), plain, QStringLiteral("symbol"),
+        {"nothing", std::nullopt, plain, PieceKind::None, {}, {}},
+        {"meeting without a soon event", CompactActivity::meeting(), plain, PieceKind::Symbol,
          QStringLiteral("calendar"), Palette::accent()},
-        {"meeting without a link", CompactActivity::meeting(), soonNoLink, QStringLiteral("symbol"),
+        {"meeting without a link", CompactActivity::meeting(), soonNoLink, PieceKind::Symbol,
          QStringLiteral("calendar"), QColor(10, 20, 30)},
-        {"meeting with a link", CompactActivity::meeting(), soonWithLink, QStringLiteral("symbol"),
+        {"meeting with a link", CompactActivity::meeting(), soonWithLink, PieceKind::Symbol,
          QStringLiteral("video.fill"), QColor(10, 20, 30)},
-        {"timer", CompactActivity::timer(), plain, QStringLiteral("symbol"), QStringLiteral("timer"),
+        {"timer", CompactActivity::timer(), plain, PieceKind::Symbol, QStringLiteral("timer"),
          Palette::orange()},
-        {"privacy, microphone only", CompactActivity::privacy(), plain, QStringLiteral("symbol"),
+        {"privacy, microphone only", CompactActivity::privacy(), plain, PieceKind::Symbol,
          QStringLiteral("mic.fill"), Palette::orange()},
-        {"privacy, camera", CompactActivity::privacy(), camera, QStringLiteral("symbol"),
+        {"privacy, camera", CompactActivity::privacy(), camera, PieceKind::Symbol,
          QStringLiteral("video.fill"), Palette::green()},
-        {"media without artwork", CompactActivity::media(), plain, QStringLiteral("appIcon"), {}, {}},
-        {"media with artwork", CompactActivity::media(), artwork, QStringLiteral("artwork"), {}, {}},
-        {"agent", CompactActivity::agent(), working, QStringLiteral("agentMark"), {}, {}},
-        {"focus", CompactActivity::focus(), plain, QStringLiteral("focusTree"), {}, {}},
-        {"charging", CompactActivity::charging(), plain, QStringLiteral("plugBattery"), {}, {}},
+        {"media without artwork", CompactActivity::media(), plain, PieceKind::AppIcon, {}, {}},
+        {"media with artwork", CompactActivity::media(), artwork, PieceKind::Artwork, {}, {}},
+        {"agent", CompactActivity::agent(), working, PieceKind::AgentMark, {}, {}},
+        {"focus", CompactActivity::focus(), plain, PieceKind::FocusTree, {}, {}},
+        {"charging", CompactActivity::charging(), plain, PieceKind::PlugBattery, {}, {}},
         {"audio",
          CompactActivity::audio({QStringLiteral("Buds"), 40}),
-         plain,
-         QStringLiteral("audioGlyph"),
+         plain, PieceKind::AudioGlyph,
          {},
          {}},
         {"app",
          CompactActivity::app(RunningApp{7, std::nullopt, QStringLiteral("Files"), {}, true}),
-         plain,
-         QStringLiteral("appIcon"),
+         plain, PieceKind::AppIcon,
          {},
          {}},
     };
@@ -101,9 +99,9 @@ TEST(CompactRules, LeadingGlyphPerActivity)
     EXPECT_EQ(meeting.weight, 600);
 
     const PartPiece noSession = CompactRules::leading(CompactActivity::agent(), plain);
-    EXPECT_EQ(noSession.status, QString()) << "no session, no status";
+    EXPECT_EQ(noSession.status, QmlAgentStatus::None) << "no session, no status";
     EXPECT_EQ(noSession.size, 22);
-    EXPECT_EQ(CompactRules::leading(CompactActivity::agent(), working).status, QStringLiteral("working"));
+    EXPECT_EQ(CompactRules::leading(CompactActivity::agent(), working).status, QmlAgentStatus::Working);
 
     const PartPiece placeholder = CompactRules::leading(CompactActivity::media(), plain);
     EXPECT_EQ(placeholder.image, QString()) << "no source app: the icon placeholder";
@@ -133,13 +131,13 @@ TEST(CompactRules, TrailingReadoutPerActivity)
 
     const PartPiece app = CompactRules::trailing(
         CompactActivity::app(RunningApp{7, std::nullopt, QStringLiteral("Files"), {}, true}), in);
-    EXPECT_EQ(app.kind, QStringLiteral("text"));
+    EXPECT_EQ(app.kind, PieceKind::Text);
     EXPECT_EQ(app.text, QStringLiteral("Files"));
     EXPECT_EQ(app.size, 12.5);
     EXPECT_EQ(app.weight, 600);
 
     const PartPiece charging = CompactRules::trailing(CompactActivity::charging(), in);
-    EXPECT_EQ(charging.kind, QStringLiteral("plugPercent"));
+    EXPECT_EQ(charging.kind, PieceKind::PlugPercent);
     EXPECT_EQ(charging.percent, 64);
 
     EXPECT_EQ(CompactRules::trailing(CompactActivity::audio({QStringLiteral("Buds"), 40}), in).percent, 40);
@@ -148,20 +146,20 @@ TEST(CompactRules, TrailingReadoutPerActivity)
         -1);
 
     const PartPiece timer = CompactRules::trailing(CompactActivity::timer(), in);
-    EXPECT_EQ(timer.kind, QStringLiteral("countdown"));
+    EXPECT_EQ(timer.kind, PieceKind::Countdown);
     EXPECT_DOUBLE_EQ(timer.endsAt, 1'700'000'090);
     EXPECT_EQ(timer.pausedRemaining, -1);
     in.timerPaused = 30;
     EXPECT_EQ(CompactRules::trailing(CompactActivity::timer(), in).pausedRemaining, 30);
 
     const PartPiece media = CompactRules::trailing(CompactActivity::media(), in);
-    EXPECT_EQ(media.kind, QStringLiteral("waveform"));
+    EXPECT_EQ(media.kind, PieceKind::Waveform);
     EXPECT_EQ(media.color, Palette::pink());
     EXPECT_TRUE(media.playing);
     EXPECT_EQ(media.size, 14);
 
     const PartPiece dots = CompactRules::trailing(CompactActivity::privacy(), in);
-    EXPECT_EQ(dots.kind, QStringLiteral("privacyDots"));
+    EXPECT_EQ(dots.kind, PieceKind::PrivacyDots);
     EXPECT_TRUE(dots.camera);
     EXPECT_FALSE(dots.mic);
 
@@ -169,10 +167,10 @@ TEST(CompactRules, TrailingReadoutPerActivity)
     EXPECT_TRUE(std::isnan(meeting.startsAt)) << "no soon event, no countdown";
 
     const PartPiece agent = CompactRules::trailing(CompactActivity::agent(), in);
-    EXPECT_EQ(agent.kind, QStringLiteral("agentElapsed"));
+    EXPECT_EQ(agent.kind, PieceKind::AgentElapsed);
     EXPECT_FALSE(agent.hasSession);
     in.primaryAgent = session("codex", corvel::AgentStatus::done);
-    EXPECT_EQ(CompactRules::trailing(CompactActivity::agent(), in).status, QStringLiteral("done"));
+    EXPECT_EQ(CompactRules::trailing(CompactActivity::agent(), in).status, QmlAgentStatus::Done);
     EXPECT_DOUBLE_EQ(CompactRules::trailing(CompactActivity::agent(), in).startedAt, 1'700'000'000 - 75);
 
     EXPECT_TRUE(CompactRules::trailing(std::nullopt, in).isNone());

@@ -142,8 +142,8 @@ TEST_F(PanelPartsViews, CompactWingsPerActivity)
     struct Row {
         const char* name;
         CompactActivity activity;
-        QString leading;
-        QString trailing;
+        PieceKind::Value leading;
+        PieceKind::Value trailing;
         QString leadingChild;
         QString trailingChild;
         QString trailingText; // "" when the readout has no text of its own
@@ -151,48 +151,48 @@ TEST_F(PanelPartsViews, CompactWingsPerActivity)
     const Row rows[] = {
         {"media",
          CompactActivity::media(),
-         QStringLiteral("appIcon"),
-         QStringLiteral("waveform"),
+         PieceKind::AppIcon,
+         PieceKind::Waveform,
          QStringLiteral("pieceAppIcon"),
          QStringLiteral("pieceWaveform"),
          {}},
-        {"timer", CompactActivity::timer(), QStringLiteral("symbol"), QStringLiteral("countdown"),
+        {"timer", CompactActivity::timer(), PieceKind::Symbol, PieceKind::Countdown,
          QStringLiteral("pieceSymbol"), QStringLiteral("pieceCountdown"), QStringLiteral("12:34")},
-        {"focus", CompactActivity::focus(), QStringLiteral("focusTree"), QStringLiteral("focusClock"),
+        {"focus", CompactActivity::focus(), PieceKind::FocusTree, PieceKind::FocusClock,
          QStringLiteral("pieceFocusTree"), QStringLiteral("pieceFocusClock"), QStringLiteral("25:00")},
-        {"charging", CompactActivity::charging(), QStringLiteral("plugBattery"),
-         QStringLiteral("plugPercent"), QStringLiteral("piecePlugBattery"),
+        {"charging", CompactActivity::charging(), PieceKind::PlugBattery,
+         PieceKind::PlugPercent, QStringLiteral("piecePlugBattery"),
          QStringLiteral("piecePlugPercent"), QStringLiteral("71%")},
         {"agent",
          CompactActivity::agent(),
-         QStringLiteral("agentMark"),
-         QStringLiteral("agentElapsed"),
+         PieceKind::AgentMark,
+         PieceKind::AgentElapsed,
          QStringLiteral("pieceAgentMark"),
          QStringLiteral("pieceAgentElapsed"),
          {}},
         {"meeting",
          CompactActivity::meeting(),
-         QStringLiteral("symbol"),
-         QStringLiteral("meetingCountdown"),
+         PieceKind::Symbol,
+         PieceKind::MeetingCountdown,
          QStringLiteral("pieceSymbol"),
          QStringLiteral("pieceMeetingCountdown"),
          {}},
         {"privacy",
          CompactActivity::privacy(),
-         QStringLiteral("symbol"),
-         QStringLiteral("privacyDots"),
+         PieceKind::Symbol,
+         PieceKind::PrivacyDots,
          QStringLiteral("pieceSymbol"),
          QStringLiteral("piecePrivacyDots"),
          {}},
         {"audio",
          CompactActivity::audio({QStringLiteral("Desk Speakers"), 80}),
-         QStringLiteral("audioGlyph"),
-         QStringLiteral("audioRing"),
+         PieceKind::AudioGlyph,
+         PieceKind::AudioRing,
          QStringLiteral("pieceAudioGlyph"),
          QStringLiteral("pieceAudioRing"),
          {}},
         {"app", CompactActivity::app(RunningApp{42, std::nullopt, QStringLiteral("Files"), {}, true}),
-         QStringLiteral("appIcon"), QStringLiteral("text"), QStringLiteral("pieceAppIcon"),
+         PieceKind::AppIcon, PieceKind::Text, QStringLiteral("pieceAppIcon"),
          QStringLiteral("pieceText"), QStringLiteral("Files")},
     };
     for (const Row& row : rows) {
@@ -215,9 +215,9 @@ TEST_F(PanelPartsViews, CompactWingsPerActivity)
         QQuickItem* trailingChild = view.find(row.trailingChild);
         ASSERT_TRUE(leadingChild && trailingChild);
         if (!row.trailingText.isEmpty()) {
-            if (row.trailing == QLatin1String("focusClock") || row.trailing == QLatin1String("countdown"))
+            if (row.trailing == PieceKind::FocusClock || row.trailing == PieceKind::Countdown)
                 trailing->setProperty("now", 1'700'000'000.0);
-            if (row.trailing == QLatin1String("countdown"))
+            if (row.trailing == PieceKind::Countdown)
                 trailingChild->setProperty("now", 1'700'000'000.0);
             EXPECT_EQ(prop(trailingChild, "text").toString(), row.trailingText);
         }
@@ -246,7 +246,7 @@ TEST_F(PanelPartsViews, CompactEdgeCases)
     ASSERT_TRUE(empty.error().isEmpty()) << empty.error().toStdString();
     EXPECT_EQ(empty.root()->width(), 2 * 54 + 198);
     EXPECT_EQ(empty.find(QStringLiteral("compactLeadingFrame"))->width(), 48);
-    EXPECT_EQ(pieceOf(empty.find(QStringLiteral("compactLeading"))).kind, QStringLiteral("none"));
+    EXPECT_EQ(pieceOf(empty.find(QStringLiteral("compactLeading"))).kind, PieceKind::None);
     EXPECT_EQ(empty.find(QStringLiteral("compactTrailing"))->width(), 0);
 
     // A long app name stays on one line, cut at the end of its 114-point wing.
@@ -353,8 +353,8 @@ TEST_F(PanelPartsViews, CompactTwoActivities)
 
     QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
     ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
-    EXPECT_EQ(pieceOf(view.find(QStringLiteral("compactLeading"))).kind, QStringLiteral("appIcon"));
-    EXPECT_EQ(pieceOf(view.find(QStringLiteral("compactTrailing"))).kind, QStringLiteral("countdown"));
+    EXPECT_EQ(pieceOf(view.find(QStringLiteral("compactLeading"))).kind, PieceKind::AppIcon);
+    EXPECT_EQ(pieceOf(view.find(QStringLiteral("compactTrailing"))).kind, PieceKind::Countdown);
     view.find(QStringLiteral("pieceCountdown"))->setProperty("now", 1'700'000'000.0);
     EXPECT_EQ(prop(view.find(QStringLiteral("pieceCountdown")), "text").toString(), QStringLiteral("5:00"));
     view.save(QStringLiteral("compact-media-and-timer"));
@@ -376,7 +376,7 @@ TEST_F(PanelPartsViews, SideBubble)
                   .toString(),
               QStringLiteral("Timer running"));
     QQuickItem* glyph = view.find(QStringLiteral("bubbleGlyph"));
-    EXPECT_EQ(pieceOf(glyph).kind, QStringLiteral("timerRing"));
+    EXPECT_EQ(pieceOf(glyph).kind, PieceKind::TimerRing);
     QQuickItem* ring = view.find(QStringLiteral("pieceTimerRing"));
     ASSERT_TRUE(ring);
     EXPECT_EQ(ring->width(), 13);
@@ -396,7 +396,7 @@ TEST_F(PanelPartsViews, SideBubble)
     ASSERT_TRUE(parts);
     show(CompactActivity::media(), CompactActivity::meeting());
     parts->refresh();
-    EXPECT_EQ(pieceOf(glyph).kind, QStringLiteral("meetingDisc"));
+    EXPECT_EQ(pieceOf(glyph).kind, PieceKind::MeetingDisc);
     EXPECT_EQ(QQmlProperty::read(view.root(), QStringLiteral("Accessible.name"), qmlContext(view.root()))
                   .toString(),
               QStringLiteral("Meeting soon: "));
@@ -407,7 +407,7 @@ TEST_F(PanelPartsViews, SideBubble)
     // Moments never sit in the bubble: nothing drawn, no label.
     show(CompactActivity::media());
     parts->refresh();
-    EXPECT_EQ(pieceOf(glyph).kind, QStringLiteral("none"));
+    EXPECT_EQ(pieceOf(glyph).kind, PieceKind::None);
     EXPECT_FALSE(parts->present());
 }
 
