@@ -30,7 +30,6 @@ T.AbstractButton {
     ToolTip.text: PanelViews.tabHelp(page)
 
     readonly property bool lit: hovered && !selected
-    readonly property int selectDuration: Motion.reduced ? 120 : 200
 
     onPressedChanged: if (pressed) Kit.playCue("tap")
     onClicked: chosen(page)
@@ -44,7 +43,7 @@ T.AbstractButton {
             radius: 12
             color: Palette.fill3
             opacity: tab.lit ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+            Behavior on opacity { MotionAnimation { curve: Motion.hover } }
         }
     }
     contentItem: Item {
@@ -56,7 +55,7 @@ T.AbstractButton {
             radius: 12
             color: Palette.lime
             opacity: tab.selected ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: tab.selectDuration; easing.type: Easing.InOutQuad } }
+            Behavior on opacity { MotionAnimation { curve: Motion.selection } }
         }
         PageIcon {
             objectName: "tabIcon"
@@ -64,7 +63,7 @@ T.AbstractButton {
             page: tab.page
             size: 12
             color: tab.selected ? Palette.ink : Palette.secondary
-            Behavior on color { ColorAnimation { duration: tab.selectDuration; easing.type: Easing.InOutQuad } }
+            Behavior on color { MotionColorAnimation { curve: Motion.selection } }
         }
     }
 }

@@ -34,6 +34,8 @@ class Motion : public QObject {
     Q_PROPERTY(MotionCurve peek READ peek NOTIFY changed FINAL)
     Q_PROPERTY(MotionCurve split READ split NOTIFY changed FINAL)
     Q_PROPERTY(MotionCurve press READ press CONSTANT FINAL)
+    Q_PROPERTY(MotionCurve selection READ selection NOTIFY changed FINAL)
+    Q_PROPERTY(MotionCurve hover READ hover CONSTANT FINAL)
     Q_PROPERTY(MotionTransition content READ content NOTIFY changed FINAL)
     Q_PROPERTY(MotionTransition exit READ exit NOTIFY changed FINAL)
 public:
@@ -63,6 +65,8 @@ public:
     MotionCurve peek() const { return token(MotionRules::Token::peek); }
     MotionCurve split() const { return token(MotionRules::Token::split); }
     MotionCurve press() const { return token(MotionRules::Token::press); }
+    MotionCurve selection() const { return token(MotionRules::Token::selection); }
+    MotionCurve hover() const { return token(MotionRules::Token::hover); }
     MotionTransition content() const;
     MotionTransition exit() const;
 

@@ -59,6 +59,10 @@ std::string_view name(Token token)
         return "split";
     case Token::press:
         return "press";
+    case Token::selection:
+        return "selection";
+    case Token::hover:
+        return "hover";
     }
     return {};
 }
@@ -80,6 +84,10 @@ Curve curve(Token token, double f, bool reduced)
         return reduced ? fixed(Ease::easeInOut, 0.2 * f) : springCurve(0.42 * f, 0.72);
     case Token::press:
         return springCurve(0.25, 0.75);
+    case Token::selection:
+        return fixed(Ease::easeInOut, reduced ? 0.12 : 0.2);
+    case Token::hover:
+        return fixed(Ease::easeOut, 0.12);
     }
     return {};
 }

@@ -16,7 +16,9 @@ struct Spring {
     bool operator==(const Spring&) const = default;
 };
 
-enum class Token { snappy, open, morph, collapse, peek, split, press };
+// selection (a tab's selected state) and hover are fixed ease curves that
+// ignore the factor: such small changes keep their pace at any speed.
+enum class Token { snappy, open, morph, collapse, peek, split, press, selection, hover };
 std::string_view name(Token token);
 
 enum class Ease { spring, easeInOut, easeOut, none };
@@ -31,7 +33,8 @@ struct Curve {
 };
 
 // The token's animation at motion factor `factor`: springs scaled by it,
-// under reduced motion an ease-in-out fade scaled by it. `press` ignores both.
+// under reduced motion an ease-in-out fade scaled by it. `press` ignores both;
+// `selection` (0.2 s, 0.12 s reduced) and `hover` (0.12 s) ignore the factor.
 Curve curve(Token token, double factor, bool reduced);
 
 // The content transitions. Insertion grows from `fromScale` and fades in;

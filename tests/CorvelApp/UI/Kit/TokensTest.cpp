@@ -165,6 +165,12 @@ TEST(MotionRules, TokensScaleWithTheFactorAndTurnIntoFadesWhenReduced)
         EXPECT_EQ(press.ease, Ease::spring);
         EXPECT_EQ(press.spring, (MotionRules::Spring{0.25, 0.75, 0}));
     }
+    // A tab's selection and hover keep their pace at any speed.
+    for (const double f : {0.6, 2.5}) {
+        EXPECT_EQ(MotionRules::curve(Token::selection, f, false), (MotionRules::Curve{Ease::easeInOut, {}, 0.2, 0}));
+        EXPECT_EQ(MotionRules::curve(Token::selection, f, true), (MotionRules::Curve{Ease::easeInOut, {}, 0.12, 0}));
+        EXPECT_EQ(MotionRules::curve(Token::hover, f, true), (MotionRules::Curve{Ease::easeOut, {}, 0.12, 0}));
+    }
 }
 
 TEST(MotionRules, ContentTransitions)
