@@ -1,6 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import Quelby.Kit
 import QtQuick
-import QtQuick.Controls
 
 // Every token and component of the kit on one page, for looking at.
 Column {
@@ -11,11 +12,11 @@ Column {
 
     component Heading: Text {
         font: Typo.title
-        color: Palette.label
+        color: Colors.label
     }
     component Caption: Text {
         font: Typo.footnote
-        color: Palette.secondary
+        color: Colors.secondary
     }
 
     Heading { text: "Palette" }
@@ -27,20 +28,21 @@ Column {
                     "yellow", "green", "orange", "red", "gray", "purple", "label", "secondary", "tertiary",
                     "fill2", "fill3"]
             Column {
+                id: swatch
                 required property string modelData
                 spacing: 3
                 Rectangle {
                     width: 58; height: 30; radius: 8
-                    color: Palette[modelData]
+                    color: Colors[swatch.modelData]
                     border.color: Qt.rgba(1, 1, 1, 0.15)
                     Text {
                         anchors.centerIn: parent
                         text: "Aa"
                         font: Typo.row
-                        color: Palette.on(Palette[parent.parent.modelData])
+                        color: Colors.on(Colors[swatch.modelData])
                     }
                 }
-                Caption { text: modelData }
+                Caption { text: swatch.modelData }
             }
         }
     }
@@ -51,10 +53,11 @@ Column {
         Repeater {
             model: ["titleLarge", "title", "row", "body", "small", "footnote", "time", "data", "dataLarge", "caption"]
             Row {
+                id: typeRow
                 required property string modelData
                 spacing: 12
-                Caption { width: 90; text: modelData; anchors.baseline: sample.baseline }
-                Text { id: sample; text: "Quelby 0123456789 1:11:11"; font: Typo[modelData]; color: Palette.label }
+                Caption { width: 90; text: typeRow.modelData; anchors.baseline: sample.baseline }
+                Text { id: sample; text: "Quelby 0123456789 1:11:11"; font: Typo[typeRow.modelData]; color: Colors.label }
             }
         }
     }
@@ -90,32 +93,32 @@ Column {
     }
     Row {
         spacing: 10
-        SystemGlyph { name: "bluetooth"; size: 10; color: Palette.accent }
-        SystemGlyph { name: "bluetooth"; size: 20; color: Palette.accent }
-        SystemGlyph { name: "bell.fill"; size: 20; weight: 400; color: Palette.sun }
-        SystemGlyph { name: "timer"; size: 20; weight: 300; color: Palette.teal }
-        SystemGlyph { name: "timer"; size: 20; weight: 800; color: Palette.teal }
+        SystemGlyph { name: "bluetooth"; size: 10; color: Colors.accent }
+        SystemGlyph { name: "bluetooth"; size: 20; color: Colors.accent }
+        SystemGlyph { name: "bell.fill"; size: 20; weight: 400; color: Colors.sun }
+        SystemGlyph { name: "timer"; size: 20; weight: 300; color: Colors.teal }
+        SystemGlyph { name: "timer"; size: 20; weight: 800; color: Colors.teal }
     }
 
     Heading { text: "Page building blocks" }
     HubGroup {
         width: 360
         spacing: 0
-        HubEmpty { width: parent.width; symbol: "tray.full.fill"; title: "Nothing here yet"; subtitle: "Items you add show up in this list, newest first."; tint: Palette.accent }
-        HubEmpty { width: parent.width; symbol: "checkmark.circle.fill"; title: "All done"; tint: Palette.green }
+        HubEmpty { width: parent.width; symbol: "tray.full.fill"; title: "Nothing here yet"; subtitle: "Items you add show up in this list, newest first."; tint: Colors.accent }
+        HubEmpty { width: parent.width; symbol: "checkmark.circle.fill"; title: "All done"; tint: Colors.green }
     }
     HubField {
         width: 360
         symbol: "plus.circle.fill"
-        tint: Palette.accent
-        Text { anchors.verticalCenter: parent.verticalCenter; text: "Add a task"; font: Typo.body; color: Palette.tertiary }
+        tint: Colors.accent
+        Text { anchors.verticalCenter: parent.verticalCenter; text: "Add a task"; font: Typo.body; color: Colors.tertiary }
     }
     Row {
         spacing: 8
         HubChip { title: "Today"; symbol: "sun.max.fill" }
-        HubChip { title: "Start"; tint: Palette.accent }
+        HubChip { title: "Start"; tint: Colors.accent }
         HubChip { symbol: "plus"; chipHeight: 26 }
-        HubChip { title: "Stop"; tint: Palette.coral; symbol: "stop.fill" }
+        HubChip { title: "Stop"; tint: Colors.coral; symbol: "stop.fill" }
         HubChip { }
     }
     HubSegments {
@@ -126,16 +129,16 @@ Column {
     Row {
         spacing: 8
         GlassPill { title: "Open"; symbol: "arrow.up.forward.app" }
-        GlassPill { title: "Allow"; tint: Palette.accent }
-        GlassPill { title: "Stop"; tint: Palette.coral }
+        GlassPill { title: "Allow"; tint: Colors.accent }
+        GlassPill { title: "Stop"; tint: Colors.coral }
     }
 
     Heading { text: "Widget kit" }
     Row {
         spacing: 14
         Artwork { size: 40; radius: 8 }
-        Waveform { color: Palette.accent; playing: true; waveHeight: 16; anchors.verticalCenter: parent.verticalCenter }
-        Waveform { color: Palette.sun; playing: false; waveHeight: 16; anchors.verticalCenter: parent.verticalCenter }
+        Waveform { color: Colors.accent; playing: true; waveHeight: 16; anchors.verticalCenter: parent.verticalCenter }
+        Waveform { color: Colors.sun; playing: false; waveHeight: 16; anchors.verticalCenter: parent.verticalCenter }
         AppIconView { size: 32; icon: ""; badge: AgentStatus.Working }
         AppIconView { size: 32; icon: ""; badge: AgentStatus.NeedsInput }
         AppIconView { size: 20; icon: ""; badge: AgentStatus.Done }
@@ -153,8 +156,8 @@ Column {
         MeetingCountdown { startsAt: Date.now() / 1000 + 90; live: false }
         MeetingCountdown { startsAt: Date.now() / 1000 + 30; live: false }
         Rectangle {
-            width: 26; height: 26; radius: 13; color: Palette.sun
-            MeetingCountdown { anchors.centerIn: parent; startsAt: Date.now() / 1000 + 290; onDisc: true; live: false }
+            width: 26; height: 26; radius: 13; color: Colors.sun
+            MeetingCountdown { anchors.centerIn: parent; startsAt: Date.now() / 1000 + 290; isOnDisc: true; live: false }
         }
         FocusTreeGlyph { phase: FocusPhase.ShortBreak; size: 22 }
     }
@@ -166,14 +169,14 @@ Column {
     Row {
         spacing: 14
         LogoDisc { diameter: 28; kind: DiscKind.Artwork; status: AgentStatus.None }
-        LogoDisc { diameter: 28; kind: DiscKind.Brand; status: AgentStatus.Working; ringTint: Palette.accent }
-        LogoDisc { diameter: 28; kind: DiscKind.Brand; fullBleed: true; status: AgentStatus.NeedsInput; ringTint: Palette.orange }
-        LogoDisc { diameter: 28; kind: DiscKind.AppIcon; status: AgentStatus.Done; ringTint: Palette.green }
+        LogoDisc { diameter: 28; kind: DiscKind.Brand; status: AgentStatus.Working; ringTint: Colors.accent }
+        LogoDisc { diameter: 28; kind: DiscKind.Brand; fullBleed: true; status: AgentStatus.NeedsInput; ringTint: Colors.orange }
+        LogoDisc { diameter: 28; kind: DiscKind.AppIcon; status: AgentStatus.Done; ringTint: Colors.green }
     }
     Row {
         spacing: 14
-        ContentPresence { shown: true; Rectangle { width: 80; height: 24; radius: 12; color: Palette.plum } }
-        BlurScale { scale: 0.94; opacity: 0.5; Rectangle { width: 80; height: 24; radius: 12; color: Palette.pink } }
-        SlideFade { dx: 12; opacity: 0.7; Rectangle { width: 80; height: 24; radius: 12; color: Palette.yellow } }
+        ContentPresence { shown: true; Rectangle { width: 80; height: 24; radius: 12; color: Colors.plum } }
+        BlurScale { scale: 0.94; opacity: 0.5; Rectangle { width: 80; height: 24; radius: 12; color: Colors.pink } }
+        SlideFade { dx: 12; opacity: 0.7; Rectangle { width: 80; height: 24; radius: 12; color: Colors.yellow } }
     }
 }

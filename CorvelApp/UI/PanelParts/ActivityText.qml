@@ -20,7 +20,7 @@ Column {
         width: block.width
         text: block.title
         font: block.titleFont
-        color: Palette.label
+        color: Colors.label
         lines: 1
     }
     Row {
@@ -41,7 +41,7 @@ Column {
             width: block.width - (block.hasDot ? 13 : 0)
             text: block.subtitle
             font: Typo.body
-            color: Palette.secondary
+            color: Colors.secondary
             lines: block.subtitleLines
         }
     }

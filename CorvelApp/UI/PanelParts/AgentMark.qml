@@ -8,7 +8,7 @@ Item {
     id: mark
     property real size: 22
     property int status: AgentStatus.None
-    property color tint: Palette.accent
+    property color tint: Colors.accent
     property string monogram: ""
     property string agentName: ""
 
@@ -39,7 +39,7 @@ Item {
             anchors.centerIn: parent
             text: mark.monogram
             font: Typo.make(mark.size * 0.5, 700, true)
-            color: Palette.on(mark.tint)
+            color: Colors.on(mark.tint)
         }
     }
     StatusBadge {

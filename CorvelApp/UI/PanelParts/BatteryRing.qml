@@ -15,13 +15,13 @@ Item {
         layer.enabled: true
         layer.samples: 4
         ShapePath {
-            strokeColor: Palette.fill2
+            strokeColor: Colors.fill2
             strokeWidth: 2.5
             fillColor: "transparent"
             PathAngleArc { centerX: 10.5; centerY: 10.5; radiusX: 9; radiusY: 9; startAngle: 0; sweepAngle: 360 }
         }
         ShapePath {
-            strokeColor: ring.percent <= 20 ? Palette.red : Palette.green
+            strokeColor: ring.percent <= 20 ? Colors.red : Colors.green
             strokeWidth: ring.percent >= 0 ? 2.5 : 0
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap

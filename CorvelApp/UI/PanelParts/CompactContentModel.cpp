@@ -37,13 +37,6 @@ double CompactContentModel::contentWidth(double wing, const QSizeF& notch)
     return CompactRules::width(wing, notch);
 }
 
-QString CompactContentModel::focusClock(double now) const
-{
-    const auto at = PartInputs::TimePoint(std::chrono::duration_cast<PartInputs::TimePoint::duration>(
-        std::chrono::duration<double>(std::isfinite(now) ? now : 0)));
-    return CompactRules::focusClockText(m_inputs, at);
-}
-
 void CompactContentModel::rebuild(const CorvelModel* model)
 {
     PartPiece leading;

@@ -28,8 +28,6 @@ public:
     Q_INVOKABLE static double wingFrame(double wing);
     Q_INVOKABLE static double notchGap(const QSizeF& notch);
     Q_INVOKABLE static double contentWidth(double wing, const QSizeF& notch);
-    // The focus clock's text at `now` (seconds since the epoch).
-    Q_INVOKABLE QString focusClock(double now) const;
 
 Q_SIGNALS:
     void piecesChanged();
@@ -42,5 +40,4 @@ private:
     PartPiece m_leading;
     PartPiece m_trailing;
     double m_wing = 54;
-    PartInputs m_inputs;
 };

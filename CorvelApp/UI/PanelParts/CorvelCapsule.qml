@@ -10,7 +10,7 @@ PressStyle {
     property string symbol: ""
     property var tint: null // a colour, or null for none
     readonly property bool tinted: tint !== null && tint !== undefined
-    readonly property color foreground: tinted ? Palette.on(tint) : Palette.label
+    readonly property color foreground: tinted ? Colors.on(tint) : Colors.label
 
     pressScale: 0.96
     sound: "tap"
@@ -24,13 +24,12 @@ PressStyle {
         objectName: "capsuleFill"
         radius: height / 2
         antialiasing: true
-        color: capsule.tinted ? capsule.tint : Palette.fill2
+        color: capsule.tinted ? capsule.tint : Colors.fill2
     }
     contentItem: Item {
-        implicitWidth: label.implicitWidth
+        implicitWidth: children[0].implicitWidth
         implicitHeight: 30
         Row {
-            id: label
             anchors.centerIn: parent
             spacing: 6
             SystemGlyph {

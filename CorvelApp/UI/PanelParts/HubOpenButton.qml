@@ -42,7 +42,7 @@ PressStyle {
             name: "square.grid.2x2.fill"
             size: 11
             weight: 600
-            color: Palette.label
+            color: Colors.label
         }
     }
 }

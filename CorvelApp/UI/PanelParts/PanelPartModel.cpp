@@ -1,10 +1,14 @@
 #include "UI/PanelParts/PanelPartModel.h"
 
 #include "Panel/CorvelModel.h"
+#include "UI/PanelParts/BubbleRules.h"
+#include "UI/PanelParts/CompactRules.h"
 
 #include "UI/Kit/KitServices.h"
 
 #include <QQmlEngine>
+
+#include <cmath>
 
 PanelPartModel::PanelPartModel(QObject* parent)
     : QObject(parent), m_clock([] { return std::chrono::system_clock::now(); })
@@ -63,6 +67,26 @@ IconBitmap* PanelPartModel::icons() const
 {
     QQmlEngine* engine = qmlEngine(this);
     return engine ? &KitServices::of(engine).icons() : nullptr;
+}
+
+namespace {
+
+PartInputs::TimePoint timeAt(double epochSeconds)
+{
+    return PartInputs::TimePoint(std::chrono::duration_cast<PartInputs::TimePoint::duration>(
+        std::chrono::duration<double>(std::isfinite(epochSeconds) ? epochSeconds : 0)));
+}
+
+} // namespace
+
+QString PanelPartModel::focusClock(double now) const
+{
+    return CompactRules::focusClockText(m_inputs, timeAt(now));
+}
+
+double PanelPartModel::timerLeft(double now) const
+{
+    return BubbleRules::timerLeft(m_inputs, timeAt(now));
 }
 
 void PanelPartModel::setClock(Clock clock)

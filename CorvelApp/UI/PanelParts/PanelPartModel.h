@@ -21,7 +21,8 @@ class IconBitmap;
 // publishes a change. Without a model the parts show nothing.
 class PanelPartModel : public QObject {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("A part's own model is made by the part.")
     Q_PROPERTY(CorvelModel* model READ model WRITE setModel NOTIFY modelChanged FINAL)
     Q_PROPERTY(CorvelMetrics metrics READ metrics NOTIFY metricsChanged FINAL)
 public:
@@ -41,11 +42,20 @@ public:
     // Re-reads the model now.
     void refresh();
 
+    // The time-driven texts of the pieces at `now` (seconds since the epoch),
+    // from the feature states as last read: the focus clock and the timer
+    // ring's fraction left.
+    Q_INVOKABLE QString focusClock(double now) const;
+    Q_INVOKABLE double timerLeft(double now) const;
+
 Q_SIGNALS:
     void modelChanged();
     void metricsChanged();
 
 protected:
+    // The feature states as the last rebuild read them.
+    PartInputs m_inputs;
+
     // The icon cache of the design kit of the engine that made this; none
     // outside an engine.
     IconBitmap* icons() const;

@@ -8,7 +8,7 @@ import QtQuick
 Item {
     id: view
     property partPiece piece
-    property var source: null
+    property PanelPartModel source: null
     property bool live: true
     property real now: Date.now() / 1000
     // The widest a text piece may be; it is cut with an ellipsis beyond.
@@ -18,8 +18,8 @@ Item {
     readonly property int kind: piece.kind
     readonly property alias loadedItem: loader.item
 
-    implicitWidth: loader.item ? loader.item.width : 0
-    implicitHeight: loader.item ? loader.item.height : 0
+    implicitWidth: loader.item ? loader.width : 0
+    implicitHeight: loader.item ? loader.height : 0
     width: implicitWidth
     height: implicitHeight
 
@@ -30,6 +30,14 @@ Item {
         running: view.live && !view.piece.paused && (view.kind === PieceKind.FocusClock || view.kind === PieceKind.TimerRing)
         onTriggered: view.now = Date.now() / 1000
     }
+
+    // What every piece reads, handed to the one that is made.
+    Binding { target: loader.item; property: "piece"; value: view.piece; when: loader.item !== null }
+    Binding { target: loader.item; property: "source"; value: view.source; when: loader.item !== null }
+    Binding { target: loader.item; property: "live"; value: view.live; when: loader.item !== null }
+    Binding { target: loader.item; property: "now"; value: view.now; when: loader.item !== null }
+    Binding { target: loader.item; property: "maxWidth"; value: view.maxWidth; when: loader.item !== null }
+    Binding { target: loader.item; property: "plant"; value: view.plantDrawing; when: loader.item !== null }
 
     Loader {
         id: loader
@@ -62,239 +70,298 @@ Item {
         }
     }
 
-    Component { id: plantDrawing; PlantStandIn {} }
+    // The plant is drawn by the kit's glyphs in their own context, so its
+    // component is made from its file rather than bound to this one.
+    readonly property Component plantDrawing: Qt.createComponent(Qt.resolvedUrl("PlantStandIn.qml"))
 
     Component {
         id: symbolPiece
-        SystemGlyph {
-            objectName: "pieceSymbol"
-            name: view.piece.symbol
-            size: view.piece.size
-            weight: view.piece.weight
-            color: view.piece.color
-            width: implicitWidth
-            height: implicitHeight
+        PieceFrame {
+            id: frame
+            SystemGlyph {
+                objectName: "pieceSymbol"
+                name: frame.piece.symbol
+                size: frame.piece.size
+                weight: frame.piece.weight
+                color: frame.piece.color
+                width: implicitWidth
+                height: implicitHeight
+            }
         }
     }
     Component {
         id: appIconPiece
-        AppIconView {
-            objectName: "pieceAppIcon"
-            icon: view.piece.image
-            size: view.piece.size
-            width: size
-            height: size
+        PieceFrame {
+            id: frame
+            AppIconView {
+                objectName: "pieceAppIcon"
+                icon: frame.piece.image
+                size: frame.piece.size
+                width: size
+                height: size
+            }
         }
     }
     Component {
         id: artworkPiece
-        Artwork {
-            objectName: "pieceArtwork"
-            image: view.piece.image
-            size: view.piece.size
-            radius: view.piece.radius
-            width: size
-            height: size
+        PieceFrame {
+            id: frame
+            Artwork {
+                objectName: "pieceArtwork"
+                image: frame.piece.image
+                size: frame.piece.size
+                radius: frame.piece.radius
+                width: size
+                height: size
+            }
         }
     }
     Component {
         id: agentMarkPiece
-        AgentMark {
-            objectName: "pieceAgentMark"
-            size: view.piece.size
-            status: view.piece.status
-            tint: view.piece.color
-            monogram: view.piece.text
-            agentName: view.piece.label
-            width: implicitWidth
-            height: implicitHeight
+        PieceFrame {
+            id: frame
+            AgentMark {
+                objectName: "pieceAgentMark"
+                size: frame.piece.size
+                status: frame.piece.status
+                tint: frame.piece.color
+                monogram: frame.piece.text
+                agentName: frame.piece.label
+                width: implicitWidth
+                height: implicitHeight
+            }
         }
     }
     Component {
         id: focusTreePiece
-        FocusTreeGlyph {
-            objectName: "pieceFocusTree"
-            phase: view.piece.phase
-            stage: view.piece.stage
-            species: view.piece.species
-            paused: view.piece.paused
-            size: view.piece.size
-            plant: plantDrawing
-            width: size
-            height: size
+        PieceFrame {
+            id: frame
+            FocusTreeGlyph {
+                objectName: "pieceFocusTree"
+                phase: frame.piece.phase
+                stage: frame.piece.stage
+                species: frame.piece.species
+                paused: frame.piece.paused
+                size: frame.piece.size
+                plant: frame.plant
+                width: size
+                height: size
+            }
         }
     }
     // Until the audio-route glyph arrives: a speaker.
     Component {
         id: audioGlyphPiece
-        SystemGlyph {
-            objectName: "pieceAudioGlyph"
-            name: "speaker.wave.2.fill"
-            size: 15
-            weight: 600
-            color: Palette.label
-            width: implicitWidth
-            height: implicitHeight
-            Accessible.name: view.piece.text
+        PieceFrame {
+            id: frame
+            SystemGlyph {
+                objectName: "pieceAudioGlyph"
+                name: "speaker.wave.2.fill"
+                size: 15
+                weight: 600
+                color: Colors.label
+                width: implicitWidth
+                height: implicitHeight
+                Accessible.name: frame.piece.text
+            }
         }
     }
     // Until the charging moment's own battery arrives: the charging battery glyph.
     Component {
         id: plugBatteryPiece
-        SystemGlyph {
-            objectName: "piecePlugBattery"
-            name: "battery.100percent.bolt"
-            size: 17
-            weight: 600
-            color: Palette.green
-            width: implicitWidth
-            height: implicitHeight
+        PieceFrame {
+            id: frame
+            SystemGlyph {
+                objectName: "piecePlugBattery"
+                name: "battery.100percent.bolt"
+                size: 17
+                weight: 600
+                color: Colors.green
+                width: implicitWidth
+                height: implicitHeight
+            }
         }
     }
     Component {
         id: plugPercentPiece
-        Text {
-            objectName: "piecePlugPercent"
-            text: view.piece.percent + "%"
-            font: Typo.data
-            color: Palette.green
-            width: implicitWidth
-            height: implicitHeight
+        PieceFrame {
+            id: frame
+            Text {
+                objectName: "piecePlugPercent"
+                text: frame.piece.percent + "%"
+                font: Typo.data
+                color: Colors.green
+                width: implicitWidth
+                height: implicitHeight
+            }
         }
     }
     Component {
         id: audioRingPiece
-        BatteryRing {
-            objectName: "pieceAudioRing"
-            percent: view.piece.percent
-            width: implicitWidth
-            height: implicitHeight
+        PieceFrame {
+            id: frame
+            BatteryRing {
+                objectName: "pieceAudioRing"
+                percent: frame.piece.percent
+                width: implicitWidth
+                height: implicitHeight
+            }
         }
     }
     Component {
         id: textPiece
-        Text {
-            objectName: "pieceText"
-            text: view.piece.text
-            font: Typo.make(view.piece.size, view.piece.weight)
-            color: view.piece.color
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            wrapMode: Text.NoWrap
-            width: Math.min(implicitWidth, view.maxWidth)
-            height: implicitHeight
+        PieceFrame {
+            id: frame
+            Text {
+                objectName: "pieceText"
+                text: frame.piece.text
+                font: Typo.make(frame.piece.size, frame.piece.weight)
+                color: frame.piece.color
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                wrapMode: Text.NoWrap
+                width: Math.min(implicitWidth, frame.maxWidth)
+                height: implicitHeight
+            }
         }
     }
     Component {
         id: meetingCountdownPiece
-        MeetingCountdown {
-            objectName: "pieceMeetingCountdown"
-            startsAt: view.piece.startsAt
-            onDisc: view.piece.onDisc
-            live: view.live
-            width: hasEvent ? implicitWidth : 0
-            height: implicitHeight
+        PieceFrame {
+            id: frame
+            MeetingCountdown {
+                objectName: "pieceMeetingCountdown"
+                startsAt: frame.piece.startsAt
+                isOnDisc: frame.piece.onDisc
+                live: frame.live
+                width: hasEvent ? implicitWidth : 0
+                height: implicitHeight
+            }
         }
     }
     Component {
         id: agentElapsedPiece
-        AgentElapsed {
-            objectName: "pieceAgentElapsed"
-            hasSession: view.piece.hasSession
-            status: view.piece.status === AgentStatus.None ? AgentStatus.Idle : view.piece.status
-            startedAt: view.piece.startedAt
-            live: view.live
-            font: Typo.data
-            height: implicitHeight
+        PieceFrame {
+            id: frame
+            AgentElapsed {
+                objectName: "pieceAgentElapsed"
+                hasSession: frame.piece.hasSession
+                status: frame.piece.status === AgentStatus.None ? AgentStatus.Idle : frame.piece.status
+                startedAt: frame.piece.startedAt
+                live: frame.live
+                font: Typo.data
+                height: implicitHeight
+            }
         }
     }
     Component {
         id: focusClockPiece
-        Text {
-            objectName: "pieceFocusClock"
-            text: view.source ? view.source.focusClock(view.now) : ""
-            font: Typo.data
-            color: view.piece.color
-            maximumLineCount: 1
-            wrapMode: Text.NoWrap
-            width: implicitWidth
-            height: implicitHeight
+        PieceFrame {
+            id: frame
+            Text {
+                objectName: "pieceFocusClock"
+                text: frame.source ? frame.source.focusClock(frame.now) : ""
+                font: Typo.data
+                color: frame.piece.color
+                maximumLineCount: 1
+                wrapMode: Text.NoWrap
+                width: implicitWidth
+                height: implicitHeight
+            }
         }
     }
     Component {
         id: countdownPiece
-        CompactCountdown {
-            objectName: "pieceCountdown"
-            endsAt: view.piece.endsAt
-            pausedRemaining: view.piece.pausedRemaining
-            live: view.live
-            width: implicitWidth
-            height: implicitHeight
+        PieceFrame {
+            id: frame
+            CompactCountdown {
+                objectName: "pieceCountdown"
+                endsAt: frame.piece.endsAt
+                pausedRemaining: frame.piece.pausedRemaining
+                live: frame.live
+                width: implicitWidth
+                height: implicitHeight
+            }
         }
     }
     Component {
         id: privacyDotsPiece
-        PrivacyDots {
-            objectName: "piecePrivacyDots"
-            camera: view.piece.camera
-            mic: view.piece.mic
+        PieceFrame {
+            id: frame
+            PrivacyDots {
+                objectName: "piecePrivacyDots"
+                camera: frame.piece.camera
+                mic: frame.piece.mic
+            }
         }
     }
     Component {
         id: waveformPiece
-        Waveform {
-            objectName: "pieceWaveform"
-            color: view.piece.color
-            playing: view.piece.playing
-            waveHeight: view.piece.size
-            width: implicitWidth
-            height: implicitHeight
+        PieceFrame {
+            id: frame
+            Waveform {
+                objectName: "pieceWaveform"
+                color: frame.piece.color
+                playing: frame.piece.playing
+                waveHeight: frame.piece.size
+                width: implicitWidth
+                height: implicitHeight
+            }
         }
     }
     Component {
         id: logoDiscPiece
-        LogoDisc {
-            objectName: "pieceLogoDisc"
-            kind: view.piece.disc
-            image: view.piece.image
-            diameter: view.piece.size
-            status: view.piece.status
-            ringTint: view.piece.color
-            width: diameter
-            height: diameter
+        PieceFrame {
+            id: frame
+            LogoDisc {
+                objectName: "pieceLogoDisc"
+                kind: frame.piece.disc
+                image: frame.piece.image
+                diameter: frame.piece.size
+                status: frame.piece.status
+                ringTint: frame.piece.color
+                width: diameter
+                height: diameter
+            }
         }
     }
     Component {
         id: timerRingPiece
-        TimerRing {
-            objectName: "pieceTimerRing"
-            size: view.piece.size
-            color: view.piece.color
-            fraction: view.source ? view.source.timerLeft(view.now) : 1
-            width: size
-            height: size
+        PieceFrame {
+            id: frame
+            TimerRing {
+                objectName: "pieceTimerRing"
+                size: frame.piece.size
+                color: frame.piece.color
+                fraction: frame.source ? frame.source.timerLeft(frame.now) : 1
+                width: size
+                height: size
+            }
         }
     }
     Component {
         id: meetingDiscPiece
-        Item {
-            objectName: "pieceMeetingDisc"
-            width: view.piece.size
-            height: view.piece.size
-            Rectangle {
-                objectName: "meetingDiscFill"
-                anchors.fill: parent
-                radius: width / 2
-                color: view.piece.color
-            }
-            MeetingCountdown {
-                objectName: "meetingDiscCountdown"
-                anchors.centerIn: parent
-                width: Math.min(implicitWidth, parent.width - 4)
-                startsAt: view.piece.startsAt
-                onDisc: true
-                live: view.live
-                horizontalAlignment: Text.AlignHCenter
+        PieceFrame {
+            id: frame
+            Item {
+                objectName: "pieceMeetingDisc"
+                width: frame.piece.size
+                height: frame.piece.size
+                Rectangle {
+                    objectName: "meetingDiscFill"
+                    anchors.fill: parent
+                    radius: width / 2
+                    color: frame.piece.color
+                }
+                MeetingCountdown {
+                    objectName: "meetingDiscCountdown"
+                    anchors.centerIn: parent
+                    width: Math.min(implicitWidth, parent.width - 4)
+                    startsAt: frame.piece.startsAt
+                    isOnDisc: true
+                    live: frame.live
+                    horizontalAlignment: Text.AlignHCenter
+                }
             }
         }
     }
@@ -302,71 +369,81 @@ Item {
     // letter alone in white for logos drawn as a template.
     Component {
         id: logoPiece
-        Item {
-            objectName: "pieceLogo"
-            width: view.piece.size
-            height: view.piece.size
-            Accessible.role: Accessible.Graphic
-            Accessible.name: view.piece.label
-            Image {
-                objectName: "logoImage"
-                anchors.fill: parent
-                visible: !view.piece.templated
-                source: view.piece.templated ? "" : Kit.iconSource(view.piece.image, view.piece.size)
-                sourceSize: Qt.size(Kit.iconPixelSize(view.piece.size), Kit.iconPixelSize(view.piece.size))
-                fillMode: Image.PreserveAspectFit
-                smooth: true
-                mipmap: true
-            }
-            Text {
-                objectName: "logoTemplate"
-                anchors.centerIn: parent
-                visible: view.piece.templated
-                text: view.piece.label.slice(0, 1)
-                font: Typo.make(view.piece.size * 0.7, 800, true)
-                color: Palette.label
+        PieceFrame {
+            id: frame
+            Item {
+                objectName: "pieceLogo"
+                width: frame.piece.size
+                height: frame.piece.size
+                Accessible.role: Accessible.Graphic
+                Accessible.name: frame.piece.label
+                Image {
+                    objectName: "logoImage"
+                    anchors.fill: parent
+                    visible: !frame.piece.templated
+                    source: frame.piece.templated ? "" : Kit.iconSource(frame.piece.image, frame.piece.size)
+                    sourceSize.width: Kit.iconPixelSize(frame.piece.size)
+                    sourceSize.height: Kit.iconPixelSize(frame.piece.size)
+                    fillMode: Image.PreserveAspectFit
+                    smooth: true
+                    mipmap: true
+                }
+                Text {
+                    objectName: "logoTemplate"
+                    anchors.centerIn: parent
+                    visible: frame.piece.templated
+                    text: frame.piece.label.slice(0, 1)
+                    font: Typo.make(frame.piece.size * 0.7, 800, true)
+                    color: Colors.label
+                }
             }
         }
     }
     Component {
         id: plantPiece
-        ZoomedPlant {
-            objectName: "piecePlant"
-            stage: view.piece.stage
-            species: view.piece.species
-            plant: plantDrawing
-            width: view.piece.size
-            height: view.piece.size
-            Accessible.role: Accessible.Graphic
-            Accessible.name: view.piece.label
+        PieceFrame {
+            id: frame
+            ZoomedPlant {
+                objectName: "piecePlant"
+                stage: frame.piece.stage
+                species: frame.piece.species
+                plant: frame.plant
+                width: frame.piece.size
+                height: frame.piece.size
+                Accessible.role: Accessible.Graphic
+                Accessible.name: frame.piece.label
+            }
         }
     }
     // Until the garden's withered tree arrives: a grey leaf, enlarged about
     // the ground point like the drawing.
     Component {
         id: witheredPiece
-        Item {
-            id: witheredBox
-            objectName: "pieceWithered"
-            width: view.piece.size
-            height: view.piece.size
-            Accessible.role: Accessible.Graphic
-            Accessible.name: view.piece.label
-            SystemGlyph {
-                // The drawing leaves air above the tree; the leaf does the same.
-                width: witheredBox.width * 0.7
-                height: width
-                x: (witheredBox.width - width) / 2
-                y: witheredBox.height * 0.96 - height
-                name: "leaf"
-                size: width / 1.2
-                weight: 500
-                color: Palette.gray
-                transform: Scale {
-                    origin.x: 0.5 * witheredBox.width
-                    origin.y: 0.96 * witheredBox.height
-                    xScale: 1.35
-                    yScale: 1.35
+        PieceFrame {
+            id: frame
+            Item {
+                id: witheredBox
+                objectName: "pieceWithered"
+                width: frame.piece.size
+                height: frame.piece.size
+                Accessible.role: Accessible.Graphic
+                Accessible.name: frame.piece.label
+                SystemGlyph {
+                    // The drawing leaves air above the tree; the leaf does the same.
+                    width: witheredBox.width * 0.7
+                    height: width
+                    x: (witheredBox.width - width) / 2
+                    y: witheredBox.height * 0.96 - height
+                    name: "leaf"
+                    size: width / 1.2
+                    weight: 500
+                    color: Colors.gray
+                    transform: Scale {
+                        origin.x: 0.5 * witheredBox.width
+                        origin.y: 0.96 * witheredBox.height
+                        xScale: 1.35
+                        yScale: 1.35
+                    }
                 }
             }
         }

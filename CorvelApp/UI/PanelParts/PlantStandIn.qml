@@ -17,6 +17,6 @@ Item {
         name: "leaf.fill"
         size: side / 1.2
         weight: 600
-        color: Palette.green
+        color: Colors.green
     }
 }

@@ -15,7 +15,7 @@ Row {
         width: 7
         height: 7
         radius: 3.5
-        color: Palette.green
+        color: Colors.green
     }
     Rectangle {
         objectName: "micDot"
@@ -23,7 +23,7 @@ Row {
         width: 7
         height: 7
         radius: 3.5
-        color: Palette.orange
+        color: Colors.orange
     }
     SymbolBreathe { target: dots; active: true }
 }

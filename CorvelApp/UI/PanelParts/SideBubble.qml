@@ -34,7 +34,7 @@ Item {
         radius: height / 2
         color: "transparent"
         border.width: 1
-        border.color: Qt.rgba(Palette.label.r, Palette.label.g, Palette.label.b, 0.6)
+        border.color: Qt.rgba(Colors.label.r, Colors.label.g, Colors.label.b, 0.6)
         antialiasing: true
     }
     PartPieceView {

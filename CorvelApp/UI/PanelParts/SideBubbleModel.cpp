@@ -8,13 +8,6 @@
 
 #include <cmath>
 
-double SideBubbleModel::timerLeft(double now) const
-{
-    const auto at = PartInputs::TimePoint(std::chrono::duration_cast<PartInputs::TimePoint::duration>(
-        std::chrono::duration<double>(std::isfinite(now) ? now : 0)));
-    return BubbleRules::timerLeft(m_inputs, at);
-}
-
 void SideBubbleModel::rebuild(const CorvelModel* model)
 {
     bool present = false;

@@ -25,8 +25,6 @@ public:
     // The bubble's height: the model's bubble frame, else the notch height - 3.
     double side() const { return m_side; }
 
-    // The timer ring's fraction left at `now` (seconds since the epoch).
-    Q_INVOKABLE double timerLeft(double now) const;
 
 Q_SIGNALS:
     void contentChanged();
@@ -39,5 +37,4 @@ private:
     PartPiece m_glyph;
     QString m_label;
     double m_side = 0;
-    PartInputs m_inputs;
 };

@@ -8,7 +8,7 @@ Item {
     id: swap
     property string text: ""
     property font font: Typo.body
-    property color color: Palette.label
+    property color color: Colors.label
     property int lines: 1
     readonly property string shownText: current.text
     readonly property bool truncated: current.truncated

@@ -8,7 +8,7 @@ Item {
     id: ring
     property real size: 20
     property real fraction: 1
-    property color color: Palette.orange
+    property color color: Colors.orange
     property real shownLeft: fraction
     Behavior on shownLeft { MotionAnimation { curve: Motion.snappy } }
 
@@ -20,7 +20,7 @@ Item {
         layer.enabled: true
         layer.samples: 4
         ShapePath {
-            strokeColor: Qt.rgba(Palette.orange.r, Palette.orange.g, Palette.orange.b, 0.25)
+            strokeColor: Qt.rgba(Colors.orange.r, Colors.orange.g, Colors.orange.b, 0.25)
             strokeWidth: 3
             fillColor: "transparent"
             capStyle: ShapePath.FlatCap

@@ -157,15 +157,19 @@ Item {
 
             // Made the first time a second activity is live.
             LazyLoader {
+                id: bubbleLoader
                 anchors.fill: parent
                 wanted: bubbleSlot.present
-                sourceComponent: SideBubble {
-                    objectName: "bubbleContent"
-                    model: root.model
-                    live: bubbleSlot.present
-                    scale: root.bubbleScale
-                    opacity: PanelViews.bubbleOpacity(splitBox.t, splitBox.active, root.reduced)
-                }
+                sourceComponent: SideBubble { objectName: "bubbleContent" }
+            }
+            Binding { target: bubbleLoader.item; property: "model"; value: root.model; when: bubbleLoader.item !== null }
+            Binding { target: bubbleLoader.item; property: "live"; value: bubbleSlot.present; when: bubbleLoader.item !== null }
+            Binding { target: bubbleLoader.item; property: "scale"; value: root.bubbleScale; when: bubbleLoader.item !== null }
+            Binding {
+                target: bubbleLoader.item
+                property: "opacity"
+                value: PanelViews.bubbleOpacity(splitBox.t, splitBox.active, root.reduced)
+                when: bubbleLoader.item !== null
             }
         }
 
@@ -186,15 +190,14 @@ Item {
                 style: PresenceStyle.Content
                 shown: root.model.kind === PresentationKind.Compact
                 LazyLoader {
+                    id: compactLoader
                     anchors.top: parent.top
                     anchors.horizontalCenter: parent.horizontalCenter
                     wanted: root.model.kind === PresentationKind.Compact
-                    sourceComponent: CompactContent {
-                        objectName: "compactContent"
-                        model: root.model
-                        live: root.model.kind === PresentationKind.Compact
-                    }
+                    sourceComponent: CompactContent { objectName: "compactContent" }
                 }
+                Binding { target: compactLoader.item; property: "model"; value: root.model; when: compactLoader.item !== null }
+                Binding { target: compactLoader.item; property: "live"; value: compactLoader.wanted; when: compactLoader.item !== null }
             }
 
             ContentPresence {
@@ -238,12 +241,7 @@ Item {
                     visible: !root.model.alertUnlock
                     wanted: root.model.kind === PresentationKind.Alert && root.model.alertQueued
                             && !root.model.alertUnlock
-                    sourceComponent: AlertBanner {
-                        objectName: "alertContent"
-                        model: root.model
-                        alertID: banner.shownID
-                        live: banner.wanted
-                    }
+                    sourceComponent: AlertBanner { objectName: "alertContent" }
                     function follow() {
                         if (!wanted || root.model.alertID === shownID)
                             return
@@ -257,6 +255,9 @@ Item {
                     }
                     Component.onCompleted: follow()
                 }
+                Binding { target: banner.item; property: "model"; value: root.model; when: banner.item !== null }
+                Binding { target: banner.item; property: "alertID"; value: banner.shownID; when: banner.item !== null }
+                Binding { target: banner.item; property: "live"; value: banner.wanted; when: banner.item !== null }
             }
 
             ContentPresence {

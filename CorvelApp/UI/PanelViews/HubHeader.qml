@@ -55,14 +55,14 @@ Item {
                     objectName: "headerPreviousName"
                     opacity: 0
                     font: Typo.row
-                    color: Palette.label
+                    color: Colors.label
                     maximumLineCount: 1
                 }
                 Text {
                     id: current
                     objectName: "headerName"
                     font: Typo.row
-                    color: Palette.label
+                    color: Colors.label
                     maximumLineCount: 1
                 }
                 ParallelAnimation {
@@ -107,7 +107,7 @@ Item {
                         name: "plus"
                         size: 12
                         weight: 700
-                        color: Palette.label
+                        color: Colors.label
                     }
                 }
                 onClicked: HubSignals.add()
@@ -131,18 +131,17 @@ Item {
                 contentItem: Item {
                     Rectangle {
                         anchors.centerIn: parent
-                        width: Math.max(16, count.implicitWidth) + 2
+                        width: Math.max(16, parent.children[1].implicitWidth) + 2
                         height: 16
                         radius: 8
-                        color: Palette.coral
+                        color: Colors.coral
                     }
                     Text {
-                        id: count
                         objectName: "waitingCount"
                         anchors.centerIn: parent
                         text: PanelViews.waitingText(header.waiting)
                         font: Typo.make(11, 800, true)
-                        color: Palette.ink
+                        color: Colors.ink
                     }
                 }
                 onClicked: header.model.requestCollapse()

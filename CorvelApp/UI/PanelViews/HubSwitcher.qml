@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Quelby.Kit
@@ -52,7 +54,7 @@ Item {
                 name: "slider.horizontal.3"
                 size: 12
                 weight: 600
-                color: Palette.tertiary
+                color: Colors.tertiary
             }
         }
         // The main window's customization section opens once the main window

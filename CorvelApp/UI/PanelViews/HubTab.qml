@@ -2,7 +2,6 @@ import Quelby.Kit
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
-import Quelby.Panel
 import Quelby.PanelViews
 
 // One round page tab of the switcher (32 x 30): the page icon over a lime
@@ -41,7 +40,7 @@ T.AbstractButton {
             width: 24
             height: 24
             radius: 12
-            color: Palette.fill3
+            color: Colors.fill3
             opacity: tab.lit ? 1 : 0
             Behavior on opacity { MotionAnimation { curve: Motion.hover } }
         }
@@ -53,7 +52,7 @@ T.AbstractButton {
             width: 24
             height: 24
             radius: 12
-            color: Palette.lime
+            color: Colors.lime
             opacity: tab.selected ? 1 : 0
             Behavior on opacity { MotionAnimation { curve: Motion.selection } }
         }
@@ -62,7 +61,7 @@ T.AbstractButton {
             anchors.centerIn: parent
             page: tab.page
             size: 12
-            color: tab.selected ? Palette.ink : Palette.secondary
+            color: tab.selected ? Colors.ink : Colors.secondary
             Behavior on color { MotionColorAnimation { curve: Motion.selection } }
         }
     }

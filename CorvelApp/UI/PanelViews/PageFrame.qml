@@ -1,6 +1,5 @@
 import QtQuick
 import Quelby.Kit
-import Quelby.Panel
 import Quelby.PanelViews
 
 // One page in the open panel's page band, 204 high: it slides and fades in

@@ -10,7 +10,7 @@ Item {
     id: icon
     property int page: 0
     property real size: 12
-    property color color: Palette.label
+    property color color: Colors.label
 
     readonly property string appIcon: page === PanelPage.Agents ? PanelViews.agentsAppIcon() : ""
     readonly property bool showsApp: appIcon !== ""
@@ -35,7 +35,8 @@ Item {
         width: icon.size + 4
         height: icon.size + 4
         source: icon.showsApp ? Kit.iconSource(icon.appIcon, icon.size + 4) : ""
-        sourceSize: Qt.size(Kit.iconPixelSize(icon.size + 4), Kit.iconPixelSize(icon.size + 4))
+        sourceSize.width: Kit.iconPixelSize(icon.size + 4)
+        sourceSize.height: Kit.iconPixelSize(icon.size + 4)
         smooth: true
         mipmap: true
     }

@@ -6,7 +6,7 @@ import QtQuick.Shapes
 Shape {
     id: rune
     property real lineWidth: 1.4
-    property color color: Palette.label
+    property color color: Colors.label
     readonly property var points: Kit.bluetoothPoints(Qt.rect(0, 0, width, height))
 
     layer.enabled: true

@@ -12,6 +12,6 @@ Rectangle {
     property real cornerRadius: 0
 
     radius: shape === GlassShape.Rounded ? cornerRadius : Math.min(width, height) / 2
-    color: tinted ? tint : (A11yState.increaseContrast ? Palette.fill2 : Palette.fill3)
+    color: tinted ? tint : (A11yState.increaseContrast ? Colors.fill2 : Colors.fill3)
     antialiasing: true
 }

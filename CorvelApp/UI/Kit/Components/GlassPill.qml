@@ -15,7 +15,7 @@ PressStyle {
     leftPadding: 15
     rightPadding: 15
 
-    readonly property color foreground: tinted ? Palette.on(tint) : "white"
+    readonly property color foreground: tinted ? Colors.on(tint) : "white"
 
     background: Item {
         CorvelGlass { anchors.fill: parent; interactive: true }

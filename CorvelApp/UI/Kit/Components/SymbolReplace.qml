@@ -8,7 +8,7 @@ Item {
     property string name: ""
     property real size: 13
     property int weight: 400
-    property color color: Palette.label
+    property color color: Colors.label
 
     implicitWidth: front.implicitWidth
     implicitHeight: front.implicitHeight

@@ -9,7 +9,7 @@ Item {
     property string name: ""
     property real size: 13
     property int weight: 400
-    property color color: Palette.label
+    property color color: Colors.label
 
     readonly property bool isRune: name === "bluetooth"
     readonly property real box: Kit.glyphBox(size)
@@ -23,7 +23,8 @@ Item {
         anchors.fill: parent
         visible: !glyph.isRune
         source: glyph.isRune ? "" : Kit.glyphSource(glyph.name, glyph.color, glyph.weight)
-        sourceSize: Qt.size(Math.ceil(glyph.box * 3), Math.ceil(glyph.box * 3))
+        sourceSize.width: Math.ceil(glyph.box * 3)
+        sourceSize.height: Math.ceil(glyph.box * 3)
         smooth: true
         mipmap: true
         fillMode: Image.PreserveAspectFit

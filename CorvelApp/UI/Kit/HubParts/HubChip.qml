@@ -11,7 +11,7 @@ PressStyle {
     property var tint: null
     property real chipHeight: 26
     readonly property bool tinted: tint !== null && tint !== undefined
-    readonly property color foreground: tinted ? Palette.on(tint) : Palette.label
+    readonly property color foreground: tinted ? Colors.on(tint) : Colors.label
 
     pressScale: 0.94
     sound: "tap"

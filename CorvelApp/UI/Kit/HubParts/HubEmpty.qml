@@ -8,7 +8,7 @@ Item {
     property string symbol: ""
     property string title: ""
     property string subtitle: "" // "" for none
-    property color tint: Palette.secondary
+    property color tint: Colors.secondary
 
     implicitWidth: row.implicitWidth + 28
     implicitHeight: Math.max(42, texts.implicitHeight + 8)
@@ -40,7 +40,7 @@ Item {
                 width: parent.width
                 text: root.title
                 font: Typo.row
-                color: Palette.label
+                color: Colors.label
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -50,7 +50,7 @@ Item {
                 visible: root.subtitle !== ""
                 text: root.subtitle
                 font: Typo.small
-                color: Palette.secondary
+                color: Colors.secondary
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2
                 elide: Text.ElideRight

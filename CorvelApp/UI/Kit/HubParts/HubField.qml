@@ -5,7 +5,7 @@ import QtQuick
 Item {
     id: root
     property string symbol: ""
-    property color tint: Palette.label
+    property color tint: Colors.label
     default property alias field: slot.data
 
     implicitHeight: 32

@@ -15,7 +15,7 @@ Item {
         objectName: "groupCard"
         anchors.fill: parent
         radius: 14
-        color: Palette.fill3
+        color: Colors.fill3
         antialiasing: true
     }
     Column {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import Quelby.Kit
 import QtQuick
 
@@ -67,7 +69,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: segment.modelData.title
                         font: Typo.make(12, 600)
-                        color: segment.isSelected ? "black" : Palette.secondary
+                        color: segment.isSelected ? "black" : Colors.secondary
                         maximumLineCount: 1
                     }
                     Text {
@@ -76,7 +78,7 @@ Item {
                         visible: (segment.modelData.badge || 0) >= 1
                         text: visible ? String(Math.trunc(segment.modelData.badge)) : ""
                         font: Typo.make(10.5, 700, true)
-                        color: segment.isSelected ? Qt.rgba(0, 0, 0, 0.55) : Palette.tertiary
+                        color: segment.isSelected ? Qt.rgba(0, 0, 0, 0.55) : Colors.tertiary
                     }
                 }
                 MouseArea {

@@ -7,10 +7,11 @@
 #include <QtQml/qqmlregistration.h>
 
 // The app's colours for the views. The shared values live with the panel's
-// state rules (PanelColors), which pick from the same tokens.
+// state rules (PanelColors), which pick from the same tokens. QML knows it as
+// Colors, since Qt Quick has a Palette type of its own.
 class Palette : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(Colors)
     QML_SINGLETON
     Q_PROPERTY(QColor accent READ accent CONSTANT FINAL)
     Q_PROPERTY(QColor lime READ lime CONSTANT FINAL)

@@ -20,7 +20,8 @@ Item {
         anchors.fill: parent
         visible: root.icon !== ""
         source: root.icon === "" ? "" : (root.isUrl ? root.icon : Kit.iconSource(root.icon, root.size))
-        sourceSize: Qt.size(Kit.iconPixelSize(root.size), Kit.iconPixelSize(root.size))
+        sourceSize.width: Kit.iconPixelSize(root.size)
+        sourceSize.height: Kit.iconPixelSize(root.size)
         fillMode: Image.PreserveAspectFit
         smooth: true
         mipmap: true
@@ -34,7 +35,7 @@ Item {
         height: root.size * 0.76
         name: "app.dashed"
         size: root.size * 0.76 / 1.2
-        color: Palette.tertiary
+        color: Colors.tertiary
     }
     StatusBadge {
         objectName: "appBadge"

@@ -7,7 +7,7 @@ Item {
     property url image: ""
     property real size: 40
     property real radius: 8
-    readonly property bool hasImage: image.toString() !== ""
+    readonly property bool hasImage: String(image) !== ""
 
     implicitWidth: size
     implicitHeight: size
@@ -18,13 +18,13 @@ Item {
         anchors.fill: parent
         visible: !root.hasImage
         radius: root.radius
-        color: Palette.fill3
+        color: Colors.fill3
         SystemGlyph {
             anchors.centerIn: parent
             name: "music.note"
             size: root.size * 0.42
             weight: 600
-            color: Palette.secondary
+            color: Colors.secondary
         }
     }
     RoundedImage {

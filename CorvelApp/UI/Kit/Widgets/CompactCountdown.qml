@@ -13,7 +13,7 @@ Text {
 
     text: Kit.countdownText(paused ? pausedRemaining : endsAt - now)
     font: Typo.data
-    color: paused ? Palette.secondary : Palette.orange
+    color: paused ? Colors.secondary : Colors.orange
     maximumLineCount: 1
     wrapMode: Text.NoWrap
 

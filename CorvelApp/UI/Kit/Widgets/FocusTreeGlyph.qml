@@ -34,6 +34,6 @@ Item {
         name: "cup.and.saucer.fill"
         size: root.size * 0.6
         weight: 700
-        color: Palette.green
+        color: Colors.green
     }
 }

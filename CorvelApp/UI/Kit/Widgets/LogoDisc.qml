@@ -12,7 +12,7 @@ Item {
     property bool fullBleed: false  // brand logos drawn edge to edge
     property real diameter: 28
     property int status: AgentStatus.None
-    property color ringTint: Palette.accent
+    property color ringTint: Colors.accent
 
     implicitWidth: diameter
     implicitHeight: diameter

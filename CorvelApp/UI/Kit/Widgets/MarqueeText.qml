@@ -8,7 +8,7 @@ Item {
     property string text: ""
     property real size: 13
     property int weight: 600
-    property color color: Palette.label
+    property color color: Colors.label
     // Seconds since 1 January 2001; advanced by the frame clock while scrolling.
     property real time: 0
 

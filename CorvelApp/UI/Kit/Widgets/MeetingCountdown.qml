@@ -6,7 +6,7 @@ import QtQuick
 Text {
     id: root
     property real startsAt: NaN   // the soon event's start, seconds since the epoch; NaN for none
-    property bool onDisc: false
+    property bool isOnDisc: false
     property real now: Date.now() / 1000
     property bool live: true
     readonly property bool hasEvent: !isNaN(startsAt)
@@ -14,8 +14,8 @@ Text {
 
     visible: hasEvent
     text: hasEvent ? Kit.meetingLabel(minutes) : ""
-    font: onDisc ? Typo.make(11.5, 700, true) : Typo.data
-    color: Kit.meetingColor(minutes, onDisc)
+    font: isOnDisc ? Typo.make(11.5, 700, true) : Typo.data
+    color: Kit.meetingColor(minutes, isOnDisc)
     fontSizeMode: Text.HorizontalFit
     minimumPointSize: font.pointSize * 0.8
     maximumLineCount: 1

@@ -33,7 +33,7 @@ Item {
         name: Kit.statusSymbol(root.status)
         size: root.size * Kit.statusSymbolScale(root.status)
         weight: 900
-        color: Palette.ink
+        color: Colors.ink
     }
     SymbolVariableColor { target: mark; active: root.status === AgentStatus.Working && !Motion.reduced }
     SymbolWiggle { target: mark; active: root.status === AgentStatus.NeedsInput }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import Quelby.Kit
 import QtQuick
 
@@ -5,7 +7,7 @@ import QtQuick
 // reduced motion (then the frame clock stops too).
 Item {
     id: root
-    property color color: Palette.label
+    property color color: Colors.label
     property bool playing: false
     property real waveHeight: 14
     // Seconds since 1 January 2001 divided by the motion factor; advanced by the frame clock.

@@ -75,9 +75,9 @@ TEST_F(Views, HubChipPaddingTintAndClick)
         {"symbol only", QStringLiteral("HubChip { symbol: \"plus\" }"), 9, Palette::label(), Qt::transparent},
         {"title, no tint", QStringLiteral("HubChip { title: \"Today\"; symbol: \"sun.max.fill\" }"), 11,
          Palette::label(), Qt::transparent},
-        {"accent tint", QStringLiteral("HubChip { title: \"Start\"; tint: Palette.accent }"), 11,
+        {"accent tint", QStringLiteral("HubChip { title: \"Start\"; tint: Colors.accent }"), 11,
          Palette::ink(), Palette::accent()},
-        {"coral tint", QStringLiteral("HubChip { title: \"Stop\"; tint: Palette.coral }"), 11,
+        {"coral tint", QStringLiteral("HubChip { title: \"Stop\"; tint: Colors.coral }"), 11,
          QColor(Qt::white), Palette::coral()},
     };
     for (const Row& row : rows) {
@@ -208,7 +208,7 @@ TEST_F(Views, HubEmptyAndGroup)
 TEST_F(Views, GlassFollowsIncreaseContrast)
 {
     QuickView field(m_services, 
-        QStringLiteral("HubField { width: 240; symbol: \"plus.circle.fill\"; tint: Palette.accent }"));
+        QStringLiteral("HubField { width: 240; symbol: \"plus.circle.fill\"; tint: Colors.accent }"));
     ASSERT_TRUE(field.error().isEmpty()) << field.error().toStdString();
     EXPECT_EQ(field.root()->height(), 32);
     QQuickItem* surface = field.find(QStringLiteral("fieldSurface"));
@@ -223,7 +223,7 @@ TEST_F(Views, GlassFollowsIncreaseContrast)
     EXPECT_EQ(pill.root()->height(), 30);
     EXPECT_FALSE(pill.find(QStringLiteral("pillSymbol"))->isVisible());
     EXPECT_EQ(prop(pill.root(), "foreground").value<QColor>(), QColor(Qt::white));
-    QuickView accent(m_services, QStringLiteral("GlassPill { title: \"Allow\"; tint: Palette.accent }"));
+    QuickView accent(m_services, QStringLiteral("GlassPill { title: \"Allow\"; tint: Colors.accent }"));
     EXPECT_EQ(prop(accent.root(), "foreground").value<QColor>(), Palette::ink());
 }
 
@@ -303,7 +303,7 @@ TEST_F(Views, SystemGlyphDrawsTheRuneOnlyForBluetooth)
     EXPECT_EQ(prop(capital.find(QStringLiteral("glyphImage")), "source").toUrl(), QUrl())
         << "unknown names draw nothing";
 
-    QuickView bell(m_services, QStringLiteral("SystemGlyph { name: \"bell.fill\"; size: 16; color: Palette.sun }"));
+    QuickView bell(m_services, QStringLiteral("SystemGlyph { name: \"bell.fill\"; size: 16; color: Colors.sun }"));
     bell.settle(100);
     const QImage image = bell.grab();
     const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
@@ -341,7 +341,7 @@ TEST_F(Views, CompactGlyphs)
     meeting.root()->setProperty("now", 1080);
     EXPECT_EQ(prop(meeting.root(), "text").toString(), QStringLiteral("1m"));
     EXPECT_EQ(prop(meeting.root(), "color").value<QColor>(), Palette::red());
-    meeting.root()->setProperty("onDisc", true);
+    meeting.root()->setProperty("isOnDisc", true);
     EXPECT_EQ(prop(meeting.root(), "color").value<QColor>(), Palette::ink());
 
     QuickView cup(m_services, QStringLiteral("FocusTreeGlyph { phase: FocusPhase.ShortBreak; size: 20 }"));

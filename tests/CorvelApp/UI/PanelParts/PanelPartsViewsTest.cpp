@@ -664,7 +664,7 @@ TEST_F(PanelPartsViews, RegionsRevealOnceAndButtonRowLaysOut)
 TEST_F(PanelPartsViews, SwapTextCrossFades)
 {
     QuickView view(*kit.services, QStringLiteral(
-        "import Quelby.PanelParts\nActivityText { width: 200; title: \"One\"; dot: Palette.green }"));
+        "import Quelby.PanelParts\nActivityText { width: 200; title: \"One\"; dot: Colors.green }"));
     ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
     EXPECT_TRUE(view.find(QStringLiteral("activitySecondLine"))->isVisible())
         << "the dot alone keeps the line";
