@@ -1,5 +1,7 @@
 #include "Base/Defaults.h"
 
+#include "Base/Logging.h"
+
 #include <CorvelCore/Base64URL.h>
 
 #include <QSaveFile>
@@ -108,6 +110,7 @@ void Defaults::load()
         aside += ".damaged-" + std::to_string(std::time(nullptr));
         std::filesystem::rename(m_file, aside, ec);
         m_lastError = tr("The settings file could not be read and was set aside.");
+        qCWarning(lcStorage, "%s", qPrintable(m_lastError));
         return;
     }
     m_values = fromFile(*parsed);
@@ -245,6 +248,7 @@ bool Defaults::sync()
     if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
         !out.commit()) {
         m_lastError = tr("Settings could not be saved: %1").arg(out.errorString());
+        qCWarning(lcStorage, "%s", qPrintable(m_lastError));
         return false;
     }
     ::chmod(m_file.c_str(), 0600);

@@ -1,5 +1,7 @@
 #include "UI/Kit/Widgets/MarqueeStrip.h"
 
+#include "UI/Kit/Widgets/PaintCanvas.h"
+
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -54,10 +56,7 @@ void MarqueeStrip::paint(QPainter* painter)
     const QRectF box = boundingRect();
     if (box.isEmpty())
         return;
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    QImage canvas((box.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    canvas.setDevicePixelRatio(dpr);
+    QImage canvas = paintCanvas(*this, box);
     QPainter p(&canvas);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(m_font);

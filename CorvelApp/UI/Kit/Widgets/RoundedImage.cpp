@@ -1,5 +1,7 @@
 #include "UI/Kit/Widgets/RoundedImage.h"
 
+#include "UI/Kit/Widgets/PaintCanvas.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlEngine>
@@ -86,10 +88,7 @@ void RoundedImage::paint(QPainter* painter)
     const QRectF box = boundingRect();
     if (m_image.isNull() || box.isEmpty())
         return;
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    QImage canvas((box.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    canvas.setDevicePixelRatio(dpr);
+    QImage canvas = paintCanvas(*this, box);
     {
         QPainter p(&canvas);
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
