@@ -1,5 +1,7 @@
 #include "Base/TimerTrace.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QStringList>
 
 #include <chrono>
@@ -17,12 +19,20 @@ void TimerTrace::tick(const QString& name)
     static const bool on = qEnvironmentVariableIsSet("CORVEL_DEBUG");
     if (!on)
         return;
-    // Never deleted: the trace lives as long as the process, and tearing a
-    // timer down after the application object is gone only produces warnings.
-    static TimerTrace* const shared = new TimerTrace(true, [](const QString& line) {
-        std::fputs(line.toLocal8Bit().constData(), stderr);
-        std::fflush(stderr);
-    });
+    // Owned by the application object, so its timer goes with the event loop.
+    static QPointer<TimerTrace> shared;
+    if (!shared) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        shared = new TimerTrace(
+            true,
+            [](const QString& line) {
+                std::fputs(line.toLocal8Bit().constData(), stderr);
+                std::fflush(stderr);
+            },
+            app);
+    }
     shared->count(name);
 }
 

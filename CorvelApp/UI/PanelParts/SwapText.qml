@@ -61,7 +61,7 @@ Item {
 
     ParallelAnimation {
         id: swapAnimation
-        readonly property var transition: Motion.content
+        readonly property motionTransition transition: Motion.content
         NumberAnimation { target: leaving; property: "opacity"; to: swapAnimation.transition.toOpacity; duration: swapAnimation.transition.remove.duration; easing: swapAnimation.transition.remove.easing }
         NumberAnimation { target: leaving; property: "scale"; to: swapAnimation.transition.toScale; duration: swapAnimation.transition.remove.duration; easing: swapAnimation.transition.remove.easing }
         NumberAnimation { target: current; property: "opacity"; to: 1; duration: swapAnimation.transition.insert.duration; easing: swapAnimation.transition.insert.easing }

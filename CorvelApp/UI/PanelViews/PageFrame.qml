@@ -30,13 +30,13 @@ Item {
 
     ParallelAnimation {
         id: entering
-        property var curve: Motion.snappy
+        property motionCurve curve: Motion.snappy
         NumberAnimation { target: frame; property: "offset"; to: 0; duration: entering.curve.duration; easing: entering.curve.easing }
         NumberAnimation { target: frame; property: "opacity"; to: 1; duration: entering.curve.duration; easing: entering.curve.easing }
     }
     ParallelAnimation {
         id: leaving
-        property var curve: Motion.snappy
+        property motionCurve curve: Motion.snappy
         property real dx: 0
         NumberAnimation { target: frame; property: "offset"; to: leaving.dx; duration: leaving.curve.duration; easing: leaving.curve.easing }
         NumberAnimation { target: frame; property: "opacity"; to: 0; duration: leaving.curve.duration; easing: leaving.curve.easing }

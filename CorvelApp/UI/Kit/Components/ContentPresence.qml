@@ -9,7 +9,7 @@ Item {
     id: root
     property bool shown: true
     property int style: PresenceStyle.Content
-    readonly property var transition: style === PresenceStyle.Exit ? Motion.exit : Motion.content
+    readonly property motionTransition transition: style === PresenceStyle.Exit ? Motion.exit : Motion.content
     readonly property bool settled: !enter.running && !leave.running
 
     implicitWidth: childrenRect.width

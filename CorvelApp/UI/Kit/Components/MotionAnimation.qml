@@ -5,7 +5,7 @@ import QtQuick
 // the token's duration and curve, a spring's whole course or, under reduced
 // motion, a short ease-in-out.
 NumberAnimation {
-    property var curve: Motion.snappy
+    property motionCurve curve: Motion.snappy
     duration: curve.duration
     easing: curve.easing
 }

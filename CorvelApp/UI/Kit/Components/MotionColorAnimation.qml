@@ -3,7 +3,7 @@ import QtQuick
 
 // A colour animation driven by a motion token.
 ColorAnimation {
-    property var curve: Motion.snappy
+    property motionCurve curve: Motion.snappy
     duration: curve.duration
     easing: curve.easing
 }
