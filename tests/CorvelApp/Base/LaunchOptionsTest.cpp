@@ -203,3 +203,39 @@ TEST(LaunchOptions, OneRecordOfTheDevelopmentOptions)
     EXPECT_EQ(plain.render, std::nullopt);
     EXPECT_EQ(LaunchOptions::parse({}), LaunchOptions{}) << "an installed copy has no options";
 }
+
+TEST(LaunchOptions, AppAndControllerSwitches)
+{
+    const LaunchOptions o = LaunchOptions::parse(
+        {"quelby", "--connect-claude", "--check-permissions", "--repair-permissions", "--open-main=Settings",
+         "--onboarding-step=2", "--account-window", "--login-launch", "--garden-demo", "--day-offset=-1",
+         "--day-offset=5", "--quiet", "--focus-history", "--drop-demo=now", "--tabs=plan,bogus,timer",
+         "--widgets=music:huge", "--cl=nothing", "--cr=music", "--priority=agents,focus", "--click-open"});
+    EXPECT_TRUE(o.connectClaude && o.checkPermissions && o.repairPermissions);
+    EXPECT_EQ(o.openMain, "Settings");
+    EXPECT_EQ(o.onboardingStep, 2);
+    EXPECT_TRUE(o.accountWindow && o.loginLaunch && o.gardenDemo && o.quiet && o.focusHistory && o.dropDemoNow);
+    EXPECT_EQ(o.dayOffset, -1) << "the first --day-offset= decides";
+    EXPECT_EQ(o.layout.tabs, "plan,bogus,timer");
+    EXPECT_EQ(o.layout.widgets, "music:huge");
+    EXPECT_EQ(o.layout.left, "nothing");
+    EXPECT_EQ(o.layout.right, "music");
+    EXPECT_EQ(o.layout.priority, "agents,focus");
+    EXPECT_TRUE(o.layout.clickOpen);
+
+    const LaunchOptions none = LaunchOptions::parse({"quelby", "--day-offset=x", "--day-offset=2", "--onboarding-step=two",
+                                                     "--drop-demo"});
+    EXPECT_EQ(none.dayOffset, std::nullopt) << "a first offset that is no number does nothing";
+    EXPECT_EQ(none.onboardingStep, std::nullopt);
+    EXPECT_FALSE(none.dropDemoNow);
+
+    struct Row {
+        const char* text;
+        std::optional<int> value;
+    };
+    const Row rows[] = {{"3", 3}, {"+3", 3}, {"-3", -3}, {"", std::nullopt}, {"+", std::nullopt},
+                        {"+-3", std::nullopt}, {"3.5", std::nullopt}, {" 3", std::nullopt},
+                        {"99999999999", std::nullopt}};
+    for (const Row& row : rows)
+        EXPECT_EQ(LaunchOptions::integer(row.text), row.value) << row.text;
+}
