@@ -1,6 +1,7 @@
 #include "Panel/ControllerRules.h"
 
 #include <cmath>
+#include <string>
 
 namespace ControllerRules {
 
@@ -175,12 +176,14 @@ bool alreadyFired(const QStringList& marks, const QString& day, const QString& k
     return marks.contains(day + QLatin1Char('|') + key);
 }
 
-QStringList markFired(const QStringList& marks, const QString& today, const QString& day, const QString& key)
+QStringList markFired(const QStringList& marks, const QStringList& keep, const QString& day, const QString& key)
 {
     QStringList kept;
-    for (const QString& mark : marks)
-        if (mark.startsWith(today + QLatin1Char('|')) || mark.startsWith(day + QLatin1Char('|')))
+    for (const QString& mark : marks) {
+        const QString markDay = mark.section(QLatin1Char('|'), 0, 0);
+        if (markDay == day || keep.contains(markDay))
             kept.append(mark);
+    }
     kept.append(day + QLatin1Char('|') + key);
     return kept;
 }
@@ -191,6 +194,62 @@ QString dayKey(int year, int month, int day)
         .arg(year, 4, 10, QLatin1Char('0'))
         .arg(month, 2, 10, QLatin1Char('0'))
         .arg(day, 2, 10, QLatin1Char('0'));
+}
+
+namespace {
+
+std::vector<std::string> pieces(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+CorvelConfig applyLayoutSwitches(CorvelConfig config, const LaunchOptions::Layout& layout)
+{
+    if (layout.tabs) {
+        config.tabs.clear();
+        for (const std::string& key : pieces(*layout.tabs))
+            if (const std::optional<CorvelPage> page = corvelPageFromKey(key))
+                config.tabs.push_back(*page);
+    }
+    if (layout.widgets) {
+        config.widgets.clear();
+        for (const std::string& entry : pieces(*layout.widgets)) {
+            const std::size_t colon = entry.find(':');
+            const std::optional<WidgetKind> kind = widgetKindFromRaw(entry.substr(0, colon));
+            if (!kind)
+                continue;
+            const std::optional<WidgetSize> size =
+                colon == std::string::npos ? std::nullopt : widgetSizeFromRaw(entry.substr(colon + 1));
+            config.widgets.emplace_back(*kind, size);
+        }
+    }
+    if (layout.left)
+        config.compact.left = CompactSlot::fromRaw(*layout.left);
+    if (layout.right)
+        config.compact.right = CompactSlot::fromRaw(*layout.right);
+    if (layout.priority) {
+        std::vector<CompactSource> sources;
+        for (const std::string& name : pieces(*layout.priority))
+            if (const std::optional<CompactSource> source = compactSourceFromRaw(name))
+                sources.push_back(*source);
+        config.compact.priority = CompactConfig::normalized(sources);
+    }
+    if (layout.clickOpen)
+        config.behavior.openOnHover = false;
+    config.normalize();
+    return config;
 }
 
 } // namespace ControllerRules

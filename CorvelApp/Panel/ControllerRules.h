@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Base/CorvelPage.h"
+#include "Base/LaunchOptions.h"
+#include "Panel/CorvelConfig.h"
 #include "Panel/CompactActivity.h"
 #include "Panel/CorvelLayout.h"
 #include "Panel/CorvelModel.h"
@@ -107,10 +109,15 @@ BatteryStep checkBattery(bool hasBattery, int percent, bool charging, bool warne
 // The once-a-day marks kept under "alerts.fired": "<day>|<key>" entries. A
 // mark is made for the day of what it marks (a meeting's start day), so a
 // meeting around midnight is not announced again on the new day; writing a
-// mark drops the entries of every day but that one and `today`.
+// mark drops the entries of every day but `keep` (today and yesterday) and its own.
 bool alreadyFired(const QStringList& marks, const QString& day, const QString& key);
-QStringList markFired(const QStringList& marks, const QString& today, const QString& day, const QString& key);
+QStringList markFired(const QStringList& marks, const QStringList& keep, const QString& day, const QString& key);
 // "yyyy-MM-dd" of a local date.
 QString dayKey(int year, int month, int day);
+
+// The layout switches of one run applied to `config`, then normalized:
+// "tabs" (page keys), "widgets" (kind or kind:size), "cl" and "cr" (slots),
+// "priority" (sources) and "--click-open"; unknown names are skipped.
+CorvelConfig applyLayoutSwitches(CorvelConfig config, const LaunchOptions::Layout& layout);
 
 } // namespace ControllerRules

@@ -1,0 +1,220 @@
+#include "Panel/ControllerRules.h"
+#include "Panel/TriggerScript.h"
+
+#include <gtest/gtest.h>
+
+using namespace ControllerRules;
+using Kind = Presentation::Kind;
+
+namespace {
+
+NotchGeometry notch()
+{
+    NotchGeometry g;
+    g.hasNotch = true;
+    g.notchSize = QSizeF(200, 32);
+    g.centerX = 756;
+    g.topY = 982;
+    return g;
+}
+
+} // namespace
+
+TEST(ControllerRules, HotRectangleHangsFromTheTopAroundTheBody)
+{
+    CorvelLayout body;
+    body.width = 300;
+    body.height = 32;
+    body.shoulder = 8;
+    const QRectF resting = hotRect(notch(), body, true);
+    EXPECT_EQ(resting, QRectF(756 - 168, 982 - 38, 336, 42)) << "316 + 20 wide, 32 + 6 high, 4 above the top";
+    const QRectF open = hotRect(notch(), body, false);
+    EXPECT_EQ(open, QRectF(756 - 172, 982 - 48, 344, 52));
+    EXPECT_TRUE(open.contains(QPointF(756, 984))) << "reaches above the top edge";
+
+    EXPECT_EQ(bubbleRect(QRectF(456, 462, 600, 520), QRectF(460, 1.5, 29, 29)),
+              QRectF(456 + 460 - 4, 462 + 520 - 30.5 - 4, 37, 37));
+
+    EXPECT_TRUE(ignoresMouse(true, true)) << "a resting panel never takes the mouse";
+    EXPECT_FALSE(ignoresMouse(false, true));
+    EXPECT_TRUE(ignoresMouse(false, false));
+}
+
+TEST(ControllerRules, WhatAnActivityOpens)
+{
+    const WingSides both{CompactActivity::media(), CompactActivity::timer()};
+    const WingSides rightOnly{std::nullopt, CompactActivity::timer()};
+    EXPECT_EQ(activityUnderPointer(both, 700, 756), CompactActivity::media());
+    EXPECT_EQ(activityUnderPointer(both, 756, 756), CompactActivity::timer()) << "the centre counts as right";
+    EXPECT_EQ(activityUnderPointer(rightOnly, 10, 756), CompactActivity::timer()) << "the other side's when empty";
+    EXPECT_EQ(activityUnderPointer(WingSides{}, 10, 756), std::nullopt);
+
+    struct Row {
+        const char* name;
+        std::optional<CompactActivity> activity;
+        OpenTarget open;
+        std::optional<CorvelPage> press;
+    };
+    const RunningApp app{7, std::nullopt, QStringLiteral("Files"), {}, true};
+    const Row rows[] = {
+        {"nothing", std::nullopt, OpenPage{std::nullopt}, std::nullopt},
+        {"meeting", CompactActivity::meeting(), OpenInPlace{CompactActivity::meeting()}, CorvelPage::dashboard},
+        {"agent", CompactActivity::agent(), OpenInPlace{CompactActivity::agent()}, CorvelPage::agents},
+        {"focus", CompactActivity::focus(), OpenInPlace{CompactActivity::focus()}, CorvelPage::timer},
+        {"media", CompactActivity::media(), OpenInPlace{CompactActivity::media()}, CorvelPage::media},
+        {"timer", CompactActivity::timer(), OpenPage{CorvelPage::timer}, CorvelPage::timer},
+        {"app", CompactActivity::app(app), OpenPage{CorvelPage::apps}, CorvelPage::apps},
+        {"audio", CompactActivity::audio({QStringLiteral("Buds"), 40}), OpenPage{CorvelPage::dashboard},
+         CorvelPage::dashboard},
+        {"charging", CompactActivity::charging(), OpenPage{CorvelPage::dashboard}, CorvelPage::dashboard},
+        {"privacy", CompactActivity::privacy(), OpenPage{CorvelPage::dashboard}, CorvelPage::dashboard},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(openTarget(row.activity), row.open) << "long press and dwell";
+        EXPECT_EQ(pressPage(row.activity), row.press) << "short press";
+    }
+}
+
+TEST(ControllerRules, RestingChangesAnimateByWhereTheyGo)
+{
+    struct Row {
+        Kind before;
+        Kind after;
+        CorvelModel::Change change;
+    };
+    using C = CorvelModel::Change;
+    const Row rows[] = {
+        {Kind::compact, Kind::compact, C::snappy}, {Kind::idle, Kind::compact, C::morph},
+        {Kind::alert, Kind::compact, C::collapse}, {Kind::compact, Kind::idle, C::collapse},
+        {Kind::hub, Kind::idle, C::collapse},      {Kind::compact, Kind::alert, C::open},
+        {Kind::idle, Kind::activity, C::open},     {Kind::alert, Kind::hub, C::snappy},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(restingChange(row.before, row.after), row.change)
+            << int(row.before) << " to " << int(row.after);
+}
+
+TEST(ControllerRules, SwipesAndTheRubberBand)
+{
+    EXPECT_NEAR(resisted(100, true), 48.35, 0.01) << "toward a neighbour";
+    EXPECT_NEAR(resisted(100, false), 27.91, 0.01) << "at an edge";
+    EXPECT_LT(resisted(1e9, true), 400);
+    EXPECT_NEAR(resisted(-100, true), -48.35, 0.01);
+
+    EXPECT_TRUE(hasNeighbour(10, 1, 3));
+    EXPECT_FALSE(hasNeighbour(10, 0, 3)) << "no tab before the first";
+    EXPECT_TRUE(hasNeighbour(-10, 0, 3));
+    EXPECT_FALSE(hasNeighbour(-10, 2, 3));
+    EXPECT_FALSE(hasNeighbour(-10, std::nullopt, 3)) << "a page outside the tabs";
+
+    EXPECT_EQ(swipeTarget(-45, 1, 3), 2) << "fingers left: the next tab";
+    EXPECT_EQ(swipeTarget(45, 1, 3), 0);
+    EXPECT_EQ(swipeTarget(44, 1, 3), std::nullopt) << "44 points springs back";
+    EXPECT_EQ(swipeTarget(80, 0, 3), std::nullopt) << "no tab before the first";
+    EXPECT_EQ(swipeTarget(-80, std::nullopt, 3), std::nullopt);
+
+    EXPECT_FALSE(compactSwipeHides(60, true)) << "exactly 60 hides nothing";
+    EXPECT_TRUE(compactSwipeHides(61, true)) << "rightward on the left wing: toward the notch";
+    EXPECT_FALSE(compactSwipeHides(61, false)) << "away from the notch";
+    EXPECT_TRUE(compactSwipeHides(-61, false));
+
+    EXPECT_TRUE(swipeDismissesAlert(31, 0));
+    EXPECT_TRUE(swipeDismissesAlert(0, -61));
+    EXPECT_FALSE(swipeDismissesAlert(30, 60));
+    EXPECT_TRUE(swipeClosesActivity(40, 20));
+    EXPECT_FALSE(swipeClosesActivity(40, -40)) << "more sideways than up";
+    EXPECT_FALSE(swipeClosesActivity(30, 0));
+}
+
+TEST(ControllerRules, DropZoneNamesAndOutputs)
+{
+    const QRectF zone = dropZone(notch());
+    EXPECT_EQ(zone, QRectF(756 - 100 - 160, 982 - 32 - 160, 520, 196));
+    EXPECT_TRUE(zone.contains(QPointF(756, 985))) << "4 points above the top edge";
+
+    EXPECT_EQ(activityNamed("break"), CompactActivity::focus());
+    EXPECT_EQ(activityNamed("music"), CompactActivity::media());
+    EXPECT_EQ(activityNamed("meeting"), CompactActivity::meeting());
+    EXPECT_EQ(activityNamed("agent"), CompactActivity::agent());
+    for (const char* unknown : {"timer", "charging", "privacy", "app", "audio", "Focus"})
+        EXPECT_EQ(activityNamed(unknown), std::nullopt) << unknown;
+
+    for (const char* builtIn : {"MacBook Pro Speakers", "Built-in Audio Analog Stereo", "LG UltraFine Display Audio"})
+        EXPECT_TRUE(isBuiltInOutput(QString::fromLatin1(builtIn))) << builtIn;
+    for (const char* device : {"Pixel Buds Pro", "USB Audio Device", ""})
+        EXPECT_FALSE(isBuiltInOutput(QString::fromLatin1(device))) << device;
+}
+
+TEST(ControllerRules, LowBatteryWarnsOncePerDischarge)
+{
+    struct Step {
+        int percent;
+        bool charging;
+        bool post;
+    };
+    // 22 to 20 warns at 20; further down nothing; plugging in and out at 15 warns again.
+    const Step steps[] = {{22, false, false}, {20, false, true}, {5, false, false}, {15, true, false},
+                          {15, false, true},  {23, false, false}, {21, false, false}};
+    bool warned = false;
+    for (const Step& step : steps) {
+        const BatteryStep next = checkBattery(true, step.percent, step.charging, warned);
+        EXPECT_EQ(next.post, step.post) << step.percent << (step.charging ? " charging" : "");
+        warned = next.warned;
+    }
+    EXPECT_TRUE(warned) << "21 to 25 percent leaves the state as it is";
+    EXPECT_FALSE(checkBattery(true, 0, false, false).post) << "0 percent never warns";
+    EXPECT_FALSE(checkBattery(false, 10, false, false).post) << "no battery, no warning";
+}
+
+TEST(ControllerRules, OnceADayMarksKeepTheMeetingsStartDay)
+{
+    QStringList marks{QStringLiteral("2026-12-10|meeting:old:1"), QStringLiteral("2026-12-11|x")};
+    const QString key = QStringLiteral("meeting:standup:1765497570");
+    EXPECT_FALSE(alreadyFired(marks, QStringLiteral("2026-12-11"), key));
+    marks = markFired(marks, {QStringLiteral("2026-12-11"), QStringLiteral("2026-12-10")}, QStringLiteral("2026-12-11"), key);
+    EXPECT_EQ(marks, (QStringList{QStringLiteral("2026-12-10|meeting:old:1"), QStringLiteral("2026-12-11|x"),
+                                  QStringLiteral("2026-12-11|") + key}));
+    EXPECT_TRUE(alreadyFired(marks, QStringLiteral("2026-12-11"), key));
+    // After midnight the meeting that started at 23:59 still counts under its start day.
+    const QStringList later = markFired(marks, {QStringLiteral("2026-12-12"), QStringLiteral("2026-12-11")},
+                                        QStringLiteral("2026-12-12"), QStringLiteral("y"));
+    EXPECT_TRUE(alreadyFired(later, QStringLiteral("2026-12-11"), key)) << "yesterday's meeting mark survives";
+    EXPECT_FALSE(later.contains(QStringLiteral("2026-12-10|meeting:old:1"))) << "older days go";
+    EXPECT_EQ(dayKey(2026, 3, 7), QStringLiteral("2026-03-07"));
+}
+
+TEST(ControllerRules, LayoutSwitches)
+{
+    LaunchOptions::Layout layout;
+    layout.tabs = "plan,bogus,timer";
+    layout.widgets = "music:huge,radio:small,focus:small";
+    layout.left = "nothing";
+    layout.right = "music";
+    layout.priority = "agents,focus,agents";
+    layout.clickOpen = true;
+    const CorvelConfig config = applyLayoutSwitches(CorvelConfig::defaultConfig(), layout);
+    EXPECT_EQ(config.tabs, (std::vector{CorvelPage::plan, CorvelPage::timer}));
+    ASSERT_EQ(config.widgets.size(), 2u) << "the unknown kind is skipped";
+    EXPECT_EQ(config.widgets[0].kind, WidgetKind::music);
+    EXPECT_EQ(config.widgets[0].size, defaultSize(WidgetKind::music)) << "an unknown size is the default";
+    EXPECT_EQ(config.compact.left, CompactSlot::automatic());
+    EXPECT_EQ(config.compact.right, CompactSlot::of(CompactSource::music));
+    EXPECT_EQ(config.compact.priority.front(), CompactSource::agents);
+    EXPECT_EQ(config.compact.priority.size(), 7u);
+    EXPECT_FALSE(config.behavior.openOnHover);
+    EXPECT_EQ(applyLayoutSwitches(CorvelConfig::defaultConfig(), {}), CorvelConfig::defaultConfig())
+        << "no switch changes nothing";
+}
+
+TEST(TriggerScript, EntriesAndCommands)
+{
+    const std::vector<TriggerScript::Entry> entries = TriggerScript::parse(
+        {"hub:plan@2.5", "@collapse@@3", "dismiss", "a@1@2", "peek@soon", "x@-1", "y@inf", "z@1e9", "alert:mail@0"});
+    EXPECT_EQ(entries, (std::vector<TriggerScript::Entry>{
+                           {QStringLiteral("hub:plan"), 2.5}, {QStringLiteral("collapse"), 3}, {QStringLiteral("alert:mail"), 0}}));
+    EXPECT_EQ(TriggerScript::split(QStringLiteral("hub:plan:x")),
+              (TriggerScript::Command{QStringLiteral("hub"), QStringLiteral("plan:x")}));
+    EXPECT_EQ(TriggerScript::split(QStringLiteral("collapse")),
+              (TriggerScript::Command{QStringLiteral("collapse"), QString()}));
+}
