@@ -6,10 +6,13 @@
 
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <charconv>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace corvel::CommandText {
 
@@ -45,6 +48,31 @@ inline std::string_view trimSpacesAndTabs(std::string_view text)
         return {};
     const auto last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
+}
+
+// `text` with each occurrence of `from` replaced by `to`, found left to right without
+// overlap; a replacement is not searched again, so taking "ab" out of "aab" leaves "a".
+// An empty `from` changes nothing. The character traits are a parameter so that a test
+// can count the string work; callers use the default.
+template <class Traits = std::char_traits<char>>
+std::basic_string<char, Traits> replaceAll(std::type_identity_t<std::basic_string_view<char, Traits>> text,
+                                           std::type_identity_t<std::basic_string_view<char, Traits>> from,
+                                           std::type_identity_t<std::basic_string_view<char, Traits>> to)
+{
+    std::basic_string<char, Traits> out(text);
+    if (from.empty())
+        return out;
+    for (std::size_t at = out.find(from); at != out.npos; at = out.find(from, at + to.size()))
+        out.replace(at, from.size(), to);
+    return out;
+}
+
+// Whether `part` occurs in `text` as one contiguous run of elements (an empty part always
+// does). The comparison is a parameter so that a test can count it.
+template <class Sequence, class Equal = std::equal_to<>>
+bool contains(const Sequence& text, const Sequence& part, Equal equal = {})
+{
+    return part.empty() || std::search(text.begin(), text.end(), part.begin(), part.end(), equal) != text.end();
 }
 
 using IcuText::toUnicode;
