@@ -6,13 +6,13 @@
 
 #include <unicode/unistr.h>
 
-#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace corvel::CommandText {
 
@@ -59,20 +59,55 @@ std::basic_string<char, Traits> replaceAll(std::type_identity_t<std::basic_strin
                                            std::type_identity_t<std::basic_string_view<char, Traits>> from,
                                            std::type_identity_t<std::basic_string_view<char, Traits>> to)
 {
-    std::basic_string<char, Traits> out(text);
     if (from.empty())
-        return out;
-    for (std::size_t at = out.find(from); at != out.npos; at = out.find(from, at + to.size()))
-        out.replace(at, from.size(), to);
+        return std::basic_string<char, Traits>(text);
+    // Built by appending in one pass: editing in place would move the rest of the
+    // text at every match, and the text may be a whole pasted document.
+    std::basic_string<char, Traits> out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t at = text.find(from); at != text.npos; at = text.find(from, start)) {
+        out.append(text.substr(start, at - start));
+        out.append(to);
+        start = at + from.size();
+    }
+    out.append(text.substr(start));
     return out;
 }
 
 // Whether `part` occurs in `text` as one contiguous run of elements (an empty part always
-// does). The comparison is a parameter so that a test can count it.
+// does). Knuth-Morris-Pratt: at most 2·(|text| + |part|) comparisons, where a plain
+// search may compare |text|·|part| times on a long name. The comparison is a parameter
+// so that a test can count it.
 template <class Sequence, class Equal = std::equal_to<>>
 bool contains(const Sequence& text, const Sequence& part, Equal equal = {})
 {
-    return part.empty() || std::search(text.begin(), text.end(), part.begin(), part.end(), equal) != text.end();
+    if (part.empty())
+        return true;
+    // fallback[i]: the length of the longest proper prefix of part[0..i] that also ends
+    // it, where a partial match resumes after a mismatch.
+    std::vector<std::size_t> fallback(part.size(), 0);
+    const auto extend = [&](const auto& element, std::size_t matched) {
+        // Each pass compares once; a mismatch shortens the match, which only ever grew
+        // by one per element, so the comparisons stay linear.
+        for (;;) {
+            if (equal(element, part[matched]))
+                return matched + 1;
+            if (matched == 0)
+                return matched;
+            matched = fallback[matched - 1];
+        }
+    };
+    for (std::size_t i = 1, matched = 0; i < part.size(); ++i) {
+        matched = extend(part[i], matched);
+        fallback[i] = matched;
+    }
+    for (std::size_t i = 0, matched = 0; i < text.size(); ++i) {
+        matched = extend(text[i], matched);
+        if (matched == part.size())
+            return true;
+    }
+    return false;
 }
 
 using IcuText::toUnicode;
