@@ -72,7 +72,7 @@ void CalculatorLongExpression(benchmark::State& state)
         benchmark::DoNotOptimize(corvel::Calculator::evaluate(text));
     state.SetComplexityN(static_cast<int64_t>(text.size()));
 }
-BENCHMARK(CalculatorLongExpression)->RangeMultiplier(4)->Range(1 << 12, 1 << 16)->Complexity();
+BENCHMARK(CalculatorLongExpression)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Complexity();
 
 // "aaa…" against "aaa…ab", half as long: the substring search's worst case.
 void FuzzyLongNames(benchmark::State& state)
@@ -96,7 +96,7 @@ void VoiceIntentLongRequest(benchmark::State& state)
         benchmark::DoNotOptimize(corvel::VoiceIntent::parse(text));
     state.SetComplexityN(static_cast<int64_t>(text.size()));
 }
-BENCHMARK(VoiceIntentLongRequest)->RangeMultiplier(4)->Range(1 << 12, 1 << 16)->Complexity();
+BENCHMARK(VoiceIntentLongRequest)->RangeMultiplier(4)->Range(1 << 14, 1 << 18)->Complexity();
 
 } // namespace
 
