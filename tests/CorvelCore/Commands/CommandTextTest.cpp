@@ -129,8 +129,7 @@ TEST(CommandText, ReplaceAllWorkGrowsLinearly)
         // Each byte is looked at and copied a few times; editing in place would move
         // the rest of the text at every match.
         EXPECT_LE(stringWork, 8 * c.text.size());
-        EXPECT_EQ(std::string(result.data(), result.size()),
-                  CommandText::replaceAll(c.text, c.from, c.to));
+        EXPECT_EQ(std::string(result.data(), result.size()), CommandText::replaceAll(c.text, c.from, c.to));
     }
 }
 
@@ -153,7 +152,8 @@ TEST(CommandText, ContainsAgreesWithAPlainSearch)
     for (const std::string& text : texts) {
         for (const std::string& part : parts) {
             const bool expected = text.find(part) != std::string::npos;
-            ASSERT_EQ(CommandText::contains(text, part), expected) << '"' << part << "\" in \"" << text << '"';
+            ASSERT_EQ(CommandText::contains(text, part), expected)
+                << '"' << part << "\" in \"" << text << '"';
         }
     }
 }
@@ -168,7 +168,8 @@ TEST(CommandText, ContainsComparesEachElementABoundedNumberOfTimes)
         bool found;
     };
     const Case cases[] = {
-        {"one letter, the part differs at its end", std::string(4000, 'a'), std::string(1000, 'a') + "b", false},
+        {"one letter, the part differs at its end", std::string(4000, 'a'), std::string(1000, 'a') + "b",
+         false},
         {"found at the very end", std::string(4000, 'a') + "b", std::string(1000, 'a') + "b", true},
         {"a repeating pair", repeated("ab", 2000), repeated("ab", 500) + "c", false},
     };
