@@ -75,36 +75,36 @@ std::basic_string<char, Traits> replaceAll(std::type_identity_t<std::basic_strin
     return out;
 }
 
-// Whether `part` occurs in `text` as one contiguous run of elements (an empty part always
-// does). Knuth-Morris-Pratt: at most 2·(|text| + |part|) comparisons, where a plain
-// search may compare |text|·|part| times on a long name. The comparison is a parameter
+// Whether `wanted` occurs in `text` as one contiguous run of elements (an empty run always
+// does). Knuth-Morris-Pratt: at most 2·(|text| + |wanted|) comparisons, where a plain
+// search may compare |text|·|wanted| times on a long name. The comparison is a parameter
 // so that a test can count it.
 template <class Sequence, class Equal = std::equal_to<>>
-bool contains(const Sequence& text, const Sequence& part, Equal equal = {})
+bool contains(const Sequence& text, const Sequence& wanted, Equal equal = {})
 {
-    if (part.empty())
+    if (wanted.empty())
         return true;
-    // fallback[i]: the length of the longest proper prefix of part[0..i] that also ends
+    // fallback[i]: the length of the longest proper prefix of wanted[0..i] that also ends
     // it, where a partial match resumes after a mismatch.
-    std::vector<std::size_t> fallback(part.size(), 0);
+    std::vector<std::size_t> fallback(wanted.size(), 0);
     const auto extend = [&](const auto& element, std::size_t matched) {
         // Each pass compares once; a mismatch shortens the match, which only ever grew
         // by one per element, so the comparisons stay linear.
         for (;;) {
-            if (equal(element, part[matched]))
+            if (equal(element, wanted[matched]))
                 return matched + 1;
             if (matched == 0)
                 return matched;
             matched = fallback[matched - 1];
         }
     };
-    for (std::size_t i = 1, matched = 0; i < part.size(); ++i) {
-        matched = extend(part[i], matched);
+    for (std::size_t i = 1, matched = 0; i < wanted.size(); ++i) {
+        matched = extend(wanted[i], matched);
         fallback[i] = matched;
     }
     for (std::size_t i = 0, matched = 0; i < text.size(); ++i) {
         matched = extend(text[i], matched);
-        if (matched == part.size())
+        if (matched == wanted.size())
             return true;
     }
     return false;

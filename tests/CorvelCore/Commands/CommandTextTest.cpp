@@ -65,11 +65,11 @@ struct CountingTraits : std::char_traits<char> {
     }
 };
 
-std::string repeated(std::string_view piece, std::size_t times)
+std::string repeated(std::string_view unit, std::size_t times)
 {
     std::string out;
     for (std::size_t i = 0; i < times; ++i)
-        out += piece;
+        out += unit;
     return out;
 }
 
@@ -135,7 +135,7 @@ TEST(CommandText, ReplaceAllWorkGrowsLinearly)
 
 TEST(CommandText, ContainsAgreesWithAPlainSearch)
 {
-    // Every text up to eight letters and every part up to four over "a" and "b": the
+    // Every text up to eight letters and every wanted run up to four over "a" and "b": the
     // partial matches that fall back and restart are all among them.
     const auto all = [](std::size_t maxLength) {
         std::vector<std::string> out{""};
@@ -148,12 +148,12 @@ TEST(CommandText, ContainsAgreesWithAPlainSearch)
         return out;
     };
     const std::vector<std::string> texts = all(8);
-    const std::vector<std::string> parts = all(4);
+    const std::vector<std::string> wantedTexts = all(4);
     for (const std::string& text : texts) {
-        for (const std::string& part : parts) {
-            const bool expected = text.find(part) != std::string::npos;
-            ASSERT_EQ(CommandText::contains(text, part), expected)
-                << '"' << part << "\" in \"" << text << '"';
+        for (const std::string& wanted : wantedTexts) {
+            const bool expected = text.find(wanted) != std::string::npos;
+            ASSERT_EQ(CommandText::contains(text, wanted), expected)
+                << '"' << wanted << "\" in \"" << text << '"';
         }
     }
 }
@@ -164,12 +164,12 @@ TEST(CommandText, ContainsComparesEachElementABoundedNumberOfTimes)
     struct Case {
         const char* name;
         std::string text;
-        std::string part;
+        std::string wanted;
         bool found;
     };
     const Case cases[] = {
-        {"one letter, the part differs at its end", std::string(4000, 'a'), std::string(1000, 'a') + "b",
-         false},
+        {"one letter, the wanted run differs at its end", std::string(4000, 'a'),
+         std::string(1000, 'a') + "b", false},
         {"found at the very end", std::string(4000, 'a') + "b", std::string(1000, 'a') + "b", true},
         {"a repeating pair", repeated("ab", 2000), repeated("ab", 500) + "c", false},
     };
@@ -180,7 +180,7 @@ TEST(CommandText, ContainsComparesEachElementABoundedNumberOfTimes)
             ++comparisons;
             return a == b;
         };
-        EXPECT_EQ(CommandText::contains(c.text, c.part, equal), c.found);
-        EXPECT_LE(comparisons, 2 * (c.text.size() + c.part.size()));
+        EXPECT_EQ(CommandText::contains(c.text, c.wanted, equal), c.found);
+        EXPECT_LE(comparisons, 2 * (c.text.size() + c.wanted.size()));
     }
 }
