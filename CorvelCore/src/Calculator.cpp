@@ -139,20 +139,12 @@ private:
     int m_depth = 0;
 };
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
 } // namespace
 
 std::optional<double> evaluate(std::string_view text)
 {
-    std::string s(text);
-    replaceAll(s, "\u00D7", "*");
-    replaceAll(s, "\u00F7", "/");
-    replaceAll(s, "x", "*");
+    using CommandText::replaceAll;
+    std::string s = replaceAll(replaceAll(replaceAll(text, "\u00D7", "*"), "\u00F7", "/"), "x", "*");
     std::erase_if(s, [](char c) { return c == ' ' || c == ','; });
 
     if (s.size() < 3)

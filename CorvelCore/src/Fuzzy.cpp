@@ -101,7 +101,7 @@ std::optional<int> tier(const Characters& q, const Characters& c)
         initials.push_back(word.front());
     if (initials.size() >= 2 && beginsWith(initials, q))
         return 500;
-    if (std::search(c.begin(), c.end(), q.begin(), q.end()) != c.end())
+    if (CommandText::contains(c, q))
         return 400;
     if (inOrder(c, q))
         return 200;

@@ -156,7 +156,8 @@ HookFileContents load(const fs::path& file)
     }
     if (isBlank(bytes))
         return contents;
-    if (auto object = JsonText::parseObject(bytes))
+    // The file is written back whole, so one that would not come back as it was is refused.
+    if (auto object = JsonText::parseObjectToRewrite(bytes))
         contents.object = std::move(*object);
     else
         contents.failure = HookFailure(HookInstallError::unreadableSettings);

@@ -1,34 +1,114 @@
 #include "CorvelCore/Json.h"
 
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 namespace corvel::JsonText {
 
 namespace {
-struct TooDeep {};
-} // namespace
 
-std::optional<Json> parse(std::string_view text, int depthLimit)
+struct TooDeep {};
+struct WouldChange {};
+
+// Parses with the nesting guard, showing every parse event to `inspect`, which may
+// throw WouldChange to refuse the text.
+template <class Inspect>
+std::optional<Json> parseInspected(std::string_view text, int depthLimit, Inspect inspect)
 {
-    const Json::parser_callback_t guard = [depthLimit](int depth, Json::parse_event_t event, Json&) {
+    const Json::parser_callback_t callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
         if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
             depth >= depthLimit) {
             throw TooDeep{};
         }
+        inspect(event, parsed);
         return true;
     };
     try {
-        Json value = Json::parse(text.begin(), text.end(), guard, /*allow_exceptions=*/true);
+        Json value = Json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/true);
         return value;
     } catch (const TooDeep&) {
+        return std::nullopt;
+    } catch (const WouldChange&) {
         return std::nullopt;
     } catch (const Json::exception&) {
         return std::nullopt;
     }
 }
 
+// The text of each number of a valid JSON text, in document order. Outside strings a
+// number is the only token that starts with "-" or a digit.
+std::vector<std::string_view> numberTokens(std::string_view text)
+{
+    std::vector<std::string_view> tokens;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\')
+                    ++i;
+            }
+            ++i;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            const std::size_t start = i;
+            while (i < text.size() &&
+                   std::string_view("0123456789+-.eE").find(text[i]) != std::string_view::npos)
+                ++i;
+            tokens.push_back(text.substr(start, i - start));
+        } else {
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+} // namespace
+
+std::optional<Json> parse(std::string_view text, int depthLimit)
+{
+    return parseInspected(text, depthLimit, [](Json::parse_event_t, const Json&) {});
+}
+
 std::optional<Json> parseObject(std::string_view text, int depthLimit)
 {
     auto value = parse(text, depthLimit);
     if (!value || !value->is_object())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Json> parseObjectToRewrite(std::string_view text, int depthLimit)
+{
+    // The keys of each object being read, innermost last.
+    std::vector<std::unordered_set<std::string>> keys;
+    // How the writer prints each number, in document order.
+    std::vector<std::string> printed;
+    auto value = parseInspected(text, depthLimit, [&](Json::parse_event_t event, const Json& parsed) {
+        switch (event) {
+        case Json::parse_event_t::object_start:
+            keys.emplace_back();
+            break;
+        case Json::parse_event_t::object_end:
+            keys.pop_back();
+            break;
+        case Json::parse_event_t::key:
+            if (!keys.back().insert(parsed.get<std::string>()).second)
+                throw WouldChange{};
+            break;
+        case Json::parse_event_t::value:
+            if (parsed.is_number())
+                printed.push_back(parsed.dump());
+            break;
+        default:
+            break;
+        }
+    });
+    if (!value || !value->is_object())
+        return std::nullopt;
+    const std::vector<std::string_view> written = numberTokens(text);
+    if (!std::equal(written.begin(), written.end(), printed.begin(), printed.end()))
         return std::nullopt;
     return value;
 }

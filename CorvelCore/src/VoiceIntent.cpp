@@ -265,10 +265,7 @@ std::optional<std::string> page(std::string_view t)
         std::optional<std::string> rest = after(t, prefix);
         if (!rest)
             continue;
-        for (const std::string_view suffix : {" page", " tab"}) {
-            for (std::size_t at = rest->find(suffix); at != std::string::npos; at = rest->find(suffix, at))
-                rest->erase(at, suffix.size());
-        }
+        rest = CommandText::replaceAll(CommandText::replaceAll(*rest, " page", ""), " tab", "");
         if (is(*rest,
                {"dashboard", "home", "today", "music", "now playing", "claude", "timer", "focus", "plan",
                 "tasks", "notes", "shelf", "tray", "clipboard", "clips", "apps", "system", "controls"}))

@@ -63,7 +63,9 @@ const std::vector<std::string>& events();
 std::filesystem::path resolvedPath(const std::filesystem::path& path);
 
 // A missing or blank file reads as an empty object; anything but a JSON object
-// is unreadableSettings; a read failure is passed on.
+// is unreadableSettings, and so is one that saving would change beyond the
+// tool's own entries (see JsonText::parseObjectToRewrite: a repeated key, a
+// number written another way); a read failure is passed on.
 HookFileContents load(const std::filesystem::path& file);
 
 // Creates the folder, backs the old file up once beside itself (name plus

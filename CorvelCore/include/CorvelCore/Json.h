@@ -21,6 +21,13 @@ std::optional<Json> parse(std::string_view text, int depthLimit = maxDepth);
 // Parses one JSON text whose top level must be an object.
 std::optional<Json> parseObject(std::string_view text, int depthLimit = maxDepth);
 
+// Parses a user's file that is to be edited and written back, like parseObject, but
+// refuses a text whose rewrite would change the user's data: a key repeated within one
+// object (only one value could be kept) or a number that `dump` would print differently
+// ("1.50", "1e3", "-0", integers beyond 64 bits), since a Json keeps a number's value and
+// not its text.
+std::optional<Json> parseObjectToRewrite(std::string_view text, int depthLimit = maxDepth);
+
 // Compact serialisation; invalid UTF-8 is replaced rather than refused.
 std::string dump(const Json& value);
 

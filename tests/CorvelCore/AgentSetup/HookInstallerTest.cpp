@@ -247,6 +247,78 @@ TEST(HookInstaller, UnreadableFilesAreLeftUntouched)
     EXPECT_FALSE(failed->description().empty());
 }
 
+// Saving writes the whole file from what was read, so a file that would not come
+// back as the user wrote it is refused by every writer, installing and removing alike.
+TEST(HookInstaller, FilesWhoseValuesWouldChangeAreLeftUntouched)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        // Only the last "hooks" would be kept, losing the user's handler.
+        {"a second hooks object",
+         R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "mine.sh"}]}]}, "hooks": {}})"},
+        {"a key repeated in the user's handler",
+         R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "a.sh", "command": "b.sh"}]}]}})"},
+        {"a key repeated outside the hooks", R"({"env": {"A": "1", "A": "2"}, "hooks": {}})"},
+        {"an integer beyond 64 bits", R"({"cleanupPeriodDays": 12345678901234567890123, "hooks": {}})"},
+        {"minus zero", R"({"offset": -0})"},
+        {"a trailing zero", R"({"hooks": {"stop": [{"command": "fmt", "timeout": 1.50}]}})"},
+    };
+    const HookMechanism mechanisms[] = {HookMechanism::claudeSettings, HookMechanism::codexHooks,
+                                        HookMechanism::cursorHooks, HookMechanism::geminiSettings};
+    for (const Case& c : cases) {
+        for (const HookMechanism mechanism : mechanisms) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::string(rawValue(mechanism)));
+            test::TempDir dir;
+            const fs::path file = dir / "settings.json";
+            writeText(file, c.content);
+            EXPECT_EQ(refusal(AgentHookInstaller::install(mechanism, file, helper)),
+                      HookInstallError::unreadableSettings);
+            EXPECT_EQ(refusal(AgentHookInstaller::uninstall(mechanism, file)),
+                      HookInstallError::unreadableSettings);
+            EXPECT_EQ(readText(file), c.content);
+            EXPECT_FALSE(fs::exists(backupOf(file)));
+            EXPECT_FALSE(AgentHookInstaller::isInstalled(mechanism, file, std::nullopt));
+        }
+    }
+}
+
+TEST(HookInstaller, TheUsersNumbersAreWrittenAsTheyWere)
+{
+    struct Case {
+        const char* name;
+        const char* number;
+    };
+    const Case cases[] = {
+        {"largest unsigned", "18446744073709551615"},
+        {"least integer", "-9223372036854775808"},
+        {"fraction", "0.1"},
+        {"whole with a point", "2.0"},
+        {"negative zero with a point", "-0.0"},
+        {"exponent", "1e+22"},
+    };
+    std::string original = R"({"hooks": {}, "numbers": {)";
+    for (const Case& c : cases)
+        original += std::string(&c == cases ? "" : ", ") + "\"" + c.name + "\": " + c.number;
+    original += "}}";
+
+    test::TempDir dir;
+    const fs::path file = dir / "settings.json";
+    writeText(file, original);
+    ASSERT_EQ(AgentHookInstaller::install(HookMechanism::claudeSettings, file, helper), std::nullopt);
+    const std::string installed = readText(file);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string member = "\"" + std::string(c.name) + "\": " + c.number;
+        const std::size_t at = installed.find(member);
+        ASSERT_NE(at, std::string::npos) << installed;
+        EXPECT_NE(std::string_view(",\n").find(installed.at(at + member.size())), std::string_view::npos)
+            << "the whole number, not a prefix of it";
+    }
+}
+
 TEST(HookInstaller, UninstallTakesOutOnlyTheToolsEntries)
 {
     test::TempDir dir;
