@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <optional>
 
 // The coding-agent sessions the panel shows and their pending alert. The
@@ -32,6 +33,15 @@ public:
     std::optional<AgentAlert> alert() const { return m_alert; }
     void setAlert(const std::optional<AgentAlert>& alert);
     void dismissAlert() { setAlert(std::nullopt); }
+
+    using TimePoint = std::chrono::system_clock::time_point;
+    // Demonstration sessions at `now`: Claude Code at work and Codex done; with
+    // `alert`, the matching demonstration alert too.
+    void loadDemo(std::optional<AgentAlertKind> alert, TimePoint now = std::chrono::system_clock::now());
+    // One working session of the agent `source` ("claude", "codex", ...).
+    void loadSingleDemo(const QString& source, TimePoint now = std::chrono::system_clock::now());
+    // A demonstration alert: an agent waiting for input (true) or finished.
+    void showDemoAlert(bool needsInput);
 
     // Some session is working or waiting for input.
     bool isBusy() const;

@@ -38,6 +38,30 @@ public:
 
     using QObject::QObject;
 
+    // Called by the palette after it ran a result, with the result's keep-open
+    // flag; the panel controller installs it.
+    std::function<void(bool keepOpen)> close;
+
+    // Moves the selection by `delta`, wrapping at both ends; nothing without results.
+    void move(int delta)
+    {
+        const int count = int(m_results.size());
+        if (count == 0)
+            return;
+        setSelection(((m_selection + delta) % count + count) % count);
+    }
+    // Runs the selected result and closes the palette as the result asks.
+    void runSelected()
+    {
+        if (m_selection < 0 || m_selection >= m_results.size())
+            return;
+        const Item item = m_results.at(m_selection);
+        if (item.action)
+            item.action();
+        if (close)
+            close(item.keepOpen);
+    }
+
     QString query() const { return m_query; }
     void setQuery(const QString& query)
     {

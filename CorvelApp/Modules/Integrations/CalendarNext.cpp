@@ -1,5 +1,6 @@
 #include "Modules/Integrations/CalendarNext.h"
 
+#include "Base/PanelColors.h"
 #include "Base/Published.h"
 
 void CalendarNext::setEvents(const QList<Event>& events)
@@ -17,4 +18,18 @@ std::optional<CalendarNext::Event> CalendarNext::soon(TimePoint now) const
             return event;
     }
     return std::nullopt;
+}
+
+void CalendarNext::loadDemo(TimePoint now)
+{
+    using namespace std::chrono_literals;
+    Event meeting;
+    meeting.id = QStringLiteral("demo-sync");
+    meeting.title = QStringLiteral("Design sync");
+    meeting.start = now + 8min;
+    meeting.end = now + 38min;
+    meeting.color = PanelColors::accent();
+    meeting.link = QUrl(QStringLiteral("https://meet.example/design-sync"));
+    meeting.calendar = QStringLiteral("Work");
+    setEvents({meeting});
 }

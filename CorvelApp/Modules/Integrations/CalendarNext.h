@@ -40,6 +40,9 @@ public:
 
     using QObject::QObject;
 
+    // Demonstration events: a meeting with a link in eight minutes, from `now`.
+    void loadDemo(TimePoint now = std::chrono::system_clock::now());
+
     // Today's remaining events, ordered by start.
     QList<Event> events() const { return m_events; }
     void setEvents(const QList<Event>& events);

@@ -5,6 +5,14 @@
 
 MediaState::MediaState(QObject* parent) : QObject(parent), m_accent(PanelColors::pink()) {}
 
+void MediaState::loadDemo(const std::optional<QString>& title)
+{
+    setTitle(title.value_or(QStringLiteral("Weightless")));
+    setArtist(QStringLiteral("Marconi Union"));
+    setAccent(PanelColors::pink());
+    setPlaying(true);
+}
+
 void MediaState::setTitle(const QString& title)
 {
     if (assignIfChanged(m_title, title))

@@ -5,6 +5,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <QString>
 
+#include <optional>
+
 // What plays now, as the panel shows it. Fields only for now: the now-playing
 // bridge that fills them comes with the media feature.
 class MediaState : public QObject {
@@ -17,6 +19,9 @@ class MediaState : public QObject {
     Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY accentChanged FINAL)
 public:
     explicit MediaState(QObject* parent = nullptr);
+
+    // A demonstration track that plays: `title`, or a built-in one.
+    void loadDemo(const std::optional<QString>& title = std::nullopt);
 
     // Empty when nothing is known.
     QString title() const { return m_title; }

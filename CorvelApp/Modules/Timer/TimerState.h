@@ -58,6 +58,17 @@ public:
 
     // The finished timer rings.
     bool alerting() const { return m_alerting; }
+    // Counts down `seconds` from now: a ringing alarm stops, the duration is
+    // kept for a restart and a paused remainder goes.
+    void start(double seconds, TimePoint now = std::chrono::system_clock::now())
+    {
+        setAlerting(false);
+        setDuration(seconds);
+        setPausedRemaining(std::nullopt);
+        setEndDate(now + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                             std::chrono::duration<double>(seconds)));
+    }
+
     void setAlerting(bool alerting)
     {
         if (assignIfChanged(m_alerting, alerting))

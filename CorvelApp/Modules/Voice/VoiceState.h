@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 // The voice assistant as the panel sees it. The phase and the speaking flag
 // are fields only for now (listening, requests and speech come with the voice
 // feature); the colour follows them.
@@ -53,6 +55,9 @@ public:
     // The tint of the assistant's state.
     QColor color() const;
 
+    // The assistant asks for the keyboard (true) or gives it back; the panel
+    // controller installs it.
+    std::function<void(bool)> wantsKey;
 
 Q_SIGNALS:
     void phaseChanged();
