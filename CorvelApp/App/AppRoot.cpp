@@ -145,6 +145,7 @@ void AppRoot::observeFeatures()
     refreshOn(&f.voice(), &VoiceState::phaseChanged);
     refreshOn(&f.voice(), &VoiceState::colorChanged);
     refreshOn(&f.command(), &CommandState::resultsChanged);
+    refreshOn(&m_model->alerts(), &AlertQueue::changed);
 }
 
 void AppRoot::scheduleRefresh()

@@ -55,6 +55,19 @@ void sendToRoot(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t ty
                    reinterpret_cast<const char*>(&message));
 }
 
+// The window the window manager reports as active; none when it reports none.
+xcb_window_t activeWindow(xcb_connection_t* connection)
+{
+    const xcb_get_property_cookie_t cookie = xcb_get_property(
+        connection, 0, rootOf(connection), atom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    xcb_window_t result = XCB_WINDOW_NONE;
+    if (reply && xcb_get_property_value_length(reply) == sizeof(xcb_window_t))
+        result = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return result;
+}
+
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 constexpr std::uint32_t netWmStateAdd = 1;
 constexpr std::uint32_t sourceApplication = 1;
@@ -156,8 +169,30 @@ void CorvelPanel::makeKeyAndOrderFront()
 {
     if (!m_allowsKey)
         return;
+    if (xcb_connection_t* connection = x11Connection(); connection && !isActive()) {
+        const xcb_window_t active = activeWindow(connection);
+        if (active != static_cast<xcb_window_t>(winId()))
+            m_previousActive = active;
+    }
     orderFrontRegardless();
     requestActivate();
+}
+
+void CorvelPanel::resignKey()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !isActive())
+        return;
+    if (m_previousActive != XCB_WINDOW_NONE) {
+        sendToRoot(connection, m_previousActive, atom(connection, "_NET_ACTIVE_WINDOW"),
+                   {sourceApplication, XCB_CURRENT_TIME, static_cast<std::uint32_t>(winId()), 0, 0});
+    } else {
+        // Nobody had the keyboard: it follows the pointer again.
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                            XCB_CURRENT_TIME);
+    }
+    m_previousActive = XCB_WINDOW_NONE;
+    xcb_flush(connection);
 }
 
 bool CorvelPanel::event(QEvent* event)

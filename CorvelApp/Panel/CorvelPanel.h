@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "Panel/NotchGeometry.h"
 #include "Panel/ScreenSpace.h"
 
@@ -55,6 +57,8 @@ public:
     void orderFrontRegardless();
     // Shows it in front and takes the keyboard; only while allowsKey.
     void makeKeyAndOrderFront();
+    // Gives the keyboard back to the window that had it before the panel took it.
+    void resignKey();
     bool isKeyWindow() const { return isActive(); }
 
 Q_SIGNALS:
@@ -69,5 +73,6 @@ private:
     void applyDesktopHints(bool mapped);
 
     bool m_allowsKey = false;
+    std::uint32_t m_previousActive = 0; // the X window that was active before the panel
     bool m_ignoresMouse = true;
 };
