@@ -77,7 +77,7 @@ private:
 
     xcb_connection_t* m_connection = nullptr;
     std::unique_ptr<QSocketNotifier> m_notifier;
-    QTimer m_poll;
+    QTimer m_poll{this};
     QString m_reason;
     std::optional<unsigned int> m_asked; // the sequence of the question in flight
     bool m_askAgain = false;

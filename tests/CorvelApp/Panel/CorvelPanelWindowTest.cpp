@@ -338,7 +338,9 @@ protected:
 
 TEST_F(CorvelPanelWindow, ClicksPassThroughWithoutTheWindowBeingRemapped)
 {
-    requireWindowManager();
+    // A skip inside a helper would not end the test.
+    if (!session->windowManagerRunning())
+        GTEST_SKIP() << "no window manager: " << session->problem();
     NormalWindow normal; // under the panel: x 300 to 1100
     PressCounter belowPresses;
     normal.installEventFilter(&belowPresses);

@@ -18,11 +18,12 @@ namespace {
 XvfbSession* server = nullptr;
 QByteArray bus;
 
-// dbus-daemon forks into the background and prints its address and pid.
+// dbus-daemon forks into the background and prints its address and pid
+// (runProcess takes a path, not a name to look up).
 pid_t startBus()
 {
     const corvel::test::ProcessResult started = corvel::test::runProcess(
-        "dbus-daemon", {"--session", "--fork", "--print-address=1", "--print-pid=1"});
+        "/usr/bin/dbus-daemon", {"--session", "--fork", "--print-address=1", "--print-pid=1"});
     std::istringstream lines(started.out);
     std::string address;
     pid_t pid = -1;
