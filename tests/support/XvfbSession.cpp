@@ -74,9 +74,9 @@ bool managerAnnounced(const std::string& display)
 
 } // namespace
 
-XvfbSession::XvfbSession(int width, int height, bool windowManager)
+XvfbSession::XvfbSession(int width, int height, bool windowManager, const std::vector<std::string>& serverOptions)
 {
-    startServer(width, height);
+    startServer(width, height, serverOptions);
     if (serverRunning() && windowManager)
         startWindowManager();
 }
@@ -87,7 +87,7 @@ XvfbSession::~XvfbSession()
     stop(m_server);
 }
 
-void XvfbSession::startServer(int width, int height)
+void XvfbSession::startServer(int width, int height, const std::vector<std::string>& serverOptions)
 {
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -99,9 +99,11 @@ void XvfbSession::startServer(int width, int height)
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // -displayfd: the server takes a free display number and writes it here once it accepts connections.
-    m_server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                      std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
-                     &actions);
+    std::vector<std::string> arguments{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                       std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten",
+                                       "tcp"};
+    arguments.insert(arguments.end(), serverOptions.begin(), serverOptions.end());
+    m_server = spawn(arguments, &actions);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (m_server <= 0) {
