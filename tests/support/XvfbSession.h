@@ -27,6 +27,7 @@ public:
 private:
     void startServer(int width, int height, const std::vector<std::string>& serverOptions);
     void startWindowManager();
+    bool tryWindowManager();
 
     pid_t m_server = -1;
     pid_t m_windowManager = -1;

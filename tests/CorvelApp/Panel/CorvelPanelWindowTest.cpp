@@ -133,11 +133,7 @@ protected:
 
     static xcb_window_t id(const QWindow& window) { return static_cast<xcb_window_t>(window.winId()); }
 
-    void requireWindowManager()
-    {
-        if (!session->windowManagerRunning())
-            GTEST_SKIP() << "no window manager: " << session->problem();
-    }
+    static bool windowManager() { return session->windowManagerRunning(); }
 };
 
 } // namespace
@@ -175,7 +171,8 @@ TEST_F(CorvelPanelWindow, HangsFromTheTopCentreOnEveryWorkspace)
 
 TEST_F(CorvelPanelWindow, StaysAboveANormalWindowWithoutTakingFocus)
 {
-    requireWindowManager();
+    if (!windowManager())
+        GTEST_SKIP() << "no window manager: " << session->problem();
     CorvelPanel panel;
     panel.orderFrontRegardless();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 15000));
@@ -201,7 +198,8 @@ TEST_F(CorvelPanelWindow, StaysAboveANormalWindowWithoutTakingFocus)
 
 TEST_F(CorvelPanelWindow, StaysVisibleWhenTheWorkspaceChanges)
 {
-    requireWindowManager();
+    if (!windowManager())
+        GTEST_SKIP() << "no window manager: " << session->problem();
     const std::vector<uint32_t> desktops = property(root(), "_NET_NUMBER_OF_DESKTOPS", XCB_ATOM_CARDINAL);
     if (desktops.empty() || desktops.front() < 2)
         GTEST_SKIP() << "the window manager offers one workspace";
@@ -244,7 +242,8 @@ TEST_F(CorvelPanelWindow, StaysVisibleWhenTheWorkspaceChanges)
 
 TEST_F(CorvelPanelWindow, TakesTheKeyboardOnlyWhenAllowed)
 {
-    requireWindowManager();
+    if (!windowManager())
+        GTEST_SKIP() << "no window manager: " << session->problem();
     NormalWindow normal;
     normal.show();
     normal.requestActivate();
