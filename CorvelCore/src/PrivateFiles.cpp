@@ -30,9 +30,9 @@ std::error_code createMissing(const std::filesystem::path& folder)
     if (folder.empty())
         return {};
     std::filesystem::path partial;
-    for (const auto& part : folder) {
-        partial /= part;
-        if (part.empty() || part == partial.root_path())
+    for (const auto& component : folder) {
+        partial /= component;
+        if (component.empty() || component == partial.root_path())
             continue;
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
             return lastError();
@@ -66,6 +66,9 @@ std::error_code tighten(const std::filesystem::path& path)
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
         return lastError();
+    // A link may lead anywhere, /dev/null included: only files and sockets are ours to change.
+    if (!S_ISREG(status.st_mode) && !S_ISSOCK(status.st_mode))
+        return FileError::notRegularFile;
     return takeAwayOthers(path, status);
 }
 

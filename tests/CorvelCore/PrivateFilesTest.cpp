@@ -103,6 +103,13 @@ TEST(PrivateFiles, FilesLoseOthersPermissionsOnly)
     }
     test::TempDir dir;
     EXPECT_EQ(PrivateFiles::tighten(dir / "missing"), std::errc::no_such_file_or_directory);
+    // A link may lead to a device; a FIFO stands in for one here.
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod((dir / "fifo").c_str(), 0666), 0);
+    fs::create_symlink("fifo", dir / "settings.json");
+    EXPECT_EQ(PrivateFiles::tighten(dir / "settings.json"), FileError::notRegularFile);
+    EXPECT_EQ(modeOf(dir / "fifo"), 0666u);
+    EXPECT_EQ(PrivateFiles::tighten(dir.path()), FileError::notRegularFile) << "folders go through makeFolder";
 }
 
 TEST(PrivateFiles, AnotherUsersFolderOrFileIsRefusedUnchanged)

@@ -23,8 +23,9 @@ std::error_code createMissing(const std::filesystem::path& folder);
 std::error_code makeFolder(const std::filesystem::path& folder);
 
 // Takes group and other permissions away from the file or socket at `path`
-// (a link's target when it is a link). ENOENT when there is none;
-// FileError::notOwned, with nothing changed, when it is another user's.
+// (a link's target when it is a link). ENOENT when there is none; with
+// nothing changed, FileError::notRegularFile for anything else (a folder, a
+// FIFO, a device) and FileError::notOwned when it is another user's.
 std::error_code tighten(const std::filesystem::path& path);
 
 } // namespace corvel::PrivateFiles
