@@ -2,6 +2,7 @@
 #include "App/SingleInstance.h"
 #include "TempDir.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -10,7 +11,9 @@
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -50,6 +53,99 @@ TEST(SingleInstance, AcquireAndSkipFlags)
 
     EXPECT_TRUE(SingleInstance::hasSkipFlag({"quelby", "--allow-second"}));
     EXPECT_FALSE(SingleInstance::hasSkipFlag({"quelby", "--allow-second=1"}));
+}
+
+namespace {
+
+mode_t modeOf(const std::filesystem::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(SingleInstance, SupportFolderAndLockArePrivate)
+{
+    struct Case {
+        const char* name;
+        std::optional<mode_t> folder; // the folder's mode before; nothing when missing
+        std::optional<mode_t> lock;
+    };
+    const Case cases[] = {
+        {"first launch", std::nullopt, std::nullopt},
+        {"left open by an earlier build", 0755, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvel::test::TempDir dir;
+        const auto folder = dir / "data" / "Corvel";
+        if (c.folder) {
+            std::filesystem::create_directories(folder);
+            ::chmod(folder.c_str(), *c.folder);
+        }
+        if (c.lock) {
+            std::ofstream(folder / "instance.lock") << "";
+            ::chmod((folder / "instance.lock").c_str(), *c.lock);
+        }
+        EXPECT_TRUE(SingleInstance::acquire(folder / "instance.lock"));
+        EXPECT_EQ(modeOf(folder), 0700u);
+        EXPECT_EQ(modeOf(folder / "instance.lock"), 0600u);
+        if (!c.folder) {
+            EXPECT_EQ(modeOf(folder.parent_path()), 0700u) << "a data folder made on the way is private too";
+        }
+    }
+}
+
+TEST(SingleInstance, AnotherUsersSupportFolderIsLeftAlone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can give a test folder to another user";
+    corvel::test::TempDir dir;
+    const auto folder = dir / "Corvel";
+    std::filesystem::create_directory(folder);
+    ::chmod(folder.c_str(), 0777);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(SingleInstance::acquire(folder / "instance.lock")) << "the app still starts";
+    EXPECT_FALSE(std::filesystem::exists(folder / "instance.lock"));
+    EXPECT_EQ(modeOf(folder), 0777u);
+}
+
+TEST(SingleInstance, ActivationSocketAndItsFolderArePrivate)
+{
+    int argc = 1;
+    char name[] = "startup-test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    struct Case {
+        const char* name;
+        std::optional<mode_t> folder;
+        bool listens;
+    };
+    const Case cases[] = {
+        {"no folder yet", std::nullopt, true},
+        {"a folder left open to everyone", 0777, true},
+        {"a shared folder", 01777, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvel::test::TempDir dir;
+        const auto folder = dir / "Corvel";
+        if (c.folder) {
+            std::filesystem::create_directory(folder);
+            ::chmod(folder.c_str(), *c.folder);
+        }
+        ActivationListener listener;
+        const auto socket = folder / "instance.sock";
+        EXPECT_EQ(listener.listen(QString::fromStdString(socket.string())), c.listens);
+        EXPECT_EQ(modeOf(folder), c.listens ? 0700u : *c.folder);
+        if (c.listens) {
+            EXPECT_EQ(modeOf(socket), 0600u);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(socket));
+        }
+    }
 }
 
 namespace {
