@@ -5,14 +5,16 @@
 #include "Base/PanelColors.h"
 #include "Base/PowerGate.h"
 #include "Base/SoundKit.h"
+#include "Base/TimerTrace.h"
 #include "Modules/Features.h"
 #include "Panel/ControllerRules.h"
 #include "Panel/NotchGeometry.h"
 #include "Panel/TriggerScript.h"
 
-#include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QQuickItem>
 #include <QScreen>
 
@@ -100,6 +102,13 @@ void CorvelController::construct()
         f.timer().setDuration(300);
         f.timer().setAlerting(true);
     }
+
+    // Capture devices are probed while the user is there.
+    PrivacyState& privacy = f.privacy();
+    if (m_services.powerGate)
+        privacy.setAwakeCheck([gate = QPointer<PowerGate>(m_services.powerGate)] { return !gate || gate->awake(); });
+    privacy.setTickCounter([] { TimerTrace::tick(QStringLiteral("privacy")); });
+    timed("privacy.start", [&] { privacy.start(); });
 
     model.alerts().setAutoDismiss(!o.pinned);
     const bool pinned = o.pinned;
@@ -214,8 +223,8 @@ void CorvelController::construct()
     if (geometry)
         makePanel();
 
-    installMonitors();
-    observeModules();
+    timed("installMonitors", [&] { installMonitors(); });
+    timed("observeModules", [&] { observeModules(); });
     runTriggers();
 
     if (o.openCommand) {
@@ -243,8 +252,12 @@ void CorvelController::makePanel()
     m_panel->installEventFilter(this);
     if (m_services.hostView)
         m_services.hostView(*m_panel, *m_model);
+    if (m_services.launchMark)
+        m_services.launchMark(QStringLiteral("before panel"));
     m_panel->placeAt(m_model->geometry());
     m_panel->orderFrontRegardless();
+    if (m_services.launchMark)
+        m_services.launchMark(QStringLiteral("panel first shown"));
     applyPassThrough();
     for (QScreen* screen : QGuiApplication::screens())
         connect(screen, &QScreen::geometryChanged, this, &CorvelController::screensChanged, Qt::UniqueConnection);
@@ -412,6 +425,20 @@ void CorvelController::fire(const QString& command)
             model.forcedSecondary = activity(argument.toStdString());
         model.refresh();
     }
+}
+
+void CorvelController::timed(const char* label, const std::function<void()>& step)
+{
+    if (!m_services.launchMark) {
+        step();
+        return;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (ms >= 5)
+        m_services.launchMark(QStringLiteral("  %1 took %2 ms").arg(QLatin1String(label)).arg(ms, 0, 'f', 0));
 }
 
 void CorvelController::post(CorvelAlert alert)

@@ -50,14 +50,16 @@ public:
         PowerGate* powerGate = nullptr;    // none: always awake
         Clock clock = [] { return std::chrono::system_clock::now(); };
         // Seconds since the user's last input anywhere; none when unknown.
-        std::function<std::optional<double>()> idleSeconds;
+        std::function<std::optional<double>()> idleSeconds = {};
         // Makes the panel's root view in its window (the views live above this layer).
-        std::function<void(CorvelPanel&, CorvelModel&)> hostView;
+        std::function<void(CorvelPanel&, CorvelModel&)> hostView = {};
         // Writes a diagnostic line ("MOUSE ...", "COMMAND ...") to standard output.
-        std::function<void(const QString&)> debugLine;
+        std::function<void(const QString&)> debugLine = {};
+        // Receives the launch trace's marks; none when the trace is off.
+        std::function<void(const QString&)> launchMark = {};
         // Looks up the battery level of the sound device `name` and answers
         // once, possibly later (none when unknown); none: no levels.
-        std::function<void(const QString& name, std::function<void(std::optional<int>)> answer)> batteryLevel;
+        std::function<void(const QString& name, std::function<void(std::optional<int>)> answer)> batteryLevel = {};
     };
 
     CorvelController(const LaunchOptions& options, Services services, QObject* parent = nullptr);
@@ -154,6 +156,8 @@ private:
     void observeModules();
     void runTriggers();
     void later(std::function<void()> step);
+    // Runs `step`; with the launch trace on, marks it when it took 5 ms or more.
+    void timed(const char* label, const std::function<void()>& step);
     void scheduledTick();
     void focusChanged();
     void applyPassThrough();
