@@ -103,6 +103,8 @@ void AppRoot::applyOptions()
     const bool compactWanted = o.initial == CorvelMode::compact && !o.compact;
     if (o.demo || compactWanted)
         PanelDemo::fill(*m_features, std::chrono::system_clock::now(), o.demoTitle);
+    else if (!m_options.render)
+        m_features->media().start(); // the now-playing bridge and the players' poll
 
     if (o.compact)
         model.forcedCompact = CompactActivity::plain(*o.compact);

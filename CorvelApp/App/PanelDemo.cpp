@@ -38,10 +38,7 @@ void fill(Features& features, TimePoint now, const std::optional<std::string>& t
     AgentsState& agents = features.agents();
     CalendarNext& calendar = features.calendar();
     TimerState& timer = features.timer();
-    media.setTitle(title ? QString::fromStdString(*title) : QStringLiteral("Weightless"));
-    media.setArtist(QStringLiteral("Marconi Union"));
-    media.setAccent(PanelColors::pink());
-    media.setPlaying(true);
+    media.loadDemo(title ? std::optional(QString::fromStdString(*title)) : std::nullopt);
 
     corvel::AgentSession session;
     session.id = "a";

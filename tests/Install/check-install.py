@@ -81,7 +81,8 @@ def check(args, prefix, scratch):
                 'lib/quelby/libCorvelNowPlaying.so']
     for rel in binaries:
         path = os.path.join(prefix, rel)
-        if not os.path.isfile(path) or not os.access(path, os.X_OK):
+        # A shared library need not be executable (Debian installs them 0644).
+        if not os.path.isfile(path) or (not rel.endswith('.so') and not os.access(path, os.X_OK)):
             problems.append(f'{rel} is not an executable file')
             continue
         dynamic = subprocess.run([args.readelf, '-d', path], capture_output=True, text=True)
