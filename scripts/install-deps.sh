@@ -14,6 +14,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   dbus xvfb xauth pulseaudio-utils libxcb1-dev openbox desktop-file-utils
   qt6-svg-dev
+  libdbus-1-dev mpv mpv-mpris playerctl
   fonts-inter fonts-mplus
 )
 
