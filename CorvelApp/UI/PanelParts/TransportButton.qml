@@ -27,20 +27,14 @@ PressStyle {
         button.activated()
     }
 
-    contentItem: Item {
-        implicitWidth: 44
-        implicitHeight: 32
-        SymbolReplace {
-            id: glyph
-            objectName: "transportGlyph"
-            anchors.centerIn: parent
-            name: button.symbol
-            size: button.size
-            weight: 600
-            color: Colors.label
-        }
+    contentItem: SymbolReplace {
+        objectName: "transportGlyph"
+        name: button.symbol
+        size: button.size
+        weight: 600
+        color: Colors.label
     }
     resources: [
-        SymbolBounce { target: glyph; trigger: taps.count }
+        SymbolBounce { target: button.contentItem; trigger: taps.count }
     ]
 }
