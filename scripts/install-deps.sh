@@ -15,6 +15,7 @@ packages=(
   dbus xvfb xauth pulseaudio-utils libxcb1-dev openbox desktop-file-utils
   libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shape0-dev libxcb-dpms0-dev libxcb-xtest0-dev x11-xserver-utils
   qt6-svg-dev
+  libdbus-1-dev mpv mpv-mpris playerctl
   fonts-inter fonts-mplus
 )
 

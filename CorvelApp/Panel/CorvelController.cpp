@@ -136,7 +136,11 @@ void CorvelController::construct()
         }
     }
 
-    if (o.demo) {
+    if (!o.demo) {
+        // A rendered picture shows the scenario, not what plays on this desktop.
+        if (!m_options.render)
+            timed("media.start", [&] { f.media().start(); });
+    } else {
         f.calendar().loadDemo(m_services.clock());
         if (o.demoMedia)
             f.media().loadDemo(o.demoTitle ? std::optional(QString::fromStdString(*o.demoTitle)) : std::nullopt);
