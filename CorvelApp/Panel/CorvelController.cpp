@@ -108,7 +108,8 @@ void CorvelController::construct()
     if (m_services.powerGate)
         privacy.setAwakeCheck([gate = QPointer<PowerGate>(m_services.powerGate)] { return !gate || gate->awake(); });
     privacy.setTickCounter([] { TimerTrace::tick(QStringLiteral("privacy")); });
-    timed("privacy.start", [&] { privacy.start(); });
+    if (m_services.startsFeatures)
+        timed("privacy.start", [&] { privacy.start(); });
 
     model.alerts().setAutoDismiss(!o.pinned);
     const bool pinned = o.pinned;
@@ -138,7 +139,7 @@ void CorvelController::construct()
 
     if (!o.demo) {
         // A rendered picture shows the scenario, not what plays on this desktop.
-        if (!m_options.render)
+        if (!m_options.render && m_services.startsFeatures)
             timed("media.start", [&] { f.media().start(); });
     } else {
         f.calendar().loadDemo(m_services.clock());

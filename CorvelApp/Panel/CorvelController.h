@@ -47,6 +47,7 @@ public:
         GlobalInput& input;
         Delays& delays;
         SoundKit* sounds = nullptr;        // none: silent
+        bool startsFeatures = true;        // false: the features' own watchers stay off (tests)
         PowerGate* powerGate = nullptr;    // none: always awake
         Clock clock = [] { return std::chrono::system_clock::now(); };
         // Seconds since the user's last input anywhere; none when unknown.
@@ -158,6 +159,7 @@ private:
     void later(std::function<void()> step);
     // Runs `step`; with the launch trace on, marks it when it took 5 ms or more.
     void timed(const char* label, const std::function<void()>& step);
+    void scheduleTicker();
     void scheduledTick();
     void focusChanged();
     void applyPassThrough();
@@ -232,5 +234,5 @@ private:
     DailyPlanState::Mode m_lastPlanMode = DailyPlanState::Mode::none;
     VoiceState::Phase m_lastVoicePhase = VoiceState::Phase::off;
     ControllerRules::PageActivity m_pageActivity;
-    QTimer m_ticker;
+    std::unique_ptr<Delays::Pending> m_ticker;
 };

@@ -127,10 +127,7 @@ void CorvelController::observeModules()
     later([this] { syncTimerAlert(true); });
 
     // The prompts' clock: every 15 seconds and whenever today's events change.
-    m_ticker.setTimerType(Qt::PreciseTimer);
-    m_ticker.setInterval(std::chrono::seconds(15));
-    connect(&m_ticker, &QTimer::timeout, this, &CorvelController::scheduledTick);
-    m_ticker.start();
+    scheduleTicker();
     connect(&f.calendar(), &CalendarNext::eventsChanged, this, &CorvelController::scheduledTick,
             Qt::QueuedConnection);
     later([this] { scheduledTick(); });
@@ -219,6 +216,14 @@ void CorvelController::updatePageActivity()
     const bool hub = m_model->presentation().kind() == Presentation::Kind::hub;
     m_pageActivity = ControllerRules::pageActivity(m_model->page(), hub);
     Q_EMIT pageActivityChanged(m_pageActivity);
+}
+
+void CorvelController::scheduleTicker()
+{
+    m_ticker = m_services.delays.after(15, [this] {
+        scheduleTicker();
+        scheduledTick();
+    });
 }
 
 void CorvelController::scheduledTick()
