@@ -160,11 +160,6 @@ void AppRoot::scheduleRefresh()
 
 void AppRoot::makeView()
 {
-    // Without a GPU-backed screen the scene is drawn by the software renderer.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen") &&
-        qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-
     m_engine = std::make_unique<QQmlEngine>();
     m_kit->install(*m_engine);
     m_panel = std::make_unique<CorvelPanel>();
