@@ -29,7 +29,6 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -94,10 +93,6 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     m_delays = std::make_unique<TimerDelays>();
     m_engine = std::make_unique<QQmlEngine>();
     m_kit->install(*m_engine);
-    // Without a GPU-backed screen the scene is drawn by the software renderer.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen") &&
-        qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     CorvelController::Services services{*m_features, *m_defaults, *m_input, *m_delays};
     services.sounds = m_sounds.get();

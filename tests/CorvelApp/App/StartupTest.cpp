@@ -28,18 +28,25 @@ TEST(LaunchTrace, LinesAndStallLabels)
 
 TEST(LaunchTrace, StartTimeFromProc)
 {
+    using std::chrono::system_clock;
     // The command name holds a space and a parenthesis; starttime is 500 ticks after boot.
     const std::string self = "1234 (my (app) x) S 1 1234 1234 0 -1 4194560 100 0 0 0 1 2 0 0 20 0 1 0 500 1000 200";
-    const std::string stat = "cpu  1 2 3\nintr 5\nbtime 1700000000\nprocesses 9\n";
-    const auto start = LaunchTrace::startTimeFromProc(self, stat, 100);
-    ASSERT_TRUE(start);
-    EXPECT_EQ(*start, std::chrono::system_clock::time_point(std::chrono::seconds(1700000005)));
-    EXPECT_FALSE(LaunchTrace::startTimeFromProc("garbage", stat, 100));
-    EXPECT_FALSE(LaunchTrace::startTimeFromProc(self, "no boot time", 100));
+    const system_clock::time_point now(std::chrono::seconds(1700000000) + 123ms);
+
+    // 7.25 s after boot the process has run 2.25 s; the wall clock's whole seconds do not matter.
+    EXPECT_EQ(LaunchTrace::startTimeFromProc(self, 7250ms, 100, now), now - 2250ms);
+    EXPECT_EQ(LaunchTrace::startTimeFromProc(self, 5s, 100, now), now) << "started just now";
+    EXPECT_EQ(LaunchTrace::startTimeFromProc(self, 7250ms, 250, now), now - 5250ms) << "ticks at 250 a second";
+
+    EXPECT_FALSE(LaunchTrace::startTimeFromProc(self, 4s, 100, now)) << "a start after the boot clock";
+    EXPECT_FALSE(LaunchTrace::startTimeFromProc(self, 7s, 0, now));
+    EXPECT_FALSE(LaunchTrace::startTimeFromProc("garbage", 7s, 100, now));
+    EXPECT_FALSE(LaunchTrace::startTimeFromProc("1 (x) S 1 2 3", 7s, 100, now)) << "too few fields";
+    EXPECT_FALSE(LaunchTrace::startTimeFromProc("1 (x) S 1 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 5x0 1", 7s, 100, now));
 
     // The real process started in the past, not in the future.
-    EXPECT_LE(LaunchTrace::processStart(), std::chrono::system_clock::now());
-    EXPECT_GT(LaunchTrace::processStart(), std::chrono::system_clock::now() - 1h);
+    EXPECT_LE(LaunchTrace::processStart(), system_clock::now());
+    EXPECT_GT(LaunchTrace::processStart(), system_clock::now() - 1h);
 }
 
 TEST(SingleInstance, AcquireAndSkipFlags)
