@@ -270,11 +270,12 @@ std::optional<QRectF> CorvelController::bubbleRect() const
 {
     if (m_model->presentation().kind() != Kind::compact || !m_panel)
         return std::nullopt;
-    const std::optional<QRectF> bubble = m_model->bubbleFrame(600);
-    if (!bubble)
+    // The bubble the last refresh placed in the 600-point panel.
+    const QRectF bubble = m_model->bubble();
+    if (bubble.isEmpty())
         return std::nullopt;
     const QRectF frame = ScreenSpace::of(QGuiApplication::primaryScreen()).toPlatform(QRectF(m_panel->geometry()));
-    return ControllerRules::bubbleRect(frame, *bubble);
+    return ControllerRules::bubbleRect(frame, bubble);
 }
 
 void CorvelController::installMonitors()
@@ -284,9 +285,11 @@ void CorvelController::installMonitors()
         qCInfo(lcPanel).noquote() << "The panel does not follow the pointer:" << input.unavailableReason();
         return;
     }
-    // Every handler runs on a later turn of the event loop, after the layer's
-    // own delivery has returned; the controller owns the connections.
-    connect(&input, &GlobalInput::pointerMoved, this, [this] { handleMouse(false); }, Qt::QueuedConnection);
+    // The layer delivers from its own event-loop callback, never from inside
+    // the desktop's, so a motion is handled at once: queueing every motion of
+    // the whole screen would cost an event each. The other handlers run on a
+    // later turn of the event loop; the controller owns the connections.
+    connect(&input, &GlobalInput::pointerMoved, this, [this] { handleMouse(false); });
     connect(
         &input, &GlobalInput::leftPressed, this,
         [this] {

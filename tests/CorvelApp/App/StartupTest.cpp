@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
@@ -252,4 +253,21 @@ TEST(SingleInstance, StaleLockFileDoesNotBlock)
     EXPECT_TRUE(app.waitUntilLocked());
     EXPECT_FALSE(run->waitForFinished(300));
     stop(*run);
+}
+
+TEST(MaintenanceOptions, CheckPermissionsPrintsOneLineAndExits)
+{
+    corvel::test::TempDir dir;
+    AppRun app(dir);
+    auto run = app.start({QStringLiteral("--allow-second"), QStringLiteral("--check-permissions")});
+    ASSERT_TRUE(run->waitForFinished(10000));
+    EXPECT_EQ(run->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run->exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(run->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << "the panel is never made, so nothing else is printed";
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^PERM screen=(true|false) accessibility=(true|false) mic=[023] "
+                                                  "speech=[013]$"))
+                    .match(lines.front())
+                    .hasMatch())
+        << lines.front().toStdString();
 }
