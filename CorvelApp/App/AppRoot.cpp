@@ -149,10 +149,11 @@ void AppRoot::hostView(CorvelPanel& panel, CorvelModel& model)
     }
 
     m_shapeSettle.setSingleShot(true);
+    // The controller makes its window once, so this runs once.
     connect(&m_shapeSettle, &QTimer::timeout, this, [this] {
         m_shape = {};
         updateShape();
-    }, Qt::UniqueConnection);
+    });
     connect(&model, &CorvelModel::layoutChanged, this, &AppRoot::updateShape, Qt::UniqueConnection);
     connect(&model, &CorvelModel::bubbleChanged, this, &AppRoot::updateShape, Qt::UniqueConnection);
     updateShape();
