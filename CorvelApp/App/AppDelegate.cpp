@@ -85,6 +85,10 @@ void AppDelegate::applicationDidFinishLaunching()
     connect(m_root.get(), &AppRoot::renderFinished, qApp,
             [](bool ok) { QCoreApplication::exit(ok ? 0 : 1); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+    // The main window's account section comes with the main window; until then the panel opens.
+    CorvelController& controller = m_root->controller();
+    connect(&controller, &CorvelController::accountWindowRequested, &controller,
+            [&controller] { controller.expand(std::nullopt); });
 
     installDayClock();
     installStatusItem();
