@@ -11,6 +11,7 @@
 #include "Panel/NotchGeometry.h"
 #include "Platform/LinuxCaptureDevices.h"
 #include "Platform/QtSoundPlayer.h"
+#include "Platform/SessionEvents.h"
 #include "UI/Kit/KitServices.h"
 #include "UI/Kit/Tokens/Motion.h"
 #include "UI/PanelViews/CorvelShape.h"
@@ -62,8 +63,12 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
 
     m_devices = std::make_unique<LinuxCaptureDevices>();
     const CorvelControllerOptions& o = m_options.controller;
+    m_sessionEvents = std::make_unique<LinuxSessionEvents>();
     Features::Environment states{*m_devices, corvel::CorvelPaths::supportDirectory()};
     states.keepsFiles = m_options.keepsFiles;
+    states.defaults = m_defaults.get();
+    states.sessionEvents = m_sessionEvents.get();
+    states.gardenDemo = m_options.gardenDemo;
     states.startsAssistant = !o.pinned && !o.demo;
     if (o.account)
         states.accountMode = AccountState::Mode::demo(QString::fromStdString(*o.account));
@@ -77,6 +82,12 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     applyOptions();
     observeFeatures();
     m_model->refresh();
+
+    // The last run's focus session comes back once whoever wires the callbacks
+    // has done so (a later call is a no-op); the running one is saved at quit.
+    FocusSession& focus = m_features->focus();
+    QTimer::singleShot(0, &focus, [&focus] { focus.restoreRunning(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, &focus, [&focus] { focus.persistNow(); });
 
     makeView();
 

@@ -19,6 +19,7 @@ class Features;
 class KitServices;
 class PanelRender;
 class QQmlEngine;
+class SessionEvents;
 class SoundKit;
 
 // The composition root: builds every service and state of the process from
@@ -68,6 +69,7 @@ private:
     std::unique_ptr<SoundKit> m_sounds;
     std::unique_ptr<KitServices> m_kit;
     std::unique_ptr<CaptureDevices> m_devices;
+    std::unique_ptr<SessionEvents> m_sessionEvents;
     std::unique_ptr<Features> m_features;
     std::unique_ptr<CorvelModel> m_model;
     std::unique_ptr<QQmlEngine> m_engine;
