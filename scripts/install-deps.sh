@@ -12,7 +12,7 @@ packages=(
   qt6-multimedia-dev qml6-module-qtmultimedia
   qcoro-qt6-dev nlohmann-json3-dev libicu-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  dbus xvfb xauth pulseaudio-utils libxcb1-dev openbox desktop-file-utils
+  dbus xvfb xauth pulseaudio pulseaudio-utils libxcb1-dev openbox desktop-file-utils
   qt6-svg-dev
   fonts-inter fonts-mplus
 )

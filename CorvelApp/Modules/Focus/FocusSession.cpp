@@ -18,8 +18,6 @@ constexpr double sleepPauseLimit = 7200;
 constexpr double stopwatchLimit = 10'800;
 constexpr double staleAfter = 120;
 constexpr double heartbeatSeconds = 60;
-// Deadlines are armed a hair late so the check at the deadline never falls short of it by rounding.
-constexpr double deadlineMargin = 0.001;
 
 const QString userReason = QStringLiteral("user");
 const QString sleepReason = QStringLiteral("sleep");
@@ -415,7 +413,8 @@ void FocusSession::rearm()
     const std::optional<TimePoint> deadline = nextDeadline();
     if (!deadline)
         return;
-    const double wait = std::max(0.0, secondsBetween(m_clock(), *deadline)) + deadlineMargin;
+    // Whole milliseconds, rounded up: a timer that fired a fraction early would find nothing due.
+    const double wait = std::ceil(std::max(0.0, secondsBetween(m_clock(), *deadline)) * 1000) / 1000;
     m_fire = m_delays->after(wait, [this] { tick(); });
 }
 

@@ -83,6 +83,8 @@ FocusBook FocusStore::loadBook(const Defaults* defaults, FocusTime now, const co
         m_status = LoadStatus::fresh;
         FocusBook book = migrate(defaults, now, calendar);
         m_bookFile.save(book);
+        if (m_afterWrite)
+            m_afterWrite();
         return book;
     }
     case LoadStatus::ok:
@@ -114,6 +116,8 @@ void FocusStore::save(const FocusBook& book, FocusTime now)
     const FocusTime cutoff = now - recordLifetime;
     std::erase_if(pruned.records, [cutoff](const FocusRecord& record) { return record.end < cutoff; });
     m_bookFile.save(pruned);
+    if (m_afterWrite)
+        m_afterWrite();
     if (m_status == LoadStatus::fresh || m_status == LoadStatus::damaged)
         m_status = LoadStatus::ok;
 }
@@ -160,7 +164,10 @@ bool FocusStore::saveRunning(const RunningFocus& running)
         return false;
     }
     // Through the document layer's writer: the same stored form, atomically replaced.
-    return m_runningDocument.write(payload);
+    const bool written = m_runningDocument.write(payload);
+    if (m_afterWrite)
+        m_afterWrite();
+    return written;
 }
 
 void FocusStore::clearRunning()
@@ -168,5 +175,6 @@ void FocusStore::clearRunning()
     if (runningFileIsForeign())
         return;
     std::error_code ignored; // no file is the usual case; a failed delete is retried at the next change
-    std::filesystem::remove(m_runningFile.url(), ignored);
+    if (std::filesystem::remove(m_runningFile.url(), ignored) && m_afterWrite)
+        m_afterWrite();
 }

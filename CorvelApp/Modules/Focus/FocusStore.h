@@ -6,6 +6,7 @@
 #include <CorvelCore/Calendar.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,10 @@ public:
     // The running file on disk belongs to a newer build (or could not be read) and is left alone.
     bool runningFileIsForeign();
 
+    // Called after every write or delete of either file; tests stop the world
+    // there to see what a crash at that moment would leave.
+    void setWriteObserver(std::function<void()> observer) { m_afterWrite = std::move(observer); }
+
     // The default settings with the four lengths an older build kept in the
     // user defaults, each where it is above 0.
     static FocusPrefs prefs(const Defaults* defaults);
@@ -72,4 +77,5 @@ private:
     DocumentFile m_runningDocument; // peeks at the running file's version before touching it
     LoadStatus m_status = LoadStatus::fresh;
     Ownership m_running = Ownership::unknown;
+    std::function<void()> m_afterWrite;
 };
