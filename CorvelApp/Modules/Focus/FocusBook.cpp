@@ -107,6 +107,7 @@ template <typename T> std::vector<T> lossy(const Json* value)
     std::vector<T> out;
     if (!value || !value->is_array())
         return out;
+    out.reserve(value->size());
     for (const Json& element : *value) {
         try {
             out.push_back(element.get<T>());

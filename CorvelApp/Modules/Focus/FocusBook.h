@@ -34,7 +34,7 @@ std::optional<FocusOutcome> focusOutcomeFromRaw(std::string_view raw);
 
 // One finished focus session.
 struct FocusRecord {
-    QUuid id = QUuid::createUuid();
+    QUuid id; // given by whoever makes the record (a fresh random one)
     FocusTime start;
     FocusTime end;
     std::int64_t plannedSeconds = 0;
@@ -59,7 +59,7 @@ struct RunningFocus {
     static std::string_view rawValue(Phase phase);
     static std::optional<Phase> phaseFromRaw(std::string_view raw);
 
-    QUuid id = QUuid::createUuid();
+    QUuid id; // given by whoever plants the session (a fresh random one)
     Phase phase = Phase::focus;
     FocusTime start;
     std::int64_t plannedSeconds = 0; // 0 for a stopwatch

@@ -237,6 +237,7 @@ void FocusSession::loadDemo(double left, double planned, bool deep)
     m_break.reset();
     const TimePoint now = m_clock();
     RunningFocus r;
+    r.id = QUuid::createUuid();
     r.start = now - duration_cast<TimePoint::duration>(duration<double>((planned - left) * 60));
     r.plannedSeconds = std::int64_t(planned * 60);
     r.mode = FocusMode::timer;
@@ -300,6 +301,7 @@ void FocusSession::loadDemoHistory()
         const int m = row.minutes;
         const int focused = row.outcome == gaveUp ? m / 2 : m;
         FocusRecord r;
+        r.id = QUuid::createUuid();
         r.start = *start;
         r.end = *start + minutes(focused);
         r.plannedSeconds = r.focusedSeconds = std::int64_t(focused) * 60;

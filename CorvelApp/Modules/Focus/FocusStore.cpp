@@ -62,6 +62,7 @@ FocusBook FocusStore::migrate(const Defaults* defaults, FocusTime now, const cor
     // A day's minutes never reach this bound; it keeps the arithmetic below in range.
     if (day && day->toStdString() == DayKey::of(now, calendar) && m > 0 && m <= 24 * 60 * 366) {
         FocusRecord record;
+        record.id = QUuid::createUuid();
         record.start = now - minutes(m);
         record.end = now;
         record.plannedSeconds = record.focusedSeconds = m * 60;
