@@ -815,11 +815,17 @@ std::optional<int> FocusSession::dueReminder(TimePoint since, std::optional<Time
     const TimePoint at = now.value_or(m_clock());
     if (m_running || m_sessionsToday != 0)
         return std::nullopt;
-    const TimePoint dayStart = m_calendar.startOfDay(at);
-    const auto n = std::int64_t(std::floor(secondsBetween(dayStart, at) / 60));
-    std::int64_t p = -1;
-    if (since >= dayStart && DayKey::of(since, m_calendar) == DayKey::of(at, m_calendar))
-        p = std::int64_t(std::floor(secondsBetween(dayStart, since) / 60));
+    // Minutes on the wall clock, not minutes elapsed since midnight: on the days
+    // daylight saving begins or ends the two differ by an hour, and a reminder
+    // for 09:00 must come at 09:00.
+    const auto minuteOfDay = [this](TimePoint t) {
+        const corvel::DateComponents c = m_calendar.components(t);
+        return c.hour * 60 + c.minute;
+    };
+    const int n = minuteOfDay(at);
+    int p = -1;
+    if (DayKey::of(since, m_calendar) == DayKey::of(at, m_calendar))
+        p = minuteOfDay(since);
     std::vector<int> reminders = m_book.prefs.reminders;
     std::sort(reminders.begin(), reminders.end());
     for (const int r : reminders)

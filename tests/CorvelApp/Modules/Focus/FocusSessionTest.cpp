@@ -343,6 +343,17 @@ TEST(FocusSessionMachine, DueRemindersComeOncePerDay)
     // A check the day before counts as minute -1, so a reminder at midnight is due.
     s.setReminders({0});
     EXPECT_EQ(s.dueReminder(est(2024, 3, 4, 23, 59), est(2024, 3, 5, 0, 0) + std::chrono::seconds(10)), 0);
+    // Regression: minutes were counted from midnight, so on the day clocks go
+    // forward a 09:00 reminder came at 10:00, and on the day they go back at 08:00.
+    s.setReminders({540});
+    EXPECT_EQ(s.dueReminder(edt(2024, 3, 10, 8, 59) + std::chrono::seconds(45), edt(2024, 3, 10, 9, 0)), 540);
+    EXPECT_EQ(s.dueReminder(est(2024, 11, 3, 7, 59), est(2024, 11, 3, 8, 0) + std::chrono::seconds(30)),
+              std::nullopt);
+    EXPECT_EQ(s.dueReminder(est(2024, 11, 3, 8, 59), est(2024, 11, 3, 9, 0)), 540);
+    // The repeated hour of the autumn change does not bring a reminder back.
+    s.setReminders({90});
+    EXPECT_EQ(s.dueReminder(edt(2024, 11, 3, 1, 29), edt(2024, 11, 3, 1, 30)), 90);
+    EXPECT_EQ(s.dueReminder(edt(2024, 11, 3, 1, 59), est(2024, 11, 3, 1, 30)), std::nullopt);
     s.setReminders({540});
     s.plant(25, FocusMode::timer, std::nullopt, TreeSpecies::oak, std::nullopt, false, false);
     EXPECT_EQ(s.dueReminder(at(8, 59, 45), at(9, 0, 30)), std::nullopt);
