@@ -30,6 +30,8 @@ function(corvel_install_runtime place)
 endfunction()
 
 corvel_install_runtime(LIBEXEC TARGETS corvel-hook)
+corvel_install_runtime(LIB TARGETS CorvelNowPlaying)
+corvel_install_runtime(SHARE FILES "${PROJECT_SOURCE_DIR}/nowplaying/nowplaying.pl")
 
 if(CORVEL_BUILD_APP)
   corvel_install_runtime(BIN TARGETS quelby quelby-gallery)

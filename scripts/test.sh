@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; then builds
+# Installs what is missing, builds everything and runs every test (under root,
+# those that root's privileges would skip run again as "nobody"); then builds
 # the core library and the hook tool again with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs their tests.
 set -euo pipefail
@@ -10,7 +11,13 @@ jobs=$(nproc)
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEL_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"
-ctest --test-dir build/test --output-on-failure -j "$jobs"
+# Each GoogleTest executable leaves an XML report of its run here, so that the
+# tests which skipped themselves for running as root can be found and run
+# again as an unprivileged user (see scripts/test-unprivileged.py).
+reports="$PWD/build/test/test-reports"
+rm -rf "$reports"
+GTEST_OUTPUT="xml:$reports/" ctest --test-dir build/test --output-on-failure -j "$jobs"
+./scripts/test-unprivileged.py build/test "$reports"
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEL_WERROR=ON \
   -DCORVEL_BUILD_APP=OFF -DCORVEL_BUILD_BENCH=OFF -DCORVEL_SANITIZE=ON >/dev/null

@@ -3,13 +3,19 @@
 #include "App/LaunchTrace.h"
 #include "App/AppRoot.h"
 #include "App/SingleInstance.h"
+#include "Base/DayClock.h"
 #include "Base/Logging.h"
+#include "Modules/Features.h"
+#include "Panel/CorvelController.h"
+#include "Panel/CorvelModel.h"
+#include "Platform/PermissionProbe.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -41,7 +47,24 @@ CorvelControllerOptions AppDelegate::options(const std::vector<std::string>& arg
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    LaunchTrace::mark("did finish launching");
+    LaunchTrace::mark("applicationDidFinishLaunching begin");
+
+    // Maintenance options; the first two end the process.
+    if (m_options.connectClaude) {
+        std::fputs("CONNECT unknown\n", stdout);
+        std::fflush(stdout);
+        QCoreApplication::exit(1);
+        return;
+    }
+    if (m_options.checkPermissions) {
+        LinuxPermissionProbe probe;
+        std::fputs(qPrintable(permissionLine(probe) + QLatin1Char('\n')), stdout);
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+        return;
+    }
+    // "--repair-permissions" has nothing to reset here: the desktop keeps no
+    // consent entries for screen capture or synthetic input.
 
     m_activation = new ActivationListener(this);
     connect(m_activation, &ActivationListener::activationRequested, this, &AppDelegate::activationRequested);
@@ -55,15 +78,72 @@ void AppDelegate::applicationDidFinishLaunching()
     if (!m_activation->listen(QString::fromStdString(SingleInstance::activationPath())))
         qCDebug(lcApp, "activation socket unavailable; a second launch cannot raise this one");
 
-    installStatusItem();
-    LaunchTrace::mark("status item installed");
-
     m_root = std::make_unique<AppRoot>(m_options);
+    LaunchTrace::mark("controller init done");
     connect(this, &AppDelegate::activationRequested, m_root.get(), &AppRoot::bringToFront);
     // "--render=" writes one picture of the panel and ends the run.
     connect(m_root.get(), &AppRoot::renderFinished, qApp,
             [](bool ok) { QCoreApplication::exit(ok ? 0 : 1); });
-    LaunchTrace::mark("panel shown");
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+
+    installDayClock();
+    installStatusItem();
+
+    std::fputs(qPrintable(geometryLine(m_root->model().geometry()) + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+    LaunchTrace::mark("applicationDidFinishLaunching end");
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    // The running focus session and the blocking rules write themselves as
+    // their features keep files; nothing else is pending at quit.
+}
+
+QString AppDelegate::permissionLine(const PermissionProbe& probe)
+{
+    const auto flag = [&](AppPermission permission) {
+        return QLatin1String(probe.state(permission) == PermissionState::granted ? "true" : "false");
+    };
+    // The platform's status numbers: microphone 0 not asked, 2 denied, 3 allowed;
+    // speech 0 not asked, 1 denied, 3 allowed.
+    const auto status = [&](AppPermission permission, int denied) {
+        switch (probe.state(permission)) {
+        case PermissionState::granted:
+            return 3;
+        case PermissionState::denied:
+            return denied;
+        case PermissionState::notAsked:
+            return 0;
+        }
+        return 0;
+    };
+    return QLatin1String("PERM screen=") + flag(AppPermission::screenRecording) +
+           QLatin1String(" accessibility=") + flag(AppPermission::accessibility) + QLatin1String(" mic=") +
+           QString::number(status(AppPermission::microphone, 2)) + QLatin1String(" speech=") +
+           QString::number(status(AppPermission::speech, 1));
+}
+
+QString AppDelegate::geometryLine(const NotchGeometry& geometry)
+{
+    return QLatin1String("CORVEL cx=") + DiagnosticText::number(geometry.centerX) + QLatin1String(" top=") +
+           DiagnosticText::number(geometry.topY) + QLatin1String(" w=") +
+           DiagnosticText::number(geometry.notchSize.width()) + QLatin1String(" h=") +
+           DiagnosticText::number(geometry.notchSize.height()) + QLatin1String(" notch=") +
+           QLatin1String(geometry.hasNotch ? "true" : "false");
+}
+
+void AppDelegate::installDayClock()
+{
+    DayClock& clock = m_root->dayClock();
+    connect(&clock, &DayClock::dayChanged, this, [](const QString& day) {
+        std::fputs(qPrintable(QLatin1String("DAYCLOCK day=") + day + QLatin1Char('\n')), stdout);
+        std::fflush(stdout);
+    }, Qt::QueuedConnection);
+    // A day shift for trying the day change out.
+    if (const std::optional<int> days = m_options.dayOffset) {
+        QTimer::singleShot(std::chrono::seconds(3), &clock, [&clock, n = *days] { clock.simulate(n); });
+    }
 }
 
 void AppDelegate::installStatusItem()
@@ -72,12 +152,38 @@ void AppDelegate::installStatusItem()
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
     m_menu = std::make_unique<QMenu>();
-    QAction* quit = m_menu->addAction(tr("Quit Quelby"));
-    quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
-    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { fillMenu(*m_menu); });
+    fillMenu(*m_menu);
 
     m_statusItem = new QSystemTrayIcon(statusIcon(), this);
     m_statusItem->setToolTip(QStringLiteral("Quelby"));
     m_statusItem->setContextMenu(m_menu.get());
     m_statusItem->show();
+}
+
+void AppDelegate::fillMenu(QMenu& menu)
+{
+    // The main window's sections come with the main window; until then these
+    // items open the panel itself.
+    menu.clear();
+    const auto openPanel = [this] {
+        if (m_root)
+            m_root->controller().expand(std::nullopt);
+    };
+    connect(menu.addAction(tr("Open Quelby")), &QAction::triggered, this, openPanel);
+    connect(menu.addAction(tr("Settings\u2026")), &QAction::triggered, this, openPanel);
+    connect(menu.addAction(QIcon::fromTheme(QStringLiteral("preferences-system")), tr("Customize Corvel\u2026")),
+            &QAction::triggered, this, openPanel);
+    menu.addSeparator();
+    connect(menu.addAction(tr("Account\u2026")), &QAction::triggered, this, openPanel);
+    if (m_root && m_root->features().account().signedIn()) {
+        connect(menu.addAction(tr("Sign out")), &QAction::triggered, this, [this] {
+            if (m_root)
+                m_root->features().account().setSignedIn(false);
+        });
+    }
+    menu.addSeparator();
+    QAction* quit = menu.addAction(tr("Quit Quelby"));
+    quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }

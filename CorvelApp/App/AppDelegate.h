@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Base/LaunchOptions.h"
+#include "Panel/NotchGeometry.h"
 
 #include <QObject>
+#include <QString>
 
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 
 class ActivationListener;
 class AppRoot;
+class PermissionProbe;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -25,7 +28,16 @@ public:
     // The panel controller's options of a list of development arguments.
     static CorvelControllerOptions options(const std::vector<std::string>& arguments);
 
+    // The launch sequence: maintenance options (some end the process), the
+    // panel, the day clock, the status item and the geometry line.
     void applicationDidFinishLaunching();
+    // The quit sequence: what must be written before the process ends.
+    void applicationWillTerminate();
+
+    // "PERM screen=... accessibility=... mic=... speech=..." of what the desktop allows.
+    static QString permissionLine(const PermissionProbe& probe);
+    // "CORVEL cx=... top=... w=... h=... notch=..." of the panel's notch.
+    static QString geometryLine(const NotchGeometry& geometry);
 
     const LaunchOptions& launchOptions() const { return m_options; }
     // Everything the app is made of, once launching has finished.
@@ -36,7 +48,9 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
+    void installDayClock();
     void installStatusItem();
+    void fillMenu(QMenu& menu);
 
     LaunchOptions m_options;
     ActivationListener* m_activation = nullptr;

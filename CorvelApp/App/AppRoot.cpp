@@ -1,17 +1,26 @@
 #include "App/AppRoot.h"
 
-#include "App/PanelDemo.h"
+#include "App/LaunchTrace.h"
 #include "App/PanelRender.h"
+#include "Base/DayClock.h"
 #include "Base/Defaults.h"
+#include "Base/Delays.h"
 #include "Base/Logging.h"
+#include "Base/PowerGate.h"
 #include "Base/SoundKit.h"
 #include "Modules/Features.h"
+#include "Modules/Garden/GardenHooks.h"
+#include "Panel/CorvelController.h"
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
 #include "Panel/NotchGeometry.h"
+#include "Platform/ClockEvents.h"
+#include "Platform/DisplayPower.h"
 #include "Platform/LinuxCaptureDevices.h"
+#include "Platform/PowerProfile.h"
 #include "Platform/QtSoundPlayer.h"
 #include "Platform/SessionEvents.h"
+#include "Platform/X11GlobalInput.h"
 #include "UI/Kit/KitServices.h"
 #include "UI/Kit/Tokens/Motion.h"
 #include "UI/PanelViews/CorvelShape.h"
@@ -21,8 +30,9 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Quelby_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_ModulesPlugin)
@@ -61,35 +71,55 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
             sounds->play(*known);
     });
 
+    // The desktop: sleep and lock, display power, the power profile, clock
+    // changes; the power gate and the day clock follow them for the whole run.
+    m_session = std::make_unique<LinuxSessionEvents>();
+    m_display = std::make_unique<LinuxDisplayPower>();
+    m_profile = std::make_unique<LinuxPowerProfile>();
+    m_clockEvents = std::make_unique<LinuxClockEvents>();
+    m_powerGate = std::make_unique<PowerGate>(DayClock::systemClock(), *m_session, *m_display, *m_profile);
+    m_dayClock = std::make_unique<DayClock>(DayClock::systemClock(), DayClock::currentCalendar(), *m_clockEvents,
+                                            *m_session);
+
     m_devices = std::make_unique<LinuxCaptureDevices>();
     const CorvelControllerOptions& o = m_options.controller;
-    m_sessionEvents = std::make_unique<LinuxSessionEvents>();
     Features::Environment states{*m_devices, corvel::CorvelPaths::supportDirectory()};
     states.keepsFiles = m_options.keepsFiles;
     states.defaults = m_defaults.get();
-    states.sessionEvents = m_sessionEvents.get();
+    states.sessionEvents = m_session.get();
     states.gardenDemo = m_options.gardenDemo;
     states.startsAssistant = !o.pinned && !o.demo;
     if (o.account)
         states.accountMode = AccountState::Mode::demo(QString::fromStdString(*o.account));
     m_features = std::make_unique<Features>(states);
 
-    const NotchGeometry geometry = NotchScreens::preferred(m_options.notch).value_or(NotchGeometry{});
-    CorvelModel::Environment panel{*m_defaults};
-    panel.sounds = m_sounds.get();
-    panel.slowMotion = m_options.slowMotion;
-    m_model = std::make_unique<CorvelModel>(geometry, *m_features, std::move(panel));
-    applyOptions();
-    observeFeatures();
-    m_model->refresh();
+    m_input = makeGlobalInput();
+    m_delays = std::make_unique<TimerDelays>();
+    m_engine = std::make_unique<QQmlEngine>();
+    m_kit->install(*m_engine);
 
-    // The last run's focus session comes back once whoever wires the callbacks
-    // has done so (a later call is a no-op); the running one is saved at quit.
+    CorvelController::Services services{*m_features, *m_defaults, *m_input, *m_delays};
+    services.sounds = m_sounds.get();
+    services.powerGate = m_powerGate.get();
+    if (LaunchTrace::enabled())
+        services.launchMark = [](const QString& label) { LaunchTrace::mark(label.toStdString()); };
+    services.hostView = [this](CorvelPanel& panel, CorvelModel& model) { hostView(panel, model); };
+    services.debugLine = [](const QString& line) {
+        std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+        std::fflush(stdout);
+    };
+    m_controller = std::make_unique<CorvelController>(m_options, std::move(services));
+    connect(m_session.get(), &SessionEvents::lockedChanged, m_controller.get(), [this](bool locked) {
+        if (!locked)
+            m_controller->showUnlock();
+    });
+
+    // The last run's focus session comes back once the controller has wired
+    // its callbacks (a later call is a no-op); the running one is saved at quit.
     FocusSession& focus = m_features->focus();
+    GardenHooks::followDays(*m_dayClock, m_features->garden(), focus);
     QTimer::singleShot(0, &focus, [&focus] { focus.restoreRunning(); });
     connect(qApp, &QCoreApplication::aboutToQuit, &focus, [&focus] { focus.persistNow(); });
-
-    makeView();
 
     if (m_options.render) {
         m_render = std::make_unique<PanelRender>(m_root, *m_options.render);
@@ -98,118 +128,48 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     }
 }
 
-AppRoot::~AppRoot()
+AppRoot::~AppRoot() = default;
+
+CorvelModel& AppRoot::model()
 {
-    if (m_root)
-        delete m_root.data();
+    return m_controller->model();
 }
 
-void AppRoot::applyOptions()
+CorvelPanel* AppRoot::panel() const
 {
-    CorvelModel& model = *m_model;
-    const CorvelControllerOptions& o = m_options.controller;
-    model.alerts().setAutoDismiss(!o.pinned);
-
-    // A closed panel asked for without anything live shows the demonstration.
-    const bool compactWanted = o.initial == CorvelMode::compact && !o.compact;
-    if (o.demo || compactWanted)
-        PanelDemo::fill(*m_features, std::chrono::system_clock::now(), o.demoTitle);
-
-    if (o.compact)
-        model.forcedCompact = CompactActivity::plain(*o.compact);
-    if (o.secondary)
-        model.forcedSecondary = CompactActivity::plain(*o.secondary);
-
-    if (o.alert)
-        model.alerts().post(PanelDemo::agentAlert(*o.alert));
-    if (o.demoAlert) {
-        if (std::optional<CorvelAlert> alert = PanelDemo::alert(*o.demoAlert))
-            model.alerts().post(std::move(*alert));
-    }
-
-    if (o.page)
-        model.setPage(*o.page);
-    model.setUserExpanded(o.userExpanded);
-    model.setPeek(o.peek);
+    return m_controller->panel();
 }
 
-void AppRoot::observeFeatures()
+void AppRoot::hostView(CorvelPanel& panel, CorvelModel& model)
 {
-    // Until the panel controller follows the features, the presentation is
-    // kept current here: one refresh per turn of the event loop after any of
-    // the changes the presentation rule and its derived values read.
-    const auto refreshOn = [this](const auto* sender, auto signal) {
-        connect(sender, signal, this, &AppRoot::scheduleRefresh);
-    };
-    Features& f = *m_features;
-    refreshOn(&f.media(), &MediaState::isPlayingChanged);
-    refreshOn(&f.media(), &MediaState::titleChanged);
-    refreshOn(&f.media(), &MediaState::accentChanged);
-    refreshOn(&f.agents(), &AgentsState::sessionsChanged);
-    refreshOn(&f.agents(), &AgentsState::accentColorChanged);
-    refreshOn(&f.timer(), &TimerState::isActiveChanged);
-    refreshOn(&f.focus(), &FocusSession::phaseChanged);
-    refreshOn(&f.privacy(), &PrivacyState::cameraOnChanged);
-    refreshOn(&f.privacy(), &PrivacyState::micOnChanged);
-    refreshOn(&f.calendar(), &CalendarNext::eventsChanged);
-    refreshOn(&f.account(), &AccountState::errorChanged);
-    refreshOn(&f.voice(), &VoiceState::phaseChanged);
-    refreshOn(&f.voice(), &VoiceState::colorChanged);
-    refreshOn(&f.command(), &CommandState::resultsChanged);
-}
-
-void AppRoot::scheduleRefresh()
-{
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        m_model->refresh();
-    });
-}
-
-void AppRoot::makeView()
-{
-    // Without a GPU-backed screen the scene is drawn by the software renderer.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen") &&
-        qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-
-    m_engine = std::make_unique<QQmlEngine>();
-    m_kit->install(*m_engine);
-    m_panel = std::make_unique<CorvelPanel>();
-    m_panel->placeAt(m_model->geometry());
-
+    m_viewPanel = &panel;
+    m_viewModel = &model;
     QQmlComponent component(m_engine.get());
     component.setData("import Quelby.PanelViews\nCorvelRootView {}\n", QUrl(QStringLiteral("qrc:/quelby/Panel.qml")));
     // A component in error must not be instantiated (this Qt crashes on it).
-    QObject* object = component.isReady()
-                          ? component.createWithInitialProperties(
-                                {{QStringLiteral("model"), QVariant::fromValue(m_model.get())}})
-                          : nullptr;
+    QObject* object = component.isReady() ? component.createWithInitialProperties(
+                                                {{QStringLiteral("model"), QVariant::fromValue(&model)}})
+                                          : nullptr;
     m_root = qobject_cast<QQuickItem*>(object);
     if (!m_root) {
         delete object;
         m_viewError = component.isError() ? component.errorString() : QStringLiteral("not a visual item");
         qCWarning(lcViews, "the panel view could not be made: %s", qPrintable(m_viewError));
     } else {
-        m_root->setParentItem(m_panel->contentItem());
+        m_root->setParentItem(panel.contentItem());
     }
 
     m_shapeSettle.setSingleShot(true);
     connect(&m_shapeSettle, &QTimer::timeout, this, [this] {
         m_shape = {};
         updateShape();
-    });
-    connect(m_model.get(), &CorvelModel::layoutChanged, this, &AppRoot::updateShape);
-    connect(m_model.get(), &CorvelModel::bubbleChanged, this, &AppRoot::updateShape);
+    }, Qt::UniqueConnection);
+    connect(&model, &CorvelModel::layoutChanged, this, &AppRoot::updateShape, Qt::UniqueConnection);
+    connect(&model, &CorvelModel::bubbleChanged, this, &AppRoot::updateShape, Qt::UniqueConnection);
     updateShape();
 
     if (!canShow())
         qCWarning(lcPanel, "the panel cannot show on a screen. %s", qPrintable(CorvelPanel::unavailableReason()));
-    // Off screen the window is still shown, to its off-screen surface, so it draws.
-    bringToFront();
 }
 
 void AppRoot::updateShape()
@@ -220,8 +180,13 @@ void AppRoot::updateShape()
     // compositor, transparent pixels would show black, so the settled shape
     // is then the outline itself rather than its box with the shadow.
     constexpr double effectMargin = 8;
-    const CorvelLayout layout = m_model->currentLayout();
-    const QRectF bubbleRect = m_model->bubble();
+    // The panel and model the view was made for (the controller may still be in construction).
+    CorvelPanel* panel = m_viewPanel;
+    if (!panel || !m_viewModel)
+        return;
+    const CorvelModel& model = *m_viewModel;
+    const CorvelLayout layout = model.currentLayout();
+    const QRectF bubbleRect = model.bubble();
     const std::optional<QRectF> bubble = bubbleRect.isEmpty() ? std::nullopt : std::optional(bubbleRect);
     const QRegion box = PanelLayout::drawnRegion(layout, bubble, CorvelPanel::panelWidth, effectMargin);
     const QRegion settled = CorvelPanel::compositing() ? box : outlineRegion(layout, bubble);
@@ -232,7 +197,7 @@ void AppRoot::updateShape()
         m_shape = m_shape.united(box);
         m_shapeSettle.start(m_kit->motion().ms(PanelRender::settleSeconds));
     }
-    m_panel->setShape(m_shape);
+    panel->setShape(m_shape);
 }
 
 bool AppRoot::canShow() const
@@ -242,8 +207,6 @@ bool AppRoot::canShow() const
 
 void AppRoot::bringToFront()
 {
-    if (canShow())
-        m_panel->orderFrontRegardless();
-    else
-        m_panel->show();
+    if (CorvelPanel* panel = m_controller->panel())
+        panel->orderFrontRegardless();
 }

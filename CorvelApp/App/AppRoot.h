@@ -12,23 +12,31 @@
 #include <memory>
 
 class CaptureDevices;
+class ClockEvents;
+class CorvelController;
 class CorvelModel;
 class CorvelPanel;
+class DayClock;
 class Defaults;
+class Delays;
+class DisplayPower;
 class Features;
+class GlobalInput;
 class KitServices;
 class PanelRender;
+class PowerGate;
+class PowerProfile;
 class QQmlEngine;
 class SessionEvents;
 class SoundKit;
 
 // The composition root: builds every service and state of the process from
 // the launch options and hands them down. It owns the user defaults, the
-// sound cues, the design kit, the feature states, the panel model, the panel
-// window at the notch of the primary screen and the root view in it, and
-// applies the development options that pick a presentation. Without an X
-// server everything is still built (the window stays off screen) and
-// canShow() says so. GUI thread only.
+// sound cues, the design kit, the desktop services (session, display power,
+// clock changes, desktop-wide input), the power gate and the day clock, the
+// feature states and the panel controller, and makes the root view in the
+// controller's window. Without an X server everything is still built (the
+// window stays off screen) and canShow() says so. GUI thread only.
 class AppRoot : public QObject {
     Q_OBJECT
 public:
@@ -39,8 +47,12 @@ public:
     SoundKit& sounds() { return *m_sounds; }
     KitServices& kit() { return *m_kit; }
     Features& features() { return *m_features; }
-    CorvelModel& model() { return *m_model; }
-    CorvelPanel& panel() { return *m_panel; }
+    PowerGate& powerGate() { return *m_powerGate; }
+    DayClock& dayClock() { return *m_dayClock; }
+    CorvelController& controller() { return *m_controller; }
+    CorvelModel& model();
+    // The panel window; none until a screen exists.
+    CorvelPanel* panel() const;
     // The root view in the panel; none when it could not be made (see viewError()).
     QQuickItem* rootView() const { return m_root; }
     const QString& viewError() const { return m_viewError; }
@@ -56,28 +68,32 @@ Q_SIGNALS:
     void renderFinished(bool ok);
 
 private:
-    void applyOptions();
-    void observeFeatures();
-    void scheduleRefresh();
-    void makeView();
+    void hostView(CorvelPanel& panel, CorvelModel& model);
     void updateShape();
 
     LaunchOptions m_options;
     // Declared in the order they are made; destroyed the other way round, so
-    // the view goes before the model and the states it draws.
+    // the controller (with its window and views) goes before what it uses.
     std::unique_ptr<Defaults> m_defaults;
     std::unique_ptr<SoundKit> m_sounds;
     std::unique_ptr<KitServices> m_kit;
     std::unique_ptr<CaptureDevices> m_devices;
-    std::unique_ptr<SessionEvents> m_sessionEvents;
+    std::unique_ptr<SessionEvents> m_session;
+    std::unique_ptr<DisplayPower> m_display;
+    std::unique_ptr<PowerProfile> m_profile;
+    std::unique_ptr<ClockEvents> m_clockEvents;
+    std::unique_ptr<PowerGate> m_powerGate;
+    std::unique_ptr<DayClock> m_dayClock;
     std::unique_ptr<Features> m_features;
-    std::unique_ptr<CorvelModel> m_model;
+    std::unique_ptr<GlobalInput> m_input;
+    std::unique_ptr<Delays> m_delays;
     std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<CorvelPanel> m_panel;
+    std::unique_ptr<CorvelController> m_controller;
     QPointer<QQuickItem> m_root;
+    QPointer<CorvelPanel> m_viewPanel;
+    CorvelModel* m_viewModel = nullptr;
     std::unique_ptr<PanelRender> m_render;
     QString m_viewError;
     QRegion m_shape;
     QTimer m_shapeSettle;
-    bool m_refreshQueued = false;
 };

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace LaunchTrace {
@@ -42,8 +43,9 @@ bool enabled()
 }
 
 std::optional<std::chrono::system_clock::time_point> startTimeFromProc(std::string_view selfStat,
-                                                                       std::string_view procStat,
-                                                                       long ticksPerSecond)
+                                                                       std::chrono::nanoseconds sinceBoot,
+                                                                       long ticksPerSecond,
+                                                                       std::chrono::system_clock::time_point now)
 {
     // The command name may hold spaces and parentheses; fields resume after the last ")".
     const std::size_t close = selfStat.rfind(')');
@@ -62,25 +64,26 @@ std::optional<std::chrono::system_clock::time_point> startTimeFromProc(std::stri
                 return std::nullopt;
         }
     }
-    const std::size_t btime = procStat.find("\nbtime ");
-    if (btime == std::string_view::npos)
+    // Both sides count from boot on the same clock, unlike /proc/stat's
+    // "btime", which is whole seconds of wall-clock time.
+    const auto ticks = static_cast<unsigned long long>(ticksPerSecond);
+    const std::chrono::nanoseconds startedAfterBoot =
+        std::chrono::seconds(startTicks / ticks) +
+        std::chrono::nanoseconds((startTicks % ticks) * 1'000'000'000ULL / ticks);
+    if (startedAfterBoot > sinceBoot)
         return std::nullopt;
-    long long bootSeconds = 0;
-    const char* begin = procStat.data() + btime + 7;
-    const auto [ptr, ec] = std::from_chars(begin, procStat.data() + procStat.size(), bootSeconds);
-    if (ec != std::errc())
-        return std::nullopt;
-    const auto since = std::chrono::duration<double>(static_cast<double>(startTicks) / ticksPerSecond);
-    return std::chrono::system_clock::time_point(std::chrono::seconds(bootSeconds)) +
-           std::chrono::duration_cast<std::chrono::system_clock::duration>(since);
+    return now - std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceBoot - startedAfterBoot);
 }
 
 std::chrono::system_clock::time_point processStart()
 {
     static const auto start = [] {
-        const auto fromProc = startTimeFromProc(readFile("/proc/self/stat"), readFile("/proc/stat"),
-                                                ::sysconf(_SC_CLK_TCK));
-        return fromProc.value_or(std::chrono::system_clock::now());
+        timespec boot{};
+        const auto now = std::chrono::system_clock::now();
+        if (::clock_gettime(CLOCK_BOOTTIME, &boot) != 0)
+            return now;
+        const auto sinceBoot = std::chrono::seconds(boot.tv_sec) + std::chrono::nanoseconds(boot.tv_nsec);
+        return startTimeFromProc(readFile("/proc/self/stat"), sinceBoot, ::sysconf(_SC_CLK_TCK), now).value_or(now);
     }();
     return start;
 }

@@ -28,9 +28,13 @@ std::optional<std::string> stallLabel(double ms);
 // Starts the watchdog thread; needs the application object to exist.
 void watchMainThread();
 
-// Start time from the contents of /proc/self/stat and /proc/stat.
+// The start time of the process whose /proc/<pid>/stat reads `selfStat`:
+// `now` less the time since the start, which is `sinceBoot` (CLOCK_BOOTTIME,
+// read together with `now`) less the start tick (field 22, clock ticks after
+// boot). Nothing for an unreadable line or a start after `sinceBoot`.
 std::optional<std::chrono::system_clock::time_point> startTimeFromProc(std::string_view selfStat,
-                                                                       std::string_view procStat,
-                                                                       long ticksPerSecond);
+                                                                       std::chrono::nanoseconds sinceBoot,
+                                                                       long ticksPerSecond,
+                                                                       std::chrono::system_clock::time_point now);
 
 } // namespace LaunchTrace

@@ -1,6 +1,9 @@
 #include "App/SingleInstance.h"
 
+#include "Base/Logging.h"
+
 #include <CorvelCore/CorvelPaths.h>
+#include <CorvelCore/PrivateFiles.h>
 #include <CorvelCore/UnixSocket.h>
 
 #include <QLocalServer>
@@ -32,11 +35,21 @@ bool hasSkipFlag(const std::vector<std::string>& rawArguments)
 
 bool acquire(const std::filesystem::path& lockFile)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(lockFile.parent_path(), ignored);
-    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // The lock lives in the support folder, which holds the user's documents.
+    if (const std::error_code error = corvel::PrivateFiles::makeFolder(lockFile.parent_path())) {
+        qCWarning(lcApp,
+                  "%s is not a private folder of this user's, so it is left alone and no instance lock is "
+                  "taken: %s",
+                  lockFile.parent_path().c_str(), error.message().c_str());
+        return true;
+    }
+    // O_NONBLOCK: a FIFO in the lock's place must not stop the launch.
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
     if (fd < 0)
         return true;
+    if (const std::error_code error = corvel::PrivateFiles::tighten(lockFile))
+        qCWarning(lcApp, "the instance lock %s is not private: %s", lockFile.c_str(),
+                  error.message().c_str());
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;
@@ -64,9 +77,11 @@ ActivationListener::~ActivationListener() = default;
 bool ActivationListener::listen(const QString& path)
 {
     const std::filesystem::path file(path.toStdString());
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    ::chmod(file.parent_path().c_str(), 0700);
+    if (const std::error_code error = corvel::PrivateFiles::makeFolder(file.parent_path())) {
+        qCWarning(lcApp, "no activation socket: %s is not a private folder of this user's: %s",
+                  file.parent_path().c_str(), error.message().c_str());
+        return false;
+    }
     // Only a stale socket is cleared; any other file at the path is left alone.
     struct stat st {};
     if (::lstat(file.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
@@ -76,6 +91,8 @@ bool ActivationListener::listen(const QString& path)
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(path))
         return false;
+    // The user-only option leaves the socket 0700; a socket needs no execute bit.
+    ::chmod(file.c_str(), 0600);
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* client = m_server->nextPendingConnection()) {
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);

@@ -26,8 +26,10 @@ std::string activationPath();
 bool hasSkipFlag(const std::vector<std::string>& rawArguments);
 
 // True when this process now holds the lock, or when the file cannot be
-// opened (better to run unguarded than to refuse to start); false when
-// another process holds it. A held descriptor stays open until the process ends.
+// opened or its folder is not this user's private folder (better to run
+// unguarded than to refuse to start); false when another process holds it.
+// The folder is made private (0700) and the lock file 0600. A held descriptor
+// stays open until the process ends.
 bool acquire(const std::filesystem::path& lockFile);
 
 // Returns when this process may run; otherwise asks the running copy to come
@@ -43,7 +45,9 @@ public:
     explicit ActivationListener(QObject* parent = nullptr);
     ~ActivationListener() override;
 
-    // False when the socket could not be set up; the app runs on without it.
+    // False when the socket could not be set up, or its folder is not this
+    // user's private folder; the app runs on without it. The folder is made
+    // 0700 and the socket 0600.
     bool listen(const QString& path);
 
 Q_SIGNALS:

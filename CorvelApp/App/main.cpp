@@ -1,8 +1,9 @@
 // Process entry: the launch options, the optional start-up trace, the
-// single-instance guard, then the application object, its delegate and the
-// event loop.
+// single-instance guard, then the application object, the scene-graph
+// backend, the delegate and the event loop.
 #include "App/AppDelegate.h"
 #include "App/LaunchTrace.h"
+#include "App/SceneBackend.h"
 #include "App/SingleInstance.h"
 #include "Base/DevArgs.h"
 #include "Base/LaunchOptions.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     if (LaunchTrace::enabled())
         LaunchTrace::watchMainThread();
+    // Before the first window, which keeps the backend it was made with.
+    SceneBackend::apply();
 
     AppDelegate delegate(std::move(options));
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);

@@ -3,17 +3,13 @@
 #include "Base/Logging.h"
 
 #include <CorvelCore/Base64URL.h>
+#include <CorvelCore/PrivateFiles.h>
 
-#include <QSaveFile>
 #include <QTimer>
 
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
-#include <fstream>
-#include <iterator>
 #include <limits>
-#include <sys/stat.h>
 
 using corvel::Json;
 
@@ -67,9 +63,24 @@ Json fromFile(const Json& value)
 
 std::string keyOf(const QString& key) { return key.toStdString(); }
 
+QString reasonOf(const std::error_code& error)
+{
+    return QString::fromStdString(error.message());
+}
+
 } // namespace
 
-Defaults::Defaults(std::filesystem::path file, QObject* parent) : QObject(parent), m_file(std::move(file))
+Defaults::FileAccess Defaults::systemFileAccess()
+{
+    return {[] { return std::chrono::system_clock::now(); }, corvel::AtomicFile::systemCalls()};
+}
+
+Defaults::Defaults(std::filesystem::path file, QObject* parent)
+    : Defaults(std::move(file), systemFileAccess(), parent)
+{}
+
+Defaults::Defaults(std::filesystem::path file, FileAccess access, QObject* parent)
+    : QObject(parent), m_file(std::move(file)), m_access(std::move(access))
 {
     load();
 }
@@ -98,22 +109,47 @@ void Defaults::load()
 {
     if (m_file.empty())
         return;
-    std::ifstream in(m_file, std::ios::binary);
-    if (!in)
-        return; // a first launch: nothing stored yet
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (const std::error_code error = corvel::AtomicFile::read(m_file, text, maxFileBytes, m_access.calls)) {
+        if (error == std::errc::no_such_file_or_directory)
+            return; // a first launch: nothing stored yet
+        // The user's settings may be perfectly good behind the failure; a save would lose them.
+        m_heldReadOnly = true;
+        report(tr("The settings file could not be read (%1), so defaults are used "
+                  "and the file is left as it is.")
+                   .arg(reasonOf(error)));
+        return;
+    }
     auto parsed = corvel::JsonText::parseObject(text);
     if (!parsed) {
         // Keep the damaged file for the user rather than overwriting it on the next save.
-        std::error_code ec;
-        auto aside = m_file;
-        aside += ".damaged-" + std::to_string(std::time(nullptr));
-        std::filesystem::rename(m_file, aside, ec);
-        m_lastError = tr("The settings file could not be read and was set aside.");
-        qCWarning(lcStorage, "%s", qPrintable(m_lastError));
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(m_access.clock().time_since_epoch()).count();
+        std::filesystem::path aside;
+        if (const std::error_code error = corvel::AtomicFile::setAside(
+                m_file, ".damaged-" + std::to_string(seconds), corvel::AtomicFile::AsideName::afterName,
+                &aside, m_access.calls)) {
+            m_heldReadOnly = true;
+            report(tr("The settings file is damaged and could not be set aside (%1), so defaults "
+                      "are used and the file is left as it is.")
+                       .arg(reasonOf(error)));
+            return;
+        }
+        report(tr("The settings file could not be read and was set aside as %1.")
+                   .arg(QString::fromStdString(aside.filename().string())));
         return;
     }
     m_values = fromFile(*parsed);
+}
+
+void Defaults::report(const QString& error)
+{
+    if (error == m_lastError)
+        return;
+    m_lastError = error;
+    if (!error.isEmpty())
+        qCWarning(lcStorage, "%s", qPrintable(error));
+    Q_EMIT lastErrorChanged();
 }
 
 bool Defaults::contains(const QString& key) const { return m_values.contains(keyOf(key)); }
@@ -240,19 +276,24 @@ bool Defaults::sync()
         m_dirty = false;
         return true;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(m_file.parent_path(), ec);
-    ::chmod(m_file.parent_path().c_str(), 0700);
-    QSaveFile out(QString::fromStdString(m_file.string()));
+    if (m_heldReadOnly)
+        return false; // reported when the file was loaded
     const std::string text = toFile(m_values).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
-        !out.commit()) {
-        m_lastError = tr("Settings could not be saved: %1").arg(out.errorString());
-        qCWarning(lcStorage, "%s", qPrintable(m_lastError));
+    std::error_code error = corvel::PrivateFiles::makeFolder(m_file.parent_path());
+    if (!error) {
+        // A file found readable by others is made private before new settings go into it.
+        error = corvel::PrivateFiles::tighten(m_file);
+        if (error == std::errc::no_such_file_or_directory)
+            error.clear();
+    }
+    if (!error)
+        error = corvel::AtomicFile::write(m_file, text, 0600, m_access.calls);
+    if (error) {
+        report(tr("Settings could not be saved (%1); changes are kept until the app quits.")
+                   .arg(reasonOf(error)));
         return false;
     }
-    ::chmod(m_file.c_str(), 0600);
     m_dirty = false;
-    m_lastError.clear();
+    report({});
     return true;
 }

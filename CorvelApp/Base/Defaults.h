@@ -1,5 +1,6 @@
 #pragma once
 
+#include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/Json.h>
 
 #include <QByteArray>
@@ -7,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 // The app's user defaults: typed values under dotted keys, kept as one JSON
@@ -17,9 +20,28 @@
 // soon after the change; every change emits changed(key) once the value is stored.
 class Defaults : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged FINAL)
 public:
-    // Loads `file` when it exists; an unreadable file is set aside and the store starts empty.
+    // What the store's file handling depends on, so tests can fix the clock
+    // that names set-aside copies and inject system-call failures.
+    struct FileAccess {
+        std::function<std::chrono::system_clock::time_point()> clock;
+        corvel::AtomicFile::SystemCalls calls;
+    };
+    static FileAccess systemFileAccess();
+
+    // The largest settings file read; a larger one counts as unreadable.
+    static constexpr std::size_t maxFileBytes = corvel::AtomicFile::defaultMaxBytes;
+
+    // Loads `file` (a link's target when it is a link). A missing file starts
+    // an empty store. A file that is not JSON is set aside as
+    // "<name>.damaged-<seconds>[-n]" and the store starts empty. Anything else
+    // at the path that cannot be read (a folder, a FIFO, a device, no
+    // permission, an I/O error, a file over maxFileBytes, a damaged file that
+    // cannot be set aside) is left as it is: the store runs on the documented
+    // defaults in memory, never saves over it, and says why in lastError().
     explicit Defaults(std::filesystem::path file, QObject* parent = nullptr);
+    Defaults(std::filesystem::path file, FileAccess access, QObject* parent = nullptr);
     ~Defaults() override;
 
     // $XDG_CONFIG_HOME (or ~/.config) / "Quelby" / "defaults.json".
@@ -50,7 +72,9 @@ public:
     void setData(const QString& key, const QByteArray& value);
     void remove(const QString& key);
 
-    // Writes pending changes now. False when the file could not be written.
+    // Writes pending changes now (the folder 0700, the file 0600, atomically).
+    // False when nothing was written: a failed write, or a file that could not
+    // be read at load and is kept as it is.
     bool sync();
 
     const std::filesystem::path& file() const { return m_file; }
@@ -59,15 +83,20 @@ public:
 
 Q_SIGNALS:
     void changed(const QString& key);
+    void lastErrorChanged();
 
 private:
     void store(const QString& key, std::optional<corvel::Json> value);
     void scheduleSave();
     void load();
+    // Shows `error` and logs it once, however often the same failure recurs.
+    void report(const QString& error);
 
     std::filesystem::path m_file; // empty for an in-memory store
+    FileAccess m_access;
     corvel::Json m_values = corvel::Json::object();
     bool m_dirty = false;
     bool m_saveScheduled = false;
+    bool m_heldReadOnly = false; // the file could not be read: never saved over
     QString m_lastError;
 };

@@ -1,6 +1,7 @@
 #include "Base/SecretVault.h"
 
 #include <CorvelCore/AtomicFile.h>
+#include <CorvelCore/PrivateFiles.h>
 
 #include <QByteArrayView>
 
@@ -27,6 +28,8 @@ constexpr const char* deviceKeyName = "device.key";
 constexpr int nonceSize = 12;
 constexpr int tagSize = 16;
 constexpr std::size_t keySize = std::tuple_size_v<SecretVault::SymmetricKey>;
+// A sealed secret is a token or a small profile; anything larger is not one of ours.
+constexpr std::size_t maxBoxBytes = 1u << 20;
 
 struct CipherContextFree {
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
@@ -139,12 +142,16 @@ std::optional<SecretVault::SymmetricKey> SecretVault::deviceKey() const
         return key;
     };
 
-    std::error_code error = corvel::AtomicFile::read(file, bytes);
+    // A longer file is not a key either; reading stops one byte past the size.
+    const auto isNoKey = [](const std::error_code& error) {
+        return error == std::errc::no_such_file_or_directory || error == std::errc::file_too_large;
+    };
+    std::error_code error = corvel::AtomicFile::read(file, bytes, keySize);
     if (!error && bytes.size() == keySize)
         return take();
     // Every secret of the vault depends on this key: one that exists but cannot
-    // be read right now is never replaced.
-    if (error && error != std::errc::no_such_file_or_directory)
+    // be read right now, or is no regular file, is never replaced.
+    if (error && !isNoKey(error))
         return std::nullopt;
     if (!prepareDirectory())
         return std::nullopt;
@@ -152,13 +159,13 @@ std::optional<SecretVault::SymmetricKey> SecretVault::deviceKey() const
     // Two threads must not both replace a bad key and each seal under its own.
     static std::mutex creating;
     const std::lock_guard lock(creating);
-    error = corvel::AtomicFile::read(file, bytes);
+    error = corvel::AtomicFile::read(file, bytes, keySize);
     if (!error && bytes.size() == keySize)
         return take();
-    if (error && error != std::errc::no_such_file_or_directory)
+    if (error && !isNoKey(error))
         return std::nullopt;
     // A key of another length could never have sealed anything, so nothing is lost by replacing it.
-    if (!error && ::unlink(file.c_str()) != 0 && errno != ENOENT)
+    if (error != std::errc::no_such_file_or_directory && ::unlink(file.c_str()) != 0 && errno != ENOENT)
         return std::nullopt;
 
     SymmetricKey fresh{};
@@ -170,22 +177,18 @@ std::optional<SecretVault::SymmetricKey> SecretVault::deviceKey() const
     if (error && error != std::errc::file_exists)
         return std::nullopt;
     // Another process may have created it first: the key on disk is the one to use.
-    if (corvel::AtomicFile::read(file, bytes) || bytes.size() != keySize)
+    if (corvel::AtomicFile::read(file, bytes, keySize) || bytes.size() != keySize)
         return std::nullopt;
     return take();
 }
 
 bool SecretVault::prepareDirectory() const
 {
-    std::error_code ignored;
-    if (m_directory.has_parent_path())
-        std::filesystem::create_directories(m_directory.parent_path(), ignored);
-    if (::mkdir(m_directory.c_str(), 0700) != 0 && errno != EEXIST)
+    if (corvel::PrivateFiles::makeFolder(m_directory))
         return false;
+    // The vault's own folder is never a link to somewhere else.
     struct stat status {};
-    if (::lstat(m_directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return false;
-    return ::chmod(m_directory.c_str(), 0700) == 0;
+    return ::lstat(m_directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 std::optional<std::filesystem::path> SecretVault::fileOf(const std::string& name) const
@@ -288,7 +291,7 @@ std::optional<QString> SecretVault::read(const std::string& name, std::string_vi
     if (!file)
         return std::nullopt;
     std::string bytes;
-    if (corvel::AtomicFile::read(*file, bytes))
+    if (corvel::AtomicFile::read(*file, bytes, maxBoxBytes))
         return std::nullopt;
     std::optional<QByteArray> plain =
         open(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), purpose);

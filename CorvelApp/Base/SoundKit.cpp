@@ -4,10 +4,9 @@
 
 #include "Platform/SoundPlayer.h"
 
+#include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/CorvelPaths.h>
-
-#include <QSaveFile>
-#include <QString>
+#include <CorvelCore/PrivateFiles.h>
 
 #include <algorithm>
 #include <cmath>
@@ -112,21 +111,22 @@ void SoundKit::play(Cue cue)
 
 void SoundKit::prepare()
 {
+    if (const std::error_code error = corvel::PrivateFiles::makeFolder(m_folder)) {
+        qCWarning(lcSound, "the sound folder %s cannot be used: %s", m_folder.c_str(),
+                  error.message().c_str());
+        return;
+    }
     std::error_code ec;
-    std::filesystem::create_directories(m_folder, ec);
     for (Cue cue : allCues) {
         const std::filesystem::path file = fileFor(cue);
         if (!std::filesystem::exists(file, ec)) {
             // Written whole or not at all: a file once present is never rewritten,
             // so a torn one would stay broken for good.
             const QByteArray bytes = SoundSynthesis::wav(SoundSynthesis::samples(cue));
-            QSaveFile out(QString::fromStdString(file.string()));
-            const bool written = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
-            if (!written)
-                out.cancelWriting();
-            if (!written || !out.commit())
+            if (const std::error_code error = corvel::AtomicFile::write(
+                    file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
                 qCWarning(lcSound, "could not write the sound cue %s: %s", file.c_str(),
-                          qPrintable(out.errorString()));
+                          error.message().c_str());
         }
         if (const auto id = m_player->add(file))
             m_ids[cue] = *id;

@@ -43,9 +43,10 @@ public:
     // Plays the cue; the first play prepares every cue, and so does the next
     // one after a preparation that registered nothing.
     void play(Cue cue);
-    // Creates the folder, writes every missing file (existing ones are used as
-    // they are) and registers each file with the player. Failures leave the
-    // affected cues silent.
+    // Makes the folder private (0700), writes every missing file atomically
+    // (existing ones are used as they are) and registers each file with the
+    // player. Failures leave the affected cues silent; a folder that cannot be
+    // made private (another user's, say) leaves them all silent.
     void prepare();
     bool isPrepared() const { return !m_ids.empty(); }
 

@@ -1,13 +1,12 @@
 #include "Base/VersionedFile.h"
 
-#include <CorvelCore/AtomicFile.h>
+#include "Base/Logging.h"
 
-#include <cerrno>
+#include <CorvelCore/PrivateFiles.h>
+
 #include <cstdio>
-#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using corvel::Json;
 
@@ -153,31 +152,11 @@ std::string storedText(const Json& value)
     return out;
 }
 
-// rename(2) silently replaces a file already at `to`; an earlier damaged copy must survive.
-bool moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without RENAME_NOREPLACE: link(2) refuses an existing name too.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return false;
-    if (::unlink(from.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(to.c_str());
-        errno = error;
-        return false;
-    }
-    return true;
-}
-
-constexpr int maxSetAsideAttempts = 100;
-
 } // namespace
 
-DocumentFile::DocumentFile(std::filesystem::path url, std::int64_t version, Clock clock)
-    : m_url(std::move(url)), m_version(version), m_clock(std::move(clock))
+DocumentFile::DocumentFile(std::filesystem::path url, std::int64_t version, Clock clock,
+                           const corvel::AtomicFile::SystemCalls& calls)
+    : m_url(std::move(url)), m_version(version), m_clock(std::move(clock)), m_calls(calls)
 {
     if (!m_clock)
         m_clock = [] { return std::chrono::system_clock::now(); };
@@ -191,14 +170,16 @@ std::filesystem::path DocumentFile::sibling(const std::string& extension) const
 DocumentFile::Peek DocumentFile::peek() const
 {
     Peek peek;
-    if (const std::error_code error = corvel::AtomicFile::read(m_url, peek.bytes)) {
-        if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
-            error == std::errc::is_a_directory) {
+    if (const std::error_code error = corvel::AtomicFile::read(m_url, peek.bytes, maxBytes, m_calls)) {
+        if (error == std::errc::no_such_file_or_directory) {
             peek.verdict = LoadStatus::fresh;
         } else {
-            // A file that exists but cannot be read may be perfectly good: saving
-            // over it would lose it, so it is kept as if a newer build wrote it.
-            peek.verdict = LoadStatus::newer;
+            // Whatever is there may be perfectly good, or not ours to replace:
+            // saving over it could lose it.
+            peek.verdict = LoadStatus::unreadable;
+            peek.error = error;
+            qCWarning(lcStorage, "%s could not be read and is kept as it is: %s", m_url.c_str(),
+                      error.message().c_str());
         }
         return peek;
     }
@@ -221,41 +202,41 @@ DocumentFile::Peek DocumentFile::peek() const
     return peek;
 }
 
-LoadStatus DocumentFile::setAside() const
+LoadStatus DocumentFile::setAside(std::error_code& error) const
 {
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(m_clock().time_since_epoch()).count();
-    for (int attempt = 1; attempt <= maxSetAsideAttempts; ++attempt) {
-        std::string extension = ".damaged-" + std::to_string(seconds);
-        if (attempt > 1)
-            extension += "-" + std::to_string(attempt);
-        if (moveWithoutReplacing(m_url, sibling(extension + ".json")))
-            return LoadStatus::damaged;
-        if (errno != EEXIST)
-            break;
-    }
+    error = corvel::AtomicFile::setAside(m_url, ".damaged-" + std::to_string(seconds),
+                                         corvel::AtomicFile::AsideName::beforeExtension, nullptr, m_calls);
+    if (!error)
+        return LoadStatus::damaged;
     // Still in place: reporting it as damaged would let the owner save over it.
-    return LoadStatus::newer;
+    qCWarning(lcStorage, "%s is damaged and could not be set aside, so it is kept as it is: %s",
+              m_url.c_str(), error.message().c_str());
+    return LoadStatus::unreadable;
 }
 
-bool DocumentFile::write(const Json& payload) const
+std::error_code DocumentFile::write(const Json& payload) const
 {
     std::string text;
     try {
         text = storedText(Json{{"payload", payload}, {"version", m_version}});
     } catch (const Json::exception&) {
-        return false;
+        return std::make_error_code(std::errc::illegal_byte_sequence);
     }
-    std::error_code ignored;
-    std::filesystem::create_directories(m_url.parent_path(), ignored);
-    return !corvel::AtomicFile::write(m_url, text);
+    std::error_code error = corvel::PrivateFiles::makeFolder(m_url.parent_path());
+    if (!error)
+        error = corvel::AtomicFile::write(m_url, text, 0600, m_calls);
+    if (error)
+        qCWarning(lcStorage, "%s could not be saved: %s", m_url.c_str(), error.message().c_str());
+    return error;
 }
 
 void DocumentFile::backupLegacy() const
 {
     std::string bytes;
     struct stat status {};
-    if (corvel::AtomicFile::read(m_url, bytes) || ::stat(m_url.c_str(), &status) != 0)
+    if (corvel::AtomicFile::read(m_url, bytes, maxBytes, m_calls) || ::stat(m_url.c_str(), &status) != 0)
         return;
     // Exclusive creation: whatever is at the backup name already is the first backup and stays.
     corvel::AtomicFile::create(sibling(".legacy.json"), bytes, status.st_mode & 0777);

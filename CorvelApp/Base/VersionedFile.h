@@ -2,6 +2,7 @@
 
 #include "Base/LossyList.h"
 
+#include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/Json.h>
 
 #include <atomic>
@@ -14,14 +15,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // What a load of a versioned document found.
 enum class LoadStatus {
-    fresh,    // no file: nothing loaded, nothing changed
-    ok,       // the envelope was read
-    migrated, // the owner's legacy reader understood the file; the file is unchanged
-    newer,    // written by a newer build, or a file this build must not touch; loaded nothing, kept read-only
-    damaged,  // nobody understood the file; it has been moved aside
+    fresh,      // no file: nothing loaded, nothing changed
+    ok,         // the envelope was read
+    migrated,   // the owner's legacy reader understood the file; the file is unchanged
+    newer,      // written by a newer build; loaded nothing, kept read-only
+    damaged,    // nobody understood the file; it has been moved aside
+    unreadable, // something is at the path that could not be read (a folder, a FIFO, no permission, an
+                // I/O error), or a damaged file could not be moved aside; loaded nothing, kept read-only
 };
 
 // Dates inside documents: internet date-time text in UTC, whole seconds, "Z".
@@ -47,27 +51,34 @@ class DocumentFile {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-    DocumentFile(std::filesystem::path url, std::int64_t version, Clock clock);
+    // The largest document read; a larger one is unreadable.
+    static constexpr std::size_t maxBytes = corvel::AtomicFile::defaultMaxBytes;
+
+    DocumentFile(std::filesystem::path url, std::int64_t version, Clock clock,
+                 const corvel::AtomicFile::SystemCalls& calls = corvel::AtomicFile::systemCalls());
 
     const std::filesystem::path& url() const { return m_url; }
     std::int64_t version() const { return m_version; }
 
-    // The first steps of a load: either a final status (fresh, newer), or the
-    // bytes together with the parsed object when it is an envelope of a version
-    // this build understands.
+    // The first steps of a load: either a final status (fresh, newer,
+    // unreadable with its error), or the bytes together with the parsed object
+    // when it is an envelope of a version this build understands.
     struct Peek {
         std::optional<LoadStatus> verdict;
+        std::error_code error;
         std::string bytes;
         std::optional<corvel::Json> envelope;
     };
     Peek peek() const;
 
-    // Moves an unreadable document to a fresh "<name>.damaged-<seconds>[-n].json"
-    // beside it. damaged when it moved; newer when it had to stay in place.
-    LoadStatus setAside() const;
+    // Moves a document nobody understood to a fresh "<name>.damaged-<seconds>[-n].json"
+    // beside it. damaged when it moved; unreadable, with the reason in `error`,
+    // when it had to stay in place.
+    LoadStatus setAside(std::error_code& error) const;
 
-    // Writes {"payload", "version"} in the stored form; false when nothing was written.
-    bool write(const corvel::Json& payload) const;
+    // Writes {"payload", "version"} in the stored form (a new file gets mode
+    // 0600, its folder is made private); the reason when nothing was written.
+    std::error_code write(const corvel::Json& payload) const;
 
     // Copies the document to "<name>.legacy.json" unless anything is there already.
     void backupLegacy() const;
@@ -78,49 +89,54 @@ private:
     std::filesystem::path m_url;
     std::int64_t m_version;
     Clock m_clock;
+    corvel::AtomicFile::SystemCalls m_calls;
 };
 
 template <typename T> struct LoadResult {
     std::optional<T> payload;
     LoadStatus status;
+    std::error_code error; // why the file was unreadable; empty for every other status
 };
 
 // One JSON document on disk: {"payload": T, "version": n}. T is read and
 // written through nlohmann's to_json/from_json; a reader failure is an exception.
-// Neither call reports a file-system failure: save keeps the old file when it
-// cannot write, load turns every problem into its status. A document whose last
-// load gave `newer` is never overwritten through this object or its copies.
+// Load turns every problem into its status. Save keeps the old file when it
+// cannot write and returns why, so the owner keeps the value in memory and
+// says so; message() of the error is a phrase for the user. A document whose
+// last load gave `newer` or `unreadable` is never overwritten through this
+// object or its copies: their saves return FileError::heldReadOnly.
 template <typename T> class VersionedFile {
 public:
     // Understands the raw bytes of a file in an older, unversioned form.
     using Legacy = std::function<std::optional<T>(const std::string& bytes)>;
 
     explicit VersionedFile(std::filesystem::path url, std::int64_t version = 1,
-                           DocumentFile::Clock clock = {})
-        : m_file(std::move(url), version, std::move(clock))
+                           DocumentFile::Clock clock = {},
+                           const corvel::AtomicFile::SystemCalls& calls = corvel::AtomicFile::systemCalls())
+        : m_file(std::move(url), version, std::move(clock), calls)
     {}
 
     const std::filesystem::path& url() const { return m_file.url(); }
     std::int64_t version() const { return m_file.version(); }
 
-    void save(const T& value) const
+    [[nodiscard]] std::error_code save(const T& value) const
     {
         if (m_readOnly->load())
-            return;
+            return corvel::FileError::heldReadOnly;
         corvel::Json payload;
         try {
             payload = value;
         } catch (const std::exception&) {
-            return; // the old file stays as it was
+            return std::make_error_code(std::errc::invalid_argument); // the old file stays as it was
         }
-        m_file.write(payload);
+        return m_file.write(payload);
     }
 
     // An empty `legacy` means the document has no older form.
     LoadResult<T> load(const Legacy& legacy = {}) const
     {
         LoadResult<T> result = decode(legacy);
-        m_readOnly->store(result.status == LoadStatus::newer);
+        m_readOnly->store(result.status == LoadStatus::newer || result.status == LoadStatus::unreadable);
         return result;
     }
 
@@ -132,10 +148,10 @@ private:
     {
         DocumentFile::Peek peek = m_file.peek();
         if (peek.verdict)
-            return {std::nullopt, *peek.verdict};
+            return {std::nullopt, *peek.verdict, peek.error};
         if (peek.envelope) {
             try {
-                return {peek.envelope->at("payload").template get<T>(), LoadStatus::ok};
+                return {peek.envelope->at("payload").template get<T>(), LoadStatus::ok, {}};
             } catch (const std::exception&) {
                 // A payload this build cannot read is offered to the legacy reader.
             }
@@ -143,12 +159,14 @@ private:
         if (legacy) {
             try {
                 if (std::optional<T> payload = legacy(peek.bytes))
-                    return {std::move(payload), LoadStatus::migrated};
+                    return {std::move(payload), LoadStatus::migrated, {}};
             } catch (const std::exception&) {
                 // A legacy reader that throws has not recognised the bytes either.
             }
         }
-        return {std::nullopt, m_file.setAside()};
+        std::error_code error;
+        const LoadStatus status = m_file.setAside(error);
+        return {std::nullopt, status, error};
     }
 
     DocumentFile m_file;

@@ -252,4 +252,13 @@ CorvelConfig applyLayoutSwitches(CorvelConfig config, const LaunchOptions::Layou
     return config;
 }
 
+PageActivity pageActivity(CorvelPage page, bool hubShown)
+{
+    if (!hubShown)
+        return {};
+    const bool dashboard = page == CorvelPage::dashboard;
+    const bool plan = page == CorvelPage::plan;
+    return {dashboard || page == CorvelPage::system, page == CorvelPage::apps, dashboard, dashboard, plan, plan};
+}
+
 } // namespace ControllerRules

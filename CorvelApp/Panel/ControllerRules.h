@@ -115,6 +115,18 @@ QStringList markFired(const QStringList& marks, const QStringList& keep, const Q
 // "yyyy-MM-dd" of a local date.
 QString dayKey(int year, int month, int day);
 
+// The polled features that work while the open hub shows their page.
+struct PageActivity {
+    bool stats = false;    // the dashboard and system pages
+    bool badges = false;   // the apps page
+    bool calendar = false; // the dashboard
+    bool weather = false;  // the dashboard
+    bool mail = false;     // the plan page
+    bool fastMail = false; // the plan page
+    bool operator==(const PageActivity&) const = default;
+};
+PageActivity pageActivity(CorvelPage page, bool hubShown);
+
 // The layout switches of one run applied to `config`, then normalized:
 // "tabs" (page keys), "widgets" (kind or kind:size), "cl" and "cr" (slots),
 // "priority" (sources) and "--click-open"; unknown names are skipped.

@@ -34,8 +34,6 @@ CorvelModel::CorvelModel(const NotchGeometry& geometry, Features& features, Envi
     // change that caused it has completed.
     connect(&features.account(), &AccountState::needsSignInChanged, this, &CorvelModel::refresh,
             Qt::QueuedConnection);
-    // The queue changed its head: show the new one.
-    connect(&m_alerts, &AlertQueue::changed, this, &CorvelModel::refresh);
     connect(&m_alerts, &AlertQueue::shown, this, &CorvelModel::playSound);
 }
 
@@ -66,6 +64,8 @@ void CorvelModel::refresh()
     }
     const Presentation answer = PresentationResolver::resolve(presentationInput());
     const bool presents = answer != m_presentation;
+    if (presents)
+        Q_EMIT presentationWillChange();
     m_presentation = answer;
     m_alerts.setShown(answer.alertID());
     publishDerived();
@@ -159,8 +159,10 @@ void CorvelModel::setUserExpanded(bool expanded)
 
 void CorvelModel::setPage(CorvelPage page)
 {
-    if (!assignIfChanged(m_page, page))
+    if (page == m_page)
         return;
+    Q_EMIT pageWillChange();
+    m_page = page;
     Q_EMIT pageChanged();
     refresh();
 }

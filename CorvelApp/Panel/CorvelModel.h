@@ -127,7 +127,7 @@ public:
     Q_INVOKABLE void tapShownAlert();
 
     // Published fields.
-    Presentation presentation() const { return m_presentation; }
+    const Presentation& presentation() const { return m_presentation; }
     Change change() const { return m_change; }
 
     bool userExpanded() const { return m_userExpanded; }
@@ -136,7 +136,7 @@ public:
     CorvelPage page() const { return m_page; }
     void setPage(CorvelPage page);
 
-    CorvelConfig config() const { return m_config; }
+    const CorvelConfig& config() const { return m_config; }
     // Saved unless saving is off or suspended; sets the sound switch and refreshes.
     void setConfig(const CorvelConfig& config);
 
@@ -215,6 +215,10 @@ public:
     std::optional<QRectF> bubbleFrame(double panelWidth) const;
 
 Q_SIGNALS:
+    // Just before a new presentation or page is stored: the values derived
+    // from the old one still stand.
+    void presentationWillChange();
+    void pageWillChange();
     void presentationChanged();
     void changeChanged();
     void userExpandedChanged();

@@ -5,12 +5,14 @@
 #include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -55,6 +57,19 @@ void sendToRoot(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t ty
                    reinterpret_cast<const char*>(&message));
 }
 
+// The window the window manager reports as active; none when it reports none.
+xcb_window_t activeWindow(xcb_connection_t* connection)
+{
+    const xcb_get_property_cookie_t cookie = xcb_get_property(
+        connection, 0, rootOf(connection), atom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    xcb_window_t result = XCB_WINDOW_NONE;
+    if (reply && xcb_get_property_value_length(reply) == sizeof(xcb_window_t))
+        result = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return result;
+}
+
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 constexpr std::uint32_t netWmStateAdd = 1;
 constexpr std::uint32_t sourceApplication = 1;
@@ -63,8 +78,13 @@ constexpr std::uint32_t sourceApplication = 1;
 
 CorvelPanel::CorvelPanel(QWindow* parent) : QQuickWindow(parent)
 {
-    setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-             Qt::WindowTransparentForInput);
+    Qt::WindowFlags flags =
+        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+    // On X the input shape lets clicks through (applyInputShape); elsewhere
+    // only the flag can.
+    if (!x11Connection())
+        flags |= Qt::WindowTransparentForInput;
+    setFlags(flags);
     setColor(Qt::transparent);
     QSurfaceFormat surface = format();
     surface.setAlphaBufferSize(8);
@@ -135,13 +155,52 @@ void CorvelPanel::setIgnoresMouseEvents(bool ignores)
     if (m_ignoresMouse == ignores)
         return;
     m_ignoresMouse = ignores;
-    setFlag(Qt::WindowTransparentForInput, ignores);
+    // Changing the flags of a shown window on X makes the window manager
+    // restyle it, and it flickers; its input shape changes nothing else.
+    if (x11Connection())
+        applyInputShape();
+    else
+        setFlag(Qt::WindowTransparentForInput, ignores);
     Q_EMIT ignoresMouseEventsChanged();
 }
 
 void CorvelPanel::setShape(const QRegion& shape)
 {
+    m_shape = shape;
     setMask(shape);
+    applyInputShape();
+}
+
+void CorvelPanel::applyInputShape()
+{
+    xcb_connection_t* connection = x11Connection();
+    // Before the native window exists the shape is applied when it is made.
+    if (!connection || !handle())
+        return;
+    const xcb_query_extension_reply_t* shapes = xcb_get_extension_data(connection, &xcb_shape_id);
+    if (!shapes || !shapes->present)
+        return;
+    const xcb_window_t window = static_cast<xcb_window_t>(winId());
+    if (m_ignoresMouse) {
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0,
+                             0, 0, nullptr);
+    } else if (m_shape.isEmpty()) {
+        // Back to the default: the whole window.
+        xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_PIXMAP_NONE);
+    } else {
+        // The region is in logical pixels, the window's shape in device pixels.
+        const qreal ratio = devicePixelRatio();
+        std::vector<xcb_rectangle_t> rectangles;
+        for (const QRect& rect : m_shape) {
+            const QRect scaled = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
+            rectangles.push_back({static_cast<std::int16_t>(scaled.x()), static_cast<std::int16_t>(scaled.y()),
+                                  static_cast<std::uint16_t>(scaled.width()),
+                                  static_cast<std::uint16_t>(scaled.height())});
+        }
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0,
+                             0, static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
+    }
+    xcb_flush(connection);
 }
 
 void CorvelPanel::orderFrontRegardless()
@@ -156,8 +215,30 @@ void CorvelPanel::makeKeyAndOrderFront()
 {
     if (!m_allowsKey)
         return;
+    if (xcb_connection_t* connection = x11Connection(); connection && !isActive()) {
+        const xcb_window_t active = activeWindow(connection);
+        if (active != static_cast<xcb_window_t>(winId()))
+            m_previousActive = active;
+    }
     orderFrontRegardless();
     requestActivate();
+}
+
+void CorvelPanel::resignKey()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !isActive())
+        return;
+    if (m_previousActive != XCB_WINDOW_NONE) {
+        sendToRoot(connection, m_previousActive, atom(connection, "_NET_ACTIVE_WINDOW"),
+                   {sourceApplication, XCB_CURRENT_TIME, static_cast<std::uint32_t>(winId()), 0, 0});
+    } else {
+        // Nobody had the keyboard: it follows the pointer again.
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                            XCB_CURRENT_TIME);
+    }
+    m_previousActive = XCB_WINDOW_NONE;
+    xcb_flush(connection);
 }
 
 bool CorvelPanel::event(QEvent* event)
@@ -169,6 +250,17 @@ bool CorvelPanel::event(QEvent* event)
             QPlatformSurfaceEvent::SurfaceCreated) {
         const bool handled = QQuickWindow::event(event);
         applyDesktopHints(false);
+        applyInputShape();
+        return handled;
+    }
+    if (event->type() == QEvent::Expose) {
+        const bool handled = QQuickWindow::event(event);
+        // A window manager that copies the input shape onto its frame learns
+        // of it from the shape's change notices, which it selects only once it
+        // takes the window in: the shape set before mapping is set again.
+        if (isExposed() && !m_exposed)
+            applyInputShape();
+        m_exposed = isExposed();
         return handled;
     }
     return QQuickWindow::event(event);

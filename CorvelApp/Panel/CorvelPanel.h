@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "Panel/NotchGeometry.h"
 #include "Panel/ScreenSpace.h"
 
@@ -44,17 +46,22 @@ public:
     bool allowsKey() const { return m_allowsKey; }
     void setAllowsKey(bool allows);
 
-    // Clicks pass through the whole window while true; it starts true.
+    // Clicks pass through the whole window while true; it starts true. On X
+    // this sets the window's input shape (empty, or the drawn shape) and
+    // leaves its flags alone; elsewhere it sets Qt::WindowTransparentForInput.
     bool ignoresMouseEvents() const { return m_ignoresMouse; }
     void setIgnoresMouseEvents(bool ignores);
 
-    // Only `shape` is drawn and takes clicks; an empty region clears the mask.
+    // Only `shape` is drawn and takes clicks (while mouse events are not
+    // ignored); an empty region clears the mask: all of the window is drawn.
     void setShape(const QRegion& shape);
 
     // Shows the window in front without taking the keyboard.
     void orderFrontRegardless();
     // Shows it in front and takes the keyboard; only while allowsKey.
     void makeKeyAndOrderFront();
+    // Gives the keyboard back to the window that had it before the panel took it.
+    void resignKey();
     bool isKeyWindow() const { return isActive(); }
 
 Q_SIGNALS:
@@ -67,7 +74,12 @@ protected:
 private:
     // Every workspace, out of the task bar and pager, above others (X11).
     void applyDesktopHints(bool mapped);
+    // Where clicks land on X: nowhere while ignoring, else the drawn shape.
+    void applyInputShape();
 
     bool m_allowsKey = false;
+    std::uint32_t m_previousActive = 0; // the X window that was active before the panel
     bool m_ignoresMouse = true;
+    QRegion m_shape;
+    bool m_exposed = false;
 };

@@ -1,6 +1,7 @@
 #include "CorvelCore/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -11,9 +12,33 @@ namespace corvel::AtomicFile {
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// The kernel's own limit on links followed in one lookup.
+constexpr int maxLinkHops = 40;
+constexpr int maxAsideAttempts = 100;
+
 int sysOpen(const char* path, int flags, mode_t mode)
 {
     return ::open(path, flags, mode);
+}
+
+int sysRenameNoReplace(const char* from, const char* to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // A file system without RENAME_NOREPLACE: link(2) refuses an existing name too.
+    if (::link(from, to) != 0)
+        return -1;
+    if (::unlink(from) != 0) {
+        const int error = errno;
+        ::unlink(to);
+        errno = error;
+        return -1;
+    }
+    return 0;
 }
 
 std::error_code lastError()
@@ -61,24 +86,74 @@ void syncFolder(const std::filesystem::path& folder)
     ::close(fd);
 }
 
+// The file a chain of symbolic links at `path` ends in, which may not exist
+// yet; `path` itself when it is no link. The last component is followed by
+// hand: a rename onto the link would replace the link, not its file.
+std::error_code followLinks(const fs::path& path, fs::path& file)
+{
+    fs::path current = path;
+    for (int hop = 0; hop < maxLinkHops; ++hop) {
+        struct stat status {};
+        if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            file = current; // a lookup error shows again at the call that uses the path
+            return {};
+        }
+        std::error_code error;
+        const fs::path target = fs::read_symlink(current, error);
+        if (error)
+            return error;
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+}
+
+std::error_code typeError(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return std::make_error_code(std::errc::is_a_directory);
+    return FileError::notRegularFile;
+}
+
+std::error_code readAll(const SystemCalls& calls, int fd, std::string& bytes, std::size_t maxBytes)
+{
+    char buffer[16384];
+    for (;;) {
+        // One byte beyond the cap is enough to tell that the file is too large.
+        std::size_t want = sizeof buffer;
+        if (maxBytes - bytes.size() < want)
+            want = maxBytes - bytes.size() + 1;
+        const ssize_t count = retrying([&] { return calls.read(fd, buffer, want); });
+        if (count < 0)
+            return lastError();
+        if (count == 0)
+            return {};
+        bytes.append(buffer, static_cast<std::size_t>(count));
+        if (bytes.size() > maxBytes)
+            return std::make_error_code(std::errc::file_too_large);
+    }
+}
+
 } // namespace
 
 const SystemCalls& systemCalls()
 {
-    static const SystemCalls calls{sysOpen, ::write, ::fsync, ::fchmod, ::rename, ::unlink, ::close};
+    static const SystemCalls calls{sysOpen,  ::write, ::fsync, ::fchmod,          ::rename,
+                                   ::unlink, ::close, ::read,  sysRenameNoReplace};
     return calls;
 }
 
-std::error_code write(const std::filesystem::path& path, std::string_view bytes,
+std::error_code write(const std::filesystem::path& link, std::string_view bytes,
                       std::optional<mode_t> newFileMode, const SystemCalls& calls)
 {
+    fs::path path;
+    if (const std::error_code error = followLinks(link, path))
+        return error;
     std::optional<mode_t> mode = newFileMode;
     std::optional<std::pair<uid_t, gid_t>> owner;
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0) {
         if (!S_ISREG(old.st_mode))
-            return std::make_error_code(S_ISDIR(old.st_mode) ? std::errc::is_a_directory
-                                                             : std::errc::invalid_argument);
+            return typeError(old.st_mode);
         mode = old.st_mode & 07777;
         owner = std::pair{old.st_uid, old.st_gid};
     } else if (errno != ENOENT) {
@@ -154,27 +229,63 @@ std::error_code create(const std::filesystem::path& path, std::string_view bytes
     return error;
 }
 
-std::error_code read(const std::filesystem::path& path, std::string& bytes)
+std::error_code read(const std::filesystem::path& path, std::string& bytes, std::size_t maxBytes,
+                     const SystemCalls& calls)
 {
     bytes.clear();
-    const int fd = retrying([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; the type check
+    // below turns it away before any read.
+    const int fd =
+        retrying([&] { return calls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0); });
     if (fd < 0)
         return lastError();
-    char buffer[16384];
-    for (;;) {
-        const ssize_t count = retrying([&] { return ::read(fd, buffer, sizeof buffer); });
-        if (count < 0) {
-            const std::error_code error = lastError();
-            ::close(fd);
-            bytes.clear();
-            return error;
-        }
-        if (count == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(count));
+    std::error_code error;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        error = lastError();
+    else if (!S_ISREG(status.st_mode))
+        error = typeError(status.st_mode);
+    else if (static_cast<std::uintmax_t>(status.st_size) > maxBytes)
+        error = std::make_error_code(std::errc::file_too_large);
+    else
+        error = readAll(calls, fd, bytes,
+                        maxBytes); // files in /proc report no size, so the cap holds while reading
+    calls.close(fd);
+    if (error)
+        bytes.clear();
+    return error;
+}
+
+std::error_code setAside(const std::filesystem::path& path, std::string_view mark, AsideName naming,
+                         std::filesystem::path* movedTo, const SystemCalls& calls)
+{
+    fs::path file;
+    if (const std::error_code error = followLinks(path, file))
+        return error;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    std::string base = file.filename().string();
+    std::string extension;
+    if (naming == AsideName::beforeExtension) {
+        base = file.stem().string();
+        extension = file.extension().string();
     }
-    ::close(fd);
-    return {};
+    for (int attempt = 1; attempt <= maxAsideAttempts; ++attempt) {
+        std::string name = base;
+        name += mark;
+        if (attempt > 1)
+            name += "-" + std::to_string(attempt);
+        name += extension;
+        const fs::path to = folder / name;
+        if (retrying([&] { return calls.renameNoReplace(file.c_str(), to.c_str()); }) == 0) {
+            syncFolder(folder);
+            if (movedTo)
+                *movedTo = to;
+            return {};
+        }
+        if (errno != EEXIST)
+            return lastError();
+    }
+    return std::make_error_code(std::errc::file_exists);
 }
 
 } // namespace corvel::AtomicFile

@@ -1,5 +1,8 @@
 #include "CorvelCore/UnixSocket.h"
 
+#include "CorvelCore/CorvelPaths.h"
+#include "CorvelCore/PrivateFiles.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -19,25 +22,13 @@ void closeFD(int fd)
         ::close(fd); // Linux always releases the descriptor, even on EINTR
 }
 
-// Creates every missing folder of `dir` with mode 0700.
-int makePrivateFolders(const std::string& dir)
+// The errno a start failure reports; a folder refused for its owner or for
+// being shared has none of its own and counts as not permitted.
+int errnoOf(const std::error_code& error)
 {
-    if (dir.empty())
-        return 0;
-    std::string partial;
-    std::size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = dir.find('/', pos + 1);
-        partial = dir.substr(0, pos);
-        if (partial.empty())
-            continue;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            return errno;
-    }
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0)
-        return errno;
-    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (error.category() == std::generic_category() || error.category() == std::system_category())
+        return error.value();
+    return EPERM;
 }
 
 std::string parentOf(const std::string& path)
@@ -131,14 +122,19 @@ std::optional<UnixSocketServer::StartError> UnixSocketServer::start()
     if (isRunning())
         stop();
 
-    if (const int err = makePrivateFolders(parentOf(m_path)); err != 0)
-        return StartError{err};
-    // A socket left by an earlier run is removed; anything else stays and bind reports it.
-    unlinkSocketFile();
-
     const auto address = UnixSocket::address(m_path);
     if (!address)
         return StartError{ENAMETOOLONG};
+    // The folder guards the socket: in a folder others may write to, anyone
+    // could put their own socket in its place. A folder the user named through
+    // CORVEL_SOCKET is theirs to set up (it may be /run) and is only created.
+    const std::string folder = parentOf(m_path);
+    const bool ownFolder = std::filesystem::path(folder) == CorvelPaths::runtimeDirectory();
+    if (const std::error_code error =
+            ownFolder ? PrivateFiles::makeFolder(folder) : PrivateFiles::createMissing(folder))
+        return StartError{errnoOf(error)};
+    // A socket left by an earlier run is removed; anything else stays and bind reports it.
+    unlinkSocketFile();
 
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -218,5 +219,40 @@ TEST(UnixSocket, LifecycleRemovesItsSocket)
         ASSERT_EQ(second.start(), std::nullopt);
         EXPECT_TRUE(UnixSocketClient::send("to second\n", path.string(), 0.4));
         EXPECT_EQ(inbox.waitFor(2).back(), "to second\n");
+    }
+}
+
+TEST(UnixSocket, OwnSocketFolderIsMadePrivateOrRefused)
+{
+    struct Case {
+        const char* name;
+        bool own;                    // the app's runtime folder, or one named through CORVEL_SOCKET
+        std::optional<mode_t> found; // the folder's mode before the start; nothing when missing
+        std::optional<int> error;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"missing", true, std::nullopt, std::nullopt, 0700},
+        {"left open to everyone", true, 0777, std::nullopt, 0700},
+        {"readable by the group", true, 0750, std::nullopt, 0700},
+        {"shared with the sticky bit", true, 01777, EPERM, 01777},
+        {"the user's own choice of folder", false, 0755, std::nullopt, 0755},
+        {"the user's own choice, missing", false, std::nullopt, std::nullopt, 0700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());
+        const auto folder = dir / (c.own ? "Corvel" : "chosen");
+        if (c.found) {
+            std::filesystem::create_directory(folder);
+            ASSERT_EQ(::chmod(folder.c_str(), *c.found), 0);
+        }
+        Inbox inbox;
+        UnixSocketServer server((folder / "corvel.sock").string(), inbox.handler());
+        const auto error = server.start();
+        EXPECT_EQ(error ? std::optional<int>(error->code) : std::nullopt, c.error);
+        EXPECT_EQ(modeOf(folder) & 07777, c.mode);
+        EXPECT_EQ(std::filesystem::exists(folder / "corvel.sock"), !c.error);
     }
 }

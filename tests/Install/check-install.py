@@ -25,6 +25,8 @@ def expected_files(datarootdir):
         'bin/quelby',
         'bin/quelby-gallery',
         'libexec/quelby/corvel-hook',
+        'lib/quelby/libCorvelNowPlaying.so',
+        'share/quelby/nowplaying.pl',
         f'{datarootdir}/applications/{APP_ID}.desktop',
         f'{datarootdir}/icons/hicolor/scalable/apps/{APP_ID}.svg',
     }
@@ -75,10 +77,12 @@ def check(args, prefix, scratch):
     for path in sorted(found - expected):
         problems.append(f'installed but not part of the layout: {path}')
 
-    binaries = ['bin/quelby', 'bin/quelby-gallery', 'libexec/quelby/corvel-hook']
+    binaries = ['bin/quelby', 'bin/quelby-gallery', 'libexec/quelby/corvel-hook',
+                'lib/quelby/libCorvelNowPlaying.so']
     for rel in binaries:
         path = os.path.join(prefix, rel)
-        if not os.path.isfile(path) or not os.access(path, os.X_OK):
+        # A shared library need not be executable (Debian installs them 0644).
+        if not os.path.isfile(path) or (not rel.endswith('.so') and not os.access(path, os.X_OK)):
             problems.append(f'{rel} is not an executable file')
             continue
         dynamic = subprocess.run([args.readelf, '-d', path], capture_output=True, text=True)
@@ -100,6 +104,14 @@ def check(args, prefix, scratch):
                           input=b'{}', env=env, capture_output=True, timeout=30)
     if hook.returncode != 0:
         problems.append(f'installed corvel-hook exits {hook.returncode}: {hook.stderr.decode(errors="replace")}')
+
+    # The installed host loads the installed library; without a session bus
+    # it says so in its one line.
+    host = subprocess.run(['/usr/bin/perl', os.path.join(prefix, 'share/quelby/nowplaying.pl'),
+                           os.path.join(prefix, 'lib/quelby/libCorvelNowPlaying.so')],
+                          env={'CORVEL_NP_MODE': 'once'}, capture_output=True, timeout=30)
+    if host.returncode != 0 or host.stdout != b'{"error":"no session bus"}\n':
+        problems.append(f'installed now-playing host exits {host.returncode} with {host.stdout!r}')
 
     picture = os.path.join(scratch, 'panel.png')
     try:

@@ -74,9 +74,9 @@ bool managerAnnounced(const std::string& display)
 
 } // namespace
 
-XvfbSession::XvfbSession(int width, int height, bool windowManager)
+XvfbSession::XvfbSession(int width, int height, bool windowManager, const std::vector<std::string>& serverOptions)
 {
-    startServer(width, height);
+    startServer(width, height, serverOptions);
     if (serverRunning() && windowManager)
         startWindowManager();
 }
@@ -87,7 +87,7 @@ XvfbSession::~XvfbSession()
     stop(m_server);
 }
 
-void XvfbSession::startServer(int width, int height)
+void XvfbSession::startServer(int width, int height, const std::vector<std::string>& serverOptions)
 {
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -99,9 +99,11 @@ void XvfbSession::startServer(int width, int height)
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // -displayfd: the server takes a free display number and writes it here once it accepts connections.
-    m_server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                      std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
-                     &actions);
+    std::vector<std::string> arguments{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                       std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten",
+                                       "tcp"};
+    arguments.insert(arguments.end(), serverOptions.begin(), serverOptions.end());
+    m_server = spawn(arguments, &actions);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (m_server <= 0) {
@@ -135,27 +137,60 @@ void XvfbSession::startServer(int width, int height)
 void XvfbSession::startWindowManager()
 {
     ::setenv("DISPLAY", m_display.c_str(), 1);
+    // openbox now and then gives up while it starts on a fresh server; a
+    // second try is what a user's session would do too.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (tryWindowManager())
+            return;
+    }
+}
+
+bool XvfbSession::tryWindowManager()
+{
+    char logPath[] = "/tmp/quelby-openbox-XXXXXX";
+    const int log = ::mkstemp(logPath);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (log >= 0)
+        posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     m_windowManager = spawn({"openbox", "--sm-disable"}, &actions);
     posix_spawn_file_actions_destroy(&actions);
+    const auto lastWords = [&] {
+        std::string text;
+        if (log >= 0) {
+            char buffer[512];
+            const ssize_t n = ::pread(log, buffer, sizeof buffer, 0);
+            if (n > 0)
+                text.assign(buffer, static_cast<std::size_t>(n));
+            ::close(log);
+            ::unlink(logPath);
+        }
+        return text;
+    };
     if (m_windowManager <= 0) {
+        lastWords();
         m_problem = "openbox could not be started";
-        return;
+        return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (managerAnnounced(m_display))
-            return;
-        if (::waitpid(m_windowManager, nullptr, WNOHANG) == m_windowManager) {
+        if (managerAnnounced(m_display)) {
+            lastWords();
+            m_problem.clear();
+            return true;
+        }
+        int status = 0;
+        if (::waitpid(m_windowManager, &status, WNOHANG) == m_windowManager) {
             m_windowManager = -1;
-            m_problem = "openbox exited";
-            return;
+            m_problem = "openbox exited (status " + std::to_string(status) + "): " + lastWords();
+            return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     stop(m_windowManager);
-    m_problem = "openbox did not start managing";
+    m_problem = "openbox did not start managing: " + lastWords();
+    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 // A private X server (Xvfb, on a display number it picks itself) with a small
@@ -9,8 +10,9 @@
 class XvfbSession {
 public:
     // Starts Xvfb with one screen of the given size and, when `windowManager`,
-    // openbox on it; waits until both are ready.
-    XvfbSession(int width, int height, bool windowManager);
+    // openbox on it; waits until both are ready. `serverOptions` go to Xvfb
+    // as they are ({"-extension", "XFIXES"} leaves an extension out).
+    XvfbSession(int width, int height, bool windowManager, const std::vector<std::string>& serverOptions = {});
     ~XvfbSession();
     XvfbSession(const XvfbSession&) = delete;
     XvfbSession& operator=(const XvfbSession&) = delete;
@@ -23,8 +25,9 @@ public:
     const std::string& problem() const { return m_problem; }
 
 private:
-    void startServer(int width, int height);
+    void startServer(int width, int height, const std::vector<std::string>& serverOptions);
     void startWindowManager();
+    bool tryWindowManager();
 
     pid_t m_server = -1;
     pid_t m_windowManager = -1;

@@ -43,6 +43,9 @@ public:
     // A demonstration alert: an agent waiting for input (true) or finished.
     void showDemoAlert(bool needsInput);
 
+    // Asks for the terminal of the alert's session to come to the front.
+    void showTerminal(const AgentAlert& alert) { Q_EMIT terminalRequested(alert.sessionID.value_or(QString())); }
+
     // Some session is working or waiting for input.
     bool isBusy() const;
     // Some session waits for input.
@@ -56,6 +59,7 @@ public:
 Q_SIGNALS:
     void sessionsChanged();
     void alertChanged();
+    void terminalRequested(const QString& sessionID);
     void accentColorChanged();
 
 private:

@@ -83,7 +83,7 @@ FocusBook FocusStore::loadBook(const Defaults* defaults, FocusTime now, const co
     case LoadStatus::fresh: {
         m_status = LoadStatus::fresh;
         FocusBook book = migrate(defaults, now, calendar);
-        m_bookFile.save(book);
+        m_lastError = m_bookFile.save(book);
         if (m_afterWrite)
             m_afterWrite();
         return book;
@@ -96,9 +96,10 @@ FocusBook FocusStore::loadBook(const Defaults* defaults, FocusTime now, const co
         }
         break;
     case LoadStatus::newer:
-        // Also a file that exists but cannot be read: saving would lose it.
+    case LoadStatus::unreadable:
+        // Saving over either would lose it.
         qCWarning(lcStorage) << "focus.json is kept read-only for this run:" << m_bookFile.url().c_str();
-        m_status = LoadStatus::newer;
+        m_status = result.status;
         break;
     case LoadStatus::damaged:
         m_status = LoadStatus::damaged;
@@ -111,12 +112,12 @@ FocusBook FocusStore::loadBook(const Defaults* defaults, FocusTime now, const co
 
 void FocusStore::save(const FocusBook& book, FocusTime now)
 {
-    if (m_status == LoadStatus::newer)
+    if (m_status == LoadStatus::newer || m_status == LoadStatus::unreadable)
         return;
     FocusBook pruned = book;
     const FocusTime cutoff = now - recordLifetime;
     std::erase_if(pruned.records, [cutoff](const FocusRecord& record) { return record.end < cutoff; });
-    m_bookFile.save(pruned);
+    m_lastError = m_bookFile.save(pruned);
     if (m_afterWrite)
         m_afterWrite();
     if (m_status == LoadStatus::fresh || m_status == LoadStatus::damaged)
@@ -128,7 +129,8 @@ void FocusStore::checkRunningOwnership()
     if (m_running != Ownership::unknown)
         return;
     const DocumentFile::Peek peek = m_runningDocument.peek();
-    m_running = peek.verdict == LoadStatus::newer ? Ownership::foreign : Ownership::ours;
+    const bool foreign = peek.verdict == LoadStatus::newer || peek.verdict == LoadStatus::unreadable;
+    m_running = foreign ? Ownership::foreign : Ownership::ours;
     if (m_running == Ownership::foreign)
         qCWarning(lcStorage) << "focus-running.json belongs to a newer build and is left alone:"
                              << m_runningDocument.url().c_str();
@@ -143,7 +145,7 @@ bool FocusStore::runningFileIsForeign()
 FocusStore::RunningLoad FocusStore::loadRunning()
 {
     LoadResult<RunningFocus> result = m_runningFile.load();
-    if (result.status == LoadStatus::newer) {
+    if (result.status == LoadStatus::newer || result.status == LoadStatus::unreadable) {
         if (m_running != Ownership::foreign)
             qCWarning(lcStorage) << "focus-running.json belongs to a newer build and is left alone:"
                                  << m_runningDocument.url().c_str();
@@ -165,10 +167,10 @@ bool FocusStore::saveRunning(const RunningFocus& running)
         return false;
     }
     // Through the document layer's writer: the same stored form, atomically replaced.
-    const bool written = m_runningDocument.write(payload);
+    m_lastError = m_runningDocument.write(payload);
     if (m_afterWrite)
         m_afterWrite();
-    return written;
+    return !m_lastError;
 }
 
 void FocusStore::clearRunning()

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 class Defaults;
@@ -30,9 +31,12 @@ public:
     const VersionedFile<FocusBook>& bookFile() const { return m_bookFile; }
     const VersionedFile<RunningFocus>& runningFile() const { return m_runningFile; }
 
-    // What the last load of the book found: fresh until then; `newer` keeps the
-    // book from being written for the rest of the run.
+    // What the last load of the book found: fresh until then; `newer` and
+    // `unreadable` keep the book from being written for the rest of the run.
     LoadStatus status() const { return m_status; }
+    // Why the last write of either file did not happen; empty when it did.
+    // Writes fail silently for the user: the session keeps its state in memory.
+    std::error_code lastError() const { return m_lastError; }
 
     // The stored book. A missing file is created at once from the settings an
     // older build kept in `defaults` (may be null); any other trouble gives a
@@ -78,4 +82,5 @@ private:
     LoadStatus m_status = LoadStatus::fresh;
     Ownership m_running = Ownership::unknown;
     std::function<void()> m_afterWrite;
+    std::error_code m_lastError;
 };

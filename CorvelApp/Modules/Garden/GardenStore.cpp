@@ -16,10 +16,10 @@ GardenStore::Load GardenStore::load()
     if (const std::error_code error = corvel::AtomicFile::read(url(), bytes)) {
         if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
             return {std::nullopt, LoadStatus::fresh};
-        // It exists but cannot be read now: saving would lose it.
+        // Something is there that cannot be read now: saving would lose it.
         m_readOnly = true;
         qCWarning(lcStorage) << "garden.json cannot be read and is kept read-only:" << url().c_str();
-        return {std::nullopt, LoadStatus::newer};
+        return {std::nullopt, LoadStatus::unreadable};
     }
     if (const std::optional<corvel::Json> json = corvel::JsonText::parse(bytes)) {
         try {
@@ -28,7 +28,8 @@ GardenStore::Load GardenStore::load()
             // Not a garden: set aside below.
         }
     }
-    const LoadStatus status = m_file.setAside();
+    std::error_code error;
+    const LoadStatus status = m_file.setAside(error);
     if (status != LoadStatus::damaged) {
         m_readOnly = true;
         qCWarning(lcStorage) << "garden.json is damaged and could not be set aside; kept read-only:"
@@ -51,5 +52,6 @@ bool GardenStore::save(const GardenLedger& ledger)
     }
     std::error_code ignored;
     std::filesystem::create_directories(url().parent_path(), ignored);
-    return !corvel::AtomicFile::write(url(), text);
+    m_lastError = corvel::AtomicFile::write(url(), text);
+    return !m_lastError;
 }

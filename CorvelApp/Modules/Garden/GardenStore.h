@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 // "garden.json" in the support folder: plain JSON with sorted keys, no
 // version envelope, replaced atomically. A file that cannot be understood is
@@ -19,7 +20,7 @@ public:
 
     struct Load {
         std::optional<GardenLedger> ledger;
-        // fresh (no file), ok, damaged (set aside) or newer (left alone, read-only)
+        // fresh (no file), ok, damaged (set aside) or unreadable (left alone, read-only)
         LoadStatus status = LoadStatus::fresh;
     };
     Load load();
@@ -28,8 +29,11 @@ public:
     bool save(const GardenLedger& ledger);
     // save() will not write: the file on disk was not understood and is kept.
     bool isReadOnly() const { return m_readOnly; }
+    // Why the last save wrote nothing; empty when it wrote.
+    std::error_code lastError() const { return m_lastError; }
 
 private:
     DocumentFile m_file;
     bool m_readOnly = false;
+    std::error_code m_lastError;
 };

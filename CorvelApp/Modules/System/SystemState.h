@@ -17,6 +17,8 @@ class SystemState : public QObject {
     Q_PROPERTY(bool hasBattery READ hasBattery WRITE setHasBattery NOTIFY hasBatteryChanged FINAL)
     Q_PROPERTY(int batteryPercent READ batteryPercent WRITE setBatteryPercent NOTIFY batteryPercentChanged FINAL)
     Q_PROPERTY(QString outputName READ outputName WRITE setOutputName NOTIFY outputNameChanged FINAL)
+    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged FINAL)
+    Q_PROPERTY(bool isMuted READ isMuted NOTIFY isMutedChanged FINAL)
 public:
     using QObject::QObject;
 
@@ -57,7 +59,27 @@ public:
             Q_EMIT outputNameChanged();
     }
 
+    // The default output's volume, 0...1, and mute. Only the published values
+    // change for now: the sound server's output comes with the system feature.
+    double volume() const { return m_volume; }
+    Q_INVOKABLE void setVolume(double level)
+    {
+        const double v = level > 0 ? (level < 1 ? level : 1.0) : 0.0;
+        if (assignIfChanged(m_volume, v))
+            Q_EMIT volumeChanged();
+        if (m_muted && v > 0 && assignIfChanged(m_muted, false))
+            Q_EMIT isMutedChanged();
+    }
+    bool isMuted() const { return m_muted; }
+    Q_INVOKABLE void toggleMute()
+    {
+        m_muted = !m_muted;
+        Q_EMIT isMutedChanged();
+    }
+
 Q_SIGNALS:
+    void volumeChanged();
+    void isMutedChanged();
     void onACPowerChanged();
     void isChargingChanged();
     void hasBatteryChanged();
@@ -70,4 +92,6 @@ private:
     bool m_hasBattery = true;
     int m_batteryPercent = 100;
     QString m_outputName;
+    double m_volume = 0.5;
+    bool m_muted = false;
 };

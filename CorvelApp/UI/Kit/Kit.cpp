@@ -69,6 +69,16 @@ double Kit::waveformBarHeight(int bar, double height, bool playing, bool reduced
     return WidgetRules::waveformBarHeight(bar, height, playing, reduced, t);
 }
 
+int Kit::waveformSteps(double elapsed)
+{
+    return WidgetRules::waveformSteps(elapsed);
+}
+
+double Kit::waveformStepSeconds()
+{
+    return WidgetRules::waveformStepSeconds;
+}
+
 QColor Kit::statusColor(QmlAgentStatus::Value s)
 {
     return WidgetRules::statusColor(statusOrIdle(s));

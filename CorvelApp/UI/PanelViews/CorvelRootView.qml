@@ -206,13 +206,23 @@ Item {
                 height: content.height
                 style: PresenceStyle.Exit
                 shown: root.model.kind === PresentationKind.Activity
-                // The open activities come with their own views; until then the
-                // area stays clear and still opens the activity's page.
+                // Activities without a view of their own yet keep the area
+                // clear; a click there still opens the activity's page.
                 MouseArea {
                     objectName: "activityContent"
                     width: content.width
                     height: content.height
                     onClicked: root.model.openHub(PanelViews.activityPage(root.model.activity))
+                }
+                MusicActivity {
+                    objectName: "musicActivity"
+                    visible: root.model.activity === ActivityKind.Media
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: implicitWidth
+                    height: content.height
+                    metrics.notch: root.model.notch
+                    reservesHubButton: true
+                    media: root.model.features.media
                 }
                 HubOpenButton {
                     objectName: "hubOpenButton"

@@ -1,5 +1,8 @@
 import QtQuick
 import Quelby.Kit
+import Quelby.Modules
+import Quelby.Panel
+import Quelby.PanelParts
 import Quelby.PanelViews
 
 // One page in the open panel's page band, 204 high: it slides and fades in
@@ -8,6 +11,8 @@ import Quelby.PanelViews
 Item {
     id: frame
     property int page: 0
+    property Features features: null
+    readonly property bool drawsOwn: features !== null && page === PanelPage.Media
 
     signal gone()
 
@@ -43,8 +48,18 @@ Item {
         onFinished: frame.gone()
     }
 
+    MediaPage {
+        objectName: "mediaPage"
+        visible: frame.drawsOwn
+        width: frame.width
+        height: 204
+        media: frame.features ? frame.features.media : null
+        system: frame.features ? frame.features.system : null
+    }
+
     HubGroup {
         objectName: "pageEmpty"
+        visible: !frame.drawsOwn
         width: frame.width
         HubEmpty {
             width: parent.width

@@ -1,18 +1,24 @@
 #pragma once
 
+#include "CorvelCore/FileError.h"
+
 #include <sys/types.h>
 
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
 // Whole-file reads and writes: replacement that a reader never sees half
-// done, and one-time creation that never touches an existing file.
+// done, one-time creation that never touches an existing file, and moving a
+// file aside without replacing anything. Every call follows a symbolic link at
+// the path to the file it names, except create(), which refuses one.
 namespace corvel::AtomicFile {
 
-// The system calls the writer makes, so tests can inject failures (EINTR, ENOSPC).
+// The system calls the reader and writer make, so tests can inject failures
+// (EINTR, EIO, ENOSPC, EROFS).
 struct SystemCalls {
     int (*open)(const char* path, int flags, mode_t mode);
     ssize_t (*write)(int fd, const void* bytes, std::size_t count);
@@ -21,16 +27,25 @@ struct SystemCalls {
     int (*rename)(const char* from, const char* to);
     int (*unlink)(const char* path);
     int (*close)(int fd);
+    ssize_t (*read)(int fd, void* bytes, std::size_t count);
+    // rename(2) that fails with EEXIST rather than replace what is at `to`.
+    int (*renameNoReplace)(const char* from, const char* to);
 };
 
 const SystemCalls& systemCalls();
 
-// Replaces the file at `path` (the file itself, not a link to it) with
-// `bytes`: a temporary file in the same folder, fsync, rename over the target,
-// fsync of the folder. The new file keeps the replaced file's permission bits;
-// a file that did not exist gets `newFileMode`, or 0666 less the umask. The
-// folder must exist. On failure the earlier file is left as it was and the
-// error is returned.
+// What read() takes at most unless told otherwise: room for any settings file
+// or document the app and the coding agents keep, small enough that a file
+// which is not one cannot exhaust memory.
+inline constexpr std::size_t defaultMaxBytes = 8u << 20;
+
+// Replaces the file at `path` (a link's target when it is a link, created when
+// the link dangles) with `bytes`: a temporary file in the same folder, fsync,
+// rename over the target, fsync of the folder. The new file keeps the replaced
+// file's permission bits; a file that did not exist gets `newFileMode`, or 0666
+// less the umask. The folder must exist. Anything but a regular file at the
+// path is refused (EISDIR, FileError::notRegularFile), a link loop gives ELOOP.
+// On failure the earlier file is left as it was and the error is returned.
 std::error_code write(const std::filesystem::path& path, std::string_view bytes,
                       std::optional<mode_t> newFileMode = std::nullopt,
                       const SystemCalls& calls = systemCalls());
@@ -41,7 +56,24 @@ std::error_code write(const std::filesystem::path& path, std::string_view bytes,
 std::error_code create(const std::filesystem::path& path, std::string_view bytes, mode_t mode,
                        const SystemCalls& calls = systemCalls());
 
-// Reads the whole file into `bytes`; ENOENT when there is none.
-std::error_code read(const std::filesystem::path& path, std::string& bytes);
+// Reads the whole file into `bytes`. The file is opened without blocking and
+// checked before a byte is read: ENOENT when there is none, EISDIR for a
+// folder, FileError::notRegularFile for a FIFO, device or socket, EFBIG when it
+// holds more than `maxBytes`. On any failure `bytes` is left empty.
+std::error_code read(const std::filesystem::path& path, std::string& bytes,
+                     std::size_t maxBytes = defaultMaxBytes, const SystemCalls& calls = systemCalls());
+
+// Where a set-aside copy's mark goes in the file's name.
+enum class AsideName {
+    afterName,       // "defaults.json" -> "defaults.json<mark>", "defaults.json<mark>-2", ...
+    beforeExtension, // "focus.json" -> "focus<mark>.json", "focus<mark>-2.json", ...
+};
+
+// Moves the file at `path` (a link's target when it is a link) to the first
+// free name `naming` gives in the same folder, trying up to 100 numbered names
+// and never replacing anything there. On success `movedTo` receives the new
+// path; on failure the file stays where it was and the error is returned.
+std::error_code setAside(const std::filesystem::path& path, std::string_view mark, AsideName naming,
+                         std::filesystem::path* movedTo = nullptr, const SystemCalls& calls = systemCalls());
 
 } // namespace corvel::AtomicFile

@@ -49,7 +49,9 @@ public:
     using Handler = std::function<void(std::string bytes)>;
 
     struct StartError {
-        int code = 0; // errno of the failed call; ENAMETOOLONG for a path that does not fit
+        // errno of the failed call; ENAMETOOLONG for a path that does not fit,
+        // EPERM for a folder that is another user's or shared with other users.
+        int code = 0;
         friend bool operator==(const StartError&, const StartError&) = default;
     };
 
@@ -66,8 +68,11 @@ public:
     UnixSocketServer(const UnixSocketServer&) = delete;
     UnixSocketServer& operator=(const UnixSocketServer&) = delete;
 
-    // Starts serving; a running server is stopped first. Never deletes a file
-    // at the path that is not a socket.
+    // Starts serving; a running server is stopped first. Missing folders are
+    // created 0700 and the socket is 0600. The app's own runtime folder
+    // (CorvelPaths::runtimeDirectory()) is tightened to 0700 when found looser,
+    // and refused (EPERM) when it is another user's or shared; any other folder
+    // is left as found. Never deletes a file at the path that is not a socket.
     std::optional<StartError> start();
 
     // Ends serving, waits for the worker threads and removes the socket file.

@@ -21,7 +21,8 @@ TEST(PanelHost, WindowShapeFollowsTheDrawnPanel)
     ASSERT_FALSE(CorvelPanel::compositing());
 
     const auto compact = host({"--pin", "--demo", "--state=compact"});
-    const QRegion closed = compact->panel().mask();
+    ASSERT_NE(compact->panel(), nullptr);
+    const QRegion closed = compact->panel()->mask();
     ASSERT_FALSE(closed.isEmpty());
     EXPECT_TRUE(closed.contains(QPoint(300, 10))) << "the body is part of the window";
     EXPECT_FALSE(closed.contains(QPoint(300, 200))) << "below the closed body clicks fall through";
@@ -31,5 +32,5 @@ TEST(PanelHost, WindowShapeFollowsTheDrawnPanel)
         << "the rounded lower corner is cut from the shape, not left as a black square";
 
     const auto expanded = host({"--pin", "--demo", "--state=expanded", "--page=agents"});
-    EXPECT_TRUE(expanded->panel().mask().contains(QPoint(300, 200))) << "the open panel takes its whole body";
+    EXPECT_TRUE(expanded->panel()->mask().contains(QPoint(300, 200))) << "the open panel takes its whole body";
 }

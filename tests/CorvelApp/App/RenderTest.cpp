@@ -55,8 +55,8 @@ TEST(PanelRender, EachStateDrawsThePanelToAPicture)
     // Off screen the notch is the virtual one: 190 x 24.
     const Row rows[] = {
         {"idle", {QStringLiteral("--pin")}, 20, 30},
-        {"compact", {QStringLiteral("--state=compact")}, 20, 30},
-        {"alert", {QStringLiteral("--pin"), QStringLiteral("--alert=done")}, 60, 100},
+        {"compact", {QStringLiteral("--demo"), QStringLiteral("--state=compact")}, 20, 30},
+        {"alert", {QStringLiteral("--pin"), QStringLiteral("--demo"), QStringLiteral("--alert=done")}, 60, 100},
         {"hub",
          {QStringLiteral("--demo"), QStringLiteral("--state=expanded"), QStringLiteral("--page=agents")},
          270,

@@ -2,7 +2,9 @@
 #include "App/SingleInstance.h"
 #include "TempDir.h"
 
+#include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
@@ -10,7 +12,9 @@
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,18 +29,25 @@ TEST(LaunchTrace, LinesAndStallLabels)
 
 TEST(LaunchTrace, StartTimeFromProc)
 {
+    using std::chrono::system_clock;
     // The command name holds a space and a parenthesis; starttime is 500 ticks after boot.
     const std::string self = "1234 (my (app) x) S 1 1234 1234 0 -1 4194560 100 0 0 0 1 2 0 0 20 0 1 0 500 1000 200";
-    const std::string stat = "cpu  1 2 3\nintr 5\nbtime 1700000000\nprocesses 9\n";
-    const auto start = LaunchTrace::startTimeFromProc(self, stat, 100);
-    ASSERT_TRUE(start);
-    EXPECT_EQ(*start, std::chrono::system_clock::time_point(std::chrono::seconds(1700000005)));
-    EXPECT_FALSE(LaunchTrace::startTimeFromProc("garbage", stat, 100));
-    EXPECT_FALSE(LaunchTrace::startTimeFromProc(self, "no boot time", 100));
+    const system_clock::time_point now(std::chrono::seconds(1700000000) + 123ms);
+
+    // 7.25 s after boot the process has run 2.25 s; the wall clock's whole seconds do not matter.
+    EXPECT_EQ(LaunchTrace::startTimeFromProc(self, 7250ms, 100, now), now - 2250ms);
+    EXPECT_EQ(LaunchTrace::startTimeFromProc(self, 5s, 100, now), now) << "started just now";
+    EXPECT_EQ(LaunchTrace::startTimeFromProc(self, 7250ms, 250, now), now - 5250ms) << "ticks at 250 a second";
+
+    EXPECT_FALSE(LaunchTrace::startTimeFromProc(self, 4s, 100, now)) << "a start after the boot clock";
+    EXPECT_FALSE(LaunchTrace::startTimeFromProc(self, 7s, 0, now));
+    EXPECT_FALSE(LaunchTrace::startTimeFromProc("garbage", 7s, 100, now));
+    EXPECT_FALSE(LaunchTrace::startTimeFromProc("1 (x) S 1 2 3", 7s, 100, now)) << "too few fields";
+    EXPECT_FALSE(LaunchTrace::startTimeFromProc("1 (x) S 1 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 5x0 1", 7s, 100, now));
 
     // The real process started in the past, not in the future.
-    EXPECT_LE(LaunchTrace::processStart(), std::chrono::system_clock::now());
-    EXPECT_GT(LaunchTrace::processStart(), std::chrono::system_clock::now() - 1h);
+    EXPECT_LE(LaunchTrace::processStart(), system_clock::now());
+    EXPECT_GT(LaunchTrace::processStart(), system_clock::now() - 1h);
 }
 
 TEST(SingleInstance, AcquireAndSkipFlags)
@@ -50,6 +61,99 @@ TEST(SingleInstance, AcquireAndSkipFlags)
 
     EXPECT_TRUE(SingleInstance::hasSkipFlag({"quelby", "--allow-second"}));
     EXPECT_FALSE(SingleInstance::hasSkipFlag({"quelby", "--allow-second=1"}));
+}
+
+namespace {
+
+mode_t modeOf(const std::filesystem::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(SingleInstance, SupportFolderAndLockArePrivate)
+{
+    struct Case {
+        const char* name;
+        std::optional<mode_t> folder; // the folder's mode before; nothing when missing
+        std::optional<mode_t> lock;
+    };
+    const Case cases[] = {
+        {"first launch", std::nullopt, std::nullopt},
+        {"left open by an earlier build", 0755, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvel::test::TempDir dir;
+        const auto folder = dir / "data" / "Corvel";
+        if (c.folder) {
+            std::filesystem::create_directories(folder);
+            ::chmod(folder.c_str(), *c.folder);
+        }
+        if (c.lock) {
+            std::ofstream(folder / "instance.lock") << "";
+            ::chmod((folder / "instance.lock").c_str(), *c.lock);
+        }
+        EXPECT_TRUE(SingleInstance::acquire(folder / "instance.lock"));
+        EXPECT_EQ(modeOf(folder), 0700u);
+        EXPECT_EQ(modeOf(folder / "instance.lock"), 0600u);
+        if (!c.folder) {
+            EXPECT_EQ(modeOf(folder.parent_path()), 0700u) << "a data folder made on the way is private too";
+        }
+    }
+}
+
+TEST(SingleInstance, AnotherUsersSupportFolderIsLeftAlone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can give a test folder to another user";
+    corvel::test::TempDir dir;
+    const auto folder = dir / "Corvel";
+    std::filesystem::create_directory(folder);
+    ::chmod(folder.c_str(), 0777);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(SingleInstance::acquire(folder / "instance.lock")) << "the app still starts";
+    EXPECT_FALSE(std::filesystem::exists(folder / "instance.lock"));
+    EXPECT_EQ(modeOf(folder), 0777u);
+}
+
+TEST(SingleInstance, ActivationSocketAndItsFolderArePrivate)
+{
+    int argc = 1;
+    char name[] = "startup-test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    struct Case {
+        const char* name;
+        std::optional<mode_t> folder;
+        bool listens;
+    };
+    const Case cases[] = {
+        {"no folder yet", std::nullopt, true},
+        {"a folder left open to everyone", 0777, true},
+        {"a shared folder", 01777, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvel::test::TempDir dir;
+        const auto folder = dir / "Corvel";
+        if (c.folder) {
+            std::filesystem::create_directory(folder);
+            ::chmod(folder.c_str(), *c.folder);
+        }
+        ActivationListener listener;
+        const auto socket = folder / "instance.sock";
+        EXPECT_EQ(listener.listen(QString::fromStdString(socket.string())), c.listens);
+        EXPECT_EQ(modeOf(folder), c.listens ? 0700u : *c.folder);
+        if (c.listens) {
+            EXPECT_EQ(modeOf(socket), 0600u);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(socket));
+        }
+    }
 }
 
 namespace {
@@ -149,4 +253,21 @@ TEST(SingleInstance, StaleLockFileDoesNotBlock)
     EXPECT_TRUE(app.waitUntilLocked());
     EXPECT_FALSE(run->waitForFinished(300));
     stop(*run);
+}
+
+TEST(MaintenanceOptions, CheckPermissionsPrintsOneLineAndExits)
+{
+    corvel::test::TempDir dir;
+    AppRun app(dir);
+    auto run = app.start({QStringLiteral("--allow-second"), QStringLiteral("--check-permissions")});
+    ASSERT_TRUE(run->waitForFinished(10000));
+    EXPECT_EQ(run->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run->exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(run->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << "the panel is never made, so nothing else is printed";
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^PERM screen=(true|false) accessibility=(true|false) mic=[023] "
+                                                  "speech=[013]$"))
+                    .match(lines.front())
+                    .hasMatch())
+        << lines.front().toStdString();
 }

@@ -1,12 +1,18 @@
 #include "Base/Defaults.h"
+#include "FifoWatchdog.h"
+#include "SmallTmpfs.h"
 #include "TempDir.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using corvel::Json;
 
@@ -99,4 +105,326 @@ TEST(Defaults, DamagedFileIsSetAsideNotOverwritten)
         }
     }
     EXPECT_EQ(asides, 1);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const auto fixedNow = std::chrono::system_clock::time_point{1700000000s};
+
+Defaults::FileAccess fixedClock()
+{
+    Defaults::FileAccess access = Defaults::systemFileAccess();
+    access.clock = [] { return fixedNow; };
+    return access;
+}
+
+std::string contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Each entry of a folder and what it holds, to tell that nothing changed.
+std::map<std::string, std::string> snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const fs::path& path = entry.path();
+        std::string what;
+        if (entry.is_symlink())
+            what = "link to " + fs::read_symlink(path).string();
+        else if (entry.is_directory())
+            what = "folder";
+        else if (entry.is_fifo())
+            what = "fifo";
+        else if (entry.is_regular_file())
+            what = "file " + contents(path);
+        entries[path.lexically_relative(folder).string()] = what;
+    }
+    return entries;
+}
+
+// Seams: each stands for one failure of the system.
+ssize_t ioError(int, void*, std::size_t)
+{
+    errno = EIO;
+    return -1;
+}
+
+ssize_t diskFull(int, const void*, std::size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
+int permissionDenied(const char* path, int flags, mode_t mode)
+{
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+
+// A read-only folder, as even the superuser meets it on a read-only file system.
+int readOnlyOpen(const char* path, int flags, mode_t mode)
+{
+    if ((flags & O_CREAT) != 0) {
+        errno = EROFS;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+
+int readOnlyRename(const char*, const char*)
+{
+    errno = EROFS;
+    return -1;
+}
+
+} // namespace
+
+TEST(Defaults, FileSituationsLoseNothingAndSayWhy)
+{
+    enum class Kind {
+        folder,
+        fifo,
+        devZero,
+        oversized,
+        ioError,
+        noPermission,
+        fileAsFolder,
+        damagedReadOnly,
+        damaged,
+        symlink,
+        diskFull
+    };
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool loads;     // the stored value is read
+        bool saves;     // sync() writes
+        bool untouched; // every entry in the folder is as it was
+    };
+    const Case cases[] = {
+        {"a folder at the path", Kind::folder, false, false, true},
+        {"a FIFO at the path", Kind::fifo, false, false, true},
+        {"a link to /dev/zero", Kind::devZero, false, false, true},
+        {"larger than the cap", Kind::oversized, false, false, true},
+        {"an I/O error while reading", Kind::ioError, false, false, true},
+        {"no permission to read", Kind::noPermission, false, false, true},
+        {"a file where the folder should be", Kind::fileAsFolder, false, false, true},
+        {"a damaged file in a read-only folder", Kind::damagedReadOnly, false, false, true},
+        {"a damaged file", Kind::damaged, false, true, false},
+        {"a link to the user's own file", Kind::symlink, true, true, false},
+        {"a full disk", Kind::diskFull, true, false, true},
+    };
+    const std::string stored = R"({"kept": true})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvel::test::TempDir dir;
+        fs::create_directory(dir / "Quelby");
+        fs::path file = dir / "Quelby" / "defaults.json";
+        Defaults::FileAccess access = fixedClock();
+        std::optional<corvel::test::FifoWatchdog> watchdog;
+        switch (c.kind) {
+        case Kind::folder:
+            fs::create_directory(file);
+            break;
+        case Kind::fifo:
+            watchdog.emplace(file);
+            ASSERT_TRUE(watchdog->made());
+            break;
+        case Kind::devZero:
+            fs::create_symlink("/dev/zero", file);
+            break;
+        case Kind::oversized:
+            std::ofstream(file) << stored;
+            fs::resize_file(file, Defaults::maxFileBytes + 1);
+            break;
+        case Kind::ioError:
+            std::ofstream(file) << stored;
+            access.calls.read = ioError;
+            break;
+        case Kind::noPermission:
+            std::ofstream(file) << stored;
+            access.calls.open = permissionDenied;
+            break;
+        case Kind::fileAsFolder:
+            fs::remove(dir / "Quelby");
+            std::ofstream(dir / "Quelby") << "not a folder";
+            break;
+        case Kind::damagedReadOnly:
+            std::ofstream(file) << "{ not json";
+            access.calls.open = readOnlyOpen;
+            access.calls.rename = readOnlyRename;
+            access.calls.renameNoReplace = readOnlyRename;
+            break;
+        case Kind::damaged:
+            std::ofstream(file) << "{ not json";
+            break;
+        case Kind::symlink:
+            fs::create_directory(dir / "dotfiles");
+            std::ofstream(dir / "dotfiles" / "quelby.json") << stored;
+            fs::create_symlink("../dotfiles/quelby.json", file);
+            break;
+        case Kind::diskFull:
+            std::ofstream(file) << stored;
+            access.calls.write = diskFull;
+            break;
+        }
+        const auto before = snapshot(dir.path());
+        {
+            Defaults d(file, access);
+            if (watchdog) {
+                EXPECT_FALSE(watchdog->finish()) << "the load waited for a writer";
+            }
+            EXPECT_EQ(d.boolean(QStringLiteral("kept")), c.loads ? std::optional<bool>(true) : std::nullopt);
+            const bool reportedAtLoad = !c.loads;
+            EXPECT_EQ(!d.lastError().isEmpty(), reportedAtLoad) << d.lastError().toStdString();
+            const QString loadError = d.lastError();
+
+            QSignalSpy errors(&d, &Defaults::lastErrorChanged);
+            d.setString(QStringLiteral("changed"), QStringLiteral("yes"));
+            EXPECT_EQ(d.sync(), c.saves);
+            EXPECT_EQ(d.string(QStringLiteral("changed")), QStringLiteral("yes")) << "kept in memory";
+            if (!c.saves) {
+                EXPECT_FALSE(d.lastError().isEmpty());
+            }
+            if (!c.saves && reportedAtLoad) {
+                EXPECT_EQ(d.lastError(), loadError);
+                EXPECT_EQ(errors.count(), 0) << "reported once";
+            }
+        }
+        if (c.untouched) {
+            EXPECT_EQ(snapshot(dir.path()), before) << "nothing at the path changed";
+        }
+        if (c.kind == Kind::damaged) {
+            EXPECT_EQ(contents(dir / "Quelby" / "defaults.json.damaged-1700000000"), "{ not json");
+        }
+        if (c.kind == Kind::symlink) {
+            EXPECT_TRUE(fs::is_symlink(file)) << "the link survives the save";
+            const std::string saved = contents(dir / "dotfiles" / "quelby.json");
+            EXPECT_NE(saved.find("\"kept\": true"), std::string::npos) << saved;
+            EXPECT_NE(saved.find("\"changed\": \"yes\""), std::string::npos) << saved;
+        }
+    }
+}
+
+TEST(Defaults, DamagedTwiceInOneSecondKeepsBothCopies)
+{
+    corvel::test::TempDir dir;
+    const auto file = dir / "defaults.json";
+    for (const char* damaged : {"{ first", "{ second"}) {
+        std::ofstream(file) << damaged;
+        Defaults d(file, fixedClock());
+        EXPECT_FALSE(d.lastError().isEmpty());
+    }
+    EXPECT_EQ(contents(dir / "defaults.json.damaged-1700000000"), "{ first");
+    EXPECT_EQ(contents(dir / "defaults.json.damaged-1700000000-2"), "{ second");
+}
+
+TEST(Defaults, FileWithoutReadPermissionIsNotAFirstLaunch)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser; the injected EACCES row covers it";
+    for (const fs::perms perms : {fs::perms::owner_write, fs::perms::none}) {
+        SCOPED_TRACE(static_cast<int>(perms));
+        corvel::test::TempDir dir;
+        const auto file = dir / "defaults.json";
+        std::ofstream(file) << R"({"kept": true})";
+        fs::permissions(file, perms);
+        {
+            Defaults d(file);
+            EXPECT_FALSE(d.lastError().isEmpty());
+            d.setBool(QStringLiteral("changed"), true);
+            EXPECT_FALSE(d.sync());
+        }
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(contents(file), R"({"kept": true})");
+    }
+}
+
+TEST(Defaults, DamagedFileInAReadOnlyFolderStays)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser; the injected EROFS row covers it";
+    corvel::test::TempDir dir;
+    const auto folder = dir / "Quelby";
+    fs::create_directory(folder);
+    std::ofstream(folder / "defaults.json") << "{ not json";
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        Defaults d(folder / "defaults.json");
+        EXPECT_FALSE(d.lastError().isEmpty());
+        d.setBool(QStringLiteral("changed"), true);
+        EXPECT_FALSE(d.sync());
+    }
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_read | fs::perms::owner_exec)
+        << "the folder is not opened up";
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(contents(folder / "defaults.json"), "{ not json");
+}
+
+TEST(Defaults, RealFullDiskKeepsTheSavedFile)
+{
+    corvel::test::SmallTmpfs disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason() << "; the injected ENOSPC row covers it";
+    const auto file = disk.path() / "defaults.json";
+    {
+        Defaults d(file);
+        d.setString(QStringLiteral("kept"), QStringLiteral("yes"));
+        ASSERT_TRUE(d.sync());
+    }
+    const std::string saved = contents(file);
+    ASSERT_TRUE(disk.fill());
+
+    Defaults d(file);
+    d.setString(QStringLiteral("more"), QStringLiteral("a small change the write buffer holds"));
+    EXPECT_FALSE(d.sync()) << "a write the disk refused is not a save";
+    EXPECT_FALSE(d.lastError().isEmpty());
+    EXPECT_EQ(contents(file), saved);
+    disk.empty();
+    EXPECT_TRUE(d.sync());
+    EXPECT_EQ(Defaults(file).string(QStringLiteral("kept")), QStringLiteral("yes"));
+}
+
+TEST(Defaults, FolderAndFileArePrivate)
+{
+    struct Case {
+        const char* name;
+        std::optional<mode_t> folder; // found before the save; nothing when missing
+        std::optional<mode_t> file;
+    };
+    const Case cases[] = {
+        {"nothing there yet", std::nullopt, std::nullopt},
+        {"left readable by others", 0755, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvel::test::TempDir dir;
+        const auto folder = dir / "Quelby";
+        if (c.folder) {
+            fs::create_directory(folder);
+            ::chmod(folder.c_str(), *c.folder);
+        }
+        if (c.file) {
+            std::ofstream(folder / "defaults.json") << "{}";
+            ::chmod((folder / "defaults.json").c_str(), *c.file);
+        }
+        Defaults d(folder / "defaults.json");
+        d.setBool(QStringLiteral("x"), true);
+        ASSERT_TRUE(d.sync());
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        ASSERT_EQ(::stat((folder / "defaults.json").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
 }

@@ -1,4 +1,5 @@
 #include "Base/SecretVault.h"
+#include "FifoWatchdog.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,60 @@ TEST(SecretVault, DeviceKeyThatCannotBeReadIsNeverReplaced)
         EXPECT_EQ(vault.key("account"), std::nullopt);
         fs::permissions(dir / "device.key", fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(contents(dir / "device.key"), bytes0to31());
+    }
+}
+
+TEST(SecretVault, WhatIsNoFileIsNeitherReadNorReplaced)
+{
+    enum class Kind { fifo, devZero, oversized };
+    struct Case {
+        const char* name;
+        const char* file;
+        Kind kind;
+        bool replaced; // a new secret takes its place
+    };
+    const Case cases[] = {
+        {"a FIFO as the device key", "device.key", Kind::fifo, false},
+        {"a link to /dev/zero as the device key", "device.key", Kind::devZero, false},
+        {"a FIFO as a sealed file", "account.v1", Kind::fifo, false},
+        {"a link to /dev/zero as a sealed file", "account.v1", Kind::devZero, false},
+        // A regular file at a sealed name is the vault's own to replace, but not to read whole.
+        {"a sealed file far larger than any secret", "account.v1", Kind::oversized, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvel::test::TempDir dir;
+        ::chmod(dir.path().c_str(), 0700);
+        const bool deviceKey = std::string(c.file) == "device.key";
+        // With the device key under test there is no machine identity, so every key depends on it.
+        const SecretVault vault(dir.path(), deviceKey ? std::nullopt : std::optional(machine), 1000);
+        const fs::path path = dir / c.file;
+        std::optional<corvel::test::FifoWatchdog> watchdog;
+        switch (c.kind) {
+        case Kind::fifo:
+            watchdog.emplace(path);
+            ASSERT_TRUE(watchdog->made());
+            break;
+        case Kind::devZero:
+            fs::create_symlink("/dev/zero", path);
+            break;
+        case Kind::oversized:
+            put(path, QByteArray(2 << 20, 's'));
+            break;
+        }
+        const auto before = fs::symlink_status(path).type();
+
+        if (deviceKey) {
+            EXPECT_EQ(vault.key("account"), std::nullopt);
+        }
+        EXPECT_EQ(vault.read("account.v1", "account"), std::nullopt);
+        EXPECT_EQ(vault.write("account.v1", QStringLiteral("secret"), "account"), c.replaced);
+        if (watchdog) {
+            EXPECT_FALSE(watchdog->finish()) << "the vault waited for a writer";
+        }
+        EXPECT_EQ(fs::symlink_status(path).type(), before) << "what was there is still there";
+        EXPECT_EQ(vault.read("account.v1", "account"),
+                  c.replaced ? std::optional(QStringLiteral("secret")) : std::nullopt);
     }
 }
 

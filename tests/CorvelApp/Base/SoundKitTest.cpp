@@ -2,6 +2,7 @@
 #include "Platform/QtSoundPlayer.h"
 #include "Platform/SilentSoundPlayer.h"
 
+#include "SmallTmpfs.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using corvel::test::TempDir;
@@ -268,4 +270,41 @@ TEST_F(SoundKitTest, QtPlayerWithoutUsableFileOrDeviceStaysSilent)
     kit->prepare();
     if (const auto id = player.add(folder / "tap.wav"))
         player.play(*id);
+}
+
+TEST_F(SoundKitTest, FullDiskLeavesNoTornCueBehind)
+{
+    corvel::test::SmallTmpfs disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason();
+    const fs::path cues = disk.path() / "sounds-v1";
+    fs::create_directory(cues);
+    ASSERT_TRUE(disk.fill());
+    {
+        SoundKit kit(cues, std::make_unique<SilentSoundPlayer>());
+        kit.prepare();
+    }
+    for (const CueRow& row : cueRows)
+        EXPECT_FALSE(fs::exists(cues / (std::string(row.raw) + ".wav"))) << row.raw << " was left torn";
+    EXPECT_TRUE(fs::is_empty(cues)) << "no temporary file is left";
+
+    disk.empty();
+    SoundKit kit(cues, std::make_unique<SilentSoundPlayer>());
+    kit.prepare();
+    for (const CueRow& row : cueRows)
+        EXPECT_EQ(readFile(cues / (std::string(row.raw) + ".wav")),
+                  SoundSynthesis::wav(SoundSynthesis::samples(row.cue)).toStdString())
+            << row.raw;
+}
+
+TEST_F(SoundKitTest, FolderIsPrivate)
+{
+    const fs::path cues = support / "data" / "sounds-v1";
+    SoundKit kit(cues, std::make_unique<SilentSoundPlayer>());
+    kit.prepare();
+    for (const fs::path& folder : {cues, cues.parent_path()}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(folder.c_str(), &status), 0) << folder;
+        EXPECT_EQ(status.st_mode & 07777, 0700u) << folder;
+    }
 }

@@ -1,10 +1,13 @@
 #include "Base/VersionedFile.h"
+#include "FifoWatchdog.h"
 #include "Modules/Tasks/TaskRef.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -108,7 +111,7 @@ TEST(VersionedFile, LoadStatusForEachKindOfFile)
     };
     const Case cases[] = {
         {"missing file", Setup::missing, "", true, LoadStatus::fresh, false, true},
-        {"folder at the path", Setup::folder, "", true, LoadStatus::fresh, false, false},
+        {"folder at the path", Setup::folder, "", true, LoadStatus::unreadable, false, false},
         {"current envelope", Setup::file, envelope + R"("version":1})", false, LoadStatus::ok, true, true},
         {"version 0 is read as current", Setup::file, envelope + R"("version":0})", false, LoadStatus::ok,
          true, true},
@@ -125,7 +128,7 @@ TEST(VersionedFile, LoadStatusForEachKindOfFile)
          LoadStatus::migrated, true, true},
         {"legacy form without a legacy reader", Setup::file, "[]", false, LoadStatus::damaged, false, true},
         // A file that exists but cannot be read is not an empty document.
-        {"unreadable (link loop)", Setup::loop, "", true, LoadStatus::newer, false, false},
+        {"unreadable (link loop)", Setup::loop, "", true, LoadStatus::unreadable, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,7 +143,8 @@ TEST(VersionedFile, LoadStatusForEachKindOfFile)
         const auto before = entries(dir.path());
 
         const auto file = fileAt(path);
-        const auto [payload, status] = c.withLegacy ? file.load(bareArray) : file.load();
+        const auto [payload, status, error] = c.withLegacy ? file.load(bareArray) : file.load();
+        EXPECT_EQ(!error, c.status != LoadStatus::unreadable) << "an unreadable file says why";
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(payload.has_value(), c.payload);
 
@@ -154,11 +158,15 @@ TEST(VersionedFile, LoadStatusForEachKindOfFile)
             }
         }
 
-        file.save(sample);
+        const std::error_code saved = file.save(sample);
+        EXPECT_EQ(!saved, c.savable) << saved.message();
         if (c.savable) {
             EXPECT_EQ(fileAt(path).load().payload, sample);
-        } else if (c.setup == Setup::file) {
-            EXPECT_EQ(contents(path), c.bytes);
+        } else {
+            EXPECT_EQ(saved, corvel::FileError::heldReadOnly);
+            if (c.setup == Setup::file) {
+                EXPECT_EQ(contents(path), c.bytes);
+            }
         }
     }
 }
@@ -169,7 +177,8 @@ TEST(VersionedFile, EnvelopePayloadKeepsItsValues)
     const fs::path path = dir / "focus.json";
     put(path, R"({"payload":{"source":"s","notes":[{"text":"a","created":"2023-11-14T23:13:20+01:00"},)"
               R"({"text":"no date"}]},"version":1})");
-    const auto [payload, status] = fileAt(path).load();
+    const auto [payload, status, error] = fileAt(path).load();
+    EXPECT_FALSE(error);
     ASSERT_EQ(status, LoadStatus::ok);
     EXPECT_EQ(*payload, (Book{"s", {{{"a", DocumentDate::Time{1700000000s}}}}}));
 }
@@ -178,7 +187,7 @@ TEST(VersionedFile, SavedFormIsSortedPrettyAndEscaped)
 {
     corvel::test::TempDir dir;
     const fs::path path = dir / "a" / "b" / "focus.json";
-    fileAt(path).save(Book{"https://example.org/a", {{{"x", now}}}});
+    ASSERT_FALSE(fileAt(path).save(Book{"https://example.org/a", {{{"x", now}}}}));
 
     EXPECT_EQ(contents(path), "{\n"
                               "  \"payload\" : {\n"
@@ -200,10 +209,10 @@ TEST(VersionedFile, SaveThatCannotEncodeKeepsTheOldFile)
     corvel::test::TempDir dir;
     const fs::path path = dir / "focus.json";
     const auto file = fileAt(path);
-    file.save(sample);
+    ASSERT_FALSE(file.save(sample));
     const std::string before = contents(path);
 
-    file.save(Book{"not UTF-8 \xff", {}});
+    EXPECT_EQ(file.save(Book{"not UTF-8 \xff", {}}), std::errc::illegal_byte_sequence);
     EXPECT_EQ(contents(path), before);
     EXPECT_EQ(entries(dir.path()), std::set<std::string>{"focus.json"});
 }
@@ -218,14 +227,14 @@ TEST(VersionedFile, NewerFileStaysByteIdenticalUntilALoadReadsItAgain)
     const auto file = fileAt(path);
     ASSERT_EQ(file.load().status, LoadStatus::newer);
     const auto copy = file;
-    file.save(sample);
-    copy.save(sample);
+    EXPECT_EQ(file.save(sample), corvel::FileError::heldReadOnly);
+    EXPECT_EQ(copy.save(sample), corvel::FileError::heldReadOnly);
     EXPECT_EQ(contents(path), newer);
 
     // Once a load reads the document again, saving is the owner's call once more.
-    fileAt(path).save(sample);
+    ASSERT_FALSE(fileAt(path).save(sample));
     ASSERT_EQ(file.load().status, LoadStatus::ok);
-    file.save(Book{"again", {}});
+    ASSERT_FALSE(file.save(Book{"again", {}}));
     EXPECT_EQ(file.load().payload->source, "again");
 }
 
@@ -237,11 +246,12 @@ TEST(VersionedFile, MigrationBacksUpTheFirstLegacyFileOnly)
     put(path, first);
     const auto file = fileAt(path);
 
-    auto [payload, status] = file.load(bareArray);
+    auto [payload, status, error] = file.load(bareArray);
+    EXPECT_FALSE(error);
     ASSERT_EQ(status, LoadStatus::migrated);
     EXPECT_EQ(payload->notes.items.size(), 1u);
     file.backupLegacy();
-    file.save(*payload);
+    ASSERT_FALSE(file.save(*payload));
     EXPECT_EQ(contents(dir / "notes.legacy.json"), first);
     EXPECT_EQ(file.load(bareArray).status, LoadStatus::ok);
 
@@ -278,7 +288,7 @@ TEST(VersionedFile, DocumentThatCannotBeMovedOrReadIsKeptReadOnly)
         fs::create_directory(folder);
         put(folder / "focus.json", "junk");
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_EQ(fileAt(folder / "focus.json").load().status, LoadStatus::newer);
+        EXPECT_EQ(fileAt(folder / "focus.json").load().status, LoadStatus::unreadable);
         fs::permissions(folder, fs::perms::owner_all);
         EXPECT_EQ(entries(folder), std::set<std::string>{"focus.json"});
         EXPECT_EQ(contents(folder / "focus.json"), "junk");
@@ -289,11 +299,211 @@ TEST(VersionedFile, DocumentThatCannotBeMovedOrReadIsKeptReadOnly)
         put(path, R"({"payload":{"source":"s","notes":[]},"version":1})");
         fs::permissions(path, fs::perms::none);
         const auto file = fileAt(path);
-        EXPECT_EQ(file.load().status, LoadStatus::newer);
-        file.save(sample);
+        EXPECT_EQ(file.load().status, LoadStatus::unreadable);
+        EXPECT_EQ(file.save(sample), corvel::FileError::heldReadOnly);
         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(fileAt(path).load().payload->source, "s");
     }
+}
+
+namespace {
+
+// Each entry of a folder and what it holds, to tell that nothing changed.
+std::map<std::string, std::string> snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string what;
+        if (entry.is_symlink())
+            what = "link to " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            what = "folder";
+        else if (entry.is_fifo())
+            what = "fifo";
+        else if (entry.is_regular_file())
+            what = "file " + contents(entry.path());
+        found[entry.path().lexically_relative(folder).string()] = what;
+    }
+    return found;
+}
+
+ssize_t ioError(int, void*, std::size_t)
+{
+    errno = EIO;
+    return -1;
+}
+
+ssize_t diskFull(int, const void*, std::size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
+int readOnlyOpen(const char* path, int flags, mode_t mode)
+{
+    if ((flags & O_CREAT) != 0) {
+        errno = EROFS;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+
+int readOnlyRename(const char*, const char*)
+{
+    errno = EROFS;
+    return -1;
+}
+
+const std::string savedSample = R"({"payload":{"source":"kept","notes":[]},"version":1})";
+
+} // namespace
+
+TEST(VersionedFile, FileSituationsLoseNothingAndSayWhy)
+{
+    enum class Kind {
+        folder,
+        fileAsFolder,
+        fifo,
+        devZero,
+        oversized,
+        ioError,
+        damagedReadOnly,
+        symlink,
+        diskFull
+    };
+    struct Case {
+        const char* name;
+        Kind kind;
+        LoadStatus status;
+        std::error_code loadError;
+        std::error_code saveError;
+    };
+    const Case cases[] = {
+        {"a folder at the path", Kind::folder, LoadStatus::unreadable,
+         std::make_error_code(std::errc::is_a_directory), corvel::FileError::heldReadOnly},
+        {"a file where the folder should be", Kind::fileAsFolder, LoadStatus::unreadable,
+         std::make_error_code(std::errc::not_a_directory), corvel::FileError::heldReadOnly},
+        {"a FIFO at the path", Kind::fifo, LoadStatus::unreadable, corvel::FileError::notRegularFile,
+         corvel::FileError::heldReadOnly},
+        {"a link to /dev/zero", Kind::devZero, LoadStatus::unreadable, corvel::FileError::notRegularFile,
+         corvel::FileError::heldReadOnly},
+        {"larger than the cap", Kind::oversized, LoadStatus::unreadable,
+         std::make_error_code(std::errc::file_too_large), corvel::FileError::heldReadOnly},
+        {"an I/O error while reading", Kind::ioError, LoadStatus::unreadable,
+         std::make_error_code(std::errc::io_error), corvel::FileError::heldReadOnly},
+        {"a damaged file in a read-only folder", Kind::damagedReadOnly, LoadStatus::unreadable,
+         std::make_error_code(std::errc::read_only_file_system), corvel::FileError::heldReadOnly},
+        {"a link to the user's own file", Kind::symlink, LoadStatus::ok, {}, {}},
+        {"a full disk",
+         Kind::diskFull,
+         LoadStatus::ok,
+         {},
+         std::make_error_code(std::errc::no_space_on_device)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvel::test::TempDir dir;
+        fs::path path = dir / "focus.json";
+        corvel::AtomicFile::SystemCalls calls = corvel::AtomicFile::systemCalls();
+        std::optional<corvel::test::FifoWatchdog> watchdog;
+        switch (c.kind) {
+        case Kind::folder:
+            fs::create_directory(path);
+            break;
+        case Kind::fileAsFolder:
+            put(dir / "support", "a file");
+            path = dir / "support" / "focus.json";
+            break;
+        case Kind::fifo:
+            watchdog.emplace(path);
+            ASSERT_TRUE(watchdog->made());
+            break;
+        case Kind::devZero:
+            fs::create_symlink("/dev/zero", path);
+            break;
+        case Kind::oversized:
+            put(path, savedSample);
+            fs::resize_file(path, DocumentFile::maxBytes + 1);
+            break;
+        case Kind::ioError:
+            put(path, savedSample);
+            calls.read = ioError;
+            break;
+        case Kind::damagedReadOnly:
+            put(path, "junk");
+            calls.open = readOnlyOpen;
+            calls.rename = readOnlyRename;
+            calls.renameNoReplace = readOnlyRename;
+            break;
+        case Kind::symlink:
+            fs::create_directory(dir / "dotfiles");
+            put(dir / "dotfiles" / "focus.json", savedSample);
+            fs::create_symlink("dotfiles/focus.json", path);
+            break;
+        case Kind::diskFull:
+            put(path, savedSample);
+            calls.write = diskFull;
+            break;
+        }
+        const auto before = snapshot(dir.path());
+        const VersionedFile<Book> file(
+            path, 1, [] { return now; }, calls);
+
+        const LoadResult<Book> loaded = file.load();
+        if (watchdog) {
+            EXPECT_FALSE(watchdog->finish()) << "the load waited for a writer";
+        }
+        EXPECT_EQ(loaded.status, c.status);
+        EXPECT_EQ(loaded.error, c.loadError) << loaded.error.message();
+        EXPECT_EQ(loaded.payload.has_value(), c.status == LoadStatus::ok);
+
+        const std::error_code saved = file.save(sample);
+        EXPECT_EQ(saved, c.saveError) << saved.message();
+        if (saved) {
+            EXPECT_FALSE(saved.message().empty());
+            EXPECT_EQ(snapshot(dir.path()), before) << "nothing was lost or left behind";
+        }
+        if (c.kind == Kind::symlink) {
+            EXPECT_TRUE(fs::is_symlink(path)) << "the link survives the save";
+            EXPECT_EQ(fileAt(dir / "dotfiles" / "focus.json").load().payload, sample);
+        }
+    }
+}
+
+TEST(VersionedFile, SaveWithoutALoadSaysWhyNothingWasWritten)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+        std::errc error;
+    };
+    const Case cases[] = {
+        {"a folder at the path", "focus.json", std::errc::is_a_directory},
+        {"a file where the folder should be", "blocker/focus.json", std::errc::not_a_directory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvel::test::TempDir dir;
+        fs::create_directory(dir / "focus.json");
+        put(dir / "blocker", "a file");
+        const auto before = snapshot(dir.path());
+        EXPECT_EQ(fileAt(dir / c.path).save(sample), c.error);
+        EXPECT_EQ(snapshot(dir.path()), before);
+    }
+}
+
+TEST(VersionedFile, NewDocumentIsPrivate)
+{
+    corvel::test::TempDir dir;
+    const fs::path folder = dir / "support";
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 0755);
+    ASSERT_FALSE(fileAt(folder / "focus.json").save(sample));
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat((folder / "focus.json").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
 TEST(LossyList, DropsElementsThatDoNotDecode)

@@ -10,13 +10,16 @@
 #include <QTest>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -130,11 +133,7 @@ protected:
 
     static xcb_window_t id(const QWindow& window) { return static_cast<xcb_window_t>(window.winId()); }
 
-    void requireWindowManager()
-    {
-        if (!session->windowManagerRunning())
-            GTEST_SKIP() << "no window manager: " << session->problem();
-    }
+    static bool windowManager() { return session->windowManagerRunning(); }
 };
 
 } // namespace
@@ -172,7 +171,8 @@ TEST_F(CorvelPanelWindow, HangsFromTheTopCentreOnEveryWorkspace)
 
 TEST_F(CorvelPanelWindow, StaysAboveANormalWindowWithoutTakingFocus)
 {
-    requireWindowManager();
+    if (!windowManager())
+        GTEST_SKIP() << "no window manager: " << session->problem();
     CorvelPanel panel;
     panel.orderFrontRegardless();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 15000));
@@ -198,7 +198,8 @@ TEST_F(CorvelPanelWindow, StaysAboveANormalWindowWithoutTakingFocus)
 
 TEST_F(CorvelPanelWindow, StaysVisibleWhenTheWorkspaceChanges)
 {
-    requireWindowManager();
+    if (!windowManager())
+        GTEST_SKIP() << "no window manager: " << session->problem();
     const std::vector<uint32_t> desktops = property(root(), "_NET_NUMBER_OF_DESKTOPS", XCB_ATOM_CARDINAL);
     if (desktops.empty() || desktops.front() < 2)
         GTEST_SKIP() << "the window manager offers one workspace";
@@ -241,7 +242,8 @@ TEST_F(CorvelPanelWindow, StaysVisibleWhenTheWorkspaceChanges)
 
 TEST_F(CorvelPanelWindow, TakesTheKeyboardOnlyWhenAllowed)
 {
-    requireWindowManager();
+    if (!windowManager())
+        GTEST_SKIP() << "no window manager: " << session->problem();
     NormalWindow normal;
     normal.show();
     normal.requestActivate();
@@ -260,18 +262,156 @@ TEST_F(CorvelPanelWindow, TakesTheKeyboardOnlyWhenAllowed)
     EXPECT_FALSE(panel.isKeyWindow());
 }
 
+namespace {
+
+// The window's input shape as the server has it, in window coordinates.
+QRegion inputShape(xcb_window_t window)
+{
+    xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
+        connection(), xcb_shape_get_rectangles(connection(), window, XCB_SHAPE_SK_INPUT), nullptr);
+    QRegion region;
+    if (reply) {
+        const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(reply);
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+            region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
+    }
+    std::free(reply);
+    return region;
+}
+
+} // namespace
+
 TEST_F(CorvelPanelWindow, ShapeAndClickThrough)
 {
     CorvelPanel panel;
-    EXPECT_TRUE(panel.ignoresMouseEvents());
-    EXPECT_TRUE(panel.flags() & Qt::WindowTransparentForInput);
-    panel.setIgnoresMouseEvents(false);
-    EXPECT_FALSE(panel.flags() & Qt::WindowTransparentForInput);
-    const QRegion pill(QRect(147, 0, 306, 32), QRegion::Rectangle);
-    panel.setShape(pill);
     panel.orderFrontRegardless();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 15000));
-    EXPECT_EQ(panel.mask(), pill);
+    const Qt::WindowFlags flags = panel.flags();
+    const QRegion whole(0, 0, CorvelPanel::panelWidth, CorvelPanel::panelHeight);
+    const QRegion pill(QRect(147, 0, 306, 32), QRegion::Rectangle);
+    const QRegion bubble = pill + QRegion(QRect(460, 4, 40, 40), QRegion::Ellipse);
+
+    struct Step {
+        const char* name;
+        std::function<void(CorvelPanel&)> act;
+        QRegion input; // where clicks land
+        QRegion mask;  // what is drawn
+    } const steps[] = {
+        {"ignoring from the start", [](CorvelPanel&) {}, QRegion(), QRegion()},
+        {"a shape while ignoring is drawn but takes no clicks", [&](CorvelPanel& p) { p.setShape(pill); },
+         QRegion(), pill},
+        {"taking clicks: the drawn shape", [](CorvelPanel& p) { p.setIgnoresMouseEvents(false); }, pill, pill},
+        {"a new shape moves the clicks along", [&](CorvelPanel& p) { p.setShape(bubble); }, bubble, bubble},
+        {"no shape: the whole window", [](CorvelPanel& p) { p.setShape(QRegion()); }, whole, QRegion()},
+        {"ignoring again", [](CorvelPanel& p) { p.setIgnoresMouseEvents(true); }, QRegion(), QRegion()},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act(panel);
+        EXPECT_TRUE(eventually([&] { return inputShape(id(panel)) == step.input; }));
+        EXPECT_EQ(panel.mask(), step.mask);
+        EXPECT_EQ(panel.flags(), flags) << "the flags stay as they were";
+        EXPECT_FALSE(panel.flags() & Qt::WindowTransparentForInput);
+    }
+}
+
+namespace {
+
+// Counts the presses that reach a window.
+class PressCounter : public QObject {
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++presses;
+
+
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(CorvelPanelWindow, ClicksPassThroughWithoutTheWindowBeingRemapped)
+{
+    // A skip inside a helper would not end the test.
+    if (!session->windowManagerRunning())
+        GTEST_SKIP() << "no window manager: " << session->problem();
+    NormalWindow normal; // under the panel: x 300 to 1100
+    PressCounter belowPresses;
+    normal.installEventFilter(&belowPresses);
+    normal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&normal, 15000));
+    CorvelPanel panel; // x 456 to 1056, y 0 to 520
+    PressCounter panelPresses;
+    panel.installEventFilter(&panelPresses);
+    panel.orderFrontRegardless();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 15000));
+    ASSERT_TRUE(eventually([&] { return stackingIndex(id(panel)) > stackingIndex(id(normal)); }));
+
+    // Where the window manager put the window below (its title bar takes no
+    // clicks for it) under the panel.
+    const QRect overlap = onScreen(id(normal)) & onScreen(id(panel));
+    ASSERT_FALSE(overlap.isEmpty());
+    const QPoint target = overlap.center();
+
+    // A second client watches the panel's window and its frame for being
+    // unmapped, mapped or reparented.
+    xcb_connection_t* watcher = xcb_connect(session->display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(watcher));
+    const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    for (const xcb_window_t window : {id(panel), frameOf(id(panel))})
+        xcb_change_window_attributes(watcher, window, XCB_CW_EVENT_MASK, &structure);
+    xcb_flush(watcher);
+
+    const auto click = [](int x, int y) {
+        xcb_test_fake_input(connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root(), int16_t(x), int16_t(y), 0);
+        xcb_test_fake_input(connection(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root(), 0, 0, 0);
+        xcb_test_fake_input(connection(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root(), 0, 0, 0);
+        xcb_flush(connection());
+    };
+    struct Step {
+        const char* name;
+        bool ignores;
+        bool reachesPanel;
+    } const steps[] = {
+        {"ignoring: the window below gets the click", true, false},
+        {"taking clicks: the panel gets it", false, true},
+        {"ignoring again", true, false},
+        {"and taking them again", false, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        panel.setIgnoresMouseEvents(step.ignores);
+        // The input shape has reached the server once it reads back, and the
+        // window manager has copied it onto its frame, which is what the
+        // pointer meets first.
+        ASSERT_TRUE(eventually([&] {
+            return inputShape(id(panel)).isEmpty() == step.ignores &&
+                   inputShape(frameOf(id(panel))).isEmpty() == step.ignores;
+        }));
+        const int below = belowPresses.presses;
+        const int above = panelPresses.presses;
+        click(target.x(), target.y());
+        ASSERT_TRUE(eventually([&] { return belowPresses.presses + panelPresses.presses > below + above; }));
+        EXPECT_EQ(panelPresses.presses - above, step.reachesPanel ? 1 : 0);
+        EXPECT_EQ(belowPresses.presses - below, step.reachesPanel ? 0 : 1);
+    }
+
+    std::vector<int> seen;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(watcher)) {
+        seen.push_back(event->response_type & 0x7f);
+        std::free(event);
+    }
+    for (const int kind : {XCB_UNMAP_NOTIFY, XCB_MAP_NOTIFY, XCB_REPARENT_NOTIFY}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), kind), 0);
+    }
+    xcb_disconnect(watcher);
+    EXPECT_TRUE(panel.isVisible());
 }
 
 int main(int argc, char** argv)

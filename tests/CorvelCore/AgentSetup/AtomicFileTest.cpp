@@ -1,5 +1,6 @@
 #include <CorvelCore/AtomicFile.h>
 
+#include "FifoWatchdog.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace corvel;
 namespace fs = std::filesystem;
@@ -123,4 +126,238 @@ TEST(AtomicFile, CreateNeverTouchesAnExistingEntry)
     calls.write = diskFull;
     EXPECT_EQ(AtomicFile::create(dir / "partial", "bytes", 0600, calls), std::errc::no_space_on_device);
     EXPECT_FALSE(fs::exists(dir / "partial")) << "a backup that could not be written is not left half done";
+}
+
+namespace {
+
+ssize_t failingRead(int, void*, std::size_t)
+{
+    errno = EIO;
+    return -1;
+}
+
+int readOnlyFileSystemRename(const char*, const char*)
+{
+    errno = EROFS;
+    return -1;
+}
+
+} // namespace
+
+TEST(AtomicFile, ReadChecksWhatIsAtThePathBeforeReading)
+{
+    enum class Kind {
+        missing,
+        file,
+        linkToFile,
+        folder,
+        fifo,
+        linkToDevZero,
+        linkLoop,
+        fileAsFolder,
+        failingRead,
+        procFile
+    };
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::string bytes; // the file's contents, where there is one
+        std::size_t maxBytes;
+        std::error_code error;
+    };
+    const std::size_t cap = AtomicFile::defaultMaxBytes;
+    const Case cases[] = {
+        {"missing", Kind::missing, "", cap, std::make_error_code(std::errc::no_such_file_or_directory)},
+        {"a file", Kind::file, "{\"a\": 1}", cap, {}},
+        {"a link to a file", Kind::linkToFile, "{\"a\": 1}", cap, {}},
+        {"exactly the cap", Kind::file, "1234", 4, {}},
+        {"one byte over the cap", Kind::file, "12345", 4, std::make_error_code(std::errc::file_too_large)},
+        {"a folder", Kind::folder, "", cap, std::make_error_code(std::errc::is_a_directory)},
+        {"a FIFO", Kind::fifo, "", cap, FileError::notRegularFile},
+        {"a link to /dev/zero", Kind::linkToDevZero, "", cap, FileError::notRegularFile},
+        {"a link loop", Kind::linkLoop, "", cap,
+         std::make_error_code(std::errc::too_many_symbolic_link_levels)},
+        {"a file where a folder should be", Kind::fileAsFolder, "", cap,
+         std::make_error_code(std::errc::not_a_directory)},
+        {"an I/O error", Kind::failingRead, "{}", cap, std::make_error_code(std::errc::io_error)},
+        // Files in /proc report a size of 0; the cap must hold while reading, not rely on it.
+        {"a /proc file", Kind::procFile, "", 64, std::make_error_code(std::errc::file_too_large)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        fs::path path = dir / "settings.json";
+        AtomicFile::SystemCalls calls = AtomicFile::systemCalls();
+        std::optional<test::FifoWatchdog> watchdog;
+        switch (c.kind) {
+        case Kind::missing:
+            break;
+        case Kind::file:
+            std::ofstream(path, std::ios::binary) << c.bytes;
+            break;
+        case Kind::linkToFile:
+            std::ofstream(dir / "target.json", std::ios::binary) << c.bytes;
+            fs::create_symlink("target.json", path);
+            break;
+        case Kind::folder:
+            fs::create_directory(path);
+            break;
+        case Kind::fifo:
+            watchdog.emplace(path);
+            ASSERT_TRUE(watchdog->made());
+            break;
+        case Kind::linkToDevZero:
+            fs::create_symlink("/dev/zero", path);
+            break;
+        case Kind::linkLoop:
+            fs::create_symlink("settings.json", path);
+            break;
+        case Kind::fileAsFolder:
+            std::ofstream(dir / "folder") << "a file";
+            path = dir / "folder" / "settings.json";
+            break;
+        case Kind::failingRead:
+            std::ofstream(path, std::ios::binary) << c.bytes;
+            calls.read = failingRead;
+            break;
+        case Kind::procFile:
+            path = "/proc/self/status";
+            break;
+        }
+        std::string bytes = "left over";
+        const std::error_code error = AtomicFile::read(path, bytes, c.maxBytes, calls);
+        if (watchdog) {
+            EXPECT_FALSE(watchdog->finish()) << "the read waited for a writer";
+        }
+        EXPECT_EQ(error, c.error) << error.message();
+        EXPECT_EQ(bytes, error ? "" : c.bytes);
+    }
+}
+
+TEST(AtomicFile, WriteGoesThroughLinksToTheirFile)
+{
+    enum class Kind { relative, chain, dangling, loop, toFifo, folder };
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::error_code error;
+    };
+    const Case cases[] = {
+        {"a relative link", Kind::relative, {}},
+        {"a chain of links", Kind::chain, {}},
+        {"a link whose file does not exist yet", Kind::dangling, {}},
+        {"a link loop", Kind::loop, std::make_error_code(std::errc::too_many_symbolic_link_levels)},
+        {"a link to a FIFO", Kind::toFifo, FileError::notRegularFile},
+        {"a folder", Kind::folder, std::make_error_code(std::errc::is_a_directory)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        fs::create_directory(dir / "dotfiles");
+        const fs::path target = dir / "dotfiles" / "settings.json";
+        const fs::path path = dir / "settings.json";
+        switch (c.kind) {
+        case Kind::relative:
+            ASSERT_FALSE(AtomicFile::write(target, "old", 0640));
+            fs::create_symlink("dotfiles/settings.json", path);
+            break;
+        case Kind::chain:
+            ASSERT_FALSE(AtomicFile::write(target, "old", 0640));
+            fs::create_symlink(target, dir / "middle");
+            fs::create_symlink("middle", path);
+            break;
+        case Kind::dangling:
+            fs::create_symlink(target, path);
+            break;
+        case Kind::loop:
+            fs::create_symlink("settings.json", path);
+            break;
+        case Kind::toFifo:
+            ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+            fs::create_symlink(target, path);
+            break;
+        case Kind::folder:
+            fs::create_directory(path);
+            break;
+        }
+        const auto before = fs::symlink_status(path).type();
+
+        EXPECT_EQ(AtomicFile::write(path, "new", 0600), c.error);
+        EXPECT_EQ(fs::symlink_status(path).type(), before) << "what was at the path is still there";
+        if (!c.error) {
+            EXPECT_EQ(readText(target), "new");
+            EXPECT_EQ(modeOf(target), c.kind == Kind::dangling ? 0600u : 0640u);
+        }
+        if (c.kind == Kind::toFifo) {
+            EXPECT_TRUE(fs::is_fifo(target));
+        }
+        EXPECT_EQ(entryCount(dir.path()), c.kind == Kind::chain ? 3u : 2u) << "no temporary file is left";
+        const bool targetExists = c.kind != Kind::loop && c.kind != Kind::folder;
+        EXPECT_EQ(entryCount(dir / "dotfiles"), targetExists ? 1u : 0u) << "no temporary file is left";
+    }
+}
+
+TEST(AtomicFile, SetAsideTakesTheNextFreeNameAndNeverReplaces)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        AtomicFile::AsideName naming;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"after the name",
+         "defaults.json",
+         AtomicFile::AsideName::afterName,
+         {"defaults.json.damaged-7", "defaults.json.damaged-7-2", "defaults.json.damaged-7-3"}},
+        {"before the extension",
+         "focus.json",
+         AtomicFile::AsideName::beforeExtension,
+         {"focus.damaged-7.json", "focus.damaged-7-2.json", "focus.damaged-7-3.json"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const fs::path path = dir / c.file;
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            std::ofstream(path, std::ios::binary) << "copy " << i;
+            fs::path movedTo;
+            ASSERT_FALSE(AtomicFile::setAside(path, ".damaged-7", c.naming, &movedTo));
+            EXPECT_EQ(movedTo, dir / c.names[i]);
+        }
+        EXPECT_FALSE(fs::exists(path));
+        for (std::size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ(readText(dir / c.names[i]), "copy " + std::to_string(i)) << c.names[i];
+    }
+}
+
+TEST(AtomicFile, SetAsideMovesALinksFileAndKeepsTheLink)
+{
+    test::TempDir dir;
+    fs::create_directory(dir / "dotfiles");
+    std::ofstream(dir / "dotfiles" / "focus.json") << "damaged";
+    fs::create_symlink("dotfiles/focus.json", dir / "focus.json");
+
+    fs::path movedTo;
+    ASSERT_FALSE(AtomicFile::setAside(dir / "focus.json", ".damaged-7",
+                                      AtomicFile::AsideName::beforeExtension, &movedTo));
+    EXPECT_EQ(movedTo, dir / "dotfiles" / "focus.damaged-7.json");
+    EXPECT_EQ(readText(movedTo), "damaged");
+    EXPECT_TRUE(fs::is_symlink(dir / "focus.json")) << "the next save recreates the file behind the link";
+}
+
+TEST(AtomicFile, SetAsideThatCannotMoveLeavesEverythingInPlace)
+{
+    test::TempDir dir;
+    const fs::path path = dir / "defaults.json";
+    std::ofstream(path) << "damaged";
+    AtomicFile::SystemCalls calls = AtomicFile::systemCalls();
+    calls.renameNoReplace = readOnlyFileSystemRename;
+    EXPECT_EQ(AtomicFile::setAside(path, ".damaged-7", AtomicFile::AsideName::afterName, nullptr, calls),
+              std::errc::read_only_file_system);
+    EXPECT_EQ(readText(path), "damaged");
+    EXPECT_EQ(entryCount(dir.path()), 1u);
+
+    EXPECT_EQ(AtomicFile::setAside(dir / "missing.json", ".damaged-7", AtomicFile::AsideName::afterName),
+              std::errc::no_such_file_or_directory);
 }

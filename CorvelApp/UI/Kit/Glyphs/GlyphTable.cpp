@@ -15,6 +15,7 @@ struct Row {
 // System glyph names, sorted, to the icon drawn for each.
 constexpr std::array rows{
     Row{"airplayaudio", "outline/device-speaker"},
+    Row{"airpods", "outline/headphones"},
     Row{"airpods.gen3", "outline/headphones"},
     Row{"antenna.radiowaves.left.and.right", "outline/antenna"},
     Row{"app.badge", "outline/app-window"},
@@ -93,6 +94,7 @@ constexpr std::array rows{
     Row{"globe", "outline/world"},
     Row{"hand.point.up.left.fill", "outline/hand-finger"},
     Row{"hand.raised.fill", "outline/hand-stop"},
+    Row{"headphones", "outline/headphones"},
     Row{"hifispeaker.fill", "outline/device-speaker"},
     Row{"house.fill", "filled/home"},
     Row{"imac", "outline/device-imac"},

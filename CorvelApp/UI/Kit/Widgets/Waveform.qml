@@ -10,7 +10,10 @@ Item {
     property color color: Colors.label
     property bool playing: false
     property real waveHeight: 14
-    // Seconds since 1 January 2001 divided by the motion factor; advanced by the frame clock.
+    // The bars' phase in seconds divided by the motion factor: set from the
+    // wall clock (seconds since 1 January 2001) when the bars start moving, so
+    // that waveforms shown together move together, then advanced by the frame
+    // clock in steps of 1/30 s.
     property real time: 0
     readonly property bool moving: playing && !Motion.reduced
 
@@ -19,11 +22,23 @@ Item {
     Accessible.ignored: true
 
     FrameAnimation {
+        // Frame time not yet turned into steps.
+        property real pending: 0
         running: root.moving && root.visible
+        onRunningChanged: {
+            if (!running)
+                return
+            pending = 0
+            root.time = (Date.now() / 1000 - 978307200) / Motion.factor
+        }
         onTriggered: {
-            const t = (Date.now() / 1000 - 978307200) / Motion.factor
-            if (Math.abs(t - root.time) >= 1 / 30)
-                root.time = t
+            pending += frameTime
+            const steps = Kit.waveformSteps(pending)
+            if (steps === 0)
+                return
+            const step = Kit.waveformStepSeconds()
+            pending -= steps * step
+            root.time += steps * step / Motion.factor
         }
     }
 

@@ -90,6 +90,16 @@ double waveformBarHeight(int bar, double height, bool playing, bool reduced, dou
     return std::max(height * h, 3.0);
 }
 
+int waveformSteps(double elapsed)
+{
+    constexpr double early = 0.25 / 60;
+    // A longer pause is counted over the next frames, so the count always fits.
+    constexpr double longest = 3600;
+    if (!(elapsed > 0))
+        return 0;
+    return static_cast<int>(std::floor((std::min(elapsed, longest) + early) / waveformStepSeconds));
+}
+
 QColor statusColor(corvel::AgentStatus status)
 {
     switch (status) {

@@ -42,6 +42,14 @@ inline constexpr double waveformWidth = 23;
 inline constexpr double waveformBarWidth = 3;
 // Height in points of bar `bar` (0...4) at time `t` (seconds already divided by the factor).
 double waveformBarHeight(int bar, double height, bool playing, bool reduced, double t);
+// The bars move in steps of a thirtieth of a second.
+inline constexpr double waveformStepSeconds = 1.0 / 30;
+// Whole steps in `elapsed` seconds of frame time not yet stepped. A step
+// counts up to a quarter of a 60 Hz frame early, so that every second frame of
+// a 60 Hz display makes one step although frame times jitter around 1/60 s;
+// the caller keeps `elapsed - steps * waveformStepSeconds` (then a little
+// below zero) for the next frame. At most an hour is counted at once.
+int waveformSteps(double elapsed);
 
 // --- Status badge and app icon ---
 QColor statusColor(corvel::AgentStatus status);

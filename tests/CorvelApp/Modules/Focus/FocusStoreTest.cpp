@@ -110,6 +110,15 @@ TEST_F(StoreFixture, ABookFromANewerBuildIsUsedNeverWritten)
     EXPECT_EQ(read(book()), newer);
 }
 
+TEST_F(StoreFixture, ABookThatCannotBeReadIsNotWrittenOver)
+{
+    fs::create_directory(book()); // something is there and cannot be read as a file
+    store.loadBook(defaults.get(), now, newYork());
+    EXPECT_EQ(store.status(), LoadStatus::unreadable);
+    store.save(FocusBook{}, now);
+    EXPECT_TRUE(fs::is_directory(book()));
+}
+
 TEST_F(StoreFixture, ADamagedBookIsSetAsideAndTheNextSaveStartsAfresh)
 {
     for (const char* text : {"[1, 2]", R"({"payload": {}})", "{"}) {

@@ -139,7 +139,7 @@ TEST_F(GardenFixture, AFileThatCannotBeReadIsNeverSavedOver)
 {
     fs::create_directory(file()); // something is there and cannot be read as a file
     auto garden = open();
-    EXPECT_EQ(garden->loadStatus(), LoadStatus::newer);
+    EXPECT_EQ(garden->loadStatus(), LoadStatus::unreadable);
     garden->addFocus(25);
     EXPECT_EQ(garden->ledger().rollup(now, newYork()).focusMinutes, 25);
     EXPECT_TRUE(fs::is_directory(file()));

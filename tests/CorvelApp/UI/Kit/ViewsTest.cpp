@@ -7,6 +7,7 @@
 #include "Platform/AccessibilitySettings.h"
 #include "UI/Kit/Tokens/Motion.h"
 #include "UI/Kit/Tokens/Palette.h"
+#include "UI/Kit/Widgets/WidgetRules.h"
 
 #include "Base/Defaults.h"
 
@@ -262,6 +263,17 @@ TEST_F(Views, WaveformAndElapsedAndMarquee)
     EXPECT_EQ(still.root()->width(), 23);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(still.find(QStringLiteral("bar%1").arg(i))->height(), 4);
+
+    // Hidden, the frame clock stands still and the bars show the phase they are given.
+    QuickView phase(m_services, QStringLiteral("Waveform { waveHeight: 20; playing: true; visible: false; time: 1.25 }"));
+    ASSERT_TRUE(phase.error().isEmpty()) << phase.error().toStdString();
+    for (double t : {1.25, 1.25 + 1.0 / 30, 7.5}) {
+        phase.root()->setProperty("time", t);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_DOUBLE_EQ(phase.find(QStringLiteral("bar%1").arg(i))->height(),
+                             WidgetRules::waveformBarHeight(i, 20, true, false, t))
+                << "bar " << i << " at " << t;
+    }
 
     QuickView elapsed(m_services, QStringLiteral(
         "AgentElapsed { hasSession: true; status: AgentStatus.Working; live: false; startedAt: 1000; now: 4725 }"));

@@ -85,6 +85,65 @@ TEST(Waveform, BarHeights)
     }
 }
 
+TEST(Waveform, StepsFromFrameTime)
+{
+    struct Row {
+        const char* name;
+        double elapsed;
+        int steps;
+    };
+    const Row rows[] = {
+        {"nothing yet", 0, 0},
+        {"negative", -0.5, 0},
+        {"not a number", std::nan(""), 0},
+        {"one 60 Hz frame", 1.0 / 60, 0},
+        {"two 60 Hz frames", 2.0 / 60, 1},
+        {"two short frames of a jittery 60 Hz clock", 0.0162 + 0.0165, 1},
+        {"just outside the early margin", 1.0 / 30 - 0.0045, 0},
+        {"three 120 Hz frames", 3.0 / 120, 0},
+        {"four 120 Hz frames", 4.0 / 120, 1},
+        {"four 144 Hz frames", 4.0 / 144, 0},
+        {"a 100 ms stall", 0.1, 3},
+        {"a second", 1, 30},
+        {"an hour is the most counted at once", 7200, 108000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(WidgetRules::waveformSteps(row.elapsed), row.steps);
+    }
+}
+
+TEST(Waveform, ThirtyStepsASecondOfFrames)
+{
+    // The view's loop: add each frame's time, take whole steps, keep the rest.
+    struct Clock {
+        const char* name;
+        double frame;    // seconds
+        double jitter;   // alternately added and taken away
+    };
+    const Clock clocks[] = {
+        {"60 Hz", 1.0 / 60, 0}, {"60 Hz, 1.5 ms jitter", 1.0 / 60, 0.0015},
+        {"120 Hz", 1.0 / 120, 0}, {"144 Hz", 1.0 / 144, 0}, {"75 Hz", 1.0 / 75, 0},
+        {"50 Hz", 1.0 / 50, 0}, {"30 Hz", 1.0 / 30, 0.001},
+    };
+    for (const Clock& clock : clocks) {
+        SCOPED_TRACE(clock.name);
+        double pending = 0;
+        int total = 0;
+        int frames = 0;
+        int largestStep = 0;
+        for (double t = 0; t < 10 - 1e-9; t += clock.frame, ++frames) {
+            pending += clock.frame + (frames % 2 == 0 ? clock.jitter : -clock.jitter);
+            const int steps = WidgetRules::waveformSteps(pending);
+            pending -= steps * WidgetRules::waveformStepSeconds;
+            total += steps;
+            largestStep = std::max(largestStep, steps);
+        }
+        EXPECT_NEAR(total, 300, 1) << "ten seconds of frames";
+        EXPECT_EQ(largestStep, 1) << "never two steps in one frame at 30 Hz or faster";
+    }
+}
+
 TEST(StatusBadge, ColoursGlyphsAndPlacement)
 {
     struct Row {

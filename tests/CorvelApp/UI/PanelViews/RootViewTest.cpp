@@ -345,7 +345,8 @@ TEST_F(RootViewTest, ViewTapsReachTheModelAsRequests)
     CorvelAlert alert = notice(QStringLiteral("Review requested"));
     alert.actions = {AlertAction{QStringLiteral("Open"), {}}, AlertAction{QStringLiteral("Later"), {}}};
     model->alerts().post(alert);
-    EXPECT_EQ(model->property("kind").toInt(), int(PresentationKind::Alert)) << "a post shows the new head";
+    model->refresh(); // the controller refreshes when the queue changes
+    EXPECT_EQ(model->property("kind").toInt(), int(PresentationKind::Alert)) << "the refresh shows the new head";
     EXPECT_TRUE(model->property("alertQueued").toBool());
     call("pressShownAlertAction", Q_ARG(int, 1));
     call("pressShownAlertAction", Q_ARG(int, 2));

@@ -1,0 +1,520 @@
+// Following the features: the resting presentation, scheduled prompts, alert
+// mirrors, device signals and the panel's short moments.
+
+#include "Panel/CorvelController.h"
+
+#include "Base/Defaults.h"
+#include "Base/PanelColors.h"
+#include "Base/PowerGate.h"
+#include "Base/SoundKit.h"
+#include "Base/TimerTrace.h"
+#include "Modules/Features.h"
+#include "Modules/System/DeviceEvent.h"
+#include "Panel/ControllerRules.h"
+
+#include <CorvelCore/CommandParser.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QLocale>
+#include <QPointer>
+
+#include <chrono>
+
+namespace {
+
+constexpr auto hoverMemory = std::chrono::milliseconds(500);
+const QString firedKey = QStringLiteral("alerts.fired");
+const QString lastSeenKey = QStringLiteral("welcomeBack.lastSeen");
+
+QDateTime localTime(std::chrono::system_clock::time_point at)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms);
+}
+
+QString dayOf(std::chrono::system_clock::time_point at)
+{
+    const QDate date = localTime(at).date();
+    return ControllerRules::dayKey(date.year(), date.month(), date.day());
+}
+
+CorvelAlert alertOf(CorvelAlert::Kind kind, const QString& title, const QString& subtitle, const QString& tag,
+                    AlertGlyph glyph, const QColor& tint, double dwell, double ttl, bool sticky,
+                    std::optional<QString> dedupeKey)
+{
+    CorvelAlert alert;
+    alert.kind = kind;
+    alert.title = title;
+    alert.subtitle = subtitle;
+    alert.tag = tag;
+    alert.glyph = std::move(glyph);
+    alert.tint = tint;
+    alert.dwell = dwell;
+    alert.ttl = ttl;
+    alert.sticky = sticky;
+    alert.dedupeKey = std::move(dedupeKey);
+    return alert;
+}
+
+} // namespace
+
+void CorvelController::later(std::function<void()> step)
+{
+    QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
+}
+
+void CorvelController::observeModules()
+{
+    Features& f = m_features;
+    CorvelModel& model = *m_model;
+
+    // Playing music and the agents' sessions change the closed panel.
+    m_lastPlaying = f.media().isPlaying();
+    connect(&f.media(), &MediaState::isPlayingChanged, this, [this] {
+        const bool playing = m_features.media().isPlaying();
+        if (playing == m_lastPlaying)
+            return;
+        m_lastPlaying = playing;
+        later([this] { refreshResting(false); });
+    });
+    later([this] { refreshResting(false); });
+    connect(&f.agents(), &AgentsState::sessionsChanged, this, [this] { refreshResting(false); },
+            Qt::QueuedConnection);
+    later([this] { refreshResting(false); });
+    connect(&f.agents(), &AgentsState::alertChanged, this, &CorvelController::syncAgentAlert, Qt::QueuedConnection);
+    later([this] { syncAgentAlert(); });
+
+    // Power connected later (not at launch) plays the charging moment.
+    m_lastOnACPower = f.system().onACPower();
+    connect(&f.system(), &SystemState::onACPowerChanged, this, [this] {
+        const bool onAC = m_features.system().onACPower();
+        if (onAC == m_lastOnACPower)
+            return;
+        m_lastOnACPower = onAC;
+        if (!onAC)
+            return;
+        later([this] {
+            if (m_model->config().behavior.momentCharging)
+                flashCharging();
+        });
+    });
+
+    // A new sound output plays the audio moment; the first one named after launch does not.
+    m_lastOutput = f.system().outputName();
+    m_outputSeen = !m_lastOutput.isEmpty();
+    connect(&f.system(), &SystemState::outputNameChanged, this, [this] {
+        const QString name = m_features.system().outputName();
+        if (name == m_lastOutput)
+            return;
+        m_lastOutput = name;
+        if (name.isEmpty())
+            return;
+        if (!m_outputSeen) {
+            m_outputSeen = true;
+            return;
+        }
+        later([this, name] {
+            if (m_model->config().behavior.momentAudio && !ControllerRules::isBuiltInOutput(name))
+                flashAudio(name);
+        });
+    });
+
+    // The timer's ring is mirrored as a banner.
+    for (auto signal : {&TimerState::endDateChanged, &TimerState::pausedRemainingChanged, &TimerState::alertingChanged})
+        connect(&f.timer(), signal, this, [this] { later([this] { syncTimerAlert(true); }); });
+    later([this] { syncTimerAlert(true); });
+
+    // The prompts' clock: every 15 seconds and whenever today's events change.
+    scheduleTicker();
+    connect(&f.calendar(), &CalendarNext::eventsChanged, this, &CorvelController::scheduledTick,
+            Qt::QueuedConnection);
+    later([this] { scheduledTick(); });
+
+    // The focus session's time and phase change the closed panel; leaving a
+    // focus phase releases the alerts held back while it ran.
+    for (auto signal : {&FocusSession::phaseChanged, &FocusSession::endDateChanged,
+                        &FocusSession::pausedRemainingChanged})
+        connect(&f.focus(), signal, this, [this] { later([this] { focusChanged(); }); });
+    later([this] { focusChanged(); });
+    connect(&f.focus(), &FocusSession::phaseChanged, this, [this] {
+        const FocusSession::Phase phase = m_features.focus().phase();
+        if (phase == m_lastPhase)
+            return;
+        const FocusSession::Phase previous = std::exchange(m_lastPhase, phase);
+        if (previous == FocusSession::Phase::focus && phase != FocusSession::Phase::focus)
+            later([this] { m_model->alerts().releaseHeld(); });
+    });
+
+    // Just before the shape changes, remember the old one for half a second,
+    // then look at the pointer again once the new one stands.
+    connect(&model, &CorvelModel::presentationWillChange, this, [this] {
+        m_hotHistory = HotHistory{currentHotRect(), m_services.clock() + hoverMemory};
+        m_alertHovered = false;
+        later([this] { handleMouse(true); });
+    });
+    connect(&model, &CorvelModel::pageWillChange, this,
+            [this] { m_hotHistory = HotHistory{currentHotRect(), m_services.clock() + hoverMemory}; });
+
+    // Choosing or speaking today's plan opens the panel.
+    m_lastPlanMode = f.plan().mode();
+    connect(&f.plan(), &DailyPlanState::modeChanged, this, [this] {
+        const DailyPlanState::Mode mode = m_features.plan().mode();
+        if (mode == m_lastPlanMode)
+            return;
+        m_lastPlanMode = mode;
+        later([this, mode] {
+            using Mode = DailyPlanState::Mode;
+            if ((mode == Mode::choose || mode == Mode::voice) && !m_options.controller.pinned)
+                m_model->setUserExpanded(true);
+        });
+    });
+    later([this] {
+        using Mode = DailyPlanState::Mode;
+        const Mode mode = m_features.plan().mode();
+        if ((mode == Mode::choose || mode == Mode::voice) && !m_options.controller.pinned)
+            m_model->setUserExpanded(true);
+    });
+
+    m_lastVoicePhase = f.voice().phase();
+    connect(&f.voice(), &VoiceState::phaseChanged, this, [this] {
+        const VoiceState::Phase phase = m_features.voice().phase();
+        if (phase == m_lastVoicePhase)
+            return;
+        m_lastVoicePhase = phase;
+        later([this] { voiceChanged(); });
+    });
+    later([this] { voiceChanged(); });
+
+    for (auto signal : {&PrivacyState::cameraOnChanged, &PrivacyState::micOnChanged})
+        connect(&f.privacy(), signal, this, [this] { refreshResting(false); }, Qt::QueuedConnection);
+    later([this] { refreshResting(false); });
+
+    for (auto signal : {&SystemState::batteryPercentChanged, &SystemState::isChargingChanged})
+        connect(&f.system(), signal, this, [this] {
+            later([this] { checkBattery(m_features.system().batteryPercent(), m_features.system().isCharging()); });
+        });
+    later([this] { checkBattery(m_features.system().batteryPercent(), m_features.system().isCharging()); });
+
+    // Every app switch after launch may play the front-app moment.
+    connect(&f.apps(), &AppsState::switchTickChanged, this, &CorvelController::flashApp, Qt::QueuedConnection);
+
+    // Polled features work only while their page shows.
+    for (auto signal : {&CorvelModel::pageChanged, &CorvelModel::presentationChanged})
+        connect(&model, signal, this, [this] { later([this] { updatePageActivity(); }); });
+    later([this] { updatePageActivity(); });
+}
+
+void CorvelController::focusChanged()
+{
+    refreshResting(false);
+}
+
+void CorvelController::updatePageActivity()
+{
+    const bool hub = m_model->presentation().kind() == Presentation::Kind::hub;
+    m_pageActivity = ControllerRules::pageActivity(m_model->page(), hub);
+    Q_EMIT pageActivityChanged(m_pageActivity);
+}
+
+void CorvelController::scheduleTicker()
+{
+    m_ticker = m_services.delays.after(15, [this] {
+        scheduleTicker();
+        scheduledTick();
+    });
+}
+
+void CorvelController::scheduledTick()
+{
+    TimerTrace::tick(QStringLiteral("controller-15"));
+    meetingTick();
+    reminderTick();
+    planTick();
+}
+
+// ---- Scheduled prompts and once-a-day marks ----
+
+QString CorvelController::today() const
+{
+    return dayOf(m_services.clock());
+}
+
+bool CorvelController::alreadyFired(const QString& day, const QString& key) const
+{
+    return ControllerRules::alreadyFired(m_services.defaults.stringList(firedKey).value_or(QStringList()), day, key);
+}
+
+void CorvelController::markFired(const QString& day, const QString& key)
+{
+    const TimePoint now = m_services.clock();
+    const QStringList keep{dayOf(now), dayOf(now - std::chrono::hours(24))};
+    const QStringList marks = m_services.defaults.stringList(firedKey).value_or(QStringList());
+    m_services.defaults.setStringList(firedKey, ControllerRules::markFired(marks, keep, day, key));
+}
+
+void CorvelController::meetingTick()
+{
+    const TimePoint now = m_services.clock();
+    const CalendarNext& calendar = m_features.calendar();
+    const std::optional<CalendarNext::Event> soon = calendar.soon(now);
+    const std::optional<QString> window = soon ? std::optional(soon->id) : std::nullopt;
+    if (window != m_meetingWindow) {
+        m_meetingWindow = window;
+        refreshResting(false);
+    }
+    if (m_options.controller.pinned)
+        return;
+    const QList<CalendarNext::Event> events = calendar.events();
+    const CalendarNext::Event* starting = nullptr;
+    for (const CalendarNext::Event& event : events) {
+        if (event.start <= now && now - event.start < std::chrono::seconds(90)) {
+            starting = &event;
+            break;
+        }
+    }
+    if (!starting)
+        return;
+    const auto startSeconds = std::chrono::duration_cast<std::chrono::seconds>(starting->start.time_since_epoch());
+    const QString key =
+        QStringLiteral("meeting:") + starting->id + QLatin1Char(':') + QString::number(startSeconds.count());
+    // Marked on the meeting's own day, so one around midnight is announced once.
+    const QString day = dayOf(starting->start);
+    if (alreadyFired(day, key))
+        return;
+    markFired(day, key);
+
+    const bool hasLink = starting->link.has_value();
+    const QString until = QLocale().toString(localTime(starting->end).time(), QLocale::ShortFormat);
+    CorvelAlert alert = alertOf(
+        CorvelAlert::Kind::meetingNow, starting->title,
+        hasLink ? QStringLiteral("Starting now. Join from here.")
+                : QStringLiteral("Starting now, until ") + until + QLatin1Char('.'),
+        QStringLiteral("Now"), AlertGlyph::symbol(hasLink ? QStringLiteral("video.fill") : QStringLiteral("calendar")),
+        starting->color, 20, 120, false, key);
+    if (hasLink) {
+        const QUrl link = *starting->link;
+        alert.actions = {AlertAction{QStringLiteral("Join"), [link] { QDesktopServices::openUrl(link); }}};
+    }
+    alert.sound = SoundKit::Cue::unlock;
+    post(std::move(alert));
+}
+
+void CorvelController::reminderTick()
+{
+    m_lastReminderCheck = m_services.clock();
+}
+
+void CorvelController::planTick()
+{
+    if (m_options.controller.pinned)
+        return;
+    stampPresence();
+}
+
+void CorvelController::stampPresence()
+{
+    if (!awake())
+        return;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_services.clock().time_since_epoch()).count();
+    m_services.defaults.setNumber(lastSeenKey, double(ms) / 1000.0);
+}
+
+// ---- Alert mirrors and device signals ----
+
+void CorvelController::syncAgentAlert()
+{
+    const std::optional<AgentAlert> alert = m_features.agents().alert();
+    AlertQueue& alerts = m_model->alerts();
+    if (!alert) {
+        if (m_lastAgentAlert) {
+            m_lastAgentAlert.reset();
+            alerts.remove(QStringLiteral("agent"));
+        }
+        return;
+    }
+    if (m_lastAgentAlert == alert->id)
+        return;
+    m_lastAgentAlert = alert->id;
+    const bool input = alert->kind == AgentAlertKind::needsInput;
+    CorvelAlert banner = alertOf(input ? CorvelAlert::Kind::agentInput : CorvelAlert::Kind::agentDone, alert->title,
+                                 alert->subtitle, input ? QStringLiteral("Needs input") : QStringLiteral("Done"),
+                                 AlertGlyph::agent(!input), input ? PanelColors::orange() : PanelColors::green(),
+                                 4.5, 120, true, QStringLiteral("agent"));
+    QPointer<CorvelController> self(this);
+    if (input) {
+        const AgentAlert shown = *alert;
+        banner.actions = {AlertAction{QStringLiteral("Show Terminal"), [self, shown] {
+                                          if (self)
+                                              self->m_features.agents().showTerminal(shown);
+                                      }}};
+    }
+    banner.tap = [self] {
+        if (self)
+            self->expand(CorvelPage::agents);
+    };
+    post(std::move(banner));
+    if (m_model->userExpanded() && !m_options.controller.pinned)
+        m_model->go(CorvelPage::agents);
+}
+
+void CorvelController::syncTimerAlert(bool refresh)
+{
+    TimerState& timer = m_features.timer();
+    AlertQueue& alerts = m_model->alerts();
+    if (timer.alerting()) {
+        for (const CorvelAlert& queued : alerts.items()) {
+            if (queued.dedupeKey == QStringLiteral("timer"))
+                return;
+        }
+        CorvelAlert alert = alertOf(CorvelAlert::Kind::timerDone, QStringLiteral("Timer finished"),
+                                    QString::fromStdString(corvel::CommandParser::spoken(timer.duration())),
+                                    QStringLiteral("Done"), AlertGlyph::symbol(QStringLiteral("bell.fill")),
+                                    PanelColors::orange(), 4.5, 600, true, QStringLiteral("timer"));
+        QPointer<CorvelController> self(this);
+        alert.actions = {AlertAction{QStringLiteral("Restart"),
+                                     [self] {
+                                         if (!self)
+                                             return;
+                                         TimerState& t = self->m_features.timer();
+                                         if (t.duration() > 0)
+                                             t.start(t.duration(), self->m_services.clock());
+                                     }},
+                         AlertAction{QStringLiteral("Dismiss"), [self] {
+                                         if (self)
+                                             self->m_features.timer().setAlerting(false);
+                                     }}};
+        post(std::move(alert));
+    } else {
+        alerts.remove(QStringLiteral("timer"));
+    }
+    if (refresh)
+        refreshResting(false);
+}
+
+void CorvelController::checkBattery(int percent, bool charging)
+{
+    const ControllerRules::BatteryStep step =
+        ControllerRules::checkBattery(m_features.system().hasBattery(), percent, charging, m_batteryWarned);
+    m_batteryWarned = step.warned;
+    if (step.post && !m_options.controller.pinned)
+        post(batteryAlert(percent));
+}
+
+CorvelAlert CorvelController::deviceAlert(const DeviceEvent& event)
+{
+    const QString kind = QString::fromLatin1(DeviceEvent::rawValue(event.kind));
+    CorvelAlert alert = alertOf(
+        CorvelAlert::Kind::notice, event.name + (event.connected ? QStringLiteral(" connected") : QStringLiteral(" disconnected")),
+        event.connected ? QStringLiteral("Ready to use.") : QString(), QString(), AlertGlyph::symbol(event.symbol()),
+        PanelColors::accent(), 3.2, 8, false, QStringLiteral("device:") + kind + QLatin1Char(':') + event.name);
+    alert.sound = event.connected ? SoundKit::Cue::on : SoundKit::Cue::off;
+    return alert;
+}
+
+void CorvelController::deviceChanged(const DeviceEvent& event)
+{
+    if (m_model->config().behavior.momentDevices)
+        post(deviceAlert(event));
+}
+
+void CorvelController::voiceChanged()
+{
+    const VoiceState& voice = m_features.voice();
+    const VoiceState::Phase phase = voice.phase();
+    m_features.privacy().setOwnMic(phase == VoiceState::Phase::listening || voice.wakeEnabled());
+    if (phase != VoiceState::Phase::off && m_model->commandOpen())
+        closeCommand(false);
+    refreshResting(true);
+}
+
+// ---- Panel moments ----
+
+void CorvelController::flashCharging()
+{
+    m_flashTask.reset();
+    m_model->setChargingFlash(true);
+    refreshResting(false);
+    m_flashTask = m_services.delays.after(scaled(2.9), [this] {
+        auto self = std::move(m_flashTask);
+        m_model->setChargingFlash(false);
+        refreshResting(false);
+    });
+}
+
+void CorvelController::flashAudio(const QString& name)
+{
+    if (m_options.controller.pinned)
+        return;
+    m_audioTask.reset();
+    m_model->setAudioFlash(AudioMoment{name, std::nullopt});
+    refreshResting(false);
+
+    // The device's battery is looked up while the moment shows; its level
+    // joins the moment after 0.9 s, or when the answer comes if that is later.
+    auto lookup = std::make_shared<AudioLookup>();
+    m_audioLookup = lookup;
+    const auto proceed = [this, lookup] {
+        if (m_audioLookup != lookup)
+            return; // a newer moment took over
+        if (lookup->level && m_model->audioFlash())
+            m_model->setAudioFlash(AudioMoment{m_model->audioFlash()->name, lookup->level});
+        m_audioTask = m_services.delays.after(scaled(2.6), [this] {
+            auto self = std::move(m_audioTask);
+            m_audioLookup.reset();
+            m_model->setAudioFlash(std::nullopt);
+            refreshResting(false);
+        });
+    };
+    m_audioTask = m_services.delays.after(scaled(0.9), [lookup, proceed] {
+        lookup->waited = true;
+        if (lookup->answered)
+            proceed();
+    });
+    if (!m_services.batteryLevel) {
+        lookup->answered = true;
+        return;
+    }
+    QPointer<CorvelController> self(this);
+    m_services.batteryLevel(name, [self, lookup, proceed](std::optional<int> level) {
+        if (!self || lookup->answered)
+            return;
+        lookup->answered = true;
+        lookup->level = level;
+        if (lookup->waited)
+            proceed();
+    });
+}
+
+void CorvelController::flashApp()
+{
+    const CorvelModel& model = *m_model;
+    const std::optional<RunningApp> front = m_features.apps().frontmost();
+    if (m_options.controller.pinned || model.userExpanded() ||
+        !ControllerRules::isResting(model.presentation().kind()) || model.chargingFlash() ||
+        m_features.agents().isBusy() || m_features.media().isPlaying() || !front)
+        return;
+    m_appFlashTask.reset();
+    m_model->setAppFlash(*front);
+    refreshResting(false);
+    m_appFlashTask = m_services.delays.after(scaled(1.4), [this] {
+        auto self = std::move(m_appFlashTask);
+        m_model->setAppFlash(std::nullopt);
+        refreshResting(false);
+    });
+}
+
+void CorvelController::playMoment(const QString& name)
+{
+    if (name == QLatin1String("charging")) {
+        flashCharging();
+    } else if (name == QLatin1String("audio")) {
+        flashAudio(QStringLiteral("AirPods Pro"));
+    } else if (name == QLatin1String("devices")) {
+        CorvelAlert alert = deviceAlert(DeviceEvent{DeviceEvent::Kind::usb, QStringLiteral("Magic Keyboard"), true});
+        alert.dedupeKey = QStringLiteral("device:demo");
+        post(std::move(alert));
+    }
+}

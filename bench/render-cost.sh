@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# What drawing the panel costs on each scene-graph backend: starts the app on a
+# private X server (Xvfb, so OpenGL is Mesa's software rasteriser) with the
+# media wing's animated waveform showing, waits for it to settle, then samples
+# the process for a while. Each round runs every backend once, in turn, and the
+# medians are printed with the ratio of OpenGL to the software renderer.
+#
+#   bench/render-cost.sh [seconds per sample] [rounds] [app]
+#
+# Backends: "opengl" is Qt's default (QT_QUICK_BACKEND=rhi, OpenGL through
+# Mesa), "software" is Qt Quick's software renderer, "chosen" is what the app
+# picks by itself. Figures: cpu = share of one core over the sample (utime +
+# stime from /proc/<pid>/stat), wakeups = context switches of all its threads
+# per second, threads and rss at the end of the sample, map = milliseconds
+# from the start of the process to its window becoming viewable.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-10}
+rounds=${2:-3}
+app=${3:-build/release/bin/quelby}
+settle=3
+[ -x "$app" ] || { echo "no app at $app (build it first: see the README)" >&2; exit 2; }
+for tool in Xvfb xev stdbuf; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display number of Xvfb's own choosing, so nothing else on the machine is touched.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+display=":$(head -n1 "$work/display")"
+
+# Private folders, and a session bus address that leads nowhere, so no bus is
+# started on the app's behalf and both backends see the same desktop.
+mkdir -p "$work/home" "$work/run" && chmod 700 "$work/run"
+base_env=(env -u QT_QUICK_BACKEND -u QSG_RHI_BACKEND -u QT_QPA_PLATFORM
+  DISPLAY="$display" HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
+  XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache"
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus")
+app_args=(--allow-second --pin --state=compact --compact=media --demo)
+tck=$(getconf CLK_TCK)
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+switches() {
+  cat /proc/"$1"/task/*/status 2>/dev/null |
+    awk '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'
+}
+field() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
+now_ms() { date +%s%3N; }
+
+# One run: prints "cpu wakeups threads rss_mb map_ms".
+sample() {
+  local backend=$1 extra=()
+  case $backend in
+    opengl) extra=(QT_QUICK_BACKEND=rhi) ;;
+    software) extra=(QT_QUICK_BACKEND=software) ;;
+    chosen) extra=() ;;
+  esac
+  # xev reports the root window's children being mapped: the first one is the panel.
+  coproc XEV { exec stdbuf -oL xev -display "$display" -root -event substructure 2>/dev/null; }
+  sleep 0.3
+  local started line map=-1
+  started=$(now_ms)
+  "${base_env[@]}" "${extra[@]}" "$app" "${app_args[@]}" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  while read -r -t 10 line <&"${XEV[0]}"; do
+    if [[ $line == MapNotify* ]]; then
+      map=$(( $(now_ms) - started ))
+      break
+    fi
+  done
+  kill "$XEV_PID" 2>/dev/null; wait "$XEV_PID" 2>/dev/null || true
+  sleep "$settle"
+  local t0 s0 t1 s1
+  t0=$(cpu_ticks "$app_pid"); s0=$(switches "$app_pid")
+  sleep "$seconds"
+  t1=$(cpu_ticks "$app_pid"); s1=$(switches "$app_pid")
+  local threads rss
+  threads=$(field "$app_pid" Threads)
+  rss=$(field "$app_pid" VmRSS)
+  kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=""
+  awk -v dt="$((t1 - t0))" -v ds="$((s1 - s0))" -v tck="$tck" -v s="$seconds" -v th="$threads" -v rss="$rss" -v map="$map" \
+    'BEGIN { printf "%.2f %.0f %d %.0f %d\n", 100 * dt / tck / s, ds / s, th, rss / 1024, map }'
+}
+
+backends=(opengl software chosen)
+for ((r = 1; r <= rounds; r++)); do
+  for b in "${backends[@]}"; do
+    echo "$b $(sample "$b")" >>"$work/samples"
+  done
+  echo "round $r of $rounds done" >&2
+done
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+echo "render cost, media wing showing, ${seconds}s samples, median of $rounds rounds ($(nproc) cores)"
+printf '%-9s %8s %9s %8s %8s %8s\n' backend "cpu %" wakeups/s threads "rss MB" "map ms"
+declare -A med
+for b in "${backends[@]}"; do
+  for col in 2 3 4 5 6; do
+    med[$b,$col]=$(awk -v b="$b" -v c="$col" '$1 == b { print $c }' "$work/samples" | median)
+  done
+  printf '%-9s %8s %9s %8s %8s %8s\n' "$b" "${med[$b,2]}" "${med[$b,3]}" "${med[$b,4]}" "${med[$b,5]}" "${med[$b,6]}"
+done
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "-" }'; }
+printf '%-9s %8s %9s %8s %8s %8s\n' "gl/sw" \
+  "$(ratio "${med[opengl,2]}" "${med[software,2]}")x" "$(ratio "${med[opengl,3]}" "${med[software,3]}")x" \
+  "$(ratio "${med[opengl,4]}" "${med[software,4]}")x" "$(ratio "${med[opengl,5]}" "${med[software,5]}")x" \
+  "$(ratio "${med[opengl,6]}" "${med[software,6]}")x"

@@ -1,0 +1,234 @@
+// The app itself on a private X server with a window manager: the pointer,
+// moved with XTest as a user's hand would, makes the panel peek, open and
+// close; clicks on the resting panel reach the window beneath; the launch
+// prints its geometry once and the day clock follows a shifted day.
+#include "TempDir.h"
+#include "XvfbSession.h"
+
+#include <QDate>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+XvfbSession* session = nullptr;
+
+// The app's standard output, line by line, as it comes.
+class LiveApp {
+public:
+    LiveApp(const corvel::test::TempDir& dir, QStringList arguments)
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(session->display()));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("CORVEL_DEBUG"), QStringLiteral("1"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((dir / "data").string()));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((dir / "config").string()));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((dir / "run").string()));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        arguments.prepend(QStringLiteral("--allow-second"));
+        m_process.start(QStringLiteral(CORVEL_APP_PATH), arguments);
+    }
+    ~LiveApp()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    // Waits up to `timeout` for a line matching `pattern` after those already seen by earlier waits.
+    std::optional<QString> waitFor(const QString& pattern, std::chrono::milliseconds timeout = 10s)
+    {
+        const QRegularExpression wanted(pattern);
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            while (m_next < m_lines.size()) {
+                const QString& line = m_lines.at(m_next++);
+                if (wanted.match(line).hasMatch())
+                    return line;
+            }
+            if (std::chrono::steady_clock::now() > deadline || m_process.state() == QProcess::NotRunning)
+                return std::nullopt;
+            m_process.waitForReadyRead(50);
+            read();
+        }
+    }
+    // Every line read so far that matches.
+    int count(const QString& pattern)
+    {
+        read();
+        const QRegularExpression wanted(pattern);
+        int n = 0;
+        for (const QString& line : m_lines)
+            n += wanted.match(line).hasMatch();
+        return n;
+    }
+    void skipSeen()
+    {
+        read();
+        m_next = m_lines.size();
+    }
+
+private:
+    void read()
+    {
+        m_buffer += m_process.readAllStandardOutput();
+        for (qsizetype end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n')) {
+            m_lines.push_back(QString::fromUtf8(m_buffer.left(end)));
+            m_buffer.remove(0, end + 1);
+        }
+    }
+
+    QProcess m_process;
+    QByteArray m_buffer;
+    QStringList m_lines;
+    qsizetype m_next = 0;
+};
+
+// A plain X client of the test: the pointer, and a window that records clicks.
+class XClient {
+public:
+    XClient() : m_c(xcb_connect(session->display().c_str(), nullptr))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+    }
+    ~XClient() { xcb_disconnect(m_c); }
+
+    void moveTo(int x, int y)
+    {
+        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(x), int16_t(y), 0);
+        xcb_flush(m_c);
+    }
+    void click()
+    {
+        xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+    }
+    // An override-redirect window covering the top of the screen, under the panel.
+    void coverTop(int width)
+    {
+        m_window = xcb_generate_id(m_c);
+        const uint32_t values[] = {1, XCB_EVENT_MASK_BUTTON_PRESS};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, uint16_t(width), 300, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        xcb_map_window(m_c, m_window);
+        // Below every other window, so the panel stays above it.
+        const uint32_t below = XCB_STACK_MODE_BELOW;
+        xcb_configure_window(m_c, m_window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+        xcb_flush(m_c);
+    }
+    int clicksReceived()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {
+            if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS)
+                ++m_clicks;
+            std::free(event);
+        }
+        return m_clicks;
+    }
+
+private:
+    xcb_connection_t* m_c;
+    xcb_window_t m_root = 0;
+    xcb_window_t m_window = 0;
+    int m_clicks = 0;
+};
+
+class PanelLive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!session || !session->serverRunning())
+            GTEST_SKIP() << "no X server: " << (session ? session->problem() : "not started");
+        if (!session->windowManagerRunning())
+            GTEST_SKIP() << "no window manager: " << session->problem();
+    }
+    corvel::test::TempDir dir;
+};
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return condition();
+}
+
+} // namespace
+
+TEST_F(PanelLive, ThePointerOpensAndClosesThePanel)
+{
+    XClient x;
+    x.moveTo(756, 600);
+    x.coverTop(1512);
+    LiveApp app(dir, {});
+    // The screen has no notch: a 190 x 24 one is assumed at the top centre.
+    const std::optional<QString> geometry = app.waitFor(QStringLiteral("^CORVEL "), 20s);
+    ASSERT_TRUE(geometry) << "no geometry line";
+    EXPECT_EQ(*geometry, QStringLiteral("CORVEL cx=756.0 top=982.0 w=190.0 h=24.0 notch=false"));
+    std::this_thread::sleep_for(500ms);
+
+    // A click on the resting panel goes through to the window beneath.
+    x.moveTo(756, 5);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE \\(756\\.0, 977\\.0\\) mode=idle inside=true$")));
+    const int before = x.clicksReceived();
+    x.click();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("mode=expanded")))
+        << "the click opened the idle panel (the hub at once)";
+    EXPECT_TRUE(eventually([&] { return x.clicksReceived() > before; })) << "the window beneath got the click";
+
+    // Away from the panel it closes after the close delay.
+    x.moveTo(756, 700);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE \\(756\\.0, 282\\.0\\) mode=expanded inside=false$")));
+    x.moveTo(757, 700);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("mode=idle inside=false")));
+
+    // Resting on the notch opens it after the open delay, without a click.
+    x.moveTo(756, 6);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("mode=idle inside=true")));
+    std::this_thread::sleep_for(600ms);
+    x.moveTo(757, 6);
+    EXPECT_TRUE(app.waitFor(QStringLiteral("mode=expanded inside=true")));
+
+    EXPECT_EQ(app.count(QStringLiteral("^CORVEL ")), 1) << "the geometry line is printed once";
+}
+
+TEST_F(PanelLive, ShiftedDayReachesTheDayClock)
+{
+    LiveApp app(dir, {QStringLiteral("--day-offset=1")});
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL "), 20s));
+    const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    const std::optional<QString> line = app.waitFor(QStringLiteral("^DAYCLOCK day="), 10s);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(*line, QStringLiteral("DAYCLOCK day=") + tomorrow);
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    XvfbSession xvfb(1512, 982, true);
+    session = &xvfb;
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,106 @@
+#include "App/SceneBackend.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+namespace {
+
+using SceneBackend::Choice;
+using SceneBackend::Evidence;
+
+TEST(SceneBackend, ChoiceFollowsTheEvidence)
+{
+    struct Row {
+        const char* name;
+        Evidence evidence;
+        Choice choice;
+    };
+    const Row rows[] = {
+        {"a GPU on X11", {false, "xcb", false, true}, Choice::gpu},
+        {"a GPU on Wayland", {false, "wayland", false, true}, Choice::gpu},
+        {"no GPU device: Mesa draws in software", {false, "xcb", false, false}, Choice::software},
+        {"software GL asked for despite a GPU", {false, "xcb", true, true}, Choice::software},
+        {"off screen with a GPU", {false, "offscreen", false, true}, Choice::software},
+        {"minimal platform", {false, "minimal", false, true}, Choice::software},
+        {"the environment names a backend", {true, "xcb", false, false}, Choice::environment},
+        {"the environment wins off screen too", {true, "offscreen", true, false}, Choice::environment},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(SceneBackend::choose(row.evidence), row.choice);
+    }
+}
+
+class Gather : public ::testing::Test {
+protected:
+    SceneBackend::Environment environment()
+    {
+        return [this](const char* name) -> std::optional<std::string> {
+            const auto it = m_env.find(name);
+            return it == m_env.end() ? std::nullopt : std::optional(it->second);
+        };
+    }
+    void device(const std::string& relative)
+    {
+        const auto path = m_dev / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "";
+    }
+    Evidence gather() { return SceneBackend::gather(environment(), "xcb", m_dev.path()); }
+
+    corvel::test::TempDir m_dev;
+    std::map<std::string, std::string> m_env;
+};
+
+TEST_F(Gather, GpuDevices)
+{
+    EXPECT_FALSE(gather().gpuDevice) << "no /dev/dri at all";
+    device("dri/card0");
+    EXPECT_FALSE(gather().gpuDevice) << "a display controller alone renders nothing";
+    device("dri/renderD128");
+    EXPECT_TRUE(gather().gpuDevice);
+
+    corvel::test::TempDir other;
+    std::ofstream(other / "nvidia0") << "";
+    EXPECT_TRUE(SceneBackend::gather(environment(), "xcb", other.path()).gpuDevice) << "NVIDIA's own driver";
+    EXPECT_EQ(gather().platform, "xcb");
+}
+
+TEST_F(Gather, SoftwareGlSwitches)
+{
+    struct Row {
+        const char* variable;
+        const char* value;
+        bool software;
+    };
+    const Row rows[] = {
+        {"LIBGL_ALWAYS_SOFTWARE", "1", true},     {"LIBGL_ALWAYS_SOFTWARE", "true", true},
+        {"LIBGL_ALWAYS_SOFTWARE", "YES", true},   {"LIBGL_ALWAYS_SOFTWARE", "0", false},
+        {"LIBGL_ALWAYS_SOFTWARE", "false", false}, {"LIBGL_ALWAYS_SOFTWARE", "", false},
+        {"GALLIUM_DRIVER", "llvmpipe", true},     {"GALLIUM_DRIVER", "softpipe", true},
+        {"GALLIUM_DRIVER", "radeonsi", false},    {"GALLIUM_DRIVER", "zink", false},
+    };
+    EXPECT_FALSE(gather().softwareGlAsked);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.variable) + "=" + row.value);
+        m_env = {{row.variable, row.value}};
+        EXPECT_EQ(gather().softwareGlAsked, row.software);
+    }
+}
+
+TEST_F(Gather, BackendNamedInTheEnvironment)
+{
+    EXPECT_FALSE(gather().namedInEnvironment);
+    for (const char* variable : {"QT_QUICK_BACKEND", "QMLSCENE_DEVICE", "QSG_RHI_BACKEND"}) {
+        SCOPED_TRACE(variable);
+        m_env = {{variable, "software"}};
+        EXPECT_TRUE(gather().namedInEnvironment);
+        m_env = {{variable, ""}};
+        EXPECT_FALSE(gather().namedInEnvironment) << "set but empty names nothing";
+    }
+}
+
+} // namespace

@@ -1,0 +1,392 @@
+// The now-playing chain against players on a private session bus: the
+// library through its perl host, the bridge, and the media state.
+#include "MediaBus.h"
+
+#include "ManualDelays.h"
+#include "TempDir.h"
+
+#include "Modules/Media/MediaState.h"
+#include "Modules/Media/NowPlayingBridge.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+namespace {
+
+using corvel::test::FakePlayer;
+using corvel::test::ManualDelays;
+using corvel::test::PrivateBus;
+using corvel::test::TempDir;
+
+NowPlayingBridge::Paths hostPaths()
+{
+    NowPlayingBridge::Paths paths;
+    paths.library = QStringLiteral(CORVEL_NP_LIBRARY);
+    paths.script = QStringLiteral(CORVEL_NP_SCRIPT);
+    return paths;
+}
+
+// Runs the host with exactly the given environment, serving the bus meanwhile.
+QList<QJsonObject> runHost(const QMap<QString, QString>& environment, int waitMs = 15000)
+{
+    QProcess host;
+    QProcessEnvironment env;
+    for (auto it = environment.begin(); it != environment.end(); ++it)
+        env.insert(it.key(), it.value());
+    host.setProcessEnvironment(env);
+    const NowPlayingBridge::Paths paths = hostPaths();
+    host.start(paths.interpreter, {paths.script, paths.library});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.state() == QProcess::NotRunning; }, waitMs));
+    QList<QJsonObject> lines;
+    for (const QByteArray& line : host.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty())
+            lines.append(QJsonDocument::fromJson(line).object());
+    return lines;
+}
+
+class NowPlayingBus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            GTEST_SKIP() << "dbus-daemon is not installed";
+        ASSERT_FALSE(bus.address().isEmpty()) << "the private bus did not start";
+    }
+    QList<QJsonObject> once() { return runHost({{"CORVEL_NP_MODE", "once"}, {"DBUS_SESSION_BUS_ADDRESS", bus.address()}}); }
+    QList<QJsonObject> send(QMap<QString, QString> env)
+    {
+        env.insert(QStringLiteral("CORVEL_NP_MODE"), QStringLiteral("send"));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        return runHost(env);
+    }
+    PrivateBus bus;
+    TempDir dir;
+};
+
+TEST_F(NowPlayingBus, WithoutABusTheOneLineSaysSo)
+{
+    const QList<QJsonObject> lines = runHost({{"CORVEL_NP_MODE", "once"}});
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], QJsonObject({{"error", "no session bus"}}));
+}
+
+TEST_F(NowPlayingBus, NothingPlaying)
+{
+    EXPECT_EQ(once(), QList<QJsonObject>({QJsonObject({{"playing", false}, {"pid", 0}})}));
+}
+
+TEST_F(NowPlayingBus, ThePlayingPlayerOfTwoWithTitlesThatNeedEscaping)
+{
+    FakePlayer paused(bus, QStringLiteral("a"));
+    paused.status = QStringLiteral("Paused");
+    paused.title = QStringLiteral("Paused one");
+    FakePlayer playing(bus, QStringLiteral("b"));
+    playing.title = QStringLiteral("Line\nfeed \"quoted\" \\ back");
+    playing.artists = {QStringLiteral("One"), QStringLiteral("Two")};
+    const QList<QJsonObject> lines = once();
+    ASSERT_EQ(lines.size(), 1);
+    const QJsonObject line = lines[0];
+    EXPECT_EQ(line["title"].toString(), playing.title);
+    EXPECT_EQ(line["artist"].toString(), "One, Two");
+    EXPECT_EQ(line["playing"].toBool(), true);
+    EXPECT_EQ(line["pid"].toInt(), QCoreApplication::applicationPid());
+    EXPECT_EQ(line["duration"].toDouble(), 200);
+    EXPECT_NEAR(line["elapsed"].toDouble(), 12.5, 0.5);
+
+    playing.status = QStringLiteral("Stopped");
+    EXPECT_EQ(once()[0]["title"].toString(), "Paused one") << "a stopped player is passed over";
+}
+
+TEST_F(NowPlayingBus, ArtworkFromAFileAndAHugeOneLeftOut)
+{
+    const QByteArray cover("\x89PNG small cover", 16);
+    const QString small = QString::fromStdString((dir.path() / "cover.png").string());
+    {
+        QFile f(small);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cover);
+    }
+    FakePlayer player(bus, QStringLiteral("art"));
+    player.title = QStringLiteral("With cover");
+    player.artUrl = QUrl::fromLocalFile(small).toString();
+    EXPECT_EQ(QByteArray::fromBase64(once()[0]["artwork"].toString().toLatin1()), cover);
+
+    const QString huge = QString::fromStdString((dir.path() / "huge.png").string());
+    {
+        std::ofstream f(huge.toStdString(), std::ios::binary);
+        f.seekp(9 * 1024 * 1024);
+        f.put('x');
+    }
+    player.artUrl = QUrl::fromLocalFile(huge).toString();
+    const QJsonObject line = once()[0];
+    EXPECT_EQ(line["title"].toString(), "With cover");
+    EXPECT_FALSE(line.contains("artwork"));
+}
+
+TEST_F(NowPlayingBus, SendModeAddressesTheShownPlayerAndSeeksOnlyItsTrack)
+{
+    FakePlayer other(bus, QStringLiteral("other"));
+    other.title = QStringLiteral("Other");
+    other.status = QStringLiteral("Paused");
+    FakePlayer shown(bus, QStringLiteral("shown"));
+    shown.title = QStringLiteral("Shown");
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+
+    EXPECT_EQ(send({{"CORVEL_NP_COMMAND", "1"}, {"CORVEL_NP_PID", pid}}),
+              QList<QJsonObject>({QJsonObject({{"sent", true}})}));
+    EXPECT_EQ(shown.calls, QStringList({"Pause"}));
+
+    // A seek names the track: a title that no longer plays moves nothing.
+    EXPECT_EQ(send({{"CORVEL_NP_COMMAND", "6"}, {"CORVEL_NP_PID", pid}, {"CORVEL_NP_TITLE", "Gone"},
+                    {"CORVEL_NP_POSITION", "107"}})[0]["sent"].toBool(),
+              false);
+    EXPECT_EQ(send({{"CORVEL_NP_COMMAND", "6"}, {"CORVEL_NP_PID", pid}, {"CORVEL_NP_TITLE", "Other"},
+                    {"CORVEL_NP_POSITION", "107"}})[0]["sent"].toBool(),
+              true);
+    EXPECT_EQ(other.calls, QStringList({"SetPosition /track/1 107000000"}));
+    EXPECT_EQ(shown.calls, QStringList({"Pause"})) << "the seek went to the player with that title only";
+
+    // Unknown numbers and a process with no player are refused.
+    EXPECT_FALSE(send({{"CORVEL_NP_COMMAND", "x"}, {"CORVEL_NP_PID", "1"}})[0]["sent"].toBool());
+    EXPECT_FALSE(send({{"CORVEL_NP_COMMAND", "99"}})[0]["sent"].toBool());
+    EXPECT_TRUE(send({}).isEmpty()) << "without a command nothing is written";
+}
+
+TEST_F(NowPlayingBus, TheBridgeFollowsAPlayerThatVanishes)
+{
+    FakePlayer player(bus, QStringLiteral("gone"));
+    player.title = QStringLiteral("Soon gone");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    ManualDelays delays;
+    NowPlayingBridge bridge(hostPaths(), delays);
+    QList<std::optional<NowPlayingBridge::State>> reports;
+    bridge.onUpdate = [&](const std::optional<NowPlayingBridge::State>& s) { reports.append(s); };
+    bridge.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.isEmpty(); }, 10000));
+    ASSERT_TRUE(reports.constFirst().has_value());
+    EXPECT_EQ(reports.constFirst()->title, "Soon gone");
+    player.vanish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.constLast().has_value(); }, 10000));
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+// --- the bridge's own rules -------------------------------------------------
+
+TEST(NowPlayingBridge, RestartsAFailingChildLessAndLessOften)
+{
+    TempDir dir;
+    const QString script = QString::fromStdString((dir.path() / "fails.sh").string());
+    std::ofstream(script.toStdString()) << "exit 3\n";
+    NowPlayingBridge::Paths paths;
+    paths.interpreter = QStringLiteral("/bin/sh");
+    paths.script = script;
+    paths.library = script; // it exists, so the bridge starts
+    ManualDelays delays;
+    double clock = 0;
+    NowPlayingBridge bridge(paths, delays, [&] { return clock; });
+    bridge.start();
+    const auto nextDelay = [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.running(); }, 5000));
+        const double delay = bridge.restartDelay();
+        delays.advance(delay); // launches again
+        return delay;
+    };
+    QList<double> seen;
+    for (int i = 0; i < 9; ++i)
+        seen.append(nextDelay());
+    EXPECT_EQ(seen, QList<double>({3, 6, 12, 24, 48, 96, 192, 300, 300}));
+
+    // A run that lasted a minute starts the delays afresh.
+    clock += 60;
+    EXPECT_EQ(nextDelay(), 3);
+}
+
+TEST(NowPlayingBridge, AChildThatCannotStartStopsTheBridge)
+{
+    NowPlayingBridge::Paths paths;
+    paths.interpreter = QStringLiteral("/nonexistent/perl");
+    paths.script = QStringLiteral("x");
+    paths.library = QStringLiteral(CORVEL_NP_LIBRARY);
+    ManualDelays delays;
+    NowPlayingBridge bridge(paths, delays);
+    bridge.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.available(); }, 5000));
+    EXPECT_EQ(delays.pending(), 0) << "no restart";
+}
+
+TEST(NowPlayingBridge, LinesAcrossReadsJunkAndArtwork)
+{
+    ManualDelays delays;
+    NowPlayingBridge bridge(hostPaths(), delays);
+    QList<std::optional<NowPlayingBridge::State>> r;
+    bridge.onUpdate = [&](const std::optional<NowPlayingBridge::State>& s) { r.append(s); };
+
+    bridge.receive(R"({"title":"A","playing":true,"elapsed":12.5,"duration":200,"pid":501})" "\n"
+                   R"({"playing":false,"pid":0})" "\n" R"({"title":"B","art)");
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r[0]->title, "A");
+    EXPECT_EQ(r[0]->artist, "");
+    EXPECT_TRUE(r[0]->playing);
+    EXPECT_EQ(r[0]->elapsed, 12.5);
+    EXPECT_EQ(r[0]->duration, 200);
+    EXPECT_EQ(r[0]->pid, 501);
+    EXPECT_TRUE(r[0]->artwork.isNull());
+    EXPECT_FALSE(r[1].has_value());
+
+    QImage pixel(2, 2, QImage::Format_RGB32);
+    pixel.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        pixel.save(&buffer, "PNG");
+    }
+    bridge.receive("ist\":\"X\",\"artwork\":\"" + png.toBase64() + "\"}\n");
+    ASSERT_EQ(r.size(), 3) << "the split line arrives whole";
+    EXPECT_EQ(r[2]->artist, "X");
+    EXPECT_EQ(r[2]->artwork.size(), QSize(2, 2));
+
+    // Junk in between is dropped line by line; the artwork stays the same object for the title.
+    bridge.receive("not json\n[1,2]\n\n{\"error\":\"no session bus\"}\n{\"title\":3}\n{\"title\":\"B\"}\n");
+    ASSERT_EQ(r.size(), 6);
+    EXPECT_FALSE(r[3].has_value());
+    EXPECT_FALSE(r[4].has_value());
+    EXPECT_EQ(r[5]->artwork.cacheKey(), r[2]->artwork.cacheKey());
+
+    // A new title without artwork has none until a line brings one; bad artwork changes nothing.
+    bridge.receive("{\"title\":\"C\",\"artwork\":\"@@notbase64\"}\n");
+    EXPECT_TRUE(r.constLast()->artwork.isNull());
+}
+
+// --- the media state ----------------------------------------------------------
+
+struct StateFixture : ::testing::Test {
+    DemoMediaPlayers players;
+    ManualDelays delays;
+    double clock = 1000;
+    std::unique_ptr<MediaState> media;
+    void SetUp() override
+    {
+        MediaState::Setup setup;
+        setup.players = &players;
+        setup.delays = &delays;
+        setup.bridgePaths = hostPaths();
+        setup.clock = [this] { return clock; };
+        media = std::make_unique<MediaState>(setup);
+    }
+    void poll()
+    {
+        media->refresh();
+        QCoreApplication::processEvents();
+    }
+    static MediaPlayers::Reading reading(const QString& service, const QString& status, const QString& title)
+    {
+        MediaPlayers::Reading r;
+        r.service = service;
+        r.status = status;
+        r.title = title;
+        r.trackId = QStringLiteral("/t/") + title;
+        r.duration = 215;
+        r.position = 30;
+        return r;
+    }
+};
+
+TEST_F(StateFixture, PollPrefersThePlayingPlayerAndStoppedOnesClear)
+{
+    players.readings = {reading("org.mpris.MediaPlayer2.a", "Paused", "A"),
+                        reading("org.mpris.MediaPlayer2.b", "Playing", "B")};
+    poll();
+    EXPECT_EQ(media->title(), "B");
+    EXPECT_TRUE(media->isPlaying());
+    EXPECT_EQ(media->duration(), 215);
+    EXPECT_EQ(media->position(clock), 30);
+
+    players.readings = {reading("org.mpris.MediaPlayer2.a", "Paused", "A"),
+                        reading("org.mpris.MediaPlayer2.b", "Paused", "B")};
+    poll();
+    EXPECT_EQ(media->title(), "A") << "none plays: the first";
+
+    players.readings = {reading("org.mpris.MediaPlayer2.a", "Stopped", "A")};
+    poll();
+    EXPECT_EQ(media->title(), "");
+    QSignalSpy titles(media.get(), &MediaState::titleChanged);
+    QSignalSpy accents(media.get(), &MediaState::accentChanged);
+    poll();
+    EXPECT_EQ(titles.count() + accents.count(), 0) << "clearing what is clear publishes nothing";
+}
+
+TEST_F(StateFixture, PositionAndProgress)
+{
+    players.readings = {reading("org.mpris.MediaPlayer2.a", "Playing", "A")};
+    players.readings[0].duration = 90;
+    players.readings[0].position = 84;
+    poll();
+    EXPECT_EQ(media->position(clock + 10), 90) << "capped at the duration";
+    EXPECT_NEAR(media->progress(clock + 3), 87.0 / 90, 1e-9);
+    media->setPlaying(false);
+    EXPECT_EQ(media->position(clock + 10), 84);
+    players.readings[0].duration = 0;
+    players.readings[0].title = QStringLiteral("B");
+    poll();
+    EXPECT_EQ(media->progress(clock), 0);
+}
+
+TEST_F(StateFixture, SeekAndTransportGoToThePolledPlayer)
+{
+    media->seek(0.5);
+    EXPECT_TRUE(players.sent.isEmpty()) << "no player, no seek";
+    players.readings = {reading("org.mpris.MediaPlayer2.a", "Playing", "A")};
+    poll();
+    media->seek(0.5);
+    EXPECT_EQ(players.sent, QStringList({"org.mpris.MediaPlayer2.a SetPosition /t/A 107"}));
+    EXPECT_EQ(media->position(clock), 107);
+    media->seek(7);
+    EXPECT_EQ(players.sent.constLast(), "org.mpris.MediaPlayer2.a SetPosition /t/A 215") << "clamped to the end";
+    media->playPause();
+    EXPECT_FALSE(media->isPlaying()) << "flipped at once";
+    media->nextTrack();
+    EXPECT_EQ(players.sent.mid(2), QStringList({"org.mpris.MediaPlayer2.a PlayPause", "org.mpris.MediaPlayer2.a Next"}));
+    media->openSource();
+    EXPECT_EQ(players.sent.constLast(), "org.mpris.MediaPlayer2.a Raise");
+
+    players.readings.clear();
+    poll();
+    media->previousTrack();
+    EXPECT_EQ(players.sent.constLast(), "key 18") << "no player known: the media key";
+}
+
+TEST_F(StateFixture, AccentColours)
+{
+    QImage grey(20, 20, QImage::Format_RGB32);
+    grey.fill(QColor(128, 128, 128));
+    const QColor g = *MediaState::accentColor(grey);
+    EXPECT_NEAR(g.redF(), 0.88, 0.002);
+    EXPECT_NEAR(g.blueF(), 0.88, 0.002);
+    QImage red(20, 20, QImage::Format_RGB32);
+    red.fill(QColor(100, 0, 0));
+    const QColor r = *MediaState::accentColor(red);
+    EXPECT_NEAR(r.hsvSaturationF(), 0.85, 0.01);
+    EXPECT_NEAR(r.valueF(), 0.9, 0.01);
+    EXPECT_FALSE(MediaState::accentColor(QImage()).has_value());
+
+    media->loadDemo(QStringLiteral("Demo"));
+    EXPECT_EQ(media->title(), "Demo");
+    EXPECT_EQ(media->duration(), 244);
+    EXPECT_EQ(media->position(clock), 84);
+    EXPECT_FALSE(media->artworkID().isEmpty());
+    EXPECT_NE(media->accent(), QColor(255, 55, 95));
+}
+
+} // namespace

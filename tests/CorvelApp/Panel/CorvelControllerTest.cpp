@@ -1,0 +1,471 @@
+// The panel controller on a hand-driven clock, pointer and delays (no X
+// server): hover, dwell, clicks, presses, swipes, drags, prompts, mirrors,
+// moments and the trigger script. Runs in America/New_York (see CMakeLists).
+#include "Base/Defaults.h"
+#include "Base/LaunchOptions.h"
+#include "ManualDelays.h"
+#include "FeatureFixture.h"
+#include "Panel/ControllerRules.h"
+#include "Panel/CorvelController.h"
+#include "Panel/ScreenSpace.h"
+#include "Platform/GlobalInput.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = Presentation::Kind;
+using TimePoint = std::chrono::system_clock::time_point;
+
+TimePoint local(int year, int month, int day, int hour, int minute, int second = 0)
+{
+    const QDateTime at(QDate(year, month, day), QTime(hour, minute, second));
+    return TimePoint(std::chrono::milliseconds(at.toMSecsSinceEpoch()));
+}
+
+class Controller : public corvel::test::FeatureFixture, public ::testing::Test {
+protected:
+    std::unique_ptr<Defaults> defaults{Defaults::inMemory()};
+    ManualGlobalInput input;
+    corvel::test::ManualDelays delays;
+    TimePoint now = local(2026, 3, 10, 12, 0);
+    std::unique_ptr<CorvelController> controller;
+
+    void make(std::vector<std::string> arguments = {})
+    {
+        arguments.insert(arguments.begin(), "quelby");
+        CorvelController::Services services{features, *defaults, input, delays};
+        services.clock = [this] { return now; };
+        services.startsFeatures = false;
+        controller = std::make_unique<CorvelController>(LaunchOptions::parse(arguments), std::move(services));
+        settle();
+    }
+
+    CorvelModel& model() { return controller->model(); }
+    Kind kind() { return model().presentation().kind(); }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    void advance(double seconds)
+    {
+        now += std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
+        delays.advance(seconds);
+        settle();
+    }
+
+    // Pointer positions in the platform's screen coordinates (y up).
+    static ScreenSpace space() { return ScreenSpace::of(QGuiApplication::primaryScreen()); }
+    void moveTo(QPointF platform)
+    {
+        input.moveTo(space().toQt(platform));
+        settle();
+    }
+    QPointF onNotch(double dx = 0) { return {model().geometry().centerX + dx, model().geometry().topY - 6}; }
+    QPointF away() { return {model().geometry().centerX, model().geometry().topY - 400}; }
+    void click(QPointF at)
+    {
+        moveTo(at);
+        input.pressLeft();
+        settle();
+        input.releaseLeft();
+        settle();
+    }
+
+    void playMusic()
+    {
+        media.loadDemo();
+        settle();
+    }
+    void meetingIn(std::chrono::seconds start, bool link = true)
+    {
+        CalendarNext::Event event;
+        event.id = QStringLiteral("m1");
+        event.title = QStringLiteral("Design sync");
+        event.start = now + start;
+        event.end = event.start + 30min;
+        if (link)
+            event.link = QUrl(QStringLiteral("https://meet.example/x"));
+        features.calendar().setEvents({event});
+        settle();
+    }
+    int queued(const QString& key)
+    {
+        int n = 0;
+        for (const CorvelAlert& alert : model().alerts().items())
+            n += alert.dedupeKey == key;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(Controller, HoverPeeksThenOpensOneDelayAfterEntering)
+{
+    make();
+    ASSERT_EQ(kind(), Kind::idle);
+    ASSERT_NE(controller->panel(), nullptr);
+    EXPECT_TRUE(controller->panel()->ignoresMouseEvents()) << "a resting panel lets clicks through";
+
+    moveTo(onNotch());
+    EXPECT_TRUE(model().peek());
+    // Moving inside does not restart the dwell: it opens 0.22 s after entering.
+    advance(0.15);
+    moveTo(onNotch(10));
+    advance(0.05);
+    EXPECT_EQ(kind(), Kind::idle);
+    advance(0.03);
+    EXPECT_EQ(kind(), Kind::hub) << "the idle panel opens the hub";
+    EXPECT_TRUE(model().userExpanded());
+    EXPECT_FALSE(controller->panel()->ignoresMouseEvents()) << "an open panel takes the pointer inside";
+
+    // A quick pass over the notch opens nothing and withdraws the peek.
+    controller->collapse();
+    settle();
+    moveTo(onNotch());
+    advance(0.1);
+    moveTo(away());
+    EXPECT_FALSE(model().peek());
+    advance(1);
+    EXPECT_EQ(kind(), Kind::idle);
+}
+
+TEST_F(Controller, OpenPanelClosesAfterTheUserLeaves)
+{
+    make();
+    controller->expand(CorvelPage::plan);
+    settle();
+    moveTo(onNotch());
+    moveTo(away());
+    EXPECT_TRUE(controller->panel()->ignoresMouseEvents()) << "outside the open panel clicks go through";
+    advance(0.2);
+    moveTo(onNotch());
+    advance(1);
+    EXPECT_EQ(kind(), Kind::hub) << "came back in time";
+
+    moveTo(away());
+    advance(0.29);
+    EXPECT_EQ(kind(), Kind::hub);
+    advance(0.02);
+    EXPECT_EQ(kind(), Kind::idle) << "closed one close delay after leaving";
+    EXPECT_FALSE(model().userExpanded());
+
+    // A panel that has just shrunk still counts its old area for half a second.
+    const QRectF open = [&] {
+        controller->expand(std::nullopt);
+        settle();
+        return controller->currentHotRect();
+    }();
+    controller->collapse();
+    settle();
+    const QPointF corner(open.left() + 2, open.top() + 2);
+    EXPECT_FALSE(controller->currentHotRect().contains(corner));
+    EXPECT_TRUE(controller->hotRect().contains(corner));
+    advance(0.6);
+    EXPECT_FALSE(controller->hotRect().contains(corner));
+}
+
+TEST_F(Controller, PinnedOrHoverOffRunsNeitherPeekNorOpen)
+{
+    for (const char* option : {"--pin", "--nohover"}) {
+        SCOPED_TRACE(option);
+        make({option});
+        moveTo(onNotch());
+        advance(2);
+        EXPECT_FALSE(model().peek());
+        EXPECT_EQ(kind(), Kind::idle);
+        EXPECT_TRUE(controller->panel()->ignoresMouseEvents());
+        moveTo(away());
+        controller.reset();
+    }
+}
+
+TEST_F(Controller, ClicksAndPressesOnTheClosedPanel)
+{
+    make();
+    click(onNotch());
+    EXPECT_EQ(kind(), Kind::hub) << "a click on the idle panel opens the hub at once";
+    click(away());
+    EXPECT_EQ(kind(), Kind::idle) << "a click beside a user-opened panel closes it";
+
+    playMusic();
+    ASSERT_EQ(kind(), Kind::compact);
+    // A short press opens the media page; a long one opens the activity in place.
+    click(onNotch());
+    EXPECT_EQ(kind(), Kind::hub);
+    EXPECT_EQ(model().page(), CorvelPage::media);
+    controller->collapse();
+    settle();
+
+    moveTo(onNotch());
+    input.pressLeft();
+    settle();
+    advance(0.45);
+    EXPECT_EQ(kind(), Kind::activity);
+    EXPECT_EQ(model().expandedActivity(), CompactActivity::media());
+    input.releaseLeft();
+    settle();
+    EXPECT_EQ(kind(), Kind::activity) << "the release after a long press does nothing more";
+    EXPECT_FALSE(model().userExpanded());
+}
+
+TEST_F(Controller, PaletteClosesOnAClickBesideItAndTakesItsKeys)
+{
+    make({"--pin"});
+    controller->openCommand();
+    settle();
+    ASSERT_TRUE(model().commandOpen());
+    click(away());
+    EXPECT_FALSE(model().commandOpen()) << "also when pinned";
+}
+
+TEST_F(Controller, SwipesHidePageAndDismiss)
+{
+    using Phase = GlobalInput::Phase;
+    const auto swipe = [&](double dx, double dy = 0) {
+        for (auto [phase, x, y] : {std::tuple{Phase::began, 0.0, 0.0}, std::tuple{Phase::changed, dx, dy},
+                                   std::tuple{Phase::ended, 0.0, 0.0}})
+            input.scroll(GlobalInput::Scroll{true, false, phase, x, y});
+        settle();
+    };
+    make();
+    playMusic();
+    ASSERT_EQ(kind(), Kind::compact);
+    const double side = model().compactSides().left ? -40 : 40; // the music wing's side of the centre
+    moveTo(onNotch(side));
+    swipe(side < 0 ? 60 : -60);
+    EXPECT_EQ(kind(), Kind::compact) << "exactly 60 points hides nothing";
+    swipe(side < 0 ? -80 : 80);
+    EXPECT_EQ(kind(), Kind::compact) << "away from the notch hides nothing";
+    swipe(side < 0 ? 61 : -61);
+    EXPECT_EQ(kind(), Kind::idle) << "toward the notch hides the music";
+
+    // On the open hub the pages follow the fingers; the panel window gets the scroll itself.
+    controller->expand(CorvelPage::dashboard);
+    settle();
+    moveTo(onNotch());
+    controller->handleScroll(GlobalInput::Scroll{true, false, Phase::began, 0, 0});
+    controller->handleScroll(GlobalInput::Scroll{true, false, Phase::changed, 30, 0});
+    EXPECT_LT(model().swipeOffset(), 30) << "a rubber band at the first tab";
+    EXPECT_GT(model().swipeOffset(), 0);
+    controller->handleScroll(GlobalInput::Scroll{true, false, Phase::ended, 0, 0});
+    EXPECT_EQ(model().swipeOffset(), 0);
+    EXPECT_EQ(model().page(), CorvelPage::dashboard) << "no page before the first";
+    controller->handleScroll(GlobalInput::Scroll{true, false, Phase::began, 0, 0});
+    controller->handleScroll(GlobalInput::Scroll{true, false, Phase::changed, -45, 0});
+    controller->handleScroll(GlobalInput::Scroll{true, false, Phase::ended, 0, 0});
+    EXPECT_EQ(model().page(), model().config().tabs.at(1)) << "more than 44 points to the left: the next tab";
+    controller->handleScroll(GlobalInput::Scroll{false, false, Phase::none, 100, 0});
+    EXPECT_EQ(model().page(), model().config().tabs.at(1)) << "wheel steps do not page";
+
+    // Swiping up on a banner the user did not open dismisses it.
+    controller->collapse();
+    model().alerts().post(CorvelController::batteryAlert(12));
+    settle();
+    ASSERT_EQ(kind(), Kind::alert);
+    controller->handleScroll(GlobalInput::Scroll{true, false, Phase::began, 0, 0});
+    controller->handleScroll(GlobalInput::Scroll{true, false, Phase::changed, 0, 31});
+    controller->handleScroll(GlobalInput::Scroll{true, false, Phase::ended, 0, 0});
+    settle();
+    EXPECT_EQ(queued(QStringLiteral("battery")), 0);
+}
+
+TEST_F(Controller, FileDragTowardTheNotchOpensTheTray)
+{
+    make();
+    moveTo(away());
+    input.pressLeft();
+    settle();
+    moveTo(onNotch());
+    EXPECT_EQ(kind(), Kind::idle) << "no drag began since the press";
+    input.beginDrag(false);
+    moveTo(onNotch(5));
+    EXPECT_NE(model().page(), CorvelPage::shelf) << "dragging text opens nothing";
+    input.beginDrag(true);
+    moveTo(onNotch(10));
+    EXPECT_EQ(kind(), Kind::hub);
+    EXPECT_EQ(model().page(), CorvelPage::shelf);
+    EXPECT_TRUE(model().dropMode());
+    input.releaseLeft();
+    settle();
+    controller->collapse();
+    settle();
+    EXPECT_FALSE(model().dropMode()) << "drop mode ends with the opening";
+}
+
+TEST_F(Controller, MeetingsAreAnnouncedOnceAroundMidnight)
+{
+    now = local(2026, 3, 10, 23, 59, 0);
+    make();
+    meetingIn(30s, true);
+    advance(30);
+    advance(15); // a tick 15 s after the start
+    ASSERT_EQ(queued(QStringLiteral("meeting:m1:") + QString::number(std::chrono::duration_cast<std::chrono::seconds>(
+                                                                       (now - 15s).time_since_epoch())
+                                                                       .count())),
+              1);
+    const CorvelAlert alert = model().alerts().items().front();
+    EXPECT_EQ(alert.subtitle, QStringLiteral("Starting now. Join from here."));
+    ASSERT_EQ(alert.actions.size(), 1);
+    EXPECT_EQ(alert.actions.front().title, QStringLiteral("Join"));
+
+    // Past midnight the same meeting is not announced again.
+    controller->finish(alert);
+    for (int i = 0; i < 5; ++i)
+        advance(15);
+    EXPECT_TRUE(model().alerts().items().isEmpty());
+    const QStringList marks = defaults->stringList(QStringLiteral("alerts.fired")).value_or(QStringList());
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_TRUE(marks.front().startsWith(QStringLiteral("2026-03-10|meeting:m1:"))) << "kept on its start day";
+
+    // A meeting 90 s old is not announced; one 89 s old is.
+    meetingIn(-90s, false);
+    advance(0.001);
+    EXPECT_TRUE(model().alerts().items().isEmpty());
+}
+
+TEST_F(Controller, MarksOnDaylightSavingDays)
+{
+    // 8 March 2026: New York skips from 2:00 to 3:00.
+    now = local(2026, 3, 8, 1, 59, 50);
+    make();
+    meetingIn(5s, false);
+    advance(15);
+    ASSERT_EQ(model().alerts().items().size(), 1);
+    const CorvelAlert alert = model().alerts().items().front();
+    EXPECT_TRUE(alert.subtitle.startsWith(QStringLiteral("Starting now, until "))) << alert.subtitle.toStdString();
+    EXPECT_TRUE(alert.subtitle.contains(QStringLiteral("3:29"))) << "the end after the skipped hour";
+    controller->finish(alert);
+    advance(15);
+    advance(15);
+    EXPECT_TRUE(model().alerts().items().isEmpty()) << "announced once across the skipped hour";
+    EXPECT_TRUE(defaults->stringList(QStringLiteral("alerts.fired"))->front().startsWith(QStringLiteral("2026-03-08|")));
+}
+
+TEST_F(Controller, DeviceBatteryTimerAndAgentMirrors)
+{
+    make();
+    // Devices: a removal replaces the waiting arrival of the same device.
+    controller->deviceChanged(DeviceEvent{DeviceEvent::Kind::usb, QStringLiteral("Magic Keyboard"), true});
+    controller->deviceChanged(DeviceEvent{DeviceEvent::Kind::usb, QStringLiteral("Magic Keyboard"), false});
+    ASSERT_EQ(queued(QStringLiteral("device:usb:Magic Keyboard")), 1);
+    EXPECT_EQ(model().alerts().items().back().title, QStringLiteral("Magic Keyboard disconnected"));
+    EXPECT_EQ(model().alerts().items().back().glyph, AlertGlyph::symbol(QStringLiteral("keyboard.fill")));
+    CorvelConfig quiet = model().config();
+    quiet.behavior.momentDevices = false;
+    model().setConfig(quiet);
+    controller->deviceChanged(DeviceEvent{DeviceEvent::Kind::display, QStringLiteral("Office Monitor"), true});
+    EXPECT_EQ(queued(QStringLiteral("device:display:Office Monitor")), 0);
+
+    // Battery: once per discharge at 20 % or below.
+    system.setHasBattery(true);
+    for (int percent : {22, 20, 15, 5}) {
+        system.setBatteryPercent(percent);
+        settle();
+    }
+    EXPECT_EQ(queued(QStringLiteral("battery")), 1);
+    for (const CorvelAlert& a : model().alerts().items()) {
+        if (a.dedupeKey == QStringLiteral("battery")) {
+            EXPECT_EQ(a.subtitle, QStringLiteral("20% remaining. Plug in soon."));
+        }
+    }
+
+    // The timer's ring as a banner, once, and gone when it stops ringing.
+    timer.setDuration(0);
+    timer.setAlerting(true);
+    settle();
+    timer.setEndDate(now);
+    settle();
+    EXPECT_EQ(queued(QStringLiteral("timer")), 1);
+    const auto timerAlert = [&] {
+        for (const CorvelAlert& a : model().alerts().items())
+            if (a.dedupeKey == QStringLiteral("timer"))
+                return a;
+        return CorvelAlert{};
+    }();
+    EXPECT_EQ(timerAlert.subtitle, QStringLiteral("0 seconds"));
+    timerAlert.actions.at(0).run(); // "Restart" with no duration does nothing
+    EXPECT_TRUE(timer.alerting());
+    timerAlert.actions.at(1).run(); // "Dismiss"
+    settle();
+    EXPECT_EQ(queued(QStringLiteral("timer")), 0);
+
+    // The agents' alert: the same one twice posts once; clearing it removes the banner.
+    agents.showDemoAlert(true);
+    settle();
+    const std::optional<AgentAlert> same = agents.alert();
+    agents.setAlert(same);
+    settle();
+    EXPECT_EQ(queued(QStringLiteral("agent")), 1);
+    agents.dismissAlert();
+    settle();
+    EXPECT_EQ(queued(QStringLiteral("agent")), 0);
+}
+
+TEST_F(Controller, MomentsLastTheirScaledTime)
+{
+    for (auto [speed, seconds] : {std::pair{0.0, 2.9}, std::pair{2.0, 4.64}, std::pair{0.3, 1.74}}) {
+        SCOPED_TRACE(speed);
+        defaults->setNumber(QStringLiteral("corvel.speed"), speed);
+        make();
+        controller->flashCharging();
+        EXPECT_TRUE(model().chargingFlash());
+        advance(seconds - 0.01);
+        EXPECT_TRUE(model().chargingFlash());
+        advance(0.02);
+        EXPECT_FALSE(model().chargingFlash());
+        controller.reset();
+    }
+    defaults->remove(QStringLiteral("corvel.speed"));
+
+    make();
+    // A second charge 2 s into the moment keeps it 2.9 s from then.
+    system.setOnACPower(true);
+    settle();
+    EXPECT_TRUE(model().chargingFlash()) << "power connected after launch";
+    advance(2);
+    system.setOnACPower(false);
+    system.setOnACPower(true);
+    settle();
+    advance(2);
+    EXPECT_TRUE(model().chargingFlash());
+    advance(1);
+    EXPECT_FALSE(model().chargingFlash());
+
+    // Built-in speakers raise no audio moment; the first named output after launch neither.
+    system.setOutputName(QStringLiteral("Headphones"));
+    settle();
+    EXPECT_FALSE(model().audioFlash()) << "the first name after launch";
+    system.setOutputName(QStringLiteral("HDMI Display Audio"));
+    settle();
+    EXPECT_FALSE(model().audioFlash());
+    system.setOutputName(QStringLiteral("Studio Buds"));
+    settle();
+    ASSERT_TRUE(model().audioFlash());
+    EXPECT_EQ(model().audioFlash()->name, QStringLiteral("Studio Buds"));
+    advance(3.6);
+    EXPECT_FALSE(model().audioFlash());
+}
+
+TEST_F(Controller, TriggerScriptRunsItsCommandsOnTime)
+{
+    make({"--trigger=hub:plan@2.5,collapse@4"});
+    advance(2.4);
+    EXPECT_EQ(kind(), Kind::idle);
+    advance(0.2);
+    EXPECT_EQ(kind(), Kind::hub);
+    EXPECT_EQ(model().page(), CorvelPage::plan);
+    advance(1.5);
+    EXPECT_EQ(kind(), Kind::idle);
+}
