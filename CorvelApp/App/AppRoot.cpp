@@ -9,6 +9,7 @@
 #include "Base/PowerGate.h"
 #include "Base/SoundKit.h"
 #include "Modules/Features.h"
+#include "Modules/Garden/GardenHooks.h"
 #include "Panel/CorvelController.h"
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
@@ -84,6 +85,9 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     const CorvelControllerOptions& o = m_options.controller;
     Features::Environment states{*m_devices, corvel::CorvelPaths::supportDirectory()};
     states.keepsFiles = m_options.keepsFiles;
+    states.defaults = m_defaults.get();
+    states.sessionEvents = m_session.get();
+    states.gardenDemo = m_options.gardenDemo;
     states.startsAssistant = !o.pinned && !o.demo;
     if (o.account)
         states.accountMode = AccountState::Mode::demo(QString::fromStdString(*o.account));
@@ -109,6 +113,13 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
         if (!locked)
             m_controller->showUnlock();
     });
+
+    // The last run's focus session comes back once the controller has wired
+    // its callbacks (a later call is a no-op); the running one is saved at quit.
+    FocusSession& focus = m_features->focus();
+    GardenHooks::followDays(*m_dayClock, m_features->garden(), focus);
+    QTimer::singleShot(0, &focus, [&focus] { focus.restoreRunning(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, &focus, [&focus] { focus.persistNow(); });
 
     if (m_options.render) {
         m_render = std::make_unique<PanelRender>(m_root, *m_options.render);

@@ -1,5 +1,9 @@
 #include "Modules/Features.h"
 
+#include "Modules/Focus/AmbientPlayer.h"
+#include "Modules/Garden/GardenHooks.h"
+#include "Platform/QtAudioOutput.h"
+
 namespace {
 
 std::optional<std::filesystem::path> planFile(const Features::Environment& environment)
@@ -9,14 +13,47 @@ std::optional<std::filesystem::path> planFile(const Features::Environment& envir
     return environment.supportDirectory / "plans.json";
 }
 
+// Focus sessions keep files, and play their sound, only in runs that keep files.
+FocusSession::Environment focusEnvironment(const Features::Environment& environment)
+{
+    FocusSession::Environment focus;
+    focus.defaults = environment.defaults;
+    focus.sessionEvents = environment.sessionEvents;
+    if (environment.keepsFiles) {
+        focus.store = std::make_unique<FocusStore>(environment.supportDirectory);
+        focus.ambient = std::make_unique<AmbientPlayer>(std::make_unique<QtAudioOutput>());
+    }
+    return focus;
+}
+
+std::unique_ptr<GardenStore> gardenStore(const Features::Environment& environment)
+{
+    if (!environment.keepsFiles || environment.gardenDemo)
+        return nullptr;
+    return std::make_unique<GardenStore>(environment.supportDirectory / "garden.json");
+}
+
+std::optional<GardenLedger> gardenSeed(const Features::Environment& environment)
+{
+    if (!environment.gardenDemo)
+        return std::nullopt;
+    return GardenLedger::demo(std::chrono::system_clock::now(), corvel::Calendar::current());
+}
+
 } // namespace
 
 Features::Features(const Environment& environment, QObject* parent)
     : QObject(parent), m_keepsFiles(environment.keepsFiles), m_account(environment.accountMode),
       m_privacy(environment.captureDevices), m_notes(environment.supportDirectory / "notes.json"),
+      m_focus(focusEnvironment(environment)),
+      m_garden(gardenStore(environment), corvel::Calendar::current(), {}, gardenSeed(environment)),
       m_planner(environment.supportDirectory / "planner.json"),
       m_pemble(environment.supportDirectory / "pemble", environment.startsAssistant),
       m_plan(m_planner, m_tasks, m_focus, planFile(environment))
-{}
+{
+    GardenHooks::shareStreak(m_garden, m_focus);
+    if (m_garden.store())
+        GardenHooks::install(m_garden, m_focus, m_tasks);
+}
 
 Features::~Features() = default;

@@ -8,6 +8,7 @@
 #include "Modules/Clipboard/ClipboardState.h"
 #include "Modules/Command/CommandState.h"
 #include "Modules/Focus/FocusSession.h"
+#include "Modules/Garden/GardenState.h"
 #include "Modules/Integrations/CalendarNext.h"
 #include "Modules/Mail/MailState.h"
 #include "Modules/Media/MediaState.h"
@@ -31,6 +32,8 @@
 #include <filesystem>
 
 class CaptureDevices;
+class Defaults;
+class SessionEvents;
 
 // Every feature state of the app, one member each: made with the holder, in
 // the order they depend on each other, and destroyed with it. The composition
@@ -49,6 +52,7 @@ class Features : public QObject {
     Q_PROPERTY(CommandState* command READ commandObject CONSTANT FINAL)
     Q_PROPERTY(DailyPlanState* plan READ planObject CONSTANT FINAL)
     Q_PROPERTY(FocusSession* focus READ focusObject CONSTANT FINAL)
+    Q_PROPERTY(GardenState* garden READ gardenObject CONSTANT FINAL)
     Q_PROPERTY(MailState* mail READ mailObject CONSTANT FINAL)
     Q_PROPERTY(MediaState* media READ mediaObject CONSTANT FINAL)
     Q_PROPERTY(NotesState* notes READ notesObject CONSTANT FINAL)
@@ -72,6 +76,9 @@ public:
         bool keepsFiles = true;      // documents are read and written (LaunchOptions::keepsFiles)
         bool startsAssistant = true; // the assistant starts by itself (not in pinned or demo runs)
         AccountState::Mode accountMode = AccountState::Mode::live();
+        Defaults* defaults = nullptr; // the user defaults; none keeps focus settings in the book only
+        SessionEvents* sessionEvents = nullptr; // sleep and wake for focus sessions; none ignores them
+        bool gardenDemo = false;                // a made-up garden that is never saved ("--garden-demo")
     };
 
     explicit Features(const Environment& environment, QObject* parent = nullptr);
@@ -88,6 +95,7 @@ public:
     CommandState& command() { return m_command; }
     DailyPlanState& plan() { return m_plan; }
     FocusSession& focus() { return m_focus; }
+    GardenState& garden() { return m_garden; }
     MailState& mail() { return m_mail; }
     MediaState& media() { return m_media; }
     NotesState& notes() { return m_notes; }
@@ -109,6 +117,7 @@ public:
     const CalendarNext& calendar() const { return m_calendar; }
     const CommandState& command() const { return m_command; }
     const FocusSession& focus() const { return m_focus; }
+    const GardenState& garden() const { return m_garden; }
     const MediaState& media() const { return m_media; }
     const PrivacyState& privacy() const { return m_privacy; }
     const SystemState& system() const { return m_system; }
@@ -125,6 +134,7 @@ private:
     CommandState* commandObject() { return &m_command; }
     DailyPlanState* planObject() { return &m_plan; }
     FocusSession* focusObject() { return &m_focus; }
+    GardenState* gardenObject() { return &m_garden; }
     MailState* mailObject() { return &m_mail; }
     MediaState* mediaObject() { return &m_media; }
     NotesState* notesObject() { return &m_notes; }
@@ -161,6 +171,7 @@ private:
     TasksState m_tasks;
     NotesState m_notes;
     FocusSession m_focus;
+    GardenState m_garden;
     ShieldEngine m_shield;
     PlannerStore m_planner;
     MailState m_mail;

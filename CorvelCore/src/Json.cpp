@@ -64,11 +64,44 @@ std::vector<std::string_view> numberTokens(std::string_view text)
     return tokens;
 }
 
+// Whether some array or object of the text opens at a nesting level of
+// `depthLimit` or more (the outermost is level 0). One pass over the bytes,
+// strings skipped; the text need not be valid JSON.
+bool nestsTooDeep(std::string_view text, int depthLimit)
+{
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\')
+                    ++i;
+            }
+        } else if (c == '[' || c == '{') {
+            if (depth >= depthLimit)
+                return true;
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<Json> parse(std::string_view text, int depthLimit)
 {
-    return parseInspected(text, depthLimit, [](Json::parse_event_t, const Json&) {});
+    // Checked before parsing rather than by the parser's callback: with a
+    // callback, nlohmann's parser rescans an array at the end of each of its
+    // objects, which makes a long list of records quadratic to read.
+    if (nestsTooDeep(text, depthLimit))
+        return std::nullopt;
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const Json::exception&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<Json> parseObject(std::string_view text, int depthLimit)

@@ -14,6 +14,10 @@ TEST(JsonText, ParsesWithinTheNestingLimit)
     EXPECT_FALSE(JsonText::parse(""));
     EXPECT_FALSE(JsonText::parseObject("[1]"));
     EXPECT_TRUE(JsonText::parseObject("{\"a\":[{}]}"));
+    // Brackets inside strings, escaped quotes among them, do not nest.
+    const std::string deepText = "[\"\\\"" + nested(JsonText::maxDepth + 5) + "\"]";
+    EXPECT_TRUE(JsonText::parse(deepText));
+    EXPECT_FALSE(JsonText::parse("[" + nested(JsonText::maxDepth) + ", \"]\"]"));
 }
 
 TEST(JsonText, StringMember)

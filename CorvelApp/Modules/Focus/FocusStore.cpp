@@ -1,0 +1,183 @@
+#include "Modules/Focus/FocusStore.h"
+
+#include "Base/Defaults.h"
+#include "Base/LaunchOptions.h"
+#include "Base/Logging.h"
+#include "Modules/Garden/DayKey.h"
+
+#include <limits>
+#include <system_error>
+
+using namespace std::chrono;
+
+namespace {
+
+constexpr seconds recordLifetime{63'072'000}; // 730 days
+
+std::optional<std::int64_t> legacyInteger(const Defaults* defaults, const char16_t* key)
+{
+    if (!defaults)
+        return std::nullopt;
+    return defaults->integer(QString::fromUtf16(key));
+}
+
+int positiveOr(const Defaults* defaults, const char16_t* key, int fallback)
+{
+    const auto value = legacyInteger(defaults, key);
+    if (!value || *value <= 0 || *value > std::numeric_limits<int>::max())
+        return fallback;
+    return int(*value);
+}
+
+} // namespace
+
+FocusStore::FocusStore(const std::filesystem::path& supportDirectory, Clock clock)
+    : m_bookFile(supportDirectory / "focus.json", 1, clock),
+      m_runningFile(supportDirectory / "focus-running.json", 1, clock),
+      m_runningDocument(supportDirectory / "focus-running.json", 1, clock)
+{}
+
+bool FocusStore::persistsThisRun(const std::vector<std::string>& arguments)
+{
+    return LaunchOptions::keepsFilesFor(arguments);
+}
+
+FocusPrefs FocusStore::prefs(const Defaults* defaults)
+{
+    FocusPrefs prefs;
+    prefs.minutes = positiveOr(defaults, u"focus.focusMinutes", prefs.minutes);
+    prefs.breakMinutes = positiveOr(defaults, u"focus.shortBreakMinutes", prefs.breakMinutes);
+    prefs.longBreakMinutes = positiveOr(defaults, u"focus.longBreakMinutes", prefs.longBreakMinutes);
+    prefs.dailyGoalMinutes = positiveOr(defaults, u"focus.dailyGoalMinutes", prefs.dailyGoalMinutes);
+    return prefs;
+}
+
+FocusBook FocusStore::migrate(const Defaults* defaults, FocusTime now, const corvel::Calendar& calendar)
+{
+    FocusBook book;
+    book.prefs = prefs(defaults);
+    const std::int64_t m = legacyInteger(defaults, u"focus.minutesToday").value_or(0);
+    const std::optional<QString> day =
+        defaults ? defaults->string(QStringLiteral("focus.day")) : std::nullopt;
+    // A day's minutes never reach this bound; it keeps the arithmetic below in range.
+    if (day && day->toStdString() == DayKey::of(now, calendar) && m > 0 && m <= 24 * 60 * 366) {
+        FocusRecord record;
+        record.id = QUuid::createUuid();
+        record.start = now - minutes(m);
+        record.end = now;
+        record.plannedSeconds = record.focusedSeconds = m * 60;
+        record.mode = FocusMode::timer;
+        record.outcome = FocusOutcome::completed;
+        record.tagID = book.prefs.lastTagID;
+        record.note = QStringLiteral("Imported");
+        record.finalStage = m < 25 ? 3 : m < 60 ? 4 : m < 90 ? 5 : 6;
+        book.records.push_back(std::move(record));
+    }
+    return book;
+}
+
+FocusBook FocusStore::loadBook(const Defaults* defaults, FocusTime now, const corvel::Calendar& calendar)
+{
+    LoadResult<FocusBook> result = m_bookFile.load();
+    switch (result.status) {
+    case LoadStatus::fresh: {
+        m_status = LoadStatus::fresh;
+        FocusBook book = migrate(defaults, now, calendar);
+        m_lastError = m_bookFile.save(book);
+        if (m_afterWrite)
+            m_afterWrite();
+        return book;
+    }
+    case LoadStatus::ok:
+    case LoadStatus::migrated:
+        if (result.payload) {
+            m_status = LoadStatus::ok;
+            return std::move(*result.payload);
+        }
+        break;
+    case LoadStatus::newer:
+    case LoadStatus::unreadable:
+        // Saving over either would lose it.
+        qCWarning(lcStorage) << "focus.json is kept read-only for this run:" << m_bookFile.url().c_str();
+        m_status = result.status;
+        break;
+    case LoadStatus::damaged:
+        m_status = LoadStatus::damaged;
+        break;
+    }
+    FocusBook book;
+    book.prefs = prefs(defaults);
+    return book;
+}
+
+void FocusStore::save(const FocusBook& book, FocusTime now)
+{
+    if (m_status == LoadStatus::newer || m_status == LoadStatus::unreadable)
+        return;
+    FocusBook pruned = book;
+    const FocusTime cutoff = now - recordLifetime;
+    std::erase_if(pruned.records, [cutoff](const FocusRecord& record) { return record.end < cutoff; });
+    m_lastError = m_bookFile.save(pruned);
+    if (m_afterWrite)
+        m_afterWrite();
+    if (m_status == LoadStatus::fresh || m_status == LoadStatus::damaged)
+        m_status = LoadStatus::ok;
+}
+
+void FocusStore::checkRunningOwnership()
+{
+    if (m_running != Ownership::unknown)
+        return;
+    const DocumentFile::Peek peek = m_runningDocument.peek();
+    const bool foreign = peek.verdict == LoadStatus::newer || peek.verdict == LoadStatus::unreadable;
+    m_running = foreign ? Ownership::foreign : Ownership::ours;
+    if (m_running == Ownership::foreign)
+        qCWarning(lcStorage) << "focus-running.json belongs to a newer build and is left alone:"
+                             << m_runningDocument.url().c_str();
+}
+
+bool FocusStore::runningFileIsForeign()
+{
+    checkRunningOwnership();
+    return m_running == Ownership::foreign;
+}
+
+FocusStore::RunningLoad FocusStore::loadRunning()
+{
+    LoadResult<RunningFocus> result = m_runningFile.load();
+    if (result.status == LoadStatus::newer || result.status == LoadStatus::unreadable) {
+        if (m_running != Ownership::foreign)
+            qCWarning(lcStorage) << "focus-running.json belongs to a newer build and is left alone:"
+                                 << m_runningDocument.url().c_str();
+        m_running = Ownership::foreign;
+    } else {
+        m_running = Ownership::ours;
+    }
+    return {std::move(result.payload), result.status};
+}
+
+bool FocusStore::saveRunning(const RunningFocus& running)
+{
+    if (runningFileIsForeign())
+        return false;
+    corvel::Json payload;
+    try {
+        payload = running;
+    } catch (const std::exception&) {
+        return false;
+    }
+    // Through the document layer's writer: the same stored form, atomically replaced.
+    m_lastError = m_runningDocument.write(payload);
+    if (m_afterWrite)
+        m_afterWrite();
+    return !m_lastError;
+}
+
+void FocusStore::clearRunning()
+{
+    if (runningFileIsForeign())
+        return;
+    std::error_code ignored; // no file is the usual case; a failed delete is retried at the next change
+    if (std::filesystem::remove(m_runningFile.url(), ignored) && m_afterWrite)
+        m_afterWrite();
+}

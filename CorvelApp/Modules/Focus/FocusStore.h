@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Base/VersionedFile.h"
+#include "Modules/Focus/FocusBook.h"
+
+#include <CorvelCore/Calendar.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+class Defaults;
+
+// The two files of focus sessions in the support folder: "focus.json" (the
+// book) and "focus-running.json" (the session in progress), both versioned
+// documents at version 1. A book or running file written by a newer build, or
+// one that exists but cannot be read, is never overwritten or deleted; an
+// unreadable book is set aside. Made only in runs that keep files. GUI thread.
+class FocusStore {
+public:
+    using Clock = DocumentFile::Clock;
+
+    explicit FocusStore(const std::filesystem::path& supportDirectory, Clock clock = {});
+
+    // Whether a run with these development arguments keeps files at all.
+    static bool persistsThisRun(const std::vector<std::string>& arguments);
+
+    const VersionedFile<FocusBook>& bookFile() const { return m_bookFile; }
+    const VersionedFile<RunningFocus>& runningFile() const { return m_runningFile; }
+
+    // What the last load of the book found: fresh until then; `newer` and
+    // `unreadable` keep the book from being written for the rest of the run.
+    LoadStatus status() const { return m_status; }
+    // Why the last write of either file did not happen; empty when it did.
+    // Writes fail silently for the user: the session keeps its state in memory.
+    std::error_code lastError() const { return m_lastError; }
+
+    // The stored book. A missing file is created at once from the settings an
+    // older build kept in `defaults` (may be null); any other trouble gives a
+    // new book with those settings.
+    FocusBook loadBook(const Defaults* defaults, FocusTime now, const corvel::Calendar& calendar);
+
+    // Writes the book without the records that ended more than 730 days before
+    // `now` (the book passed in keeps them), unless the file on disk is newer.
+    void save(const FocusBook& book, FocusTime now);
+
+    struct RunningLoad {
+        std::optional<RunningFocus> running;
+        LoadStatus status = LoadStatus::fresh;
+    };
+    // Reads the running file. An unreadable one is set aside; a newer one stays
+    // where it is and is from then on never written over or deleted.
+    RunningLoad loadRunning();
+    // Writes the running file; false when it was left alone (see above) or could not be written.
+    bool saveRunning(const RunningFocus& running);
+    // Deletes the running file, unless it is one this build must not touch.
+    void clearRunning();
+    // The running file on disk belongs to a newer build (or could not be read) and is left alone.
+    bool runningFileIsForeign();
+
+    // Called after every write or delete of either file; tests stop the world
+    // there to see what a crash at that moment would leave.
+    void setWriteObserver(std::function<void()> observer) { m_afterWrite = std::move(observer); }
+
+    // The default settings with the four lengths an older build kept in the
+    // user defaults, each where it is above 0.
+    static FocusPrefs prefs(const Defaults* defaults);
+    // The book an older build's user defaults describe: their settings and,
+    // when they counted minutes today, one imported record. Writes nothing.
+    static FocusBook migrate(const Defaults* defaults, FocusTime now, const corvel::Calendar& calendar);
+
+private:
+    enum class Ownership { unknown, ours, foreign };
+    void checkRunningOwnership();
+
+    VersionedFile<FocusBook> m_bookFile;
+    VersionedFile<RunningFocus> m_runningFile;
+    DocumentFile m_runningDocument; // peeks at the running file's version before touching it
+    LoadStatus m_status = LoadStatus::fresh;
+    Ownership m_running = Ownership::unknown;
+    std::function<void()> m_afterWrite;
+    std::error_code m_lastError;
+};

@@ -1,0 +1,57 @@
+#include "Modules/Garden/GardenStore.h"
+
+#include "Base/Logging.h"
+
+#include <CorvelCore/AtomicFile.h>
+
+#include <system_error>
+
+GardenStore::GardenStore(std::filesystem::path url, DocumentFile::Clock clock)
+    : m_file(std::move(url), 1, std::move(clock))
+{}
+
+GardenStore::Load GardenStore::load()
+{
+    std::string bytes;
+    if (const std::error_code error = corvel::AtomicFile::read(url(), bytes)) {
+        if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
+            return {std::nullopt, LoadStatus::fresh};
+        // Something is there that cannot be read now: saving would lose it.
+        m_readOnly = true;
+        qCWarning(lcStorage) << "garden.json cannot be read and is kept read-only:" << url().c_str();
+        return {std::nullopt, LoadStatus::unreadable};
+    }
+    if (const std::optional<corvel::Json> json = corvel::JsonText::parse(bytes)) {
+        try {
+            return {json->get<GardenLedger>(), LoadStatus::ok};
+        } catch (const std::exception&) {
+            // Not a garden: set aside below.
+        }
+    }
+    std::error_code error;
+    const LoadStatus status = m_file.setAside(error);
+    if (status != LoadStatus::damaged) {
+        m_readOnly = true;
+        qCWarning(lcStorage) << "garden.json is damaged and could not be set aside; kept read-only:"
+                             << url().c_str();
+    } else {
+        qCWarning(lcStorage) << "garden.json was damaged and has been set aside:" << url().c_str();
+    }
+    return {std::nullopt, status};
+}
+
+bool GardenStore::save(const GardenLedger& ledger)
+{
+    if (m_readOnly)
+        return false;
+    std::string text;
+    try {
+        text = corvel::Json(ledger).dump(); // object keys come out sorted
+    } catch (const std::exception&) {
+        return false;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(url().parent_path(), ignored);
+    m_lastError = corvel::AtomicFile::write(url(), text);
+    return !m_lastError;
+}
