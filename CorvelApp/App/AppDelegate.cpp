@@ -100,8 +100,10 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::applicationWillTerminate()
 {
-    // The running focus session and the blocking rules write themselves as
-    // their features keep files; nothing else is pending at quit.
+    // The running focus session is written at once (the blocking rules have
+    // nothing to write until blocking exists).
+    if (m_root)
+        m_root->features().focus().persistNow();
 }
 
 QString AppDelegate::permissionLine(const PermissionProbe& probe)
@@ -140,7 +142,9 @@ QString AppDelegate::geometryLine(const NotchGeometry& geometry)
 void AppDelegate::installDayClock()
 {
     DayClock& clock = m_root->dayClock();
-    connect(&clock, &DayClock::dayChanged, this, [](const QString& day) {
+    connect(&clock, &DayClock::dayChanged, this, [this](const QString& day) {
+        // Today's counts start again.
+        m_root->features().focus().recount();
         std::fputs(qPrintable(QLatin1String("DAYCLOCK day=") + day + QLatin1Char('\n')), stdout);
         std::fflush(stdout);
     }, Qt::QueuedConnection);

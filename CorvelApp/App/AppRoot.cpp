@@ -114,12 +114,8 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
             m_controller->showUnlock();
     });
 
-    // The last run's focus session comes back once the controller has wired
-    // its callbacks (a later call is a no-op); the running one is saved at quit.
-    FocusSession& focus = m_features->focus();
-    GardenHooks::followDays(*m_dayClock, m_features->garden(), focus);
-    QTimer::singleShot(0, &focus, [&focus] { focus.restoreRunning(); });
-    connect(qApp, &QCoreApplication::aboutToQuit, &focus, [&focus] { focus.persistNow(); });
+    // The garden follows the days and the focus sessions.
+    GardenHooks::followDays(*m_dayClock, m_features->garden(), m_features->focus());
 
     if (m_options.render) {
         m_render = std::make_unique<PanelRender>(m_root, *m_options.render);

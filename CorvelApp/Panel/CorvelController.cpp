@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QScreen>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -141,6 +142,8 @@ void CorvelController::construct()
         // A rendered picture shows the scenario, not what plays on this desktop.
         if (!m_options.render && m_services.startsFeatures)
             timed("media.start", [&] { f.media().start(); });
+        if (o.focusDemo)
+            applyFocusDemo();
     } else {
         f.calendar().loadDemo(m_services.clock());
         if (o.demoMedia)
@@ -159,12 +162,19 @@ void CorvelController::construct()
                 }));
             }
         }
+        applyFocusDemo();
     }
+    if (o.focusAlert)
+        showFocusAlertDemo(QString::fromStdString(*o.focusAlert));
+    if (o.demo && m_options.focusHistory)
+        f.focus().loadDemoHistory();
 
     model.forcedCompact = o.compact ? std::optional(CompactActivity::plain(*o.compact)) : std::nullopt;
     model.forcedSecondary = o.secondary ? std::optional(CompactActivity::plain(*o.secondary)) : std::nullopt;
     if (o.activity) {
         if (const std::optional<CompactActivity> named = activity(*o.activity)) {
+            if (*o.activity == "break")
+                f.focus().loadBreakDemo(5);
             model.forcedCompact = named;
             model.setExpandedActivity(named);
         }
@@ -364,12 +374,56 @@ void CorvelController::postDemoAlert(const QString& name)
         post(std::move(*alert));
         return;
     }
-    if (name == QLatin1String("battery"))
+    if (name == QLatin1String("focusdone"))
+        showFocusAlertDemo(QStringLiteral("done"));
+    else if (name == QLatin1String("reminder") || name == QLatin1String("withered") ||
+             name == QLatin1String("resume") || name == QLatin1String("break") || name == QLatin1String("badge") ||
+             name == QLatin1String("short"))
+        showFocusAlertDemo(name);
+    else if (name == QLatin1String("battery"))
         post(batteryAlert(18));
     else if (name == QLatin1String("done"))
         m_features.agents().showDemoAlert(false);
     else if (name == QLatin1String("input"))
         m_features.agents().showDemoAlert(true);
+}
+
+void CorvelController::applyFocusDemo()
+{
+    FocusSession& focus = m_features.focus();
+    const std::optional<std::string>& demo = m_options.controller.focusDemo;
+    if (!demo) {
+        focus.loadDemo(18, 25, false);
+        return;
+    }
+    if (*demo == "off" || *demo == "none")
+        return;
+    // "left,planned" in minutes; anything else gives the default.
+    std::vector<double> numbers;
+    for (const QString& piece : QString::fromStdString(*demo).split(QLatin1Char(','))) {
+        bool ok = false;
+        const double value = piece.toDouble(&ok);
+        if (ok && std::isfinite(value))
+            numbers.push_back(value);
+    }
+    if (numbers.size() == 2 && numbers[1] > 0)
+        focus.loadDemo(std::min(numbers[0], numbers[1]), numbers[1], false);
+    else
+        focus.loadDemo(18, 25, false);
+}
+
+void CorvelController::showFocusAlertDemo(const QString& name)
+{
+    // The other focus banners (a finished, withered or short session, a badge,
+    // a resume question, a break's end) come with the focus prompts.
+    if (name != QLatin1String("reminder"))
+        return;
+    CorvelAlert alert = focusReminder();
+    alert.dwell = 4.5;
+    alert.ttl = 600;
+    alert.sound.reset();
+    alert.dedupeKey.reset();
+    post(std::move(alert));
 }
 
 void CorvelController::applyLayoutFlags()
@@ -404,6 +458,8 @@ void CorvelController::fire(const QString& command)
     } else if (name == QLatin1String("alert")) {
         postDemoAlert(argument);
     } else if (name == QLatin1String("activity")) {
+        if (argument == QLatin1String("break"))
+            m_features.focus().loadBreakDemo(5);
         if (const std::optional<CompactActivity> named = activity(argument.toStdString()))
             expandActivity(*named);
     } else if (name == QLatin1String("hub")) {

@@ -115,6 +115,8 @@ public:
     void reminderTick();
     void planTick();
     void stampPresence();
+    // "Time to plant a tree": the focus reminder with its Plant action.
+    CorvelAlert focusReminder();
     void syncAgentAlert();
     void syncTimerAlert(bool refresh);
     void checkBattery(int percent, bool charging);
@@ -132,6 +134,8 @@ public:
     // Demonstrations and the trigger script.
     void fire(const QString& command);
     void postDemoAlert(const QString& name);
+    void showFocusAlertDemo(const QString& name);
+    void applyFocusDemo();
     void applyLayoutFlags();
 
     // A screen appeared, went or moved: re-place the panel on the preferred one.

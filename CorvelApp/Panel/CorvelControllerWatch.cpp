@@ -147,6 +147,10 @@ void CorvelController::observeModules()
             later([this] { m_model->alerts().releaseHeld(); });
     });
 
+    // The last run's focus session comes back (not in a pinned demonstration).
+    if (!m_options.controller.pinned)
+        f.focus().restoreRunning();
+
     // Just before the shape changes, remember the old one for half a second,
     // then look at the pointer again once the new one stands.
     connect(&model, &CorvelModel::presentationWillChange, this, [this] {
@@ -208,6 +212,8 @@ void CorvelController::observeModules()
 
 void CorvelController::focusChanged()
 {
+    if (!m_features.focus().needsResume())
+        m_model->alerts().remove(QStringLiteral("focus-resume"));
     refreshResting(false);
 }
 
@@ -301,9 +307,30 @@ void CorvelController::meetingTick()
     post(std::move(alert));
 }
 
+CorvelAlert CorvelController::focusReminder()
+{
+    FocusSession& focus = m_features.focus();
+    const QString minutes = QString::number(focus.focusMinutes());
+    CorvelAlert alert = alertOf(CorvelAlert::Kind::focusReminder, QStringLiteral("Time to plant a tree"),
+                                QStringLiteral("Start a ") + minutes +
+                                    QStringLiteral(" minute session when you are ready."),
+                                QStringLiteral("Focus"), AlertGlyph::symbol(QStringLiteral("scope")),
+                                PanelColors::plum(), 10, 1800, false, QStringLiteral("focus-reminder"));
+    QPointer<CorvelController> self(this);
+    alert.actions = {AlertAction{QStringLiteral("Plant ") + minutes + QLatin1Char('m'), [self] {
+                                     if (self)
+                                         self->m_features.focus().startFocus();
+                                 }}};
+    alert.sound = SoundKit::Cue::close;
+    return alert;
+}
+
 void CorvelController::reminderTick()
 {
-    m_lastReminderCheck = m_services.clock();
+    const TimePoint now = m_services.clock();
+    if (!m_options.controller.pinned && m_features.focus().dueReminder(m_lastReminderCheck, now))
+        post(focusReminder());
+    m_lastReminderCheck = now;
 }
 
 void CorvelController::planTick()
