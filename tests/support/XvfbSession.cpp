@@ -66,10 +66,47 @@ bool managerAnnounced(const std::string& display)
             c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
         found = reply && xcb_get_property_value_length(reply) > 0;
         std::free(reply);
+        // ...and it redirects the root's children, so a window mapped now is managed.
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr);
+        found = found && attributes && (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+        std::free(attributes);
     }
     std::free(atom);
     xcb_disconnect(c);
     return found;
+}
+
+// openbox announces itself before it has finished starting, and a window
+// mapped in that gap can stay unmapped for good: a probe window must be shown
+// by it first.
+bool managerMapsWindows(const std::string& display)
+{
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(c, probe);
+    xcb_flush(c);
+    bool shown = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!shown && std::chrono::steady_clock::now() < deadline) {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, probe), nullptr);
+        shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        if (!shown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    xcb_destroy_window(c, probe);
+    xcb_flush(c);
+    xcb_disconnect(c);
+    return shown;
 }
 
 } // namespace
@@ -79,6 +116,11 @@ XvfbSession::XvfbSession(int width, int height, bool windowManager, const std::v
     startServer(width, height, serverOptions);
     if (serverRunning() && windowManager)
         startWindowManager();
+}
+
+bool XvfbSession::windowManagerAlive() const
+{
+    return m_windowManager > 0 && ::waitpid(m_windowManager, nullptr, WNOHANG) == 0;
 }
 
 XvfbSession::~XvfbSession()
@@ -177,7 +219,7 @@ bool XvfbSession::tryWindowManager()
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (managerAnnounced(m_display)) {
+        if (managerAnnounced(m_display) && managerMapsWindows(m_display)) {
             lastWords();
             m_problem.clear();
             return true;

@@ -19,6 +19,8 @@ public:
 
     bool serverRunning() const { return m_server > 0; }
     bool windowManagerRunning() const { return m_windowManager > 0; }
+    // Whether the window manager's process is still there (it may have quit since it started).
+    bool windowManagerAlive() const;
     // ":N" once the server runs.
     const std::string& display() const { return m_display; }
     // Why something did not start; empty when all did.

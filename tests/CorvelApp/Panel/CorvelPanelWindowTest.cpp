@@ -111,6 +111,17 @@ int stackingIndex(xcb_window_t window)
     return index;
 }
 
+// What X says of a window that did not show: mapped or not, and its frame.
+std::string mapState(xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(connection(), xcb_get_window_attributes(connection(), window), nullptr);
+    const int state = a ? a->map_state : -1;
+    std::free(a);
+    return "map state " + std::to_string(state) + ", frame " + std::to_string(frameOf(window)) + " of " +
+           std::to_string(window);
+}
+
 // Runs the event loop until `condition` holds or five seconds pass.
 template <typename Condition> bool eventually(Condition condition)
 {
@@ -142,7 +153,8 @@ TEST_F(CorvelPanelWindow, HangsFromTheTopCentreOnEveryWorkspace)
 {
     CorvelPanel panel;
     panel.orderFrontRegardless();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 15000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 15000))
+        << mapState(id(panel)) << (session->windowManagerAlive() ? ", manager alive" : ", manager gone");
 
     // A 1512 × 982 screen without a notch: the virtual notch is centred at 756.
     const NotchGeometry notch = *NotchScreens::preferred();
