@@ -9,6 +9,8 @@
 #include "Base/PowerGate.h"
 #include "Base/SoundKit.h"
 #include "Modules/Features.h"
+#include "Modules/System/BluetoothBattery.h"
+#include "Modules/System/DeviceWatcher.h"
 #include "Panel/CorvelController.h"
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
@@ -90,6 +92,17 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
         states.accountMode = AccountState::Mode::demo(QString::fromStdString(*o.account));
     m_features = std::make_unique<Features>(states);
 
+    // The machine's own state: demonstration values, or this desktop's services
+    // (refreshed only while the user is there). Statistics sample while a page shows them.
+    if (o.demo) {
+        m_features->system().loadDemo();
+        m_features->stats().loadDemo();
+    } else {
+        m_features->system().setAwakeCheck([gate = m_powerGate.get()] { return gate->awake(); });
+        m_features->system().start();
+    }
+    m_bluetoothBattery = std::make_unique<BluetoothBattery>();
+
     m_input = makeGlobalInput();
     m_delays = std::make_unique<TimerDelays>();
     m_engine = std::make_unique<QQmlEngine>();
@@ -105,11 +118,27 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     if (LaunchTrace::enabled())
         services.launchMark = [](const QString& label) { LaunchTrace::mark(label.toStdString()); };
     services.hostView = [this](CorvelPanel& panel, CorvelModel& model) { hostView(panel, model); };
+    services.batteryLevel = [battery = m_bluetoothBattery.get()](const QString& name,
+                                                                 std::function<void(std::optional<int>)> answer) {
+        battery->level(name, std::move(answer));
+    };
     services.debugLine = [](const QString& line) {
         std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
         std::fflush(stdout);
     };
     m_controller = std::make_unique<CorvelController>(m_options, std::move(services));
+    if (!o.demo) {
+        connect(m_controller.get(), &CorvelController::pageActivityChanged, m_features.get(),
+                [stats = &m_features->stats()](const ControllerRules::PageActivity& activity) {
+                    stats->setActive(activity.stats);
+                });
+        m_features->stats().setActive(m_controller->pageActivity().stats);
+        m_deviceWatcher = std::make_unique<DeviceWatcher>();
+        m_deviceWatcher->onEvent = [controller = m_controller.get()](const DeviceEvent& event) {
+            controller->deviceChanged(event);
+        };
+        m_deviceWatcher->start();
+    }
     connect(m_session.get(), &SessionEvents::lockedChanged, m_controller.get(), [this](bool locked) {
         if (!locked)
             m_controller->showUnlock();

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class BluetoothBattery;
 class CaptureDevices;
 class ClockEvents;
 class CorvelController;
@@ -19,6 +20,7 @@ class CorvelPanel;
 class DayClock;
 class Defaults;
 class Delays;
+class DeviceWatcher;
 class DisplayPower;
 class Features;
 class GlobalInput;
@@ -85,10 +87,12 @@ private:
     std::unique_ptr<PowerGate> m_powerGate;
     std::unique_ptr<DayClock> m_dayClock;
     std::unique_ptr<Features> m_features;
+    std::unique_ptr<BluetoothBattery> m_bluetoothBattery;
     std::unique_ptr<GlobalInput> m_input;
     std::unique_ptr<Delays> m_delays;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<CorvelController> m_controller;
+    std::unique_ptr<DeviceWatcher> m_deviceWatcher; // reports to the controller, so it goes first
     QPointer<QQuickItem> m_root;
     QPointer<CorvelPanel> m_viewPanel;
     CorvelModel* m_viewModel = nullptr;
