@@ -13,7 +13,7 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: name
 
-    MomentClock { id: clock; interval: 1 / 60 }
+    MomentClock { id: clock; objectName: "momentClock"; interval: 1 / 60 }
 
     SystemGlyph {
         id: glyph

@@ -18,7 +18,7 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: known ? qsTr("Battery %1 percent").arg(battery) : qsTr("Connected")
 
-    MomentClock { id: clock; interval: 1 / 60 }
+    MomentClock { id: clock; objectName: "momentClock"; interval: 1 / 60 }
 
     Shape {
         anchors.fill: parent

@@ -1,4 +1,5 @@
 import Quelby.Kit
+import Quelby.PanelParts
 import QtQuick
 
 // The clock of one system moment view: it starts when the view appears,
@@ -8,6 +9,8 @@ import QtQuick
 Item {
     id: clock
     property real interval: 1 / 60
+    // Tests stop the ticks and set `now` themselves.
+    property bool ticking: true
     readonly property real begin: Date.now() / 1000
     property real now: begin
     readonly property real factor: Motion.factor
@@ -22,7 +25,7 @@ Item {
         objectName: "momentTicks"
         interval: Math.max(1, Math.round(clock.interval * 1000))
         repeat: true
-        running: !clock.finished
+        running: clock.ticking && !clock.finished
         onTriggered: {
             // The last tick lands on the window's end, then on the finish.
             const t = Date.now() / 1000

@@ -18,7 +18,7 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: qsTr("Charging, %1 percent").arg(percent)
 
-    MomentClock { id: clock; interval: 1 / 60 }
+    MomentClock { id: clock; objectName: "momentClock"; interval: 1 / 60 }
 
     Rectangle {
         objectName: "batteryOutline"

@@ -16,5 +16,5 @@ Text {
     wrapMode: Text.NoWrap
     Accessible.name: percent + qsTr(" percent")
 
-    MomentClock { id: clock; interval: 1 / 30 }
+    MomentClock { id: clock; objectName: "momentClock"; interval: 1 / 30 }
 }
