@@ -37,9 +37,9 @@ PressStyle {
         tile.activated()
     }
 
-    contentItem: Item {
-        implicitWidth: column.implicitWidth
-        implicitHeight: column.implicitHeight
+    // The face is a plain child rather than the content item, so its parts can be named.
+    Item {
+        anchors.fill: parent
         Column {
             id: column
             anchors.horizontalCenter: parent.horizontalCenter

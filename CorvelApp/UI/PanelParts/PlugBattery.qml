@@ -1,7 +1,6 @@
 import Quelby.Kit
 import Quelby.PanelParts
 import QtQuick
-import QtQuick.Shapes
 
 // The charging moment's battery: it fills to the percent while a bolt pops
 // in, then holds. The fill's colour follows the real percent.

@@ -83,7 +83,7 @@ Item {
                             required property var modelData
                             required property int index
                             objectName: "figure" + index
-                            width: legendRow.width / 4
+                            width: parent ? parent.width / 4 : 0
                             spacing: 1
                             Accessible.role: Accessible.StaticText
                             Accessible.name: modelData.title + " " + modelData.value

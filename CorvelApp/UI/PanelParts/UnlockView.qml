@@ -39,7 +39,7 @@ Item {
         id: timeline
         NumberAnimation { target: view; property: "scan"; to: 1; duration: 700 * view.factor; easing.type: Easing.InOutQuad }
         NumberAnimation { target: view; property: "ring"; to: 1; duration: 350 * view.factor; easing.type: Easing.OutQuad }
-        ScriptAction { script: view.step = 1 }
+        PropertyAction { target: view; property: "step"; value: 1 }
     }
     Timer {
         id: reducedWait
