@@ -16,6 +16,7 @@ packages=(
   libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shape0-dev libxcb-dpms0-dev libxcb-xtest0-dev x11-xserver-utils
   qt6-svg-dev
   libdbus-1-dev mpv mpv-mpris playerctl
+  libpulse-dev libudev-dev pulseaudio python3-dbusmock gsettings-desktop-schemas libglib2.0-bin
   fonts-inter fonts-mplus
 )
 

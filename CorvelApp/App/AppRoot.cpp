@@ -10,6 +10,7 @@
 #include "Base/SoundKit.h"
 #include "Modules/Features.h"
 #include "Modules/Garden/GardenHooks.h"
+#include "Modules/System/BluetoothBattery.h"
 #include "Panel/CorvelController.h"
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
@@ -93,6 +94,8 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
         states.accountMode = AccountState::Mode::demo(QString::fromStdString(*o.account));
     m_features = std::make_unique<Features>(states);
 
+    m_bluetoothBattery = std::make_unique<BluetoothBattery>();
+
     m_input = makeGlobalInput();
     m_delays = std::make_unique<TimerDelays>();
     m_engine = std::make_unique<QQmlEngine>();
@@ -104,6 +107,10 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     if (LaunchTrace::enabled())
         services.launchMark = [](const QString& label) { LaunchTrace::mark(label.toStdString()); };
     services.hostView = [this](CorvelPanel& panel, CorvelModel& model) { hostView(panel, model); };
+    services.batteryLevel = [battery = m_bluetoothBattery.get()](const QString& name,
+                                                                 std::function<void(std::optional<int>)> answer) {
+        battery->level(name, std::move(answer));
+    };
     services.debugLine = [](const QString& line) {
         std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
         std::fflush(stdout);

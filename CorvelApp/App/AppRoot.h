@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class BluetoothBattery;
 class CaptureDevices;
 class ClockEvents;
 class CorvelController;
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<PowerGate> m_powerGate;
     std::unique_ptr<DayClock> m_dayClock;
     std::unique_ptr<Features> m_features;
+    std::unique_ptr<BluetoothBattery> m_bluetoothBattery;
     std::unique_ptr<GlobalInput> m_input;
     std::unique_ptr<Delays> m_delays;
     std::unique_ptr<QQmlEngine> m_engine;

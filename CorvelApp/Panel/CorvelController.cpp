@@ -104,6 +104,17 @@ void CorvelController::construct()
         f.timer().setAlerting(true);
     }
 
+    // The machine's own state: demonstration values, or this desktop's
+    // services, refreshed only while the user is there.
+    if (o.demo) {
+        f.system().loadDemo();
+        f.stats().loadDemo();
+    } else if (m_services.startsFeatures) {
+        if (m_services.powerGate)
+            f.system().setAwakeCheck([gate = QPointer<PowerGate>(m_services.powerGate)] { return !gate || gate->awake(); });
+        timed("system.start", [&] { f.system().start(); });
+    }
+
     // Capture devices are probed while the user is there.
     PrivacyState& privacy = f.privacy();
     if (m_services.powerGate)

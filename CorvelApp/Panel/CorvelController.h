@@ -5,6 +5,7 @@
 #include "Modules/Focus/FocusSession.h"
 #include "Modules/Planner/DailyPlanState.h"
 #include "Modules/System/DeviceEvent.h"
+#include "Modules/System/DeviceWatcher.h"
 #include "Modules/Voice/VoiceState.h"
 #include "Panel/ControllerRules.h"
 #include "Panel/CorvelAlert.h"
@@ -190,6 +191,7 @@ private:
     Services m_services;
     Features& m_features;
     std::unique_ptr<CorvelModel> m_model;
+    DeviceWatcher m_devices;
     std::unique_ptr<CorvelPanel> m_panel;
 
     std::unique_ptr<Delays::Pending> m_expandDwell;

@@ -121,6 +121,13 @@ void CorvelController::observeModules()
         });
     });
 
+    // Devices that arrive or leave, as notices (not in a pinned demonstration).
+    if (!m_options.controller.pinned) {
+        m_devices.onEvent = [this](const DeviceEvent& event) { deviceChanged(event); };
+        if (m_services.startsFeatures && !m_options.controller.demo)
+            m_devices.start();
+    }
+
     // The timer's ring is mirrored as a banner.
     for (auto signal : {&TimerState::endDateChanged, &TimerState::pausedRemainingChanged, &TimerState::alertingChanged})
         connect(&f.timer(), signal, this, [this] { later([this] { syncTimerAlert(true); }); });
@@ -221,6 +228,9 @@ void CorvelController::updatePageActivity()
 {
     const bool hub = m_model->presentation().kind() == Presentation::Kind::hub;
     m_pageActivity = ControllerRules::pageActivity(m_model->page(), hub);
+    // Told on every change, also when a value stays the same.
+    if (!m_options.controller.demo)
+        m_features.stats().setActive(m_pageActivity.stats);
     Q_EMIT pageActivityChanged(m_pageActivity);
 }
 

@@ -76,12 +76,15 @@ set(CORVEL_ICON_FILES
   tabler/outline/cloud-snow.svg
   tabler/outline/cloud-storm.svg
   tabler/outline/cloud.svg
+  tabler/outline/device-airpods.svg
   tabler/outline/device-computer-camera.svg
   tabler/outline/device-desktop-exclamation.svg
   tabler/outline/device-desktop.svg
   tabler/outline/device-imac.svg
   tabler/outline/device-laptop.svg
+  tabler/outline/device-mobile.svg
   tabler/outline/device-speaker.svg
+  tabler/outline/device-watch.svg
   tabler/outline/dots.svg
   tabler/outline/ear.svg
   tabler/outline/edit.svg
@@ -140,6 +143,7 @@ set(CORVEL_ICON_FILES
   tabler/outline/wand.svg
   tabler/outline/wave-square.svg
   tabler/outline/waveform.svg
+  tabler/outline/wifi.svg
   tabler/outline/world.svg
   tabler/outline/x.svg
   tabler/outline/zoom-scan.svg

@@ -83,6 +83,17 @@ double MediaParts::dialValue(double x, double y, double side, double current)
     return candidate;
 }
 
+double MediaParts::dialTouch(double x, double y, double side)
+{
+    double a = std::atan2(y - side / 2, x - side / 2) * 180 / M_PI;
+    if (a < 0)
+        a += 360;
+    const double t = std::fmod(a - 135 + 360, 360);
+    if (t > 270)
+        return t - 270 < 45 ? 1 : 0;
+    return t / 270;
+}
+
 double MediaParts::dialNormalised(double proposed)
 {
     if (!(proposed > 0))

@@ -30,6 +30,9 @@ public:
     // The volume dial: the value at a point of a dial `side` wide (y down),
     // given the current value; a proposed value in steps of 0.01; its 5 % step.
     Q_INVOKABLE static double dialValue(double x, double y, double side, double current);
+    // The value a first touch at a point means: where it lands, with no
+    // guard against a jump (a touch is where the user wants the value).
+    Q_INVOKABLE static double dialTouch(double x, double y, double side);
     Q_INVOKABLE static double dialNormalised(double proposed);
     Q_INVOKABLE static int dialStep(double value);
 };

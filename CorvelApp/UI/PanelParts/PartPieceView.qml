@@ -149,34 +149,25 @@ Item {
             }
         }
     }
-    // Until the audio-route glyph arrives: a speaker.
     Component {
         id: audioGlyphPiece
         PieceFrame {
             id: frame
-            SystemGlyph {
+            AudioGlyph {
                 objectName: "pieceAudioGlyph"
-                name: "speaker.wave.2.fill"
-                size: 15
-                weight: 600
-                color: Colors.label
+                name: frame.piece.text
                 width: implicitWidth
                 height: implicitHeight
-                Accessible.name: frame.piece.text
             }
         }
     }
-    // Until the charging moment's own battery arrives: the charging battery glyph.
     Component {
         id: plugBatteryPiece
         PieceFrame {
             id: frame
-            SystemGlyph {
+            PlugBattery {
                 objectName: "piecePlugBattery"
-                name: "battery.100percent.bolt"
-                size: 17
-                weight: 600
-                color: Colors.green
+                percent: frame.piece.percent
                 width: implicitWidth
                 height: implicitHeight
             }
@@ -186,11 +177,9 @@ Item {
         id: plugPercentPiece
         PieceFrame {
             id: frame
-            Text {
+            PlugPercent {
                 objectName: "piecePlugPercent"
-                text: frame.piece.percent + "%"
-                font: Typo.data
-                color: Colors.green
+                percent: frame.piece.percent
                 width: implicitWidth
                 height: implicitHeight
             }
@@ -200,9 +189,9 @@ Item {
         id: audioRingPiece
         PieceFrame {
             id: frame
-            BatteryRing {
+            AudioRing {
                 objectName: "pieceAudioRing"
-                percent: frame.piece.percent
+                battery: frame.piece.percent
                 width: implicitWidth
                 height: implicitHeight
             }

@@ -30,6 +30,8 @@ Item {
     Accessible.role: Accessible.Dial
     Accessible.name: qsTr("Volume")
     Accessible.description: muted ? qsTr("Muted") : Math.round(value * 100) + qsTr(" percent")
+    Accessible.onIncreaseAction: set(Math.min(value + 0.05, 1))
+    Accessible.onDecreaseAction: set(Math.max(value - 0.05, 0))
 
     function set(proposed) {
         const x = MediaParts.dialNormalised(proposed)
@@ -78,8 +80,12 @@ Item {
 
     MouseArea {
         anchors.fill: parent
-        onPressed: mouse => { dial.dragging = true; dial.set(MediaParts.dialValue(mouse.x, mouse.y, dial.side, dial.value)) }
-        onPositionChanged: mouse => dial.set(MediaParts.dialValue(mouse.x, mouse.y, dial.side, dial.value))
+        // The first touch sets the value where it lands (also while muted,
+        // when the ring shows 0 whatever the level); only the moves after it
+        // are kept from jumping across the dial.
+        onPressed: mouse => { dial.dragging = true; dial.set(MediaParts.dialTouch(mouse.x, mouse.y, dial.side)) }
+        // The guard measures from what the ring shows: 0 while muted.
+        onPositionChanged: mouse => dial.set(MediaParts.dialValue(mouse.x, mouse.y, dial.side, dial.target))
         onReleased: dial.dragging = false
         onCanceled: dial.dragging = false
     }

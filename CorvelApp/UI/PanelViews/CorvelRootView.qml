@@ -268,6 +268,18 @@ Item {
                 Binding { target: banner.item; property: "model"; value: root.model; when: banner.item !== null }
                 Binding { target: banner.item; property: "alertID"; value: banner.shownID; when: banner.item !== null }
                 Binding { target: banner.item; property: "live"; value: banner.wanted; when: banner.item !== null }
+
+                // The unlock alert draws the greeting instead of a banner; each alert gets a fresh one.
+                Loader {
+                    id: unlock
+                    objectName: "unlockLoader"
+                    width: content.width
+                    active: root.model.kind === PresentationKind.Alert && root.model.alertQueued
+                            && root.model.alertUnlock
+                    sourceComponent: UnlockView { objectName: "unlockView" }
+                }
+                Binding { target: unlock.item; property: "notch"; value: root.model.notch; when: unlock.item !== null }
+                Binding { target: unlock.item; property: "width"; value: content.width; when: unlock.item !== null }
             }
 
             ContentPresence {

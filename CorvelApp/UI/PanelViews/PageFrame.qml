@@ -12,7 +12,7 @@ Item {
     id: frame
     property int page: 0
     property Features features: null
-    readonly property bool drawsOwn: features !== null && page === PanelPage.Media
+    readonly property bool drawsOwn: features !== null && (page === PanelPage.Media || page === PanelPage.System)
 
     signal gone()
 
@@ -50,12 +50,25 @@ Item {
 
     MediaPage {
         objectName: "mediaPage"
-        visible: frame.drawsOwn
+        visible: frame.drawsOwn && frame.page === PanelPage.Media
         width: frame.width
         height: 204
         media: frame.features ? frame.features.media : null
         system: frame.features ? frame.features.system : null
     }
+
+    // Made only while it shows, so its figures and controls cost nothing elsewhere.
+    Loader {
+        id: systemPage
+        objectName: "systemPageLoader"
+        active: frame.features !== null && frame.page === PanelPage.System
+        width: frame.width
+        height: 204
+        sourceComponent: SystemPage { objectName: "systemPage" }
+    }
+    Binding { target: systemPage.item; property: "stats"; value: frame.features ? frame.features.stats : null; when: systemPage.item !== null }
+    Binding { target: systemPage.item; property: "system"; value: frame.features ? frame.features.system : null; when: systemPage.item !== null }
+    Binding { target: systemPage.item; property: "width"; value: frame.width; when: systemPage.item !== null }
 
     HubGroup {
         objectName: "pageEmpty"

@@ -219,6 +219,8 @@ TEST_F(PanelPartsViews, CompactWingsPerActivity)
                 trailing->setProperty("now", 1'700'000'000.0);
             if (row.trailing == PieceKind::Countdown)
                 trailingChild->setProperty("now", 1'700'000'000.0);
+            if (row.trailing == PieceKind::PlugPercent) // counts up to the percent first
+                QTRY_COMPARE_WITH_TIMEOUT(prop(trailingChild, "text").toString(), row.trailingText, 3000);
             EXPECT_EQ(prop(trailingChild, "text").toString(), row.trailingText);
         }
 

@@ -1,0 +1,158 @@
+// The sound output against a real PulseAudio daemon that the test starts in a
+// private runtime folder with a null sink: volume, mute and the device's
+// name, read and set through PulseSoundOutput and the system state, checked
+// with pactl; and a missing server.
+#include "TempDir.h"
+
+#include "Modules/System/SystemState.h"
+#include "Platform/SoundOutput.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int ms = 8000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class PulseAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
+            GTEST_SKIP() << "pulseaudio and pactl are not installed";
+        m_socket = QString::fromStdString((m_dir.path() / "native").string());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString dir = QString::fromStdString(m_dir.path().string());
+        environment.insert(QStringLiteral("HOME"), dir);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
+        environment.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir);
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_daemon.setProcessEnvironment(environment);
+        m_daemon.setProcessChannelMode(QProcess::MergedChannels);
+        m_daemon.start(QStringLiteral("pulseaudio"),
+                       {QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
+                        QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
+                        QStringLiteral("--load=module-native-protocol-unix socket=") + m_socket +
+                            QStringLiteral(" auth-anonymous=1"),
+                        QStringLiteral("--load=module-null-sink sink_name=desk "
+                                       "sink_properties='device.description=\"Desk Speakers\"'")});
+        ASSERT_TRUE(m_daemon.waitForStarted(5000));
+        ASSERT_TRUE(waitUntil([&] { return pactl({QStringLiteral("info")}).contains("Default Sink: desk"); }))
+            << m_daemon.readAll().toStdString();
+        qputenv("PULSE_SERVER", (QStringLiteral("unix:") + m_socket).toUtf8());
+    }
+    void TearDown() override
+    {
+        qunsetenv("PULSE_SERVER");
+        if (m_daemon.state() != QProcess::NotRunning) {
+            m_daemon.terminate();
+            if (!m_daemon.waitForFinished(5000))
+                m_daemon.kill();
+            m_daemon.waitForFinished(2000);
+        }
+    }
+    QByteArray pactl(const QStringList& arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + m_socket);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral("pactl"), arguments);
+        process.waitForFinished(5000);
+        return process.readAllStandardOutput();
+    }
+    QByteArray sink() { return pactl({QStringLiteral("list"), QStringLiteral("sinks")}); }
+
+    corvel::test::TempDir m_dir;
+    QString m_socket;
+    QProcess m_daemon;
+};
+
+TEST_F(PulseAudioTest, ReadsTheDefaultSinkAndFollowsItsChanges)
+{
+    PulseSoundOutput output;
+    ASSERT_TRUE(waitUntil([&] { return output.reading().hasDevice; }));
+    EXPECT_TRUE(output.isAvailable());
+    EXPECT_EQ(output.reading().name, QStringLiteral("Desk Speakers"));
+    EXPECT_DOUBLE_EQ(*output.reading().volume, 1.0);
+    EXPECT_FALSE(output.reading().muted);
+
+    // Changes made elsewhere arrive without asking.
+    pactl({QStringLiteral("set-sink-volume"), QStringLiteral("desk"), QStringLiteral("32768")});
+    pactl({QStringLiteral("set-sink-mute"), QStringLiteral("desk"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return output.reading().muted && *output.reading().volume < 0.6; }));
+    EXPECT_NEAR(*output.reading().volume, 0.5, 0.001);
+
+    // A new default sink is followed, with its own name.
+    pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=phones"),
+           QStringLiteral("sink_properties=device.description=Headphones")});
+    pactl({QStringLiteral("set-default-sink"), QStringLiteral("phones")});
+    ASSERT_TRUE(waitUntil([&] { return output.reading().name == QStringLiteral("Headphones"); }));
+}
+
+TEST_F(PulseAudioTest, TheSystemStateSetsVolumeAndMuteOnTheSink)
+{
+    PulseSoundOutput output;
+    SystemState::Services services;
+    services.audio = &output;
+    double clock = 0;
+    SystemState state(services, [&] { return clock; });
+    state.start();
+    ASSERT_TRUE(waitUntil([&] { return state.outputName() == QStringLiteral("Desk Speakers"); }));
+    EXPECT_DOUBLE_EQ(state.volume(), 1.0);
+
+    state.setVolume(0.25);
+    ASSERT_TRUE(waitUntil([&] { return sink().contains("16384 /  25%"); })) << sink().toStdString();
+    state.toggleMute();
+    EXPECT_TRUE(state.isMuted());
+    ASSERT_TRUE(waitUntil([&] { return sink().contains("Mute: yes"); }));
+
+    // Dragging while muted sets the level and unmutes the device.
+    state.setVolume(0.4);
+    EXPECT_FALSE(state.isMuted());
+    ASSERT_TRUE(waitUntil([&] { return sink().contains("Mute: no"); }));
+
+    // The device's own changes come back once the edit hold is over.
+    pactl({QStringLiteral("set-sink-volume"), QStringLiteral("desk"), QStringLiteral("65536")});
+    ASSERT_TRUE(waitUntil([&] { return output.reading().volume == 1.0; }));
+    EXPECT_DOUBLE_EQ(state.volume(), 0.4) << "held";
+    clock += 2;
+    state.refresh();
+    EXPECT_DOUBLE_EQ(state.volume(), 1.0);
+}
+
+TEST_F(PulseAudioTest, WithoutAServerNothingIsReadAndNothingBreaks)
+{
+    TearDown(); // the daemon goes away
+    qputenv("PULSE_SERVER", "unix:/nonexistent/quelby-native");
+    PulseSoundOutput output;
+    SystemState::Services services;
+    services.audio = &output;
+    SystemState state(services, {});
+    state.start();
+    QTest::qWait(500);
+    EXPECT_FALSE(output.isAvailable());
+    EXPECT_FALSE(output.reading().hasDevice);
+    state.setVolume(0.3);
+    state.toggleMute();
+    EXPECT_DOUBLE_EQ(state.volume(), 0.3);
+    EXPECT_FALSE(state.isMuted());
+    qunsetenv("PULSE_SERVER");
+}
+
+} // namespace
