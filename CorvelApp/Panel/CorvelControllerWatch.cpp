@@ -86,14 +86,18 @@ void CorvelController::observeModules()
     connect(&f.agents(), &AgentsState::alertChanged, this, &CorvelController::syncAgentAlert, Qt::QueuedConnection);
     later([this] { syncAgentAlert(); });
 
-    // Power connected later (not at launch) plays the charging moment.
+    // Power connected later (not at launch) plays the charging moment. The
+    // power source answers after start-up: its first answer is the value at
+    // launch, not a change.
     m_lastOnACPower = f.system().onACPower();
+    connect(&f.system(), &SystemState::powerKnownChanged, this,
+            [this] { m_lastOnACPower = m_features.system().onACPower(); });
     connect(&f.system(), &SystemState::onACPowerChanged, this, [this] {
         const bool onAC = m_features.system().onACPower();
         if (onAC == m_lastOnACPower)
             return;
         m_lastOnACPower = onAC;
-        if (!onAC)
+        if (!onAC || !m_features.system().powerKnown())
             return;
         later([this] {
             if (m_model->config().behavior.momentCharging)

@@ -174,12 +174,22 @@ void SystemState::applyPower()
     // Without a battery the other fields keep what they last knew.
     if (!reading->hasBattery) {
         setHasBattery(false);
+        setPowerKnown();
         return;
     }
     setBatteryPercent(reading->percent);
     setCharging(reading->charging);
     setOnACPower(reading->onAC);
     setHasBattery(true);
+    setPowerKnown();
+}
+
+void SystemState::setPowerKnown()
+{
+    if (m_powerKnown)
+        return;
+    m_powerKnown = true;
+    Q_EMIT powerKnownChanged();
 }
 
 void SystemState::applyAudio()

@@ -123,6 +123,10 @@ public:
     bool bluetoothOn() const { return m_bluetoothOn; }
     bool bluetoothAvailable() const { return m_bluetoothAvailable; }
     bool bluetoothKnown() const { return m_bluetoothKnown; }
+    // The power source has answered once: what onACPower says is a reading,
+    // not the value from before the first answer.
+    bool powerKnown() const { return m_powerKnown; }
+    void setPowerKnown();
     bool darkMode() const { return m_darkMode; }
     bool keepAwake() const { return m_keepAwake; }
     // The default output device; empty when unknown.
@@ -166,6 +170,7 @@ Q_SIGNALS:
     void bluetoothOnChanged();
     void bluetoothAvailableChanged();
     void bluetoothKnownChanged();
+    void powerKnownChanged();
     void darkModeChanged();
     void keepAwakeChanged();
     void outputNameChanged();
@@ -230,6 +235,7 @@ private:
     bool m_bluetoothOn = false;
     bool m_bluetoothAvailable = false;
     bool m_bluetoothKnown = false;
+    bool m_powerKnown = false;
     bool m_darkMode = false;
     bool m_keepAwake = false;
     QString m_outputName;

@@ -430,6 +430,13 @@ TEST_F(Controller, MomentsLastTheirScaledTime)
     defaults->remove(QStringLiteral("corvel.speed"));
 
     make();
+    // The power source's first answer after start-up is the state at launch: no moment.
+    system.setOnACPower(true);
+    system.setPowerKnown();
+    settle();
+    EXPECT_FALSE(model().chargingFlash()) << "plugged in at launch";
+    system.setOnACPower(false);
+    settle();
     // A second charge 2 s into the moment keeps it 2.9 s from then.
     system.setOnACPower(true);
     settle();
