@@ -229,6 +229,8 @@ SystemAgentEnvironment::SystemAgentEnvironment(Locations locations) : m_location
 
     // Processes: their command lines, and the program names an application's
     // Exec line is matched against (the executable when readable, else argv[0]).
+    if (!m_locations.readProcesses)
+        return;
     std::set<std::string> programs;
     std::error_code error;
     for (fs::directory_iterator it(m_locations.procRoot, error); !error && it != fs::directory_iterator();

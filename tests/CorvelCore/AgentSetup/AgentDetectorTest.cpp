@@ -315,4 +315,12 @@ TEST(SystemAgentEnvironment, ReadsDesktopEntriesAndProcesses)
         << "a helper whose name only begins like the program";
     const AgentDetection codex = AgentDetector::detect(spec(AgentKind::codex), environment);
     EXPECT_FALSE(codex.installed) << "a command without the execute bit";
+
+    // Without reading processes: the same applications, nothing running.
+    locations.readProcesses = false;
+    const SystemAgentEnvironment still(locations);
+    EXPECT_EQ(still.applicationNamed("Visual Studio Code.app"), codePath);
+    EXPECT_TRUE(still.runningApplications().empty());
+    EXPECT_TRUE(still.processCommandLines().empty());
+    EXPECT_FALSE(AgentDetector::isRunning(spec(AgentKind::vscode), still));
 }
