@@ -1,4 +1,5 @@
 #include <CorvelCore/AgentDetector.h>
+#include <CorvelCore/DesktopEntry.h>
 
 #include "TempDir.h"
 
@@ -323,4 +324,21 @@ TEST(SystemAgentEnvironment, ReadsDesktopEntriesAndProcesses)
     EXPECT_TRUE(still.runningApplications().empty());
     EXPECT_TRUE(still.processCommandLines().empty());
     EXPECT_FALSE(AgentDetector::isRunning(spec(AgentKind::vscode), still));
+}
+
+TEST(DesktopEntry, ReadsTheMainGroupAndItsCommand)
+{
+    const DesktopEntry entry = DesktopEntry::parse("# comment\n[Desktop Entry]\nName=Code\nName[de]=Kode\n"
+                                                   "Icon = vscode \nExec=/usr/bin/code --new-window %F\n"
+                                                   "[Desktop Action new]\nIcon=other\n");
+    EXPECT_EQ(entry.name, "Code");
+    EXPECT_EQ(entry.icon, "vscode");
+    const std::pair<const char*, std::vector<std::string>> commands[] = {
+        {"/usr/bin/code --new-window %F", {"/usr/bin/code", "--new-window"}},
+        {"\"/opt/My App/run\" --x=%u", {"/opt/My App/run", "--x="}},
+        {"printf 100%%", {"printf", "100%"}},
+        {"", {}},
+    };
+    for (const auto& [exec, words] : commands)
+        EXPECT_EQ(DesktopEntry::command(exec), words) << exec;
 }
