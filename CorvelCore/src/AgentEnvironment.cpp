@@ -52,26 +52,6 @@ bool executable(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// The base name of the program an Exec line starts, past an "env" prefix with
-// its options and assignments. Sandbox launchers start every one of their
-// apps, so their entries cannot be told apart by process and give nothing.
-std::string execProgram(std::string_view exec)
-{
-    const std::vector<std::string> words = DesktopEntry::execWords(exec);
-    auto word = words.begin();
-    if (word != words.end() && baseName(*word) == "env") {
-        ++word;
-        while (word != words.end() && (word->starts_with('-') || word->find('=') != std::string::npos))
-            ++word;
-    }
-    if (word == words.end())
-        return {};
-    std::string program = baseName(*word);
-    if (program == "flatpak" || program == "snap")
-        return {};
-    return program;
-}
-
 bool tryExecFound(const std::string& tryExec, const std::vector<std::string>& path)
 {
     if (tryExec.empty())
@@ -140,7 +120,7 @@ SystemAgentEnvironment::SystemAgentEnvironment(Locations locations) : m_location
             if (entry.hidden || (!entry.type.empty() && entry.type != "Application") ||
                 !tryExecFound(entry.tryExec, m_locations.path))
                 continue;
-            m_applications.push_back({file.string(), id, entry.name, execProgram(entry.exec)});
+            m_applications.push_back({file.string(), id, entry.name, DesktopEntry::program(entry.exec)});
         }
     }
 

@@ -13,6 +13,12 @@ std::string_view trim(std::string_view text)
     return text.substr(start, end - start + 1);
 }
 
+std::string baseName(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 } // namespace
 
 DesktopEntry DesktopEntry::parse(std::string_view text)
@@ -80,6 +86,23 @@ std::vector<std::string> DesktopEntry::execWords(std::string_view exec)
     if (inWord)
         words.push_back(std::move(word));
     return words;
+}
+
+std::string DesktopEntry::program(std::string_view exec)
+{
+    const std::vector<std::string> words = execWords(exec);
+    auto word = words.begin();
+    if (word != words.end() && baseName(*word) == "env") {
+        ++word;
+        while (word != words.end() && (word->starts_with('-') || word->find('=') != std::string::npos))
+            ++word;
+    }
+    if (word == words.end())
+        return {};
+    std::string name = baseName(*word);
+    if (name == "flatpak" || name == "snap")
+        return {};
+    return name;
 }
 
 std::vector<std::string> DesktopEntry::command(std::string_view exec)

@@ -22,6 +22,11 @@ struct DesktopEntry {
     // The words of an Exec line: double quotes group, a backslash inside them escapes.
     static std::vector<std::string> execWords(std::string_view exec);
 
+    // The base name of the program an Exec line starts, past an "env" prefix
+    // with its options and assignments. Sandbox launchers start every one of
+    // their apps, so their entries cannot be told apart by process: empty.
+    static std::string program(std::string_view exec);
+
     // The command an Exec line starts, without field codes ("%f", "%U", ...);
     // "%%" stands for one percent sign.
     static std::vector<std::string> command(std::string_view exec);
