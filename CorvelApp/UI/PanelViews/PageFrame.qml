@@ -12,7 +12,7 @@ Item {
     id: frame
     property int page: 0
     property Features features: null
-    readonly property bool drawsOwn: features !== null && page === PanelPage.Media
+    readonly property bool drawsOwn: features !== null && (page === PanelPage.Media || page === PanelPage.Agents)
 
     signal gone()
 
@@ -50,11 +50,20 @@ Item {
 
     MediaPage {
         objectName: "mediaPage"
-        visible: frame.drawsOwn
+        visible: frame.features !== null && frame.page === PanelPage.Media
         width: frame.width
         height: 204
         media: frame.features ? frame.features.media : null
         system: frame.features ? frame.features.system : null
+    }
+
+    AgentsPage {
+        objectName: "agentsPage"
+        visible: frame.features !== null && frame.page === PanelPage.Agents
+        width: frame.width
+        height: 204
+        pageHeight: 204
+        agents: frame.features ? frame.features.agents : null
     }
 
     HubGroup {
