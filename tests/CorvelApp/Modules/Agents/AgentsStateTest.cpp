@@ -477,3 +477,37 @@ TEST_F(AgentsStateTest, TheReceiverSaysWhyItCannotStart)
     ASSERT_TRUE(folder);
     EXPECT_TRUE(folder->contains(QStringLiteral("does not exist"))) << folder->toStdString();
 }
+
+TEST(AgentIconsTest, ScannedEntriesFirstThenTheRowsIconApplications)
+{
+    TempDir apps;
+    const auto write = [&](const std::string& name, const std::string& icon) {
+        std::ofstream(apps / name) << "[Desktop Entry]\nType=Application\nName=X\nExec=x\nIcon=" << icon << "\n";
+    };
+    std::ofstream(apps / "code.png") << "png";
+    std::ofstream(apps / "other.png") << "png";
+    write("com.microsoft.VSCode.desktop", (apps / "code.png").string());
+    write("scanned.desktop", (apps / "other.png").string());
+    write("missing.desktop", (apps / "gone.png").string());
+
+    AgentIcons& icons = AgentIcons::shared();
+    icons.setApplicationFolders({apps.path().string()});
+    EXPECT_EQ(icons.icon(AgentKind::vscode), QString::fromStdString((apps / "code.png").string()));
+    EXPECT_EQ(icons.icon(AgentKind::cline), QString())
+        << "an agent without an application of its own has no icon, whatever its icon applications";
+    EXPECT_EQ(icons.icon(AgentKind::gemini), QString());
+
+    QSignalSpy changed(&icons, &AgentIcons::iconsChanged);
+    icons.setURL(AgentKind::vscode, QString::fromStdString((apps / "scanned.desktop").string()));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(icons.icon(AgentKind::vscode), QString::fromStdString((apps / "other.png").string()))
+        << "a scanned entry wins over the row's icon applications";
+    icons.setURL(AgentKind::vscode, QString::fromStdString((apps / "scanned.desktop").string()));
+    EXPECT_EQ(changed.count(), 1) << "the same entry changes nothing";
+    EXPECT_EQ(icons.icon(QString::fromStdString((apps / "missing.desktop").string())), QString())
+        << "an icon file that is not there";
+
+    // The icons are the process's: leave them as other tests expect them.
+    icons.setURL(AgentKind::vscode, std::nullopt);
+    icons.setApplicationFolders({});
+}
