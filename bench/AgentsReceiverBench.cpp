@@ -104,8 +104,9 @@ int main(int argc, char** argv)
     received = 0;
     send(path, events, 1000);
     const Run burst = serve(agents, received, 1000);
-    std::printf("burst of 1000 queued events: served in %.3f s, longest event-loop turn %lld ms, %d publishes\n",
-                burst.seconds, static_cast<long long>(burst.longestTurnMs), burst.publishes);
+    std::printf(
+        "burst of 1000 queued events: served in %.3f s, longest event-loop turn %lld ms, %d publishes\n",
+        burst.seconds, static_cast<long long>(burst.longestTurnMs), burst.publishes);
 
     receiver.stop();
     std::error_code ignored;

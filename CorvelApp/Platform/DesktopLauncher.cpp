@@ -14,7 +14,8 @@ bool launch(const QString& entryPath)
     std::string text;
     if (entryPath.isEmpty() || corvel::AtomicFile::read(entryPath.toStdString(), text))
         return false;
-    const std::vector<std::string> words = corvel::DesktopEntry::command(corvel::DesktopEntry::parse(text).exec);
+    const std::vector<std::string> words =
+        corvel::DesktopEntry::command(corvel::DesktopEntry::parse(text).exec);
     if (words.empty())
         return false;
     QStringList arguments;

@@ -52,13 +52,15 @@ ProcessTable ProcessTable::read(const std::string& procRoot)
 {
     std::vector<Process> processes;
     std::error_code error;
-    for (fs::directory_iterator it(procRoot, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+    for (fs::directory_iterator it(procRoot, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
         const std::optional<qint64> pid = number(it->path().filename().string());
         if (!pid)
             continue;
         std::string stat;
         std::string raw;
-        if (corvel::AtomicFile::read(it->path() / "stat", stat) || corvel::AtomicFile::read(it->path() / "cmdline", raw))
+        if (corvel::AtomicFile::read(it->path() / "stat", stat) ||
+            corvel::AtomicFile::read(it->path() / "cmdline", raw))
             continue; // gone meanwhile
         const std::optional<qint64> parent = parentFromStat(stat);
         if (!parent || raw.empty())

@@ -128,8 +128,8 @@ quint32 X11WindowActivation::activeWindow() const
     const Session session = open(m_display);
     if (!session.connection)
         return 0;
-    const std::vector<quint32> active =
-        windowList(session.connection.get(), session.root, atom(session.connection.get(), "_NET_ACTIVE_WINDOW"));
+    const std::vector<quint32> active = windowList(session.connection.get(), session.root,
+                                                   atom(session.connection.get(), "_NET_ACTIVE_WINDOW"));
     return active.empty() ? 0 : active.front();
 }
 

@@ -115,10 +115,12 @@ bool send(std::string_view bytes, std::string_view path, double timeoutSeconds)
 
 UnixSocketServer::UnixSocketServer(std::string path, Handler handler, Limits limits)
     : m_path(std::move(path)), m_handler(std::move(handler)), m_limits(limits)
-{
-}
+{}
 
-UnixSocketServer::~UnixSocketServer() { stop(); }
+UnixSocketServer::~UnixSocketServer()
+{
+    stop();
+}
 
 std::optional<UnixSocketServer::StartError> UnixSocketServer::start()
 {
@@ -367,12 +369,15 @@ std::optional<UnixSocketServer::Clock::time_point> UnixSocketServer::nextDeadlin
     return next;
 }
 
-ThreadedUnixSocketServer::ThreadedUnixSocketServer(std::string path, UnixSocketServer::Handler handler, Limits limits)
+ThreadedUnixSocketServer::ThreadedUnixSocketServer(std::string path, UnixSocketServer::Handler handler,
+                                                   Limits limits)
     : m_server(std::move(path), std::move(handler), limits)
-{
-}
+{}
 
-ThreadedUnixSocketServer::~ThreadedUnixSocketServer() { stop(); }
+ThreadedUnixSocketServer::~ThreadedUnixSocketServer()
+{
+    stop();
+}
 
 std::optional<UnixSocketServer::StartError> ThreadedUnixSocketServer::start()
 {
@@ -403,7 +408,8 @@ void ThreadedUnixSocketServer::run()
     for (;;) {
         int timeout = -1;
         if (const auto due = m_server.nextDeadline()) {
-            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - UnixSocketServer::Clock::now());
+            const auto wait =
+                std::chrono::ceil<std::chrono::milliseconds>(*due - UnixSocketServer::Clock::now());
             timeout = static_cast<int>(std::clamp<std::int64_t>(wait.count(), 0, 60'000));
         }
         pollfd fds[2] = {{m_server.descriptor(), POLLIN, 0}, {m_wake.get(), POLLIN, 0}};

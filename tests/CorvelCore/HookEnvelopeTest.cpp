@@ -92,7 +92,8 @@ TEST(HookEnvelope, EncodeTextKeepsTheAgentsJsonCompact)
                                           : std::string_view(c.text);
         EXPECT_EQ(messages[0], (HookEnvelope::Message{"cursor", json::parse(body), "com.microsoft.VSCode"}));
     }
-    EXPECT_NE(HookEnvelope::encodeText("claude", R"({"big": 1e5})", std::nullopt)->find("1e5"), std::string::npos);
+    EXPECT_NE(HookEnvelope::encodeText("claude", R"({"big": 1e5})", std::nullopt)->find("1e5"),
+              std::string::npos);
     EXPECT_EQ(HookEnvelope::encodeText(std::string(HookEnvelope::envelopeBytes, 's'), "{}", std::nullopt),
               std::nullopt);
 }

@@ -100,7 +100,8 @@ AgentsState::Setup AgentsState::Setup::standard()
     setup.clock = [] { return std::chrono::system_clock::now(); };
     setup.arguments = DevArgs::list();
     setup.environment = [](bool readProcesses) -> std::unique_ptr<corvel::AgentEnvironment> {
-        corvel::SystemAgentEnvironment::Locations locations = corvel::SystemAgentEnvironment::currentLocations();
+        corvel::SystemAgentEnvironment::Locations locations =
+            corvel::SystemAgentEnvironment::currentLocations();
         locations.readProcesses = readProcesses;
         return std::make_unique<corvel::SystemAgentEnvironment>(locations);
     };
@@ -357,7 +358,8 @@ void AgentsState::note(const corvel::AgentTransition& transition)
     const QString id = QString::fromStdString(session.id);
     // A question answered in the terminal: its alert has nothing left to say.
     if (transition.to != AgentStatus::needsInput) {
-        if (m_pendingAlert && m_pendingAlert->kind == AgentAlertKind::needsInput && m_pendingAlert->sessionID == id)
+        if (m_pendingAlert && m_pendingAlert->kind == AgentAlertKind::needsInput &&
+            m_pendingAlert->sessionID == id)
             m_pendingAlert.reset();
         if (m_alert && m_alert->kind == AgentAlertKind::needsInput && m_alert->sessionID == id)
             m_alertStale = true;
@@ -380,8 +382,8 @@ AgentAlert AgentsState::alertFor(const AgentSession& session, AgentAlertKind kin
     alert.kind = kind;
     alert.title = name + (input ? QStringLiteral(" needs you") : QStringLiteral(" finished"));
     alert.subtitle = QString::fromStdString(session.project()) + QStringLiteral(" \u00B7 ") +
-                     text(session.message).value_or(input ? QStringLiteral("Needs your input")
-                                                          : QStringLiteral("Finished"));
+                     text(session.message)
+                         .value_or(input ? QStringLiteral("Needs your input") : QStringLiteral("Finished"));
     alert.sessionID = QString::fromStdString(session.id);
     return alert;
 }
@@ -557,8 +559,9 @@ void AgentsState::setConnected(AgentKind kind, bool on)
         setTools(tools, false);
         return;
     }
-    const corvel::HookResult failure = on ? corvel::AgentHookInstaller::install(*row.hook, *file, m_setup.helperPath)
-                                          : corvel::AgentHookInstaller::uninstall(*row.hook, *file);
+    const corvel::HookResult failure =
+        on ? corvel::AgentHookInstaller::install(*row.hook, *file, m_setup.helperPath)
+           : corvel::AgentHookInstaller::uninstall(*row.hook, *file);
     if (failure)
         m_failures[kind] = Connection::failed(QString::fromStdString(failure->description()));
     else
@@ -593,9 +596,19 @@ void AgentsState::connectClaudeCode()
 const std::vector<std::string>& AgentsState::knownTerminals()
 {
     // Desktop ids of the common terminals, then the editors agents run in.
-    static const std::vector<std::string> ids{
-        "org.gnome.Terminal", "org.gnome.Console", "org.kde.konsole", "xfce4-terminal", "com.mitchellh.ghostty",
-        "org.wezfurlong.wezterm", "kitty", "Alacritty", "foot", "debian-xterm", "xterm", "code", "cursor"};
+    static const std::vector<std::string> ids{"org.gnome.Terminal",
+                                              "org.gnome.Console",
+                                              "org.kde.konsole",
+                                              "xfce4-terminal",
+                                              "com.mitchellh.ghostty",
+                                              "org.wezfurlong.wezterm",
+                                              "kitty",
+                                              "Alacritty",
+                                              "foot",
+                                              "debian-xterm",
+                                              "xterm",
+                                              "code",
+                                              "cursor"};
     return ids;
 }
 
@@ -667,8 +680,9 @@ void AgentsState::activateSession(const QString& sessionID)
     if (m_isDemo)
         return;
     const std::optional<AgentSession> found = session(sessionID);
-    std::vector<std::string> ids = found ? desktopIDs(QString::fromStdString(found->origin.value_or(std::string())))
-                                         : std::vector<std::string>{};
+    std::vector<std::string> ids =
+        found ? desktopIDs(QString::fromStdString(found->origin.value_or(std::string())))
+              : std::vector<std::string>{};
     const auto& known = knownTerminals();
     ids.insert(ids.end(), known.begin(), known.end());
     bringForward(found, std::move(ids));
@@ -707,7 +721,8 @@ void AgentsState::bringForward(std::optional<AgentSession> session, std::vector<
             const std::vector<WindowActivation::Window> windows = layer->windows();
             const ProcessTable table = processes();
             const auto raiseOrLaunch = [&](const std::string& entry) {
-                if (const auto window = TerminalFinder::windowOfProgram(programOf(entry), table, windows, uid, self))
+                if (const auto window =
+                        TerminalFinder::windowOfProgram(programOf(entry), table, windows, uid, self))
                     return layer->activate(*window);
                 return launch(QString::fromStdString(entry));
             };
@@ -721,7 +736,8 @@ void AgentsState::bringForward(std::optional<AgentSession> session, std::vector<
             }
             const std::unique_ptr<corvel::AgentEnvironment> machine = environment(true);
             if (session) {
-                const corvel::AgentDetection app = corvel::AgentDetector::detect(corvel::spec(session->kind()), *machine);
+                const corvel::AgentDetection app =
+                    corvel::AgentDetector::detect(corvel::spec(session->kind()), *machine);
                 if (app.appURL) {
                     outcome.raised = raiseOrLaunch(*app.appURL);
                     return outcome;
@@ -812,10 +828,10 @@ void AgentsState::loadDemo(std::optional<AgentAlertKind> alert, TimePoint now)
                     demoTerminal, now),
         demoSession("b", "claude", "/home/demo/ferrolin-web", S::needsInput, "Bash", none,
                     "Allow Claude to run npm test?", 61s, demoTerminal, now),
-        demoSession("c", "claude", "/home/demo/passkey-app", S::done, none, none, "Added the vault export screen.",
-                    0s, demoTerminal, now),
-        demoSession("d", "codex", "/home/demo/api-server", S::working, "Bash", "pytest -q", none, 47s, demoTerminal,
-                    now),
+        demoSession("c", "claude", "/home/demo/passkey-app", S::done, none, none,
+                    "Added the vault export screen.", 0s, demoTerminal, now),
+        demoSession("d", "codex", "/home/demo/api-server", S::working, "Bash", "pytest -q", none, 47s,
+                    demoTerminal, now),
         demoSession("e", "cursor", "/home/demo/landing", S::working, "Edit", "Hero.tsx", none, 212s,
                     "com.todesktop.230313mzl4w4u92", now),
         demoSession("f", "gemini", "/home/demo/notes-cli", S::done, none, none, "Refactored the parser.", 0s,
@@ -845,8 +861,9 @@ void AgentsState::showDemoAlert(std::optional<AgentAlertKind> kind)
     AgentAlert alert;
     alert.kind = *kind;
     alert.title = input ? QStringLiteral("Claude Code needs you") : QStringLiteral("Claude Code finished");
-    alert.subtitle = input ? QStringLiteral("ferrolin-web \u00B7 Allow Claude to run npm test?")
-                           : QStringLiteral("passkey-app \u00B7 Added the vault export screen and its tests.");
+    alert.subtitle = input
+                         ? QStringLiteral("ferrolin-web \u00B7 Allow Claude to run npm test?")
+                         : QStringLiteral("passkey-app \u00B7 Added the vault export screen and its tests.");
     alert.sessionID = input ? QStringLiteral("b") : QStringLiteral("c");
     setAlert(alert);
 }
@@ -880,17 +897,18 @@ void AgentsState::loadDemoTools()
                 {AgentKind::aider, false, std::nullopt},   {AgentKind::cline, true, std::nullopt}};
     } else {
         const S hooked = fresh ? S::notConnected : S::connected;
-        rows = {{AgentKind::claude, true, hooked},          {AgentKind::codex, true, hooked},
-                {AgentKind::cursor, true, hooked},          {AgentKind::vscode, true, hooked},
+        rows = {{AgentKind::claude, true, hooked},           {AgentKind::codex, true, hooked},
+                {AgentKind::cursor, true, hooked},           {AgentKind::vscode, true, hooked},
                 {AgentKind::gemini, false, S::notConnected}, {AgentKind::copilotCLI, false, hooked},
-                {AgentKind::opencode, true, std::nullopt},  {AgentKind::zed, false, std::nullopt},
-                {AgentKind::xcode, false, std::nullopt},    {AgentKind::windsurf, false, std::nullopt}};
+                {AgentKind::opencode, true, std::nullopt},   {AgentKind::zed, false, std::nullopt},
+                {AgentKind::xcode, false, std::nullopt},     {AgentKind::windsurf, false, std::nullopt}};
     }
     // What is installed here decides the demo tools' application entries, never what runs.
     const std::unique_ptr<corvel::AgentEnvironment> environment = m_setup.environment(false);
     QList<AgentTool> tools;
     for (const Row& row : rows) {
-        const corvel::AgentDetection detection = corvel::AgentDetector::detect(corvel::spec(row.kind), *environment);
+        const corvel::AgentDetection detection =
+            corvel::AgentDetector::detect(corvel::spec(row.kind), *environment);
         AgentTool tool;
         tool.kind = row.kind;
         tool.running = row.running;

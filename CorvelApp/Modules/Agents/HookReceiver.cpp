@@ -6,15 +6,17 @@
 #include <cstring>
 #include <sys/stat.h>
 
-HookReceiver::HookReceiver(std::string path, Messages messages, corvel::UnixSocketLimits limits, QObject* parent)
+HookReceiver::HookReceiver(std::string path, Messages messages, corvel::UnixSocketLimits limits,
+                           QObject* parent)
     : QObject(parent), m_messages(std::move(messages)),
-      m_server(std::move(path),
-               [this](std::string bytes) {
-                   std::vector<corvel::HookEnvelope::Message> decoded = corvel::HookEnvelope::decode(bytes);
-                   if (!decoded.empty() && m_messages)
-                       m_messages(std::move(decoded));
-               },
-               limits)
+      m_server(
+          std::move(path),
+          [this](std::string bytes) {
+              std::vector<corvel::HookEnvelope::Message> decoded = corvel::HookEnvelope::decode(bytes);
+              if (!decoded.empty() && m_messages)
+                  m_messages(std::move(decoded));
+          },
+          limits)
 {
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &HookReceiver::serve);
@@ -55,7 +57,8 @@ void HookReceiver::armDeadline()
         m_deadline.stop();
         return;
     }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - corvel::UnixSocketServer::Clock::now());
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(*due - corvel::UnixSocketServer::Clock::now());
     m_deadline.start(std::max<std::chrono::milliseconds>(wait, std::chrono::milliseconds(0)));
 }
 

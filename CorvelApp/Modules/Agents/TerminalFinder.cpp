@@ -66,8 +66,9 @@ bool runs(const ProcessTable::Process& process, const std::vector<std::string>& 
         return true;
     const auto& interpreters = corvel::AgentDetector::interpreterNames;
     const std::string first = baseName(words[0]);
-    const bool interpreted = std::find(interpreters.begin(), interpreters.end(), first) != interpreters.end() ||
-                             std::find(interpreters.begin(), interpreters.end(), process.program) != interpreters.end();
+    const bool interpreted =
+        std::find(interpreters.begin(), interpreters.end(), first) != interpreters.end() ||
+        std::find(interpreters.begin(), interpreters.end(), process.program) != interpreters.end();
     return interpreted && words.size() > 1 && contains(names, baseName(words[1]));
 }
 
@@ -83,8 +84,9 @@ std::vector<std::string> agentNames(corvel::AgentKind kind)
 }
 
 std::optional<quint32> windowFor(const std::string& cwd, const std::vector<std::string>& names,
-                                 const ProcessTable& table, const std::vector<WindowActivation::Window>& windows,
-                                 unsigned uid, qint64 excluded)
+                                 const ProcessTable& table,
+                                 const std::vector<WindowActivation::Window>& windows, unsigned uid,
+                                 qint64 excluded)
 {
     if (cwd.empty() || windows.empty())
         return std::nullopt;

@@ -25,8 +25,9 @@ std::vector<std::string> agentNames(corvel::AgentKind kind);
 // (newest first within each group), the first whose process or a parent of
 // it owns a window. Windows of `excluded` (this app) never count.
 std::optional<quint32> windowFor(const std::string& cwd, const std::vector<std::string>& names,
-                                 const ProcessTable& table, const std::vector<WindowActivation::Window>& windows,
-                                 unsigned uid, qint64 excluded);
+                                 const ProcessTable& table,
+                                 const std::vector<WindowActivation::Window>& windows, unsigned uid,
+                                 qint64 excluded);
 
 // The window of a running program: a process of user `uid` whose program is
 // `program`, or one of its parents, owns it.

@@ -22,16 +22,22 @@ Caption caption(const AgentTool& tool, int sessionCount)
 {
     const corvel::AgentSpec& row = corvel::spec(tool.kind);
     if (!tool.connection) {
-        return {tool.running ? QStringLiteral("Running, no live status") : QStringLiteral("Not running, no live status"),
-                false, 1, {}};
+        return {tool.running ? QStringLiteral("Running, no live status")
+                             : QStringLiteral("Not running, no live status"),
+                false,
+                1,
+                {}};
     }
     switch (tool.connection->state) {
     case AgentConnection::State::failed:
         return {tool.connection->message, true, 2, {}};
     case AgentConnection::State::connected:
         if (sessionCount == 0)
-            return {tool.running ? QStringLiteral("Connected, waiting for a session") : QStringLiteral("Connected"),
-                    false, 1, {}};
+            return {tool.running ? QStringLiteral("Connected, waiting for a session")
+                                 : QStringLiteral("Connected"),
+                    false,
+                    1,
+                    {}};
         return {AgentViewRules::sessionCount(sessionCount), false, 1, {}};
     case AgentConnection::State::unknown:
     case AgentConnection::State::notConnected:
@@ -83,7 +89,8 @@ QString activityTitle(const std::optional<AgentSession>& session)
 QString activityLast(const AgentSession& session)
 {
     if (session.status == AgentStatus::needsInput)
-        return session.message ? QString::fromStdString(*session.message) : QStringLiteral("Needs your input");
+        return session.message ? QString::fromStdString(*session.message)
+                               : QStringLiteral("Needs your input");
     if (!session.recent.empty() && !session.recent.back().empty())
         return QString::fromStdString(session.recent.back());
     return AgentsState::stepText(session);
@@ -93,7 +100,8 @@ QString miniTitle(const std::optional<AgentSession>& session)
 {
     if (!session)
         return QStringLiteral("No agent session running");
-    return QString::fromStdString(session->project()) + QStringLiteral(": ") + AgentsState::stepText(*session);
+    return QString::fromStdString(session->project()) + QStringLiteral(": ") +
+           AgentsState::stepText(*session);
 }
 
 double pageWidth(double notchWidth)
@@ -135,7 +143,8 @@ QColor AgentGlyphs::tint(int kind)
 
 QString AgentGlyphs::monogram(int kind)
 {
-    return QString::fromStdString(corvel::spec(validKind(kind) ? static_cast<AgentKind>(kind) : AgentKind::claude).monogram);
+    return QString::fromStdString(
+        corvel::spec(validKind(kind) ? static_cast<AgentKind>(kind) : AgentKind::claude).monogram);
 }
 
 QString AgentGlyphs::displayName(int kind)

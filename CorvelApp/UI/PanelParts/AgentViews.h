@@ -22,7 +22,7 @@ struct Caption {
     QString text;
     bool failed = false; // drawn in red
     int lines = 1;
-    QString tooltip;     // "" for none
+    QString tooltip; // "" for none
 
     friend bool operator==(const Caption&, const Caption&) = default;
 };

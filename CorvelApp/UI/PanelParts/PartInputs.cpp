@@ -25,7 +25,8 @@ PartInputs read(const CorvelModel& model, PartInputs::TimePoint now)
     const AgentsState& agents = features.agents();
     in.primaryAgent = agents.primary();
     // Without a session the glyphs draw the agent the tools name first.
-    in.primaryKind = in.primaryAgent ? PartPieces::sessionKind(*in.primaryAgent) : AgentIcons::shared().primaryKind();
+    in.primaryKind =
+        in.primaryAgent ? PartPieces::sessionKind(*in.primaryAgent) : AgentIcons::shared().primaryKind();
     in.agentIcon = AgentIcons::shared().icon(in.primaryKind);
     in.agentSessions = agents.sessions();
     if (const std::optional<AgentAlert> alert = agents.alert())

@@ -84,7 +84,8 @@ protected:
         return s;
     }
     TempDir home;
-    corvel::test::ScopedEnv claudeSettings{"CORVEL_CLAUDE_SETTINGS", (home / ".claude/settings.json").string()};
+    corvel::test::ScopedEnv claudeSettings{"CORVEL_CLAUDE_SETTINGS",
+                                           (home / ".claude/settings.json").string()};
     AgentsState::TimePoint now = AgentsState::TimePoint(std::chrono::seconds(1'700'000'000));
     FakeAgentEnvironment machine;
 };
@@ -137,7 +138,8 @@ TEST_F(AgentsStateTest, SessionsAreOrderedByStatusThenByTheLatestEvent)
                         session("new-work", "gemini", AgentStatus::working, now - 5s),
                         session("done", "claude", AgentStatus::done, now),
                         session("ask", "mystery-agent", AgentStatus::needsInput, now - 500s)});
-    EXPECT_EQ(ids(agents.sessions()), (std::vector<std::string>{"ask", "new-work", "old-work", "done", "idle"}));
+    EXPECT_EQ(ids(agents.sessions()),
+              (std::vector<std::string>{"ask", "new-work", "old-work", "done", "idle"}));
     EXPECT_EQ(agents.primary()->id, "ask");
     EXPECT_EQ(agents.primaryKind(), AgentKind::claude) << "an unknown source counts as Claude Code";
     EXPECT_EQ(AgentIcons::shared().primaryKind(), AgentKind::claude);
@@ -165,7 +167,9 @@ TEST_F(AgentsStateTest, HookEventsBecomeSessionsAndOneAlertPerChange)
             raised.push_back(*agents.alert());
     });
     std::vector<std::pair<AgentKind, std::optional<QString>>> runs;
-    agents.onRunFinished = [&](AgentKind kind, std::optional<QString> origin) { runs.emplace_back(kind, origin); };
+    agents.onRunFinished = [&](AgentKind kind, std::optional<QString> origin) {
+        runs.emplace_back(kind, origin);
+    };
 
     const json base = {{"session_id", "s1"}, {"cwd", "/home/me/shop"}};
     const auto with = [&](json extra) {
@@ -173,7 +177,8 @@ TEST_F(AgentsStateTest, HookEventsBecomeSessionsAndOneAlertPerChange)
         payload.update(extra);
         return payload;
     };
-    agents.receive({event("claude", with({{"hook_event_name", "UserPromptSubmit"}, {"prompt", "add a cart"}}))});
+    agents.receive(
+        {event("claude", with({{"hook_event_name", "UserPromptSubmit"}, {"prompt", "add a cart"}}))});
     EXPECT_TRUE(agents.sessions().isEmpty()) << "published on the next turn";
     agents.flush();
     ASSERT_EQ(agents.sessions().size(), 1);
@@ -194,7 +199,8 @@ TEST_F(AgentsStateTest, HookEventsBecomeSessionsAndOneAlertPerChange)
     EXPECT_EQ(raised[0].sessionID, QStringLiteral("s1"));
 
     // Answered in the terminal: the question's alert goes.
-    agents.receive({event("claude", with({{"hook_event_name", "PreToolUse"}, {"tool_name", "Bash"},
+    agents.receive({event("claude", with({{"hook_event_name", "PreToolUse"},
+                                          {"tool_name", "Bash"},
                                           {"tool_input", {{"command", "npm test"}}}}))});
     agents.flush();
     EXPECT_EQ(agents.alert(), std::nullopt);
@@ -210,12 +216,15 @@ TEST_F(AgentsStateTest, HookEventsBecomeSessionsAndOneAlertPerChange)
     EXPECT_EQ(raised[1].title, QStringLiteral("Claude Code finished"));
     EXPECT_EQ(raised[1].subtitle, QStringLiteral("shop \u00B7 Added the cart."));
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0], std::make_pair(AgentKind::claude, std::optional(QStringLiteral("com.microsoft.VSCode"))));
+    EXPECT_EQ(runs[0],
+              std::make_pair(AgentKind::claude, std::optional(QStringLiteral("com.microsoft.VSCode"))));
 
     // A dismissed alert that was still waiting to be raised never shows.
     agents.dismissAlert();
-    agents.receive({event("gemini", {{"hook_event_name", "Notification"}, {"session_id", "g"},
-                                     {"notification_type", "ToolPermission"}, {"message", "Run ls?"}})});
+    agents.receive({event("gemini", {{"hook_event_name", "Notification"},
+                                     {"session_id", "g"},
+                                     {"notification_type", "ToolPermission"},
+                                     {"message", "Run ls?"}})});
     agents.dismissAlert();
     agents.flush();
     EXPECT_EQ(agents.alert(), std::nullopt);
@@ -226,13 +235,15 @@ TEST_F(AgentsStateTest, HookEventsBecomeSessionsAndOneAlertPerChange)
 TEST_F(AgentsStateTest, TwoAgentsAtOnceAndAQuestionOutranksAFinishedRun)
 {
     AgentsState agents(setup());
-    agents.receive({event("codex", {{"hook_event_name", "UserPromptSubmit"}, {"session_id", "x"}}),
-                    event("gemini", {{"hook_event_name", "BeforeAgent"}, {"session_id", "g"}, {"prompt", "go"}})});
+    agents.receive(
+        {event("codex", {{"hook_event_name", "UserPromptSubmit"}, {"session_id", "x"}}),
+         event("gemini", {{"hook_event_name", "BeforeAgent"}, {"session_id", "g"}, {"prompt", "go"}})});
     now += 10s;
-    agents.receive({event("codex", {{"hook_event_name", "PermissionRequest"}, {"session_id", "x"},
-                                    {"tool_name", "Bash"}}),
-                    event("gemini", {{"hook_event_name", "AfterAgent"}, {"session_id", "g"},
-                                     {"prompt_response", "Done."}})});
+    agents.receive(
+        {event("codex",
+               {{"hook_event_name", "PermissionRequest"}, {"session_id", "x"}, {"tool_name", "Bash"}}),
+         event("gemini",
+               {{"hook_event_name", "AfterAgent"}, {"session_id", "g"}, {"prompt_response", "Done."}})});
     QSignalSpy published(&agents, &AgentsState::sessionsChanged);
     ASSERT_TRUE(QTest::qWaitFor([&] { return published.count() > 0; }, 2000));
     EXPECT_EQ(ids(agents.sessions()), (std::vector<std::string>{"x", "g"}));
@@ -300,8 +311,8 @@ TEST_F(AgentsStateTest, ScansListWhatIsInstalledInTheirOrder)
     machine.commandLines = {"/usr/bin/aider --model x"};
     // Codex's hooks are in place; Claude Code's settings are not valid JSON.
     AgentsState agents(setup());
-    ASSERT_EQ(corvel::AgentHookInstaller::install(corvel::HookMechanism::codexHooks, home / ".codex/hooks.json",
-                                                  agents.helperPath()),
+    ASSERT_EQ(corvel::AgentHookInstaller::install(corvel::HookMechanism::codexHooks,
+                                                  home / ".codex/hooks.json", agents.helperPath()),
               std::nullopt);
     // A session of an agent detection does not find.
     agents.receive({event("claude", {{"hook_event_name", "UserPromptSubmit"}, {"session_id", "c"}})});
@@ -312,8 +323,9 @@ TEST_F(AgentsStateTest, ScansListWhatIsInstalledInTheirOrder)
     // Connected first (Codex, not running), then other hook states (Cursor
     // running, Claude Code from its session, VS Code), then running without
     // hooks (Aider), then the rest (Zed).
-    EXPECT_EQ(kinds(agents.tools()), (std::vector<AgentKind>{AgentKind::codex, AgentKind::claude, AgentKind::cursor,
-                                                             AgentKind::vscode, AgentKind::aider, AgentKind::zed}));
+    EXPECT_EQ(kinds(agents.tools()),
+              (std::vector<AgentKind>{AgentKind::codex, AgentKind::claude, AgentKind::cursor,
+                                      AgentKind::vscode, AgentKind::aider, AgentKind::zed}));
     const AgentTool claude = agents.tools()[1];
     EXPECT_TRUE(claude.installed && claude.running);
     EXPECT_EQ(claude.appURL, std::nullopt);
@@ -333,7 +345,8 @@ TEST_F(AgentsStateTest, TheSwitchWritesAndRemovesHooksKeepingTheUsersOwn)
 {
     const auto settings = home / ".claude/settings.json";
     std::filesystem::create_directories(settings.parent_path());
-    std::ofstream(settings) << R"({"model":"opus","hooks":{"Stop":[{"hooks":[{"type":"command","command":"say done"}]}]}})";
+    std::ofstream(settings)
+        << R"({"model":"opus","hooks":{"Stop":[{"hooks":[{"type":"command","command":"say done"}]}]}})";
     machine.executables = {"/usr/bin/claude", "/usr/bin/gemini"};
     machine.path = {"/usr/bin"};
     AgentsState agents(setup());
@@ -357,21 +370,25 @@ TEST_F(AgentsStateTest, TheSwitchWritesAndRemovesHooksKeepingTheUsersOwn)
 
     agents.setConnected(AgentKind::claude, false);
     written = json::parse(std::ifstream(settings));
-    EXPECT_EQ(written, json::parse(R"({"model":"opus","hooks":{"Stop":[{"hooks":[{"type":"command","command":"say done"}]}]}})"));
+    EXPECT_EQ(
+        written,
+        json::parse(
+            R"({"model":"opus","hooks":{"Stop":[{"hooks":[{"type":"command","command":"say done"}]}]}})"));
     EXPECT_EQ(agents.connection(), AgentConnection::of(AgentConnection::State::notConnected));
 
     // A file the installer must not touch: the failure shows on that agent only, until a retry succeeds.
     std::ofstream(settings) << "{ not json";
     agents.setConnected(AgentKind::claude, true);
-    const AgentConnection failed = AgentConnection::failed(
-        QStringLiteral("settings.json is not valid JSON, so it was left untouched."));
+    const AgentConnection failed =
+        AgentConnection::failed(QStringLiteral("settings.json is not valid JSON, so it was left untouched."));
     EXPECT_EQ(agents.tools()[0].connection, failed);
     EXPECT_EQ(agents.tools()[1].connection, AgentConnection::of(AgentConnection::State::connected));
     EXPECT_EQ(agents.connection(), AgentConnection::of(AgentConnection::State::notConnected))
         << "the connection follows the file, not the failure";
     agents.connectClaudeCode();
     EXPECT_EQ(agents.connection(), failed) << "except right after connecting, which reports it";
-    EXPECT_EQ(failed.text(), QStringLiteral("failed(\"settings.json is not valid JSON, so it was left untouched.\")"));
+    EXPECT_EQ(failed.text(),
+              QStringLiteral("failed(\"settings.json is not valid JSON, so it was left untouched.\")"));
     std::ofstream(settings) << "{}";
     agents.setConnected(AgentKind::claude, true);
     EXPECT_EQ(agents.tools()[0].connection, AgentConnection::of(AgentConnection::State::connected));
@@ -441,8 +458,9 @@ TEST_F(AgentsStateTest, DemonstrationData)
     shown.loadDemo(std::nullopt, now);
     EXPECT_TRUE(shown.sessions().isEmpty());
     // Running first, then the table's order.
-    EXPECT_EQ(kinds(shown.tools()), (std::vector<AgentKind>{AgentKind::opencode, AgentKind::cline, AgentKind::xcode,
-                                                            AgentKind::windsurf, AgentKind::zed, AgentKind::aider}));
+    EXPECT_EQ(kinds(shown.tools()),
+              (std::vector<AgentKind>{AgentKind::opencode, AgentKind::cline, AgentKind::xcode,
+                                      AgentKind::windsurf, AgentKind::zed, AgentKind::aider}));
     EXPECT_EQ(shown.connection(), AgentConnection::of(AgentConnection::State::notConnected));
 
     AgentsState::Setup codex = setup();
@@ -482,7 +500,8 @@ TEST(AgentIconsTest, ScannedEntriesFirstThenTheRowsIconApplications)
 {
     TempDir apps;
     const auto write = [&](const std::string& name, const std::string& icon) {
-        std::ofstream(apps / name) << "[Desktop Entry]\nType=Application\nName=X\nExec=x\nIcon=" << icon << "\n";
+        std::ofstream(apps / name) << "[Desktop Entry]\nType=Application\nName=X\nExec=x\nIcon=" << icon
+                                   << "\n";
     };
     std::ofstream(apps / "code.png") << "png";
     std::ofstream(apps / "other.png") << "png";

@@ -40,7 +40,10 @@ public:
         const auto it = appNames.find(name);
         return it == appNames.end() ? std::nullopt : std::optional(it->second);
     }
-    bool fileExists(const std::string& p) const override { return files.contains(p) || executables.contains(p); }
+    bool fileExists(const std::string& p) const override
+    {
+        return files.contains(p) || executables.contains(p);
+    }
     bool isExecutable(const std::string& p) const override { return executables.contains(p); }
     std::vector<std::string> contentsOfDirectory(const std::string& p) const override
     {

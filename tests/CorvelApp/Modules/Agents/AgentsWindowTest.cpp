@@ -50,18 +50,21 @@ protected:
     {
         auto* process = new QProcess;
         terminals.push_back(process);
-        process->start(QStringLiteral("xterm"),
-                       {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-                        QStringLiteral("cd '%1' && exec sleep 60").arg(QString::fromStdString(folder.string()))});
+        process->start(
+            QStringLiteral("xterm"),
+            {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+             QStringLiteral("cd '%1' && exec sleep 60").arg(QString::fromStdString(folder.string()))});
         if (!process->waitForStarted(5000))
             return 0;
         quint32 found = 0;
-        [[maybe_unused]] const bool managed = QTest::qWaitFor([&] {
-            for (const auto& window : windows->windows())
-                if (window.pid == process->processId())
-                    found = window.id;
-            return found != 0;
-        }, 10000);
+        [[maybe_unused]] const bool managed = QTest::qWaitFor(
+            [&] {
+                for (const auto& window : windows->windows())
+                    if (window.pid == process->processId())
+                        found = window.id;
+                return found != 0;
+            },
+            10000);
         return found;
     }
 
@@ -127,7 +130,8 @@ TEST_F(AgentsWindow, WithoutItsWindowTheAgentsDesktopEntryStarts)
     // The agent's application: a desktop entry whose program is a terminal
     // under a name of its own, so no running terminal counts as it.
     const auto program = dir / "agent-app";
-    std::filesystem::create_symlink(QStandardPaths::findExecutable(QStringLiteral("xterm")).toStdString(), program);
+    std::filesystem::create_symlink(QStandardPaths::findExecutable(QStringLiteral("xterm")).toStdString(),
+                                    program);
     const auto entry = dir / "claude.desktop";
     std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Claude\nExec=" << program.string()
                          << " -T launched -e sleep 60 %U\n";
@@ -143,12 +147,14 @@ TEST_F(AgentsWindow, WithoutItsWindowTheAgentsDesktopEntryStarts)
     EXPECT_TRUE(done.takeFirst().at(0).toBool());
 
     std::optional<WindowActivation::Window> launched;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        for (const auto& window : windows->windows())
-            if (std::find(before.begin(), before.end(), window) == before.end())
-                launched = window;
-        return launched.has_value();
-    }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& window : windows->windows())
+                if (std::find(before.begin(), before.end(), window) == before.end())
+                    launched = window;
+            return launched.has_value();
+        },
+        10000));
     if (launched && launched->pid > 0)
         started.push_back(launched->pid);
 }
@@ -157,10 +163,11 @@ TEST(AgentsWithoutX, NothingIsRaisedAndItIsSaidOnce)
 {
     static int said = 0;
     said = 0;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        if (text.contains(QStringLiteral("No window can be brought forward")))
-            ++said;
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains(QStringLiteral("No window can be brought forward")))
+                ++said;
+        });
     TempDir dir;
     AgentsState::Setup setup;
     setup.home = dir.path();

@@ -92,7 +92,8 @@ TEST(TerminalFinder, TheSessionsFolderLeadsToItsTerminal)
     EXPECT_EQ(TerminalFinder::windowFor("/home/me/api", claude, withAgent, windows, me, 500), 22u);
     // Other users' processes and this app's own window never count.
     EXPECT_EQ(TerminalFinder::windowFor("/home/me/api", {"sshd"}, table, {{77, 400}}, me, 500), std::nullopt);
-    EXPECT_EQ(TerminalFinder::windowFor("/home/me/api", {"quelby"}, table, {{55, 500}}, me, 500), std::nullopt);
+    EXPECT_EQ(TerminalFinder::windowFor("/home/me/api", {"quelby"}, table, {{55, 500}}, me, 500),
+              std::nullopt);
 
     EXPECT_EQ(TerminalFinder::windowOfProgram("code", table, windows, me, 500), 33u);
     EXPECT_EQ(TerminalFinder::windowOfProgram("bash", table, windows, me, 500), 11u) << "through its parent";
@@ -127,7 +128,8 @@ TEST(ProcessTable, ReadsProcFilesAndWalksParents)
     std::vector<qint64> pids;
     for (const auto& p : table.processes())
         pids.push_back(p.pid);
-    EXPECT_EQ(pids, (std::vector<qint64>{1, 42, 43, 44, 45})) << "kernel threads and other names are left out";
+    EXPECT_EQ(pids, (std::vector<qint64>{1, 42, 43, 44, 45}))
+        << "kernel threads and other names are left out";
     const auto xterm = table.find(42);
     ASSERT_TRUE(xterm);
     EXPECT_EQ(xterm->parent, 1);

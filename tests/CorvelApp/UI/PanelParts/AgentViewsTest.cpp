@@ -10,9 +10,9 @@
 
 #include "Base/Locked.h"
 #include "Base/PanelColors.h"
-#include "Platform/AccessibilitySettings.h"
 #include "Modules/Agents/AgentIcons.h"
 #include "Modules/Agents/AgentsState.h"
+#include "Platform/AccessibilitySettings.h"
 #include "UI/PanelParts/AgentViews.h"
 #include "UI/PanelParts/Flag.h"
 
@@ -43,8 +43,8 @@ QString text(const QQuickItem* item)
     return item ? item->property("text").toString() : QStringLiteral("<missing>");
 }
 
-AgentSession session(const char* id, const char* source, AgentStatus status, std::optional<std::string> message = {},
-                     std::vector<std::string> recent = {})
+AgentSession session(const char* id, const char* source, AgentStatus status,
+                     std::optional<std::string> message = {}, std::vector<std::string> recent = {})
 {
     AgentSession s;
     s.id = id;
@@ -76,7 +76,8 @@ const AgentConnection notConnected = AgentConnection::of(AgentConnection::State:
 TEST(AgentViewRules, CardCaptionsAndControls)
 {
     using AgentViewRules::Caption;
-    const QString note = QStringLiteral("Adds hooks to ~/.codex/hooks.json (review once with /hooks in Codex)");
+    const QString note =
+        QStringLiteral("Adds hooks to ~/.codex/hooks.json (review once with /hooks in Codex)");
     struct Row {
         const char* name;
         AgentTool tool;
@@ -85,21 +86,43 @@ TEST(AgentViewRules, CardCaptionsAndControls)
         QString control;
     };
     const Row rows[] = {
-        {"not connected", tool(AgentKind::codex, true, notConnected, QStringLiteral("/a/codex.desktop")), 0,
-         {note, false, 2, note}, "Open"},
+        {"not connected",
+         tool(AgentKind::codex, true, notConnected, QStringLiteral("/a/codex.desktop")),
+         0,
+         {note, false, 2, note},
+         "Open"},
         {"unknown", tool(AgentKind::codex, false, AgentConnection{}), 0, {note, false, 2, note}, "Terminal"},
-        {"connected, running, no session", tool(AgentKind::codex, true, connected), 0,
-         {"Connected, waiting for a session", false, 1, {}}, "Terminal"},
-        {"connected, not running", tool(AgentKind::codex, false, connected), 0, {"Connected", false, 1, {}},
+        {"connected, running, no session",
+         tool(AgentKind::codex, true, connected),
+         0,
+         {"Connected, waiting for a session", false, 1, {}},
+         "Terminal"},
+        {"connected, not running",
+         tool(AgentKind::codex, false, connected),
+         0,
+         {"Connected", false, 1, {}},
          "Terminal"},
         {"one session", tool(AgentKind::codex, true, connected), 1, {"1 session", false, 1, {}}, "Terminal"},
-        {"two sessions", tool(AgentKind::codex, true, connected), 2, {"2 sessions", false, 1, {}}, "Terminal"},
-        {"failed", tool(AgentKind::codex, true, AgentConnection::failed(QStringLiteral("No luck."))), 3,
-         {"No luck.", true, 2, {}}, "Terminal"},
-        {"no hooks, running", tool(AgentKind::aider, true, std::nullopt), 0,
-         {"Running, no live status", false, 1, {}}, "Terminal"},
-        {"no hooks, not running, an app", tool(AgentKind::zed, false, std::nullopt, QStringLiteral("/a/zed.desktop")),
-         0, {"Not running, no live status", false, 1, {}}, "Open"},
+        {"two sessions",
+         tool(AgentKind::codex, true, connected),
+         2,
+         {"2 sessions", false, 1, {}},
+         "Terminal"},
+        {"failed",
+         tool(AgentKind::codex, true, AgentConnection::failed(QStringLiteral("No luck."))),
+         3,
+         {"No luck.", true, 2, {}},
+         "Terminal"},
+        {"no hooks, running",
+         tool(AgentKind::aider, true, std::nullopt),
+         0,
+         {"Running, no live status", false, 1, {}},
+         "Terminal"},
+        {"no hooks, not running, an app",
+         tool(AgentKind::zed, false, std::nullopt, QStringLiteral("/a/zed.desktop")),
+         0,
+         {"Not running, no live status", false, 1, {}},
+         "Open"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -131,7 +154,8 @@ TEST(AgentViewRules, ActivityAndCardLines)
 {
     EXPECT_EQ(AgentViewRules::activityTitle(std::nullopt), QStringLiteral("No agent running"));
     EXPECT_EQ(AgentViewRules::activityTitle(session("shop", "no-such-agent", AgentStatus::working)),
-              QStringLiteral("Claude Code, shop")) << "an unknown source is shown as Claude Code";
+              QStringLiteral("Claude Code, shop"))
+        << "an unknown source is shown as Claude Code";
     EXPECT_EQ(AgentViewRules::activityTitle(session("api", "codex", AgentStatus::working)),
               QStringLiteral("OpenAI Codex, api"));
     struct Row {
@@ -143,7 +167,8 @@ TEST(AgentViewRules, ActivityAndCardLines)
         {"a question", session("a", "claude", AgentStatus::needsInput, "Allow npm test?", {"Read a"}),
          "Allow npm test?"},
         {"a question without words", session("a", "claude", AgentStatus::needsInput), "Needs your input"},
-        {"the last step", session("a", "claude", AgentStatus::working, {}, {"Read a", "Ran: make"}), "Ran: make"},
+        {"the last step", session("a", "claude", AgentStatus::working, {}, {"Read a", "Ran: make"}),
+         "Ran: make"},
         {"an empty last step", session("a", "claude", AgentStatus::working, {}, {"Read a", ""}), "Working"},
     };
     for (const Row& row : rows)
@@ -163,9 +188,10 @@ protected:
 TEST_F(AgentViews, AgentsPageWithDemonstrationAgents)
 {
     agents.loadDemo(std::nullopt, std::chrono::system_clock::now());
-    QuickView view(*kit.services,
-                   "import Quelby.PanelParts\nAgentsPage { metrics.notch: Qt.size(185, 32); width: 376; height: 204 }",
-                   withAgents(), QSize(376, 204));
+    QuickView view(
+        *kit.services,
+        "import Quelby.PanelParts\nAgentsPage { metrics.notch: Qt.size(185, 32); width: 376; height: 204 }",
+        withAgents(), QSize(376, 204));
     ASSERT_EQ(view.error(), "");
     view.settle(150);
     EXPECT_FALSE(view.find("agentsEmpty")->isVisible());
@@ -197,9 +223,10 @@ TEST_F(AgentViews, AgentsPageEmptyAndFresh)
     bare.environment = [](bool) { return std::make_unique<corvel::test::FakeAgentEnvironment>(); };
     AgentsState none(bare);
     QSignalSpy scanned(&none, &AgentsState::scanned);
-    QuickView view(*kit.services,
-                   "import Quelby.PanelParts\nAgentsPage { metrics.notch: Qt.size(185, 32); width: 376; height: 204 }",
-                   {{"agents", QVariant::fromValue(&none)}}, QSize(376, 204));
+    QuickView view(
+        *kit.services,
+        "import Quelby.PanelParts\nAgentsPage { metrics.notch: Qt.size(185, 32); width: 376; height: 204 }",
+        {{"agents", QVariant::fromValue(&none)}}, QSize(376, 204));
     ASSERT_EQ(view.error(), "");
     ASSERT_TRUE(scanned.count() > 0 || scanned.wait(5000)) << "the page scans when it appears";
     EXPECT_TRUE(none.rescanning());
@@ -241,9 +268,10 @@ TEST_F(AgentViews, TheSwitchConnectsAFailedAgent)
     state.setConnected(AgentKind::claude, true);
     ASSERT_EQ(state.tools().front().connection->state, AgentConnection::State::failed);
 
-    QuickView view(*kit.services,
-                   "import Quelby.PanelParts\nAgentsPage { metrics.notch: Qt.size(185, 32); width: 376; height: 204 }",
-                   {{"agents", QVariant::fromValue(&state)}}, QSize(376, 204));
+    QuickView view(
+        *kit.services,
+        "import Quelby.PanelParts\nAgentsPage { metrics.notch: Qt.size(185, 32); width: 376; height: 204 }",
+        {{"agents", QVariant::fromValue(&state)}}, QSize(376, 204));
     ASSERT_EQ(view.error(), "");
     view.settle(80);
     EXPECT_EQ(text(view.find("cardCaption")), "settings.json is not valid JSON, so it was left untouched.");
@@ -260,10 +288,11 @@ TEST_F(AgentViews, TheSwitchConnectsAFailedAgent)
 
 TEST_F(AgentViews, AgentActivityInEachState)
 {
-    QuickView view(*kit.services,
-                   "import Quelby.PanelParts\nAgentActivity { metrics.notch: Qt.size(185, 32); width: implicitWidth; "
-                   "height: 110 }",
-                   withAgents(), QSize(440, 110));
+    QuickView view(
+        *kit.services,
+        "import Quelby.PanelParts\nAgentActivity { metrics.notch: Qt.size(185, 32); width: implicitWidth; "
+        "height: 110 }",
+        withAgents(), QSize(440, 110));
     ASSERT_EQ(view.error(), "");
     view.settle(120);
     EXPECT_EQ(view.find("agentActivityText")->property("title").toString(), "No agent running");
@@ -276,7 +305,8 @@ TEST_F(AgentViews, AgentActivityInEachState)
                         session("shop", "claude", AgentStatus::needsInput, "Allow Claude to run npm test?")});
     view.settle(150);
     EXPECT_EQ(view.find("agentActivityText")->property("title").toString(), "Claude Code, shop");
-    EXPECT_EQ(view.find("agentActivityText")->property("subtitle").toString(), "Allow Claude to run npm test?");
+    EXPECT_EQ(view.find("agentActivityText")->property("subtitle").toString(),
+              "Allow Claude to run npm test?");
     QQuickItem* open = view.find("agentActivityOpen");
     EXPECT_TRUE(open->isVisible());
     EXPECT_EQ(open->property("tint").value<QColor>(), PanelColors::orange());
@@ -325,17 +355,19 @@ TEST_F(AgentViews, GlyphsDrawTheirStatus)
     const Row rows[] = {
         {"no session", -1, -1, false, false, false, "Gemini CLI"},
         {"working", int(AgentStatus::working), int(AgentKind::codex), false, false, true, "OpenAI Codex"},
-        {"needs input", int(AgentStatus::needsInput), int(AgentKind::claude), true, true, false, "Claude Code"},
+        {"needs input", int(AgentStatus::needsInput), int(AgentKind::claude), true, true, false,
+         "Claude Code"},
         {"done", int(AgentStatus::done), int(AgentKind::cursor), true, true, false, "Cursor"},
         {"idle", int(AgentStatus::idle), int(AgentKind::claude), false, false, false, "Claude Code"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        QuickView view(*kit.services,
-                       QStringLiteral("import Quelby.PanelParts\nClaudeMark { size: 40; status: %1; kind: %2 }")
-                           .arg(row.status)
-                           .arg(row.kind),
-                       {}, QSize(60, 60));
+        QuickView view(
+            *kit.services,
+            QStringLiteral("import Quelby.PanelParts\nClaudeMark { size: 40; status: %1; kind: %2 }")
+                .arg(row.status)
+                .arg(row.kind),
+            {}, QSize(60, 60));
         ASSERT_EQ(view.error(), "");
         view.settle(60);
         EXPECT_DOUBLE_EQ(view.root()->width(), 48);
@@ -350,14 +382,16 @@ TEST_F(AgentViews, GlyphsDrawTheirStatus)
         if (row.badge) {
             EXPECT_DOUBLE_EQ(view.find("markBadge")->property("size").toDouble(), 15.2);
         }
-        view.save(QStringLiteral("claude-mark-") + QString::fromUtf8(row.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        view.save(QStringLiteral("claude-mark-") +
+                  QString::fromUtf8(row.name).replace(QLatin1Char(' '), QLatin1Char('-')));
     }
     AgentIcons::shared().setPrimaryKind(AgentKind::claude);
 }
 
 TEST_F(AgentViews, TheWaitingRingBlinksUnlessMotionIsReduced)
 {
-    QuickView view(*kit.services, "import Quelby.PanelParts\nStatusSpin { size: 34; status: 2 }", {}, QSize(40, 40));
+    QuickView view(*kit.services, "import Quelby.PanelParts\nStatusSpin { size: 34; status: 2 }", {},
+                   QSize(40, 40));
     ASSERT_EQ(view.error(), "");
     QQuickItem* ring = view.find("spinRing");
     view.root()->setProperty("now", 10.0);
@@ -373,11 +407,12 @@ TEST_F(AgentViews, TheWaitingRingBlinksUnlessMotionIsReduced)
 TEST_F(AgentViews, PaneHeaderFlagAndLocked)
 {
     for (const char* trailing : {"", "Rectangle { width: 80; height: 40 }"}) {
-        QuickView view(*kit.services,
-                       QStringLiteral("import Quelby.PanelParts\nimport QtQuick\nPaneHeader { width: 300; symbol: "
-                                      "\"tray.full.fill\"; title: \"Files\"; %1 }")
-                           .arg(QString::fromUtf8(trailing)),
-                       {}, QSize(300, 40));
+        QuickView view(
+            *kit.services,
+            QStringLiteral("import Quelby.PanelParts\nimport QtQuick\nPaneHeader { width: 300; symbol: "
+                           "\"tray.full.fill\"; title: \"Files\"; %1 }")
+                .arg(QString::fromUtf8(trailing)),
+            {}, QSize(300, 40));
         ASSERT_EQ(view.error(), "");
         view.settle(30);
         EXPECT_DOUBLE_EQ(view.root()->height(), 24) << trailing;
