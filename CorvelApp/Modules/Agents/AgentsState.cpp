@@ -141,7 +141,12 @@ AgentsState::AgentsState(Setup setup, QObject* parent) : QObject(parent), m_setu
     });
 }
 
-AgentsState::~AgentsState() = default;
+AgentsState::~AgentsState()
+{
+    // The receiver serves what is still queued as it stops, into this state:
+    // it goes first, while every member is still there.
+    m_receiver.reset();
+}
 
 // ---- Derived values ----
 
