@@ -342,3 +342,24 @@ TEST(DesktopEntry, ReadsTheMainGroupAndItsCommand)
     for (const auto& [exec, words] : commands)
         EXPECT_EQ(DesktopEntry::command(exec), words) << exec;
 }
+
+TEST(SystemAgentEnvironment, PathFoldersAndExecutables)
+{
+    test::TempDir dir;
+    {
+        test::ScopedEnv path("PATH", "::/usr/local/bin::/usr/bin:");
+        EXPECT_EQ(SystemAgentEnvironment::currentLocations().path,
+                  (std::vector<std::string>{"/usr/local/bin", "/usr/bin"}))
+            << "doubled, leading and trailing colons give no folder";
+    }
+    writeFile(dir / "tool", "#!/bin/sh\n", 0755);
+    std::filesystem::create_directory(dir / "folder");
+    ::chmod((dir / "folder").c_str(), 0755);
+    SystemAgentEnvironment::Locations locations;
+    locations.home = dir.path().string();
+    locations.readProcesses = false;
+    const SystemAgentEnvironment environment(locations);
+    EXPECT_TRUE(environment.isExecutable((dir / "tool").string()));
+    EXPECT_FALSE(environment.isExecutable((dir / "folder").string())) << "a searchable folder is no program";
+    EXPECT_TRUE(environment.fileExists((dir / "folder").string()));
+}
