@@ -45,7 +45,7 @@ Outcome prepare(std::string_view source, std::string_view input, const std::opti
     std::optional<std::string> event;
     if (payload && payload->is_object()) {
         event = JsonText::string(*payload, "hook_event_name");
-        outcome.line = HookEnvelope::encode(source, *payload, origin);
+        outcome.line = HookEnvelope::encodeText(source, input, origin);
     }
     outcome.reply = HookReply::stdoutText(source, event);
     return outcome;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <CorvelCore/HookEnvelope.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -10,7 +12,7 @@
 // can drive them without starting a process.
 namespace corvel::HookTool {
 
-inline constexpr std::size_t inputLimit = 1'000'000;
+inline constexpr std::size_t inputLimit = HookEnvelope::maxPayloadBytes;
 inline constexpr double sendTimeoutSeconds = 0.4;
 
 // The source word: the first argument after the program name, else "claude".

@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     const std::string socket = (dir / "corvel.sock").string();
 
     std::atomic<int> received{0};
-    corvel::UnixSocketServer server(socket, [&](std::string) { received.fetch_add(1); });
+    corvel::ThreadedUnixSocketServer server(socket, [&](std::string) { received.fetch_add(1); });
     if (server.start()) {
         std::fprintf(stderr, "cannot listen on %s\n", socket.c_str());
         return 1;

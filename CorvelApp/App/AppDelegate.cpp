@@ -5,6 +5,7 @@
 #include "App/SingleInstance.h"
 #include "Base/DayClock.h"
 #include "Base/Logging.h"
+#include "Modules/Agents/AgentsState.h"
 #include "Modules/Features.h"
 #include "Panel/CorvelController.h"
 #include "Panel/CorvelModel.h"
@@ -51,9 +52,12 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // Maintenance options; the first two end the process.
     if (m_options.connectClaude) {
-        std::fputs("CONNECT unknown\n", stdout);
+        AgentsState agents;
+        agents.connectClaudeCode();
+        const AgentConnection connection = agents.connection();
+        std::fputs(qPrintable(QLatin1String("CONNECT ") + connection.text() + QLatin1Char('\n')), stdout);
         std::fflush(stdout);
-        QCoreApplication::exit(1);
+        QCoreApplication::exit(connection.state == AgentConnection::State::connected ? 0 : 1);
         return;
     }
     if (m_options.checkPermissions) {

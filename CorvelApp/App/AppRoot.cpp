@@ -93,6 +93,9 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     if (o.account)
         states.accountMode = AccountState::Mode::demo(QString::fromStdString(*o.account));
     m_features = std::make_unique<Features>(states);
+    // Coding agents' hook events, live (a demonstration or a picture shows its own).
+    if (!o.demo && !m_options.render)
+        m_features->agents().startReceiver(corvel::CorvelPaths::socketPath());
 
     m_bluetoothBattery = std::make_unique<BluetoothBattery>();
 

@@ -2,6 +2,7 @@
 
 #include "CorvelCore/AtomicFile.h"
 #include "CorvelCore/CorvelPaths.h"
+#include "CorvelCore/DesktopEntry.h"
 #include "CorvelCore/Text.h"
 
 #include <sys/stat.h>
@@ -39,15 +40,6 @@ std::vector<std::string> splitList(const char* value)
     return pieces;
 }
 
-std::string_view trim(std::string_view text)
-{
-    const std::size_t start = text.find_first_not_of(" \t\r");
-    if (start == std::string_view::npos)
-        return {};
-    const std::size_t end = text.find_last_not_of(" \t\r");
-    return text.substr(start, end - start + 1);
-}
-
 std::string baseName(std::string_view path)
 {
     const std::size_t slash = path.rfind('/');
@@ -58,101 +50,6 @@ bool executable(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// The words of an Exec line: double quotes group, a backslash inside them escapes.
-std::vector<std::string> execWords(std::string_view exec)
-{
-    std::vector<std::string> words;
-    std::string word;
-    bool inWord = false;
-    bool quoted = false;
-    for (std::size_t i = 0; i < exec.size(); ++i) {
-        const char c = exec[i];
-        if (quoted) {
-            if (c == '\\' && i + 1 < exec.size())
-                word += exec[++i];
-            else if (c == '"')
-                quoted = false;
-            else
-                word += c;
-        } else if (c == '"') {
-            quoted = inWord = true;
-        } else if (c == ' ' || c == '\t') {
-            if (inWord)
-                words.push_back(std::move(word));
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words.push_back(std::move(word));
-    return words;
-}
-
-// The base name of the program an Exec line starts, past an "env" prefix with
-// its options and assignments. Sandbox launchers start every one of their
-// apps, so their entries cannot be told apart by process and give nothing.
-std::string execProgram(std::string_view exec)
-{
-    const std::vector<std::string> words = execWords(exec);
-    auto word = words.begin();
-    if (word != words.end() && baseName(*word) == "env") {
-        ++word;
-        while (word != words.end() && (word->starts_with('-') || word->find('=') != std::string::npos))
-            ++word;
-    }
-    if (word == words.end())
-        return {};
-    std::string program = baseName(*word);
-    if (program == "flatpak" || program == "snap")
-        return {};
-    return program;
-}
-
-struct DesktopEntry {
-    std::string name;
-    std::string exec;
-    std::string tryExec;
-    std::string type;
-    bool hidden = false;
-};
-
-DesktopEntry parseDesktopEntry(std::string_view text)
-{
-    DesktopEntry entry;
-    bool inMainGroup = false;
-    while (!text.empty()) {
-        const std::size_t newline = text.find('\n');
-        const std::string_view line = trim(text.substr(0, newline));
-        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-        if (line.empty() || line.front() == '#')
-            continue;
-        if (line.front() == '[') {
-            inMainGroup = line == "[Desktop Entry]";
-            continue;
-        }
-        const std::size_t equals = line.find('=');
-        if (!inMainGroup || equals == std::string_view::npos)
-            continue;
-        const std::string_view key = trim(line.substr(0, equals));
-        const std::string value(trim(line.substr(equals + 1)));
-        // Localised keys ("Name[de]") do not match: the untranslated name is compared.
-        if (key == "Name")
-            entry.name = value;
-        else if (key == "Exec")
-            entry.exec = value;
-        else if (key == "TryExec")
-            entry.tryExec = value;
-        else if (key == "Type")
-            entry.type = value;
-        else if (key == "Hidden")
-            entry.hidden = value == "true";
-    }
-    return entry;
 }
 
 bool tryExecFound(const std::string& tryExec, const std::vector<std::string>& path)
@@ -219,16 +116,18 @@ SystemAgentEnvironment::SystemAgentEnvironment(Locations locations) : m_location
             std::string text;
             if (AtomicFile::read(file, text))
                 continue;
-            const DesktopEntry entry = parseDesktopEntry(text);
+            const DesktopEntry entry = DesktopEntry::parse(text);
             if (entry.hidden || (!entry.type.empty() && entry.type != "Application") ||
                 !tryExecFound(entry.tryExec, m_locations.path))
                 continue;
-            m_applications.push_back({file.string(), id, entry.name, execProgram(entry.exec)});
+            m_applications.push_back({file.string(), id, entry.name, DesktopEntry::program(entry.exec)});
         }
     }
 
     // Processes: their command lines, and the program names an application's
     // Exec line is matched against (the executable when readable, else argv[0]).
+    if (!m_locations.readProcesses)
+        return;
     std::set<std::string> programs;
     std::error_code error;
     for (fs::directory_iterator it(m_locations.procRoot, error); !error && it != fs::directory_iterator();

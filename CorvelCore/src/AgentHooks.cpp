@@ -194,14 +194,9 @@ std::string shellCommand(std::string_view helperPath, std::string_view word)
 
 std::string command(HookMechanism mechanism, std::string_view event, std::string_view helperPath)
 {
-    switch (mechanism) {
-    case HookMechanism::claudeSettings:
-        return std::string(helperPath);
-    case HookMechanism::copilotHooks:
+    if (mechanism == HookMechanism::copilotHooks)
         return shellCommand(helperPath, "copilot " + std::string(event));
-    default:
-        return shellCommand(helperPath, source(mechanism));
-    }
+    return shellCommand(helperPath, source(mechanism));
 }
 
 bool isInstalled(HookMechanism mechanism, const fs::path& file, const std::optional<std::string>& helperPath)

@@ -186,23 +186,35 @@ std::optional<AgentTransition> apply(std::string_view source, const Json& payloa
     return transition;
 }
 
+std::chrono::seconds quietLimit(AgentStatus status)
+{
+    switch (status) {
+    case AgentStatus::working:
+        return std::chrono::seconds(900);
+    case AgentStatus::needsInput:
+        return std::chrono::seconds(1800);
+    case AgentStatus::idle:
+    case AgentStatus::done:
+        break;
+    }
+    return std::chrono::seconds(7200);
+}
+
 void prune(AgentSessions& sessions, SysTime now)
 {
     for (auto it = sessions.begin(); it != sessions.end();) {
         AgentSession& session = it->second;
         const double quiet = secondsBetween(session.updatedAt, now);
+        const double limit = double(quietLimit(session.status).count());
         switch (session.status) {
         case AgentStatus::working:
-            if (quiet > 900)
-                session.status = AgentStatus::idle;
-            break;
         case AgentStatus::needsInput:
-            if (quiet > 1800)
+            if (quiet > limit)
                 session.status = AgentStatus::idle;
             break;
         case AgentStatus::idle:
         case AgentStatus::done:
-            if (quiet > 7200) {
+            if (quiet > limit) {
                 it = sessions.erase(it);
                 continue;
             }
@@ -210,6 +222,18 @@ void prune(AgentSessions& sessions, SysTime now)
         }
         ++it;
     }
+}
+
+std::optional<SysTime> nextPrune(const AgentSessions& sessions)
+{
+    std::optional<SysTime> next;
+    for (const auto& [id, session] : sessions) {
+        // The limits compare strictly: a session changes just after its limit.
+        const SysTime due = session.updatedAt + quietLimit(session.status) + std::chrono::milliseconds(1);
+        if (!next || due < *next)
+            next = due;
+    }
+    return next;
 }
 
 } // namespace corvel::AgentReducer

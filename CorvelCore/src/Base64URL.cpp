@@ -20,9 +20,9 @@ int valueOf(char c)
         return c - 'a' + 26;
     if (c >= '0' && c <= '9')
         return c - '0' + 52;
-    if (c == '-')
+    if (c == '-' || c == '+')
         return 62;
-    if (c == '_')
+    if (c == '_' || c == '/')
         return 63;
     return -1;
 }
@@ -73,22 +73,40 @@ std::string encode(const Bytes& bytes)
 
 std::optional<Bytes> decode(std::string_view text)
 {
-    if (text.size() % 4 == 1)
-        return std::nullopt;
+    // Both alphabets read the same ("-" is "+", "_" is "/"), and padding is
+    // optional: the text is padded to whole quartets and then read as
+    // standard Base64, where "=" may only close the last quartet.
+    std::string padded(text);
+    padded.append((4 - padded.size() % 4) % 4, '=');
     Bytes out;
-    out.reserve(text.size() * 3 / 4);
-    std::uint32_t buffer = 0;
-    int bits = 0;
-    for (char c : text) {
-        const int v = valueOf(c);
-        if (v < 0)
-            return std::nullopt;
-        buffer = buffer << 6 | static_cast<std::uint32_t>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<std::uint8_t>(buffer >> bits & 0xFF));
+    out.reserve(padded.size() / 4 * 3);
+    for (std::size_t at = 0; at < padded.size(); at += 4) {
+        const bool last = at + 4 == padded.size();
+        int values[4];
+        int padding = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char c = padded[at + k];
+            if (c == '=') {
+                if (!last || k < 2)
+                    return std::nullopt;
+                ++padding;
+                values[k] = 0;
+                continue;
+            }
+            if (padding > 0)
+                return std::nullopt; // a character after the padding
+            values[k] = valueOf(c);
+            if (values[k] < 0)
+                return std::nullopt;
         }
+        const std::uint32_t n = static_cast<std::uint32_t>(values[0]) << 18 |
+                                static_cast<std::uint32_t>(values[1]) << 12 |
+                                static_cast<std::uint32_t>(values[2]) << 6 | static_cast<std::uint32_t>(values[3]);
+        out.push_back(static_cast<std::uint8_t>(n >> 16 & 0xFF));
+        if (padding < 2)
+            out.push_back(static_cast<std::uint8_t>(n >> 8 & 0xFF));
+        if (padding < 1)
+            out.push_back(static_cast<std::uint8_t>(n & 0xFF));
     }
     return out;
 }

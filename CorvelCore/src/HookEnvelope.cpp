@@ -14,6 +14,46 @@ std::optional<std::string> encode(std::string_view source, const Json& payload, 
     return bytes;
 }
 
+std::optional<std::string> encodeText(std::string_view source, std::string_view objectText,
+                                      const std::optional<std::string>& origin)
+{
+    std::string head = "{\"source\":" + JsonText::dump(std::string(source));
+    if (origin)
+        head += ",\"origin\":" + JsonText::dump(*origin);
+    head += ",\"event\":";
+    if (head.size() + 2 > envelopeBytes)
+        return std::nullopt;
+
+    // The JSON reader skips a byte order mark; inside the line it would not.
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (objectText.starts_with(byteOrderMark))
+        objectText.remove_prefix(byteOrderMark.size());
+    std::string line;
+    line.reserve(head.size() + objectText.size() + 2);
+    line += head;
+    // White space between tokens goes; inside strings it stays (a raw line
+    // feed cannot be there: JSON strings escape it).
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : objectText) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            continue;
+        } else if (c == '"') {
+            inString = true;
+        }
+        line += c;
+    }
+    line += "}\n";
+    return line;
+}
+
 std::vector<Message> decode(std::string_view bytes)
 {
     std::vector<Message> messages;

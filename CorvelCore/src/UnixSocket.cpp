@@ -3,11 +3,14 @@
 #include "CorvelCore/CorvelPaths.h"
 #include "CorvelCore/PrivateFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,10 +19,19 @@ namespace corvel {
 
 namespace {
 
-void closeFD(int fd)
+// Whether a socket file is stale: connecting to it is refused because no
+// server listens there any more. Any other answer (accepted, queue full, no
+// permission) means it is someone's live socket.
+bool answersNobody(const UnixSocket::Address& address)
 {
-    if (fd >= 0)
-        ::close(fd); // Linux always releases the descriptor, even on EINTR
+    UniqueFD probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!probe)
+        return false;
+    int rc;
+    do {
+        rc = ::connect(probe.get(), reinterpret_cast<const sockaddr*>(&address.address), address.length);
+    } while (rc != 0 && errno == EINTR);
+    return rc != 0 && errno == ECONNREFUSED;
 }
 
 // The errno a start failure reports; a folder refused for its owner or for
@@ -66,9 +78,10 @@ bool send(std::string_view bytes, std::string_view path, double timeoutSeconds)
     const auto address = UnixSocket::address(path);
     if (!address)
         return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    UniqueFD socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket)
         return false;
+    const int fd = socket.get();
 
     timeval tv{};
     const double whole = std::floor(timeoutSeconds);
@@ -82,10 +95,8 @@ bool send(std::string_view bytes, std::string_view path, double timeoutSeconds)
     do {
         rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length);
     } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        closeFD(fd);
+    if (rc != 0)
         return false;
-    }
 
     std::size_t sent = 0;
     while (sent < bytes.size()) {
@@ -97,24 +108,18 @@ bool send(std::string_view bytes, std::string_view path, double timeoutSeconds)
             break;
         sent += static_cast<std::size_t>(n);
     }
-    closeFD(fd);
     return sent == bytes.size();
 }
 
 } // namespace UnixSocketClient
 
-UnixSocketServer::UnixSocketServer(std::string path, Handler handler)
-    : m_path(std::move(path)), m_handler(std::move(handler))
-{
-}
+UnixSocketServer::UnixSocketServer(std::string path, Handler handler, Limits limits)
+    : m_path(std::move(path)), m_handler(std::move(handler)), m_limits(limits)
+{}
 
-UnixSocketServer::~UnixSocketServer() { stop(); }
-
-void UnixSocketServer::unlinkSocketFile() const
+UnixSocketServer::~UnixSocketServer()
 {
-    struct stat st {};
-    if (::lstat(m_path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
-        ::unlink(m_path.c_str());
+    stop();
 }
 
 std::optional<UnixSocketServer::StartError> UnixSocketServer::start()
@@ -130,150 +135,291 @@ std::optional<UnixSocketServer::StartError> UnixSocketServer::start()
     // CORVEL_SOCKET is theirs to set up (it may be /run) and is only created.
     const std::string folder = parentOf(m_path);
     const bool ownFolder = std::filesystem::path(folder) == CorvelPaths::runtimeDirectory();
+    // The session manager makes $XDG_RUNTIME_DIR; when it is missing the
+    // session is not set up, and a folder made in its place would not be cleaned up.
+    if (ownFolder && std::getenv("XDG_RUNTIME_DIR") != nullptr) {
+        struct stat st {};
+        if (::stat(parentOf(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return StartError{ENOENT};
+    }
     if (const std::error_code error =
             ownFolder ? PrivateFiles::makeFolder(folder) : PrivateFiles::createMissing(folder))
         return StartError{errnoOf(error)};
-    // A socket left by an earlier run is removed; anything else stays and bind reports it.
-    unlinkSocketFile();
 
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
+    // A socket nobody answers any more was left by an earlier run and is
+    // replaced. One that answers belongs to a live server, and anything that
+    // is not a socket is someone's file: both stay, and bind reports them.
+    struct stat found {};
+    if (::lstat(m_path.c_str(), &found) == 0) {
+        if (!S_ISSOCK(found.st_mode))
+            return StartError{EADDRINUSE};
+        if (!answersNobody(*address))
+            return StartError{EADDRINUSE};
+        ::unlink(m_path.c_str());
+    }
+
+    UniqueFD listen(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!listen)
         return StartError{errno};
     // On Linux the file that bind creates takes the socket's own mode, so the
     // socket is private from its first moment, with no process-wide umask change.
-    ::fchmod(fd, 0600);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0 ||
-        ::listen(fd, backlog) != 0) {
-        const int err = errno;
-        closeFD(fd);
-        return StartError{err};
-    }
-    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake < 0) {
-        const int err = errno;
-        closeFD(fd);
-        unlinkSocketFile();
-        return StartError{err};
-    }
+    ::fchmod(listen.get(), 0600);
+    if (::bind(listen.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0)
+        return StartError{errno};
+    struct stat made {};
+    if (::lstat(m_path.c_str(), &made) != 0)
+        return StartError{errno};
+    m_device = made.st_dev;
+    m_inode = made.st_ino;
+    // From here on a failure takes the new socket file away again.
+    const auto fail = [this](int code) {
+        removeOwnSocketFile();
+        return StartError{code};
+    };
+    // Many hook tools may start at once; the queue holds them while the event
+    // loop is busy instead of refusing them.
+    if (::listen(listen.get(), SOMAXCONN) != 0)
+        return fail(errno);
+    UniqueFD poll(::epoll_create1(EPOLL_CLOEXEC));
+    if (!poll)
+        return fail(errno);
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = listen.get();
+    if (::epoll_ctl(poll.get(), EPOLL_CTL_ADD, listen.get(), &event) != 0)
+        return fail(errno);
 
-    m_listenFD = fd;
-    m_wakeFD = wake;
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = false;
-    }
-    for (int i = 0; i < workerCount; ++i)
-        m_workers.emplace_back([this] { workerLoop(); });
-    m_acceptThread = std::thread([this] { acceptLoop(); });
+    m_listen = std::move(listen);
+    m_poll = std::move(poll);
+    m_accepting = true;
+    m_pausedUntil.reset();
     return std::nullopt;
 }
 
 void UnixSocketServer::stop()
 {
-    if (!isRunning()) {
-        unlinkSocketFile();
+    if (!isRunning())
         return;
+    // Senders told their line went through must not lose it: new senders are
+    // turned away first (the file goes), then what is queued or open is served.
+    removeOwnSocketFile();
+    const Clock::time_point deadline = Clock::now() + m_limits.drainLimit;
+    for (;;) {
+        serve();
+        pollfd listen{m_listen.get(), POLLIN, 0};
+        const bool queued = ::poll(&listen, 1, 0) > 0;
+        const Clock::time_point now = Clock::now();
+        if ((m_clients.empty() && !queued) || now >= deadline)
+            break;
+        // Wait for the clients' bytes, waking early when some arrive.
+        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        pollfd ready{m_poll.get(), POLLIN, 0};
+        ::poll(&ready, 1, static_cast<int>(std::clamp<std::int64_t>(remaining.count(), 1, 10)));
     }
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(m_wakeFD, &one, sizeof one);
-    m_ready.notify_all();
-
-    m_acceptThread.join();
-    for (auto& worker : m_workers)
-        worker.join();
-    m_workers.clear();
-
-    for (int fd : m_pending)
-        closeFD(fd);
-    m_pending.clear();
-    closeFD(m_listenFD);
-    closeFD(m_wakeFD);
-    m_listenFD = -1;
-    m_wakeFD = -1;
-    unlinkSocketFile();
+    // Whatever a client still holds open is handed on as it stands.
+    while (!m_clients.empty())
+        finish(m_clients.begin()->first);
+    m_poll.reset();
+    m_listen.reset();
+    m_accepting = false;
+    m_pausedUntil.reset();
 }
 
-void UnixSocketServer::acceptLoop()
+void UnixSocketServer::removeOwnSocketFile()
 {
-    pollfd fds[2] = {{m_listenFD, POLLIN, 0}, {m_wakeFD, POLLIN, 0}};
-    for (;;) {
-        const int ready = ::poll(fds, 2, -1);
-        if (ready < 0 && errno == EINTR)
+    struct stat st {};
+    if (::lstat(m_path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == m_device &&
+        st.st_ino == m_inode)
+        ::unlink(m_path.c_str());
+}
+
+void UnixSocketServer::setAccepting(bool on)
+{
+    if (on == m_accepting || !m_listen)
+        return;
+    epoll_event event{};
+    event.events = on ? std::uint32_t(EPOLLIN) : 0u;
+    event.data.fd = m_listen.get();
+    if (::epoll_ctl(m_poll.get(), EPOLL_CTL_MOD, m_listen.get(), &event) == 0)
+        m_accepting = on;
+}
+
+void UnixSocketServer::serve()
+{
+    if (!isRunning())
+        return;
+    Clock::time_point now = Clock::now();
+    if (m_pausedUntil && now >= *m_pausedUntil) {
+        m_pausedUntil.reset();
+        setAccepting(m_clients.size() < m_limits.maxClients);
+    }
+
+    constexpr int batch = 64;
+    epoll_event events[batch];
+    int count;
+    do {
+        count = ::epoll_wait(m_poll.get(), events, batch, 0);
+    } while (count < 0 && errno == EINTR);
+    // Each client gets a few chunks per turn, so a fast one cannot starve the rest.
+    constexpr std::size_t turnBudget = 4 * readChunk;
+    for (int i = 0; i < count; ++i) {
+        const int fd = events[i].data.fd;
+        if (fd == m_listen.get()) {
+            acceptPending(now);
             continue;
-        if (ready < 0 || (fds[1].revents & POLLIN))
-            return;
-        // The listening socket is non-blocking, so one wake-up drains every pending client.
-        for (;;) {
-            const int client = ::accept4(m_listenFD, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (client < 0) {
-                if (errno == EINTR || errno == ECONNABORTED)
-                    continue;
-                break;
+        }
+        const auto client = m_clients.find(fd);
+        if (client != m_clients.end() && readClient(client->second, turnBudget))
+            finish(fd);
+    }
+
+    now = Clock::now();
+    for (auto it = m_clients.begin(); it != m_clients.end();) {
+        const int fd = it->first;
+        const bool idle = now - it->second.lastActive >= m_limits.idleLimit;
+        ++it;
+        if (idle)
+            finish(fd);
+    }
+}
+
+void UnixSocketServer::acceptPending(Clock::time_point now)
+{
+    while (m_clients.size() < m_limits.maxClients) {
+        const int fd = ::accept4(m_listen.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The pending client stays queued and the listening socket
+                // stays readable: without a pause the loop would spin.
+                setAccepting(false);
+                m_pausedUntil = now + m_limits.backoff;
             }
-            std::lock_guard lock(m_mutex);
-            m_pending.push_back(client);
-            m_ready.notify_one();
-        }
-    }
-}
-
-void UnixSocketServer::workerLoop()
-{
-    for (;;) {
-        int fd;
-        {
-            std::unique_lock lock(m_mutex);
-            m_ready.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
-            if (m_stopping)
-                return;
-            fd = m_pending.front();
-            m_pending.pop_front();
-        }
-        serve(fd);
-    }
-}
-
-void UnixSocketServer::serve(int fd)
-{
-    std::string data;
-    char buffer[readChunk];
-    bool capped = false;
-    pollfd fds[2] = {{fd, POLLIN, 0}, {m_wakeFD, POLLIN, 0}};
-    for (;;) {
-        if (data.size() >= maxBytes) {
-            capped = true;
-            break;
-        }
-        // Each read waits at most a second for data; stop() interrupts the wait.
-        const int ready = ::poll(fds, 2, readTimeoutMs);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            break;
-        if (fds[1].revents & POLLIN) {
-            closeFD(fd);
             return;
         }
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (n <= 0)
-            break;
-        data.append(buffer, static_cast<std::size_t>(n));
+        UniqueFD owned(fd);
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP;
+        event.data.fd = fd;
+        if (::epoll_ctl(m_poll.get(), EPOLL_CTL_ADD, fd, &event) != 0)
+            continue; // closed unread: nothing else can be done with it
+        m_clients.emplace(fd, Client{std::move(owned), {}, now});
     }
-    closeFD(fd);
+    setAccepting(false); // full: the next finished client opens the door again
+}
 
-    if (capped) {
-        // A line cut by the cap is dropped whole, never handed on half-read.
-        const std::size_t lastFeed = data.rfind('\n');
-        data.resize(lastFeed == std::string::npos ? 0 : lastFeed + 1);
+bool UnixSocketServer::readClient(Client& client, std::size_t budget)
+{
+    char buffer[readChunk];
+    std::size_t taken = 0;
+    while (taken < budget) {
+        if (client.bytes.size() >= m_limits.maxBytes) {
+            // Full: a client that has nothing more is whole, else it is cut.
+            char probe;
+            ssize_t more;
+            do {
+                more = ::read(client.fd.get(), &probe, 1);
+            } while (more < 0 && errno == EINTR);
+            if (more != 0) {
+                const std::size_t lastFeed = client.bytes.rfind('\n');
+                client.bytes.resize(lastFeed == std::string::npos ? 0 : lastFeed + 1);
+            }
+            return true;
+        }
+        const std::size_t room = std::min(sizeof buffer, m_limits.maxBytes - client.bytes.size());
+        const ssize_t n = ::read(client.fd.get(), buffer, room);
+        if (n > 0) {
+            client.bytes.append(buffer, static_cast<std::size_t>(n));
+            client.lastActive = Clock::now();
+            taken += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return false;
+        return true; // end of stream, or an error that ends the client
     }
-    if (!data.empty())
-        m_handler(std::move(data));
+    return false;
+}
+
+void UnixSocketServer::finish(int fd)
+{
+    const auto it = m_clients.find(fd);
+    if (it == m_clients.end())
+        return;
+    std::string bytes = std::move(it->second.bytes);
+    m_clients.erase(it); // closes the descriptor, which also leaves the poll set
+    // A descriptor is free again: accept at once instead of waiting out a pause.
+    m_pausedUntil.reset();
+    setAccepting(true);
+    if (!bytes.empty())
+        m_handler(std::move(bytes));
+}
+
+std::optional<UnixSocketServer::Clock::time_point> UnixSocketServer::nextDeadline() const
+{
+    std::optional<Clock::time_point> next = m_pausedUntil;
+    for (const auto& [fd, client] : m_clients) {
+        const Clock::time_point due = client.lastActive + m_limits.idleLimit;
+        if (!next || due < *next)
+            next = due;
+    }
+    return next;
+}
+
+ThreadedUnixSocketServer::ThreadedUnixSocketServer(std::string path, UnixSocketServer::Handler handler,
+                                                   Limits limits)
+    : m_server(std::move(path), std::move(handler), limits)
+{}
+
+ThreadedUnixSocketServer::~ThreadedUnixSocketServer()
+{
+    stop();
+}
+
+std::optional<UnixSocketServer::StartError> ThreadedUnixSocketServer::start()
+{
+    stop();
+    UniqueFD wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wake)
+        return UnixSocketServer::StartError{errno};
+    if (auto error = m_server.start())
+        return error;
+    m_wake = std::move(wake);
+    m_thread = std::thread([this] { run(); });
+    return std::nullopt;
+}
+
+void ThreadedUnixSocketServer::stop()
+{
+    if (m_thread.joinable()) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_wake.get(), &one, sizeof one);
+        m_thread.join();
+    }
+    m_server.stop();
+    m_wake.reset();
+}
+
+void ThreadedUnixSocketServer::run()
+{
+    for (;;) {
+        int timeout = -1;
+        if (const auto due = m_server.nextDeadline()) {
+            const auto wait =
+                std::chrono::ceil<std::chrono::milliseconds>(*due - UnixSocketServer::Clock::now());
+            timeout = static_cast<int>(std::clamp<std::int64_t>(wait.count(), 0, 60'000));
+        }
+        pollfd fds[2] = {{m_server.descriptor(), POLLIN, 0}, {m_wake.get(), POLLIN, 0}};
+        const int ready = ::poll(fds, 2, timeout);
+        if (ready < 0 && errno != EINTR)
+            return;
+        if (fds[1].revents & POLLIN)
+            return;
+        m_server.serve();
+    }
 }
 
 } // namespace corvel

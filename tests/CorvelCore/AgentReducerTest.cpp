@@ -194,13 +194,22 @@ TEST(AgentReducerHelpers, PruneThresholds)
     AgentSessions sessions{{"w900", make("w900", AgentStatus::working)},
                            {"n", make("n", AgentStatus::needsInput)},
                            {"d", make("d", AgentStatus::done)}};
+    EXPECT_EQ(AgentReducer::nextPrune({}), std::nullopt);
+    // The next pass that changes anything is due just after the working session's limit.
+    const auto due = AgentReducer::nextPrune(sessions);
+    ASSERT_TRUE(due);
+    EXPECT_GT(*due, t0 + 900s);
+    EXPECT_LT(*due, t0 + 901s);
     AgentReducer::prune(sessions, t0 + 900s);
     EXPECT_EQ(sessions.at("w900").status, AgentStatus::working) << "900 s is not more than 900";
     AgentReducer::prune(sessions, t0 + 901s);
     EXPECT_EQ(sessions.at("w900").status, AgentStatus::idle);
     EXPECT_EQ(sessions.at("w900").updatedAt, t0);
+    AgentReducer::prune(sessions, *due);
+    EXPECT_EQ(sessions.at("w900").status, AgentStatus::idle);
     AgentReducer::prune(sessions, t0 + 1801s);
     EXPECT_EQ(sessions.at("n").status, AgentStatus::idle);
+    EXPECT_GT(*AgentReducer::nextPrune(sessions), t0 + 7200s);
     AgentReducer::prune(sessions, t0 + 7200s);
     EXPECT_EQ(sessions.size(), 3u);
     AgentReducer::prune(sessions, t0 + 7201s);

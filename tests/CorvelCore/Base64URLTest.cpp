@@ -12,8 +12,24 @@ TEST(Base64URL, EncodeAndDecode)
     EXPECT_EQ(Base64URL::decode("-_8"), (Bytes{0xFB, 0xFF}));
     EXPECT_EQ(Base64URL::decode(""), Bytes{});
     EXPECT_EQ(Base64URL::decode("abcde"), std::nullopt) << "length 1 modulo 4";
-    EXPECT_EQ(Base64URL::decode("ab+c"), std::nullopt) << "standard alphabet is not URL-safe";
-    EXPECT_EQ(Base64URL::decode("ab=="), std::nullopt) << "no padding in the URL-safe form";
+
+    // Decoding maps the URL-safe characters onto the standard alphabet and
+    // pads, so both spellings of the same bytes read alike.
+    const std::pair<const char*, std::optional<Bytes>> readings[] = {
+        {"-_8=", Bytes{0xFB, 0xFF}},
+        {"+/8", Bytes{0xFB, 0xFF}},
+        {"+/8=", Bytes{0xFB, 0xFF}},
+        {"Zg==", Bytes{'f'}},
+        {"Zg=", Bytes{'f'}},
+        {"Zm9v", Bytes{'f', 'o', 'o'}},
+        {"Z===", std::nullopt},
+        {"Zg==Zg==", std::nullopt},
+        {"Z=g=", std::nullopt},
+        {"ab c", std::nullopt},
+        {"ab.c", std::nullopt},
+    };
+    for (const auto& [text, bytes] : readings)
+        EXPECT_EQ(Base64URL::decode(text), bytes) << text;
 
     // RFC 4648 test vectors, unpadded.
     const std::pair<const char*, const char*> vectors[] = {

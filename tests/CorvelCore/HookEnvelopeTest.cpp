@@ -65,3 +65,35 @@ TEST(HookEnvelope, DeeplyNestedLineIsRefused)
     deep += "}}\n";
     EXPECT_TRUE(HookEnvelope::decode(deep).empty());
 }
+
+TEST(HookEnvelope, EncodeTextKeepsTheAgentsJsonCompact)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"pretty printed", "{\n  \"hook_event_name\": \"Stop\",\n\t\"n\": [ 1 , 2 ]\r\n}\n"},
+        {"spaces inside strings stay", R"({"prompt":"a  b \" c\\"  ,  "x":"\n"})"},
+        {"numbers as written", R"({"big":1e5,"small":-0.50,"e":2E-3})"},
+        {"byte order mark", "\xEF\xBB\xBF{\"a\":1}"},
+        {"escaped backslash before a quote", R"({"p":"C:\\" , "q" : 1})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto line = HookEnvelope::encodeText("cursor", c.text, "com.microsoft.VSCode");
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->find('\n'), line->size() - 1) << "exactly one line feed";
+        EXPECT_LE(line->size(), c.text.size() + HookEnvelope::envelopeBytes);
+        const auto messages = HookEnvelope::decode(*line);
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string_view body = std::string_view(c.text).starts_with("\xEF\xBB\xBF")
+                                          ? std::string_view(c.text).substr(3)
+                                          : std::string_view(c.text);
+        EXPECT_EQ(messages[0], (HookEnvelope::Message{"cursor", json::parse(body), "com.microsoft.VSCode"}));
+    }
+    EXPECT_NE(HookEnvelope::encodeText("claude", R"({"big": 1e5})", std::nullopt)->find("1e5"),
+              std::string::npos);
+    EXPECT_EQ(HookEnvelope::encodeText(std::string(HookEnvelope::envelopeBytes, 's'), "{}", std::nullopt),
+              std::nullopt);
+}

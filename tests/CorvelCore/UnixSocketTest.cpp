@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <fcntl.h>
 #include <optional>
+#include <poll.h>
+#include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -81,7 +87,7 @@ TEST(UnixSocket, ServerReceivesEachClientOnce)
     test::TempDir dir;
     const auto path = dir / "sub" / "corvel.sock";
     Inbox inbox;
-    UnixSocketServer server(path.string(), inbox.handler());
+    ThreadedUnixSocketServer server(path.string(), inbox.handler());
     ASSERT_EQ(server.start(), std::nullopt);
 
     EXPECT_TRUE(S_ISSOCK(modeOf(path)));
@@ -105,7 +111,7 @@ TEST(UnixSocket, ClientsAreServedConcurrently)
     test::TempDir dir;
     const auto path = (dir / "c.sock").string();
     Inbox inbox;
-    UnixSocketServer server(path, inbox.handler());
+    ThreadedUnixSocketServer server(path, inbox.handler());
     ASSERT_EQ(server.start(), std::nullopt);
 
     // A client that connects and stays silent must not hold up the next one.
@@ -125,7 +131,7 @@ TEST(UnixSocket, OversizedInputIsCutAtTheLastWholeLine)
     test::TempDir dir;
     const auto path = (dir / "big.sock").string();
     Inbox inbox;
-    UnixSocketServer server(path, inbox.handler());
+    ThreadedUnixSocketServer server(path, inbox.handler());
     ASSERT_EQ(server.start(), std::nullopt);
 
     // One 2,000,000-byte line: dropped whole, never handed on half-read.
@@ -142,8 +148,9 @@ TEST(UnixSocket, OversizedInputIsCutAtTheLastWholeLine)
 
     const auto items = inbox.waitFor(1);
     ASSERT_EQ(items.size(), 1u);
-    EXPECT_GE(items[0].size(), UnixSocketServer::maxBytes - line.size());
-    EXPECT_LE(items[0].size(), UnixSocketServer::maxBytes + UnixSocketServer::readChunk - 1);
+    const std::size_t cap = UnixSocketServer::Limits{}.maxBytes;
+    EXPECT_GT(items[0].size(), cap - line.size());
+    EXPECT_LE(items[0].size(), cap);
     EXPECT_EQ(items[0].size() % line.size(), 0u);
     EXPECT_EQ(items[0].back(), '\n');
 }
@@ -168,7 +175,7 @@ TEST(UnixSocket, StartNeverDeletesAForeignFile)
     const auto path = dir / "taken";
     std::ofstream(path) << "user data";
     Inbox inbox;
-    UnixSocketServer server(path.string(), inbox.handler());
+    ThreadedUnixSocketServer server(path.string(), inbox.handler());
     const auto error = server.start();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, EADDRINUSE);
@@ -183,12 +190,12 @@ TEST(UnixSocket, StartNeverDeletesAForeignFile)
 TEST(UnixSocket, StartErrors)
 {
     Inbox inbox;
-    UnixSocketServer tooLong("/tmp/" + std::string(150, 'p'), inbox.handler());
+    ThreadedUnixSocketServer tooLong("/tmp/" + std::string(150, 'p'), inbox.handler());
     EXPECT_EQ(tooLong.start(), UnixSocketServer::StartError{ENAMETOOLONG});
 
     test::TempDir dir;
     std::ofstream(dir / "file") << "x";
-    UnixSocketServer underFile((dir / "file" / "s.sock").string(), inbox.handler());
+    ThreadedUnixSocketServer underFile((dir / "file" / "s.sock").string(), inbox.handler());
     EXPECT_EQ(underFile.start(), UnixSocketServer::StartError{ENOTDIR});
 }
 
@@ -198,7 +205,7 @@ TEST(UnixSocket, LifecycleRemovesItsSocket)
     const auto path = dir / "life.sock";
     Inbox inbox;
     {
-        UnixSocketServer server(path.string(), inbox.handler());
+        ThreadedUnixSocketServer server(path.string(), inbox.handler());
         ASSERT_EQ(server.start(), std::nullopt);
         ASSERT_EQ(server.start(), std::nullopt) << "starting a running server restarts it";
         EXPECT_TRUE(UnixSocketClient::send("again\n", path.string(), 0.4));
@@ -211,15 +218,6 @@ TEST(UnixSocket, LifecycleRemovesItsSocket)
     EXPECT_FALSE(std::filesystem::exists(path)) << "a destroyed server stops itself";
     EXPECT_FALSE(UnixSocketClient::send("late\n", path.string(), 0.4));
 
-    // A stale socket from an earlier run is replaced.
-    {
-        UnixSocketServer first(path.string(), inbox.handler());
-        ASSERT_EQ(first.start(), std::nullopt);
-        UnixSocketServer second(path.string(), inbox.handler());
-        ASSERT_EQ(second.start(), std::nullopt);
-        EXPECT_TRUE(UnixSocketClient::send("to second\n", path.string(), 0.4));
-        EXPECT_EQ(inbox.waitFor(2).back(), "to second\n");
-    }
 }
 
 TEST(UnixSocket, OwnSocketFolderIsMadePrivateOrRefused)
@@ -249,10 +247,288 @@ TEST(UnixSocket, OwnSocketFolderIsMadePrivateOrRefused)
             ASSERT_EQ(::chmod(folder.c_str(), *c.found), 0);
         }
         Inbox inbox;
-        UnixSocketServer server((folder / "corvel.sock").string(), inbox.handler());
+        ThreadedUnixSocketServer server((folder / "corvel.sock").string(), inbox.handler());
         const auto error = server.start();
         EXPECT_EQ(error ? std::optional<int>(error->code) : std::nullopt, c.error);
         EXPECT_EQ(modeOf(folder) & 07777, c.mode);
         EXPECT_EQ(std::filesystem::exists(folder / "corvel.sock"), !c.error);
     }
+}
+
+namespace {
+
+int connectTo(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto address = UnixSocket::address(path);
+    if (fd < 0 || !address ||
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Serves the event-loop core by hand, as the app's event loop does, until
+// `done` holds or `limit` passes.
+template <typename Done>
+void serveUntil(UnixSocketServer& server, Done done, std::chrono::milliseconds limit = 3s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        pollfd ready{server.descriptor(), POLLIN, 0};
+        ::poll(&ready, 1, 5);
+        server.serve();
+    }
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+TEST(UnixSocket, ManySilentClientsNeverHoldBackALine)
+{
+    // More silent clients than a small worker pool would have: the line sent
+    // after them still arrives at once, not after their read timeouts.
+    test::TempDir dir;
+    const auto path = (dir / "s.sock").string();
+    Inbox inbox;
+    ThreadedUnixSocketServer server(path, inbox.handler());
+    ASSERT_EQ(server.start(), std::nullopt);
+    std::vector<int> silent;
+    for (int i = 0; i < 12; ++i)
+        silent.push_back(connectTo(path));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(UnixSocketClient::send("through\n", path, 0.4));
+    EXPECT_EQ(inbox.waitFor(1), (std::vector<std::string>{"through\n"}));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 300ms);
+    for (int fd : silent)
+        ::close(fd);
+}
+
+TEST(UnixSocket, OpenClientsAreBoundedAndIdleOnesEnd)
+{
+    test::TempDir dir;
+    const auto path = (dir / "b.sock").string();
+    Inbox inbox;
+    UnixSocketServer::Limits limits;
+    limits.maxClients = 3;
+    limits.idleLimit = 150ms;
+    UnixSocketServer server(path, inbox.handler(), limits);
+    ASSERT_EQ(server.start(), std::nullopt);
+    EXPECT_EQ(server.nextDeadline(), std::nullopt) << "nothing open: nothing to wake for";
+
+    std::vector<int> silent;
+    for (int i = 0; i < 6; ++i)
+        silent.push_back(connectTo(path));
+    ::write(silent[0], "part", 4);
+    std::size_t most = 0;
+    serveUntil(server, [&] {
+        most = std::max(most, server.clientCount());
+        return server.clientCount() == 3;
+    });
+    EXPECT_EQ(server.clientCount(), 3u);
+    ASSERT_TRUE(server.nextDeadline());
+
+    // The queued line waits only for the idle limit of those ahead of it.
+    ASSERT_TRUE(UnixSocketClient::send("late\n", path, 0.4));
+    serveUntil(server, [&] {
+        most = std::max(most, server.clientCount());
+        return inbox.size() >= 2;
+    });
+    EXPECT_LE(most, 3u);
+    auto items = inbox.waitFor(2, 0ms);
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, (std::vector<std::string>{"late\n", "part"})) << "an idle client's bytes are handed on";
+    serveUntil(server, [&] { return server.clientCount() == 0; });
+    EXPECT_EQ(server.nextDeadline(), std::nullopt);
+    for (int fd : silent)
+        ::close(fd);
+}
+
+TEST(UnixSocket, ALiveServersPathIsNeverTakenOver)
+{
+    test::TempDir dir;
+    const auto path = dir / "live.sock";
+    Inbox first;
+    Inbox second;
+    ThreadedUnixSocketServer a(path.string(), first.handler());
+    ASSERT_EQ(a.start(), std::nullopt);
+    ThreadedUnixSocketServer b(path.string(), second.handler());
+    EXPECT_EQ(b.start(), UnixSocketServer::StartError{EADDRINUSE});
+    EXPECT_FALSE(b.isRunning());
+    b.stop();
+    EXPECT_TRUE(UnixSocketClient::send("to a\n", path.string(), 0.4)) << "the second start left the file alone";
+    EXPECT_EQ(first.waitFor(1), (std::vector<std::string>{"to a\n"}));
+
+    // Someone else's socket now sits on the path: stopping removes only our own file.
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    ThreadedUnixSocketServer c(path.string(), second.handler());
+    ASSERT_EQ(c.start(), std::nullopt);
+    a.stop();
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(UnixSocketClient::send("to c\n", path.string(), 0.4));
+    EXPECT_EQ(second.waitFor(1), (std::vector<std::string>{"to c\n"}));
+}
+
+TEST(UnixSocket, AStaleSocketFileIsReplaced)
+{
+    // A socket file whose server is gone answers ECONNREFUSED: left by an earlier run.
+    test::TempDir dir;
+    const auto path = (dir / "stale.sock").string();
+    {
+        const int old = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const auto address = UnixSocket::address(path);
+        ASSERT_EQ(::bind(old, reinterpret_cast<const sockaddr*>(&address->address), address->length), 0);
+        ::close(old);
+    }
+    ASSERT_TRUE(std::filesystem::exists(path));
+    Inbox inbox;
+    ThreadedUnixSocketServer server(path, inbox.handler());
+    ASSERT_EQ(server.start(), std::nullopt);
+    EXPECT_TRUE(UnixSocketClient::send("fresh\n", path, 0.4));
+    EXPECT_EQ(inbox.waitFor(1), (std::vector<std::string>{"fresh\n"}));
+}
+
+TEST(UnixSocket, AMissingRuntimeFolderIsNotMadeUp)
+{
+    test::TempDir dir;
+    test::ScopedEnv runtime("XDG_RUNTIME_DIR", (dir / "gone").string());
+    Inbox inbox;
+    ThreadedUnixSocketServer server((dir / "gone" / "Corvel" / "corvel.sock").string(), inbox.handler());
+    EXPECT_EQ(server.start(), UnixSocketServer::StartError{ENOENT});
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+}
+
+TEST(UnixSocket, OutOfDescriptorsPausesInsteadOfSpinning)
+{
+    test::TempDir dir;
+    const auto path = (dir / "fd.sock").string();
+    Inbox inbox;
+    UnixSocketServer::Limits limits;
+    limits.backoff = 100ms;
+    UnixSocketServer server(path, inbox.handler(), limits);
+    ASSERT_EQ(server.start(), std::nullopt);
+
+    // A client waits while every descriptor the process may have is in use.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const int client = connectTo(path);
+    ASSERT_GE(client, 0);
+    ASSERT_EQ(::write(client, "waiting\n", 8), 8);
+    ::close(client);
+    std::vector<int> filler;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        filler.push_back(fd);
+    ASSERT_EQ(errno, EMFILE);
+
+    // The event loop the app runs: wait for the descriptor or the deadline, then serve.
+    int turns = 0;
+    const auto drive = [&](std::chrono::milliseconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end && inbox.size() == 0) {
+            int timeout = 20;
+            if (const auto due = server.nextDeadline())
+                timeout = int(std::clamp<long>(
+                    std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now()).count(),
+                    0, 20));
+            pollfd ready{server.descriptor(), POLLIN, 0};
+            ::poll(&ready, 1, timeout);
+            server.serve();
+            ++turns;
+        }
+    };
+    const double before = cpuSeconds();
+    drive(500ms);
+    const double spent = cpuSeconds() - before;
+    const int pausedTurns = turns;
+    const std::size_t servedMeanwhile = inbox.size();
+
+    for (int fd : filler)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    drive(2s);
+    EXPECT_EQ(servedMeanwhile, 0u);
+    EXPECT_LT(pausedTurns, 60) << "the listening socket must not wake the loop while no descriptor is free";
+    EXPECT_LT(spent, 0.15);
+    EXPECT_EQ(inbox.waitFor(1, 0ms), (std::vector<std::string>{"waiting\n"})) << "served once descriptors are free";
+}
+
+TEST(UnixSocket, StoppingServesWhatWasAlreadySent)
+{
+    // Senders told their line went through lose nothing across restarts.
+    test::TempDir dir;
+    const auto path = (dir / "cycle.sock").string();
+    std::mutex mutex;
+    std::set<std::string> received;
+    ThreadedUnixSocketServer server(path, [&](std::string bytes) {
+        std::lock_guard lock(mutex);
+        std::size_t start = 0;
+        for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1)
+            received.insert(bytes.substr(start, end - start));
+    });
+    std::atomic<bool> running{true};
+    std::vector<std::vector<std::string>> acknowledged(4);
+    std::vector<std::thread> senders;
+    for (std::size_t t = 0; t < acknowledged.size(); ++t) {
+        senders.emplace_back([&, t] {
+            for (int n = 0; running; ++n) {
+                const std::string line = std::to_string(t) + ":" + std::to_string(n);
+                if (UnixSocketClient::send(line + "\n", path, 0.4))
+                    acknowledged[t].push_back(line);
+            }
+        });
+    }
+    for (int cycle = 0; cycle < 30; ++cycle) {
+        ASSERT_EQ(server.start(), std::nullopt);
+        std::this_thread::sleep_for(15ms);
+        server.stop();
+    }
+    running = false;
+    for (auto& sender : senders)
+        sender.join();
+    std::size_t total = 0;
+    std::size_t lost = 0;
+    for (const auto& lines : acknowledged) {
+        total += lines.size();
+        for (const std::string& line : lines)
+            lost += received.count(line) == 0;
+    }
+    EXPECT_GT(total, 100u);
+    EXPECT_EQ(lost, 0u) << "of " << total << " acknowledged lines";
+}
+
+TEST(UnixSocket, ABurstOfSendersIsQueuedNotRefused)
+{
+    // Hook tools that start together while the app is busy wait in the
+    // listen queue; none times out on its connect.
+    std::ifstream limitFile("/proc/sys/net/core/somaxconn");
+    int systemLimit = 0;
+    limitFile >> systemLimit;
+    if (systemLimit < 200)
+        GTEST_SKIP() << "the system caps listen queues at " << systemLimit;
+    test::TempDir dir;
+    const auto path = (dir / "burst.sock").string();
+    Inbox inbox;
+    UnixSocketServer server(path, inbox.handler());
+    ASSERT_EQ(server.start(), std::nullopt);
+    std::atomic<int> sent{0};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 200; ++i)
+        senders.emplace_back([&] { sent += UnixSocketClient::send("x\n", path, 0.4) ? 1 : 0; });
+    for (auto& sender : senders)
+        sender.join(); // nobody serves meanwhile
+    EXPECT_EQ(sent, 200);
+    serveUntil(server, [&] { return inbox.size() == 200; });
+    EXPECT_EQ(inbox.size(), 200u);
 }

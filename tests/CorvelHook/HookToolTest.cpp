@@ -53,7 +53,7 @@ private:
     std::condition_variable m_changed;
     std::vector<HookEnvelope::Message> m_messages;
     std::size_t m_connections = 0;
-    UnixSocketServer m_server;
+    ThreadedUnixSocketServer m_server;
 };
 
 test::ProcessResult runHook(const std::vector<std::string>& args, const std::string& input, const std::string& socket,
@@ -187,4 +187,34 @@ TEST(HookTool, EventsBecomeAgentSessions)
     EXPECT_EQ(s.origin, "com.microsoft.VSCode");
     EXPECT_EQ(s.detail, "cart.ts");
     EXPECT_EQ(s.recent, (std::vector<std::string>{"Edited cart.ts"}));
+}
+
+TEST(HookTool, EveryAcceptedInputReachesTheReceiver)
+{
+    // Inputs just under the tool's cap whose JSON would grow if written
+    // again ("1e5" reads back as 100000.0): the line still fits the receiver.
+    const std::string head = R"({"hook_event_name":"Stop","session_id":"big","n":[)";
+    std::string numbers = head;
+    while (numbers.size() < HookTool::inputLimit - 10)
+        numbers += "1e5,";
+    numbers += "1]}";
+    std::string spaced = R"({ "hook_event_name" : "Stop", "session_id" : "wide", "pad" : [ )";
+    while (spaced.size() < HookTool::inputLimit - 10)
+        spaced += "0 , ";
+    spaced += "0 ] }";
+    // The numbers' JSON written again is far past the cap; the spaced one is
+    // the agent's own pretty printing, which the line need not carry.
+    const std::pair<const char*, std::string> inputs[] = {{"numbers", numbers}, {"spaced", spaced}};
+    ASSERT_GT(json::parse(numbers).dump().size(), HookTool::inputLimit + HookEnvelope::envelopeBytes);
+
+    Receiver receiver;
+    std::size_t expected = 0;
+    for (const auto& [name, input] : inputs) {
+        SCOPED_TRACE(name);
+        ASSERT_LE(input.size(), HookTool::inputLimit);
+        runHook({"claude"}, input, receiver.path());
+        const auto messages = receiver.waitFor(++expected);
+        ASSERT_EQ(messages.size(), expected);
+        EXPECT_EQ(messages.back().payload, json::parse(input));
+    }
 }

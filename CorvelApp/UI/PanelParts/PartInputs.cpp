@@ -4,6 +4,7 @@
 
 #include "Panel/CorvelModel.h"
 
+#include "Modules/Agents/AgentIcons.h"
 #include "Modules/Agents/AgentsState.h"
 #include "Modules/Media/MediaState.h"
 #include "Modules/Privacy/PrivacyState.h"
@@ -23,8 +24,10 @@ PartInputs read(const CorvelModel& model, PartInputs::TimePoint now)
 
     const AgentsState& agents = features.agents();
     in.primaryAgent = agents.primary();
-    if (in.primaryAgent)
-        in.primaryKind = PartPieces::sessionKind(*in.primaryAgent);
+    // Without a session the glyphs draw the agent the tools name first.
+    in.primaryKind =
+        in.primaryAgent ? PartPieces::sessionKind(*in.primaryAgent) : AgentIcons::shared().primaryKind();
+    in.agentIcon = AgentIcons::shared().icon(in.primaryKind);
     in.agentSessions = agents.sessions();
     if (const std::optional<AgentAlert> alert = agents.alert())
         in.agentAlertSession = alert->sessionID;

@@ -224,6 +224,17 @@ Item {
                     reservesHubButton: true
                     media: root.model.features.media
                 }
+                AgentActivity {
+                    objectName: "agentActivity"
+                    visible: root.model.activity === ActivityKind.Agent
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: implicitWidth
+                    height: content.height
+                    metrics.notch: root.model.notch
+                    reservesHubButton: true
+                    agents: root.model.features.agents
+                    live: visible
+                }
                 HubOpenButton {
                     objectName: "hubOpenButton"
                     anchors.top: parent.top

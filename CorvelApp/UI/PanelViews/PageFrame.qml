@@ -12,7 +12,8 @@ Item {
     id: frame
     property int page: 0
     property Features features: null
-    readonly property bool drawsOwn: features !== null && (page === PanelPage.Media || page === PanelPage.System)
+    readonly property bool drawsOwn: features !== null && (page === PanelPage.Media || page === PanelPage.System
+                                                            || page === PanelPage.Agents)
 
     signal gone()
 
@@ -69,6 +70,14 @@ Item {
     Binding { target: systemPage.item; property: "stats"; value: frame.features ? frame.features.stats : null; when: systemPage.item !== null }
     Binding { target: systemPage.item; property: "system"; value: frame.features ? frame.features.system : null; when: systemPage.item !== null }
     Binding { target: systemPage.item; property: "width"; value: frame.width; when: systemPage.item !== null }
+    AgentsPage {
+        objectName: "agentsPage"
+        visible: frame.features !== null && frame.page === PanelPage.Agents
+        width: frame.width
+        height: 204
+        pageHeight: 204
+        agents: frame.features ? frame.features.agents : null
+    }
 
     HubGroup {
         objectName: "pageEmpty"

@@ -47,6 +47,9 @@ public:
         // Folders holding desktop entries, highest precedence first.
         std::vector<std::string> applicationFolders;
         std::string procRoot = "/proc";
+        // False: no process is read, so nothing runs and there are no
+        // command lines (for fixed lists that only need what is installed).
+        bool readProcesses = true;
     };
 
     // This process's home, PATH, the "applications" folders of

@@ -22,8 +22,9 @@ std::string_view source(HookMechanism mechanism);
 // The helper path as one single-quoted shell word, a space and `word`.
 std::string shellCommand(std::string_view helperPath, std::string_view word);
 
-// The command of one event: the helper path itself for Claude, the shell
-// command with the source word otherwise ("copilot <event>" for Copilot).
+// The shell command of one event: the helper path and the source word
+// ("copilot <event>" for Copilot). The Claude settings file itself holds the
+// bare path with the word as an argument (HookInstaller::handler).
 std::string command(HookMechanism mechanism, std::string_view event, std::string_view helperPath);
 
 // Never fails; every problem reads as not installed. Without a helper path any

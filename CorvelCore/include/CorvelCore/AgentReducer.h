@@ -29,6 +29,12 @@ std::optional<AgentTransition> apply(std::string_view source, const Json& payloa
 // 1800 s become idle; idle and done sessions go after 7200 s.
 void prune(AgentSessions& sessions, SysTime now);
 
+// How long a session of that status may stay quiet before prune changes it.
+std::chrono::seconds quietLimit(AgentStatus status);
+
+// The first moment at which prune would change something; nothing without sessions.
+std::optional<SysTime> nextPrune(const AgentSessions& sessions);
+
 // White space folded to single spaces; longer than `limit` characters gives
 // its first limit - 3 and "...". Nothing for nothing or blank text.
 std::optional<std::string> clip(const std::optional<std::string>& text, std::size_t limit);

@@ -15,7 +15,8 @@ namespace Base64URL {
 
 std::string encode(const Bytes& bytes);
 std::string encode(std::string_view bytes);
-// Nothing for characters outside the alphabet or a length of 1 modulo 4.
+// Reads the URL-safe and the standard alphabet, padded or not; nothing for
+// other characters, misplaced padding or a length of 1 modulo 4.
 std::optional<Bytes> decode(std::string_view text);
 
 } // namespace Base64URL

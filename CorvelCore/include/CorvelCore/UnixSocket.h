@@ -1,18 +1,20 @@
 #pragma once
 
+#include "CorvelCore/HookEnvelope.h"
+#include "CorvelCore/UniqueFD.h"
+
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <sys/un.h>
 
-#include <condition_variable>
+#include <chrono>
 #include <cstddef>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
 
 namespace corvel {
 
@@ -40,29 +42,47 @@ bool send(std::string_view bytes, std::string_view path, double timeoutSeconds);
 
 } // namespace UnixSocketClient
 
-// Receives hook connections on a Unix-domain stream socket. Each client's bytes
-// (up to about a megabyte) are handed to `handler` once the client closes, on
-// one of a few worker threads: the handler may run concurrently and must hop to
-// its owner's thread itself.
+// How much a UnixSocketServer takes on, and for how long.
+struct UnixSocketLimits {
+    // A client's bytes are cut near this size, at the last complete line.
+    // The default takes every line the hook tool builds.
+    std::size_t maxBytes = HookEnvelope::maxLineBytes;
+    // Clients open at once; later ones wait in the listen queue.
+    std::size_t maxClients = 64;
+    // A client that sends nothing for this long ends; what it sent is handed on.
+    std::chrono::milliseconds idleLimit{1000};
+    // Accepting pauses this long when the process is out of descriptors.
+    std::chrono::milliseconds backoff{100};
+    // stop() serves clients already queued for at most this long.
+    std::chrono::milliseconds drainLimit{500};
+};
+
+// Receives hook connections on a Unix-domain stream socket without threads of
+// its own: an event loop watches descriptor() and calls serve() whenever it is
+// readable, and calls serve() again at nextDeadline() when there is one. Every
+// client is read without blocking into a buffer of its own, so a slow or
+// silent client never holds up the others. When a client closes, everything
+// it sent is handed to `handler` once, on the thread that called serve() or
+// stop(). The handler must not stop or destroy the server.
 class UnixSocketServer {
 public:
     using Handler = std::function<void(std::string bytes)>;
+    using Clock = std::chrono::steady_clock;
 
     struct StartError {
         // errno of the failed call; ENAMETOOLONG for a path that does not fit,
-        // EPERM for a folder that is another user's or shared with other users.
+        // EPERM for a folder that is another user's or shared with other users,
+        // EADDRINUSE for a path held by a live server or by anything but a socket,
+        // ENOENT for a runtime folder ($XDG_RUNTIME_DIR) that does not exist.
         int code = 0;
         friend bool operator==(const StartError&, const StartError&) = default;
     };
 
-    // A client's bytes are cut near this size, at the last complete line.
-    static constexpr std::size_t maxBytes = 1'000'000;
-    static constexpr std::size_t readChunk = 16'384;
-    static constexpr int readTimeoutMs = 1000;
-    static constexpr int backlog = 16;
-    static constexpr int workerCount = 4;
+    using Limits = UnixSocketLimits;
 
-    UnixSocketServer(std::string path, Handler handler);
+    static constexpr std::size_t readChunk = 16'384;
+
+    UnixSocketServer(std::string path, Handler handler, Limits limits = {});
     ~UnixSocketServer();
 
     UnixSocketServer(const UnixSocketServer&) = delete;
@@ -72,32 +92,82 @@ public:
     // created 0700 and the socket is 0600. The app's own runtime folder
     // (CorvelPaths::runtimeDirectory()) is tightened to 0700 when found looser,
     // and refused (EPERM) when it is another user's or shared; any other folder
-    // is left as found. Never deletes a file at the path that is not a socket.
+    // is left as found. A socket file left by an earlier run (nothing answers
+    // it: ECONNREFUSED) is replaced; a live server's socket and anything that
+    // is not a socket are left alone (EADDRINUSE).
     std::optional<StartError> start();
 
-    // Ends serving, waits for the worker threads and removes the socket file.
+    // Stops taking new clients, serves those already queued or open for at
+    // most Limits::drainLimit, then closes. The socket file is removed only
+    // when it is still the one this server made.
     void stop();
 
-    bool isRunning() const { return m_listenFD >= 0; }
+    bool isRunning() const { return static_cast<bool>(m_listen); }
     const std::string& path() const { return m_path; }
 
+    // The descriptor to watch for reading; -1 while stopped.
+    int descriptor() const { return m_poll.get(); }
+    // Accepts and reads whatever is ready, without waiting; ends idle clients
+    // and resumes accepting after a pause.
+    void serve();
+    // When serve() is due even without anything to read: an idle limit or
+    // the end of a pause. Nothing when no client is open and nothing waits.
+    std::optional<Clock::time_point> nextDeadline() const;
+
+    std::size_t clientCount() const { return m_clients.size(); }
+
 private:
-    void acceptLoop();
-    void workerLoop();
-    void serve(int fd);
-    void unlinkSocketFile() const;
+    struct Client {
+        UniqueFD fd;
+        std::string bytes;
+        Clock::time_point lastActive;
+    };
+
+    void acceptPending(Clock::time_point now);
+    // Reads what the client has; true when the client is finished.
+    bool readClient(Client& client, std::size_t budget);
+    void finish(int fd);
+    void setAccepting(bool on);
+    void removeOwnSocketFile();
 
     const std::string m_path;
     const Handler m_handler;
-    int m_listenFD = -1;
-    int m_wakeFD = -1;
-    std::thread m_acceptThread;
-    std::vector<std::thread> m_workers;
+    const Limits m_limits;
+    UniqueFD m_listen;
+    UniqueFD m_poll;
+    std::map<int, Client> m_clients;
+    bool m_accepting = false;
+    std::optional<Clock::time_point> m_pausedUntil;
+    // The socket file this server made, by device and inode.
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+};
 
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::deque<int> m_pending;
-    bool m_stopping = false;
+// A UnixSocketServer served on a thread of its own, for a program or test
+// without an event loop. The handler runs on that thread, and on the caller's
+// thread during stop().
+class ThreadedUnixSocketServer {
+public:
+    using Limits = UnixSocketServer::Limits;
+
+    ThreadedUnixSocketServer(std::string path, UnixSocketServer::Handler handler, Limits limits = {});
+    ~ThreadedUnixSocketServer();
+
+    ThreadedUnixSocketServer(const ThreadedUnixSocketServer&) = delete;
+    ThreadedUnixSocketServer& operator=(const ThreadedUnixSocketServer&) = delete;
+
+    std::optional<UnixSocketServer::StartError> start();
+    void stop();
+
+    bool isRunning() const { return m_server.isRunning(); }
+    const std::string& path() const { return m_server.path(); }
+
+private:
+    void run();
+
+    UnixSocketServer m_server;
+    UniqueFD m_wake;
+    std::thread m_thread;
 };
 
 } // namespace corvel

@@ -1,7 +1,14 @@
 #include "App/AppRoot.h"
+#include "Modules/Features.h"
+#include "Panel/AlertQueue.h"
+#include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
 
+#include "Process.h"
+#include "TempDir.h"
+
 #include <QRegion>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -33,4 +40,31 @@ TEST(PanelHost, WindowShapeFollowsTheDrawnPanel)
 
     const auto expanded = host({"--pin", "--demo", "--state=expanded", "--page=agents"});
     EXPECT_TRUE(expanded->panel()->mask().contains(QPoint(300, 200))) << "the open panel takes its whole body";
+}
+
+TEST(PanelHost, AHookEventReachesTheAgentsStateAndRaisesTheBanner)
+{
+    // The running app with its receiver on a temporary socket; the real hook tool sends.
+    corvel::test::TempDir dir;
+    corvel::test::ScopedEnv socket("CORVEL_SOCKET", (dir / "corvel.sock").string());
+    const auto app = host({"--pin"});
+    AgentsState& agents = app->features().agents();
+    ASSERT_TRUE(agents.receiving());
+
+    const auto run = corvel::test::runProcess(
+        CORVEL_HOOK_PATH, {"claude"}, {{"CORVEL_SOCKET", (dir / "corvel.sock").string()}},
+        R"({"hook_event_name":"Notification","session_id":"live","cwd":"/home/me/shop",)"
+        R"("notification_type":"permission_prompt","message":"Claude needs your permission to use Bash"})");
+    ASSERT_EQ(run.exitStatus, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !agents.sessions().isEmpty(); }, 5000));
+    EXPECT_EQ(agents.sessions().front().status, corvel::AgentStatus::needsInput);
+    const auto banner = [&] {
+        for (const CorvelAlert& alert : app->model().alerts().items())
+            if (alert.dedupeKey == QStringLiteral("agent"))
+                return std::optional(alert);
+        return std::optional<CorvelAlert>();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return banner().has_value(); }, 5000));
+    EXPECT_EQ(banner()->title, QStringLiteral("Claude Code needs you"));
+    EXPECT_EQ(banner()->subtitle, QStringLiteral("shop \u00B7 Claude needs your permission to use Bash"));
 }

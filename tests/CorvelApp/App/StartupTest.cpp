@@ -271,3 +271,41 @@ TEST(MaintenanceOptions, CheckPermissionsPrintsOneLineAndExits)
                     .hasMatch())
         << lines.front().toStdString();
 }
+
+TEST(ConnectClaude, InstallsTheHooksAndReportsOneLine)
+{
+    corvel::test::TempDir dir;
+    const auto settings = dir / "home" / ".claude" / "settings.json";
+    const auto run = [&] {
+        QProcess p;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), QString::fromStdString((dir / "home").string()));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((dir / "data").string()));
+        env.remove(QStringLiteral("CORVEL_CLAUDE_SETTINGS"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--connect-claude")});
+        EXPECT_TRUE(p.waitForFinished(15000));
+        return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()));
+    };
+    const auto read = [&] {
+        std::ifstream in(settings);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    const auto [code, out] = run();
+    EXPECT_EQ(out, QStringLiteral("CONNECT connected\n")) << "one line, and no panel";
+    EXPECT_EQ(code, 0);
+    // The helper next to the app, started with its source word.
+    const std::string helper = std::filesystem::canonical(std::filesystem::path(CORVEL_APP_PATH).parent_path() /
+                                                          ".." / "libexec" / "quelby" / "corvel-hook")
+                                   .string();
+    EXPECT_NE(read().find("\"command\": \"" + helper + "\""), std::string::npos) << read();
+
+    // A settings file that is not JSON stays as it is, and the run says why.
+    { std::ofstream(settings) << "{ \"theme\": "; }
+    const auto [failedCode, failedOut] = run();
+    EXPECT_EQ(failedOut, QStringLiteral("CONNECT failed(\"settings.json is not valid JSON, so it was left untouched.\")\n"));
+    EXPECT_EQ(failedCode, 1);
+    EXPECT_EQ(read(), "{ \"theme\": ");
+}

@@ -1,4 +1,5 @@
 #include <CorvelCore/AgentDetector.h>
+#include <CorvelCore/DesktopEntry.h>
 
 #include "TempDir.h"
 
@@ -315,4 +316,50 @@ TEST(SystemAgentEnvironment, ReadsDesktopEntriesAndProcesses)
         << "a helper whose name only begins like the program";
     const AgentDetection codex = AgentDetector::detect(spec(AgentKind::codex), environment);
     EXPECT_FALSE(codex.installed) << "a command without the execute bit";
+
+    // Without reading processes: the same applications, nothing running.
+    locations.readProcesses = false;
+    const SystemAgentEnvironment still(locations);
+    EXPECT_EQ(still.applicationNamed("Visual Studio Code.app"), codePath);
+    EXPECT_TRUE(still.runningApplications().empty());
+    EXPECT_TRUE(still.processCommandLines().empty());
+    EXPECT_FALSE(AgentDetector::isRunning(spec(AgentKind::vscode), still));
+}
+
+TEST(DesktopEntry, ReadsTheMainGroupAndItsCommand)
+{
+    const DesktopEntry entry = DesktopEntry::parse("# comment\n[Desktop Entry]\nName=Code\nName[de]=Kode\n"
+                                                   "Icon = vscode \nExec=/usr/bin/code --new-window %F\n"
+                                                   "[Desktop Action new]\nIcon=other\n");
+    EXPECT_EQ(entry.name, "Code");
+    EXPECT_EQ(entry.icon, "vscode");
+    const std::pair<const char*, std::vector<std::string>> commands[] = {
+        {"/usr/bin/code --new-window %F", {"/usr/bin/code", "--new-window"}},
+        {"\"/opt/My App/run\" --x=%u", {"/opt/My App/run", "--x="}},
+        {"printf 100%%", {"printf", "100%"}},
+        {"", {}},
+    };
+    for (const auto& [exec, words] : commands)
+        EXPECT_EQ(DesktopEntry::command(exec), words) << exec;
+}
+
+TEST(SystemAgentEnvironment, PathFoldersAndExecutables)
+{
+    test::TempDir dir;
+    {
+        test::ScopedEnv path("PATH", "::/usr/local/bin::/usr/bin:");
+        EXPECT_EQ(SystemAgentEnvironment::currentLocations().path,
+                  (std::vector<std::string>{"/usr/local/bin", "/usr/bin"}))
+            << "doubled, leading and trailing colons give no folder";
+    }
+    writeFile(dir / "tool", "#!/bin/sh\n", 0755);
+    std::filesystem::create_directory(dir / "folder");
+    ::chmod((dir / "folder").c_str(), 0755);
+    SystemAgentEnvironment::Locations locations;
+    locations.home = dir.path().string();
+    locations.readProcesses = false;
+    const SystemAgentEnvironment environment(locations);
+    EXPECT_TRUE(environment.isExecutable((dir / "tool").string()));
+    EXPECT_FALSE(environment.isExecutable((dir / "folder").string())) << "a searchable folder is no program";
+    EXPECT_TRUE(environment.fileExists((dir / "folder").string()));
 }

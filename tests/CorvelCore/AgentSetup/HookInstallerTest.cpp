@@ -426,6 +426,7 @@ TEST(HookInstaller, ShellCommandsKeepAnAwkwardPathOneWord)
         std::string expectedWords;
     };
     const Case cases[] = {
+        {HookMechanism::claudeSettings, "claude|"},
         {HookMechanism::codexHooks, "codex|"},
         {HookMechanism::cursorHooks, "cursor|"},
         {HookMechanism::geminiSettings, "gemini|"},
@@ -439,6 +440,6 @@ TEST(HookInstaller, ShellCommandsKeepAnAwkwardPathOneWord)
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(readText(out), tool.string() + "|" + c.expectedWords);
     }
-    EXPECT_EQ(AgentHookInstaller::command(HookMechanism::claudeSettings, "Stop", tool.string()),
-              tool.string());
+    // The Claude file keeps the bare path, with the word as its argument.
+    EXPECT_EQ(HookInstaller::handler(tool.string())["command"], tool.string());
 }
