@@ -29,8 +29,16 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <filesystem>
+#include <memory>
 
 class CaptureDevices;
+class Defaults;
+class LocationSource;
+class Pasteboard;
+class PasteKeys;
+class PowerGate;
+class SessionEvents;
+class SoundKit;
 
 // Every feature state of the app, one member each: made with the holder, in
 // the order they depend on each other, and destroyed with it. The composition
@@ -72,6 +80,16 @@ public:
         bool keepsFiles = true;      // documents are read and written (LaunchOptions::keepsFiles)
         bool startsAssistant = true; // the assistant starts by itself (not in pinned or demo runs)
         AccountState::Mode accountMode = AccountState::Mode::live();
+        // Desktop services of the tools; none: each state's stand-in (settings in
+        // memory, a clipboard of this process, no keystrokes, no sleep, silence,
+        // always awake, GeoClue on the system bus).
+        Defaults* defaults = nullptr;
+        SessionEvents* session = nullptr;
+        SoundKit* sounds = nullptr;
+        PowerGate* powerGate = nullptr;
+        Pasteboard* pasteboard = nullptr;
+        PasteKeys* pasteKeys = nullptr;
+        LocationSource* location = nullptr;
     };
 
     explicit Features(const Environment& environment, QObject* parent = nullptr);
@@ -142,6 +160,7 @@ private:
     WeatherState* weatherObject() { return &m_weather; }
 
     bool m_keepsFiles;
+    std::unique_ptr<Defaults> m_ownDefaults; // without the app's store
     AccountState m_account;
     MediaState m_media;
     SystemState m_system;
