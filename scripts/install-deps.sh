@@ -16,6 +16,7 @@ packages=(
   libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shape0-dev libxcb-dpms0-dev libxcb-xtest0-dev x11-xserver-utils
   qt6-svg-dev
   libdbus-1-dev mpv mpv-mpris playerctl
+  xclip libxcb-screensaver0-dev python3-dbusmock
   fonts-inter fonts-mplus
 )
 
