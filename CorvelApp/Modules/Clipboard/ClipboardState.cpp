@@ -12,9 +12,7 @@
 #include <QCryptographicHash>
 #include <algorithm>
 #include <QFileInfo>
-#include <QIcon>
 #include <QMimeData>
-#include <QMimeDatabase>
 
 namespace fs = std::filesystem;
 
@@ -56,15 +54,6 @@ bool isLink(const QString& text)
     return url.isValid() && !url.scheme().isEmpty() && url.scheme().startsWith(QLatin1String("http"));
 }
 
-QString themeIcon(const QUrl& file)
-{
-    static QMimeDatabase mimes;
-    const QMimeType type = mimes.mimeTypeForFile(file.toLocalFile());
-    if (QIcon::hasThemeIcon(type.iconName()))
-        return type.iconName();
-    return type.genericIconName();
-}
-
 } // namespace
 
 ClipboardHistory::ClipboardHistory(ClipboardState& state) : QAbstractListModel(nullptr), m_state(state) {}
@@ -89,9 +78,8 @@ QVariant ClipboardHistory::data(const QModelIndex& index, int role) const
         return ClipboardState::line(item.text);
     case TextRole:
         return item.text;
-    case FileIconRole:
-        return item.kind == ClipboardState::Kind::files && !item.files.isEmpty() ? themeIcon(item.files.first())
-                                                                                  : QString();
+    case FirstFileRole:
+        return item.kind == ClipboardState::Kind::files && !item.files.isEmpty() ? item.files.first() : QUrl();
     case SourceRole:
         return item.source.value_or(QString());
     default:
@@ -102,7 +90,7 @@ QVariant ClipboardHistory::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> ClipboardHistory::roleNames() const
 {
     return {{IdRole, "itemId"},     {KindRole, "kind"},         {LineRole, "line"},
-            {TextRole, "fullText"}, {FileIconRole, "fileIcon"}, {SourceRole, "source"}};
+            {TextRole, "fullText"}, {FirstFileRole, "firstFile"}, {SourceRole, "source"}};
 }
 
 const QSet<QString>& ClipboardState::skipped()

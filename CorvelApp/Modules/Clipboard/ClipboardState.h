@@ -41,7 +41,7 @@ public:
         KindRole,                  // ClipboardKind
         LineRole,                  // the text on one line (line feeds as spaces)
         TextRole,                  // the text as copied
-        FileIconRole,              // the first file's theme icon name; empty for other kinds
+        FirstFileRole,             // the first file of a files item; empty for other kinds
         SourceRole,                // the application it came from; empty when unknown
     };
 
@@ -60,14 +60,12 @@ private:
 };
 
 // What an item holds, for the views (QML reaches capitalised keys only).
-class ClipboardKind {
-    Q_GADGET
-    QML_ELEMENT
-    QML_UNCREATABLE("An enumeration.")
-public:
-    enum Value { Text, Link, Image, Files };
-    Q_ENUM(Value)
-};
+namespace ClipboardKind {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value { Text, Link, Image, Files };
+Q_ENUM_NS(Value)
+} // namespace ClipboardKind
 
 // What the user copies, in memory only: the 30 newest distinct items,
 // newest first. It watches the clipboard's change signal while recording
@@ -128,6 +126,8 @@ public:
     void setRecording(bool recording);
     bool blocked() const { return m_blocked; }
     bool watching() const { return m_watching; }
+    // The settings store it reads its switches from (the save chooser keeps its folder there too).
+    Defaults& defaults() const { return *m_defaults; }
 
     // Starts or stops watching the clipboard by `recording`; the app calls it
     // once at start-up, then the switch does.

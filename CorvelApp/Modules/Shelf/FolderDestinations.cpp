@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QTextStream>
 
@@ -112,14 +113,25 @@ QVariantList FolderDestinations::entries() const
 {
     QVariantList list;
     for (const FolderDestination& d : m_folders)
-        list.append(QVariantMap{{QStringLiteral("url"), d.url}, {QStringLiteral("name"), d.name},
-                                {QStringLiteral("path"), d.path()}});
+        list.append(QVariantMap{{QStringLiteral("url"), d.url},
+                                {QStringLiteral("name"), d.name},
+                                {QStringLiteral("path"), d.path()},
+                                {QStringLiteral("standard"), d.standard}});
     return list;
 }
 
 void FolderDestinations::reload()
 {
     QList<fs::path> offered;
+    QHash<QString, int> standardIndex;
+    {
+        const std::map<std::string, fs::path> named = readUserDirs(m_userDirs, m_home);
+        for (int i = 0; i < int(standardFolders.size()); ++i) {
+            const auto it = named.find(standardFolders[size_t(i)].key);
+            const fs::path path = it != named.end() ? it->second : m_home / standardFolders[size_t(i)].name;
+            standardIndex.insert(QString::fromStdString(normal(path).string()), i);
+        }
+    }
     for (const fs::path& p : standard(m_home, m_userDirs))
         offered.append(p);
     for (const char* key : {pinnedKey, recentKey}) {
@@ -140,7 +152,7 @@ void FolderDestinations::reload()
         if (!fs::exists(p, ec))
             continue;
         const QString name = p == p.root_path() ? key : QString::fromStdString(p.filename().string());
-        folders.append(FolderDestination{QUrl::fromLocalFile(key), name});
+        folders.append(FolderDestination{QUrl::fromLocalFile(key), name, standardIndex.value(key, -1)});
     }
     if (folders != m_folders) {
         m_folders = folders;

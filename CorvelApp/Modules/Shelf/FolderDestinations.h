@@ -15,8 +15,9 @@ class Defaults;
 
 // One folder the drop grid offers.
 struct FolderDestination {
-    QUrl url;     // the folder
-    QString name; // the tile's title
+    QUrl url;         // the folder
+    QString name;     // the tile's title
+    int standard = -1; // which standard folder (0 Desktop ... 5 Music), -1 for others
     QString path() const { return url.toLocalFile(); }
     bool operator==(const FolderDestination&) const = default;
 };
@@ -30,7 +31,7 @@ class FolderDestinations : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The panel model makes the destinations.")
-    // For the views: one map per folder with "url", "name" and "path".
+    // For the views: one map per folder with "url", "name", "path" and "standard".
     Q_PROPERTY(QVariantList entries READ entries NOTIFY foldersChanged FINAL)
 public:
     static constexpr const char* pinnedKey = "tray.folders";

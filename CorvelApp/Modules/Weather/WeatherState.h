@@ -134,11 +134,9 @@ private:
 };
 
 // WeatherState::Status for the views.
-class WeatherStatus {
-    Q_GADGET
-    QML_ELEMENT
-    QML_UNCREATABLE("An enumeration.")
-public:
-    enum Value { Off, Locating, Loading, Ready, Denied, Failed };
-    Q_ENUM(Value)
-};
+namespace WeatherStatus {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value { Off, Locating, Loading, Ready, Denied, Failed };
+Q_ENUM_NS(Value)
+} // namespace WeatherStatus

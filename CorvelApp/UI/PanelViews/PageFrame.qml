@@ -12,7 +12,8 @@ Item {
     id: frame
     property int page: 0
     property Features features: null
-    readonly property bool drawsOwn: features !== null && page === PanelPage.Media
+    property CorvelModel model: null
+    readonly property bool drawsOwn: features !== null && (page === PanelPage.Media || page === PanelPage.Shelf)
 
     signal gone()
 
@@ -50,11 +51,21 @@ Item {
 
     MediaPage {
         objectName: "mediaPage"
-        visible: frame.drawsOwn
+        visible: frame.drawsOwn && frame.page === PanelPage.Media
         width: frame.width
         height: 204
         media: frame.features ? frame.features.media : null
         system: frame.features ? frame.features.system : null
+    }
+
+    TrayPage {
+        objectName: "trayPage"
+        visible: frame.drawsOwn && frame.page === PanelPage.Shelf
+        width: frame.width
+        height: 204
+        model: frame.model
+        shelf: frame.features ? frame.features.shelf : null
+        clipboard: frame.features ? frame.features.clipboard : null
     }
 
     HubGroup {
