@@ -23,13 +23,9 @@ Item {
     // The menu of a row of this kind, in order.
     function actions(kind) {
         const fileLike = kind === ClipboardKind.Image || kind === ClipboardKind.Files
-        const list = []
-        if (fileLike && shelf !== null)
-            list.push("Keep in Tray")
-        if (fileLike)
-            list.push("Save to\u2026")
-        list.push("Remove")
-        return list
+        if (!fileLike)
+            return ["Remove"]
+        return shelf !== null ? ["Keep in Tray", "Save to\u2026", "Remove"] : ["Save to\u2026", "Remove"]
     }
     function run(action, row) {
         if (action === "Keep in Tray")
@@ -146,7 +142,9 @@ Item {
                         Controls.ToolTip.delay: 600
                         Controls.ToolTip.text: "Paste into the app in front"
                         onClicked: pane.clipboard.pasteAt(row.index)
-                        contentItem: Row {
+                        contentItem: Item {}
+                        Row {
+                            anchors.fill: parent
                             leftPadding: 10
                             rightPadding: 10
                             spacing: 8
