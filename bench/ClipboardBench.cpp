@@ -16,6 +16,7 @@
 #include <QMimeData>
 
 #include <cstdio>
+#include <malloc.h>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -37,7 +38,8 @@ long rssKiB()
     return -1;
 }
 
-// A screenshot-like picture: flat areas with some detail, different per copy.
+// A screenshot-like picture, different per copy: flat areas with text-like
+// detail, and a photo (noise) in a quarter of it, which is what PNG keeps large.
 QImage screenshot(int w, int h, int seed)
 {
     QImage image(w, h, QImage::Format_RGB32);
@@ -45,6 +47,16 @@ QImage screenshot(int w, int h, int seed)
     for (int y = 0; y < h; y += 24)
         for (int x = (seed * 7) % 40; x < w; x += 40)
             image.setPixel(x, y, qRgb(240, 240, 240));
+    quint32 state = 2463534242u + quint32(seed);
+    for (int y = 0; y < h / 2; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w / 2; ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            line[x] = qRgb(int(state & 0x3f) + 100, int((state >> 8) & 0x3f) + 90, int((state >> 16) & 0x3f) + 80);
+        }
+    }
     return image;
 }
 
@@ -66,11 +78,11 @@ int main(int argc, char** argv)
     ClipboardState clipboard(setup);
     clipboard.updateWatch();
 
+    const long before = rssKiB();
     // The pictures are encoded up front, so only the history's own work is timed.
     std::vector<QByteArray> pngs;
     for (int i = 0; i < copies; ++i)
         pngs.push_back(TrayStorage::png(screenshot(w, h, i)));
-    const long before = rssKiB();
 
     double recordMs = 0;
     for (const QByteArray& png : pngs) {
@@ -83,6 +95,9 @@ int main(int argc, char** argv)
         recordMs += double(timer.nsecsElapsed()) / 1e6;
     }
     pngs.clear();
+    pngs.shrink_to_fit();
+    // Hands the freed test pictures back, so RSS shows what the history keeps.
+    malloc_trim(0);
 
     qint64 pngBytes = 0;
     qint64 thumbBytes = 0;
@@ -94,7 +109,7 @@ int main(int argc, char** argv)
     std::printf("copies %d of %dx%d, items kept %lld\n", copies, w, h, static_cast<long long>(clipboard.items().size()));
     std::printf("held: PNG %.1f MiB + thumbnails %.2f MiB (decoded pictures would be %.0f MiB)\n",
                 double(pngBytes) / (1 << 20), double(thumbBytes) / (1 << 20), double(decoded) / (1 << 20));
-    std::printf("RSS %ld KiB before the copies, %ld KiB after\n", before, rssKiB());
+    std::printf("RSS %ld KiB at start, %ld KiB with the history\n", before, rssKiB());
     std::printf("recording one copy: %.1f ms on average\n", recordMs / copies);
     return 0;
 }
