@@ -16,9 +16,9 @@
 #include <QMimeData>
 
 #include <cstdio>
-#include <malloc.h>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 namespace {
@@ -54,7 +54,8 @@ QImage screenshot(int w, int h, int seed)
             state ^= state << 13;
             state ^= state >> 17;
             state ^= state << 5;
-            line[x] = qRgb(int(state & 0x3f) + 100, int((state >> 8) & 0x3f) + 90, int((state >> 16) & 0x3f) + 80);
+            line[x] =
+                qRgb(int(state & 0x3f) + 100, int((state >> 8) & 0x3f) + 90, int((state >> 16) & 0x3f) + 80);
         }
     }
     return image;
@@ -106,7 +107,8 @@ int main(int argc, char** argv)
         thumbBytes += item.thumbnail.sizeInBytes();
     }
     const qint64 decoded = qint64(w) * h * 4 * clipboard.items().size();
-    std::printf("copies %d of %dx%d, items kept %lld\n", copies, w, h, static_cast<long long>(clipboard.items().size()));
+    std::printf("copies %d of %dx%d, items kept %lld\n", copies, w, h,
+                static_cast<long long>(clipboard.items().size()));
     std::printf("held: PNG %.1f MiB + thumbnails %.2f MiB (decoded pictures would be %.0f MiB)\n",
                 double(pngBytes) / (1 << 20), double(thumbBytes) / (1 << 20), double(decoded) / (1 << 20));
     std::printf("RSS %ld KiB at start, %ld KiB with the history\n", before, rssKiB());

@@ -94,8 +94,8 @@ LinuxIdleTime::LinuxIdleTime(QObject* parent, WallClock clock)
     QString id = qEnvironmentVariable("XDG_SESSION_ID");
     if (id.isEmpty())
         id = QStringLiteral("auto");
-    QDBusMessage call = QDBusMessage::createMethodCall(login1, login1Path, QStringLiteral("org.freedesktop.login1.Manager"),
-                                                       QStringLiteral("GetSession"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        login1, login1Path, QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSession"));
     call << id;
     auto* watcher = new QDBusPendingCallWatcher(system.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
@@ -113,7 +113,8 @@ void LinuxIdleTime::watchSession(const QString& path)
     QDBusConnection system = QDBusConnection::systemBus();
     system.connect(login1, path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
                    SLOT(onSessionProperties(QString, QVariantMap, QStringList)));
-    QDBusMessage call = QDBusMessage::createMethodCall(login1, path, propertiesInterface, QStringLiteral("GetAll"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(login1, path, propertiesInterface, QStringLiteral("GetAll"));
     call << sessionInterface;
     auto* watcher = new QDBusPendingCallWatcher(system.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
@@ -124,7 +125,8 @@ void LinuxIdleTime::watchSession(const QString& path)
     });
 }
 
-void LinuxIdleTime::onSessionProperties(const QString& interface, const QVariantMap& changed, const QStringList&)
+void LinuxIdleTime::onSessionProperties(const QString& interface, const QVariantMap& changed,
+                                        const QStringList&)
 {
     if (interface == sessionInterface)
         apply(changed);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QObject>
-#include <QVariantMap>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <chrono>
 #include <functional>
@@ -51,7 +51,8 @@ public:
     std::optional<double> logindSeconds() const;
 
 private Q_SLOTS:
-    void onSessionProperties(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
+    void onSessionProperties(const QString& interface, const QVariantMap& changed,
+                             const QStringList& invalidated);
 
 private:
     struct X11;

@@ -18,7 +18,8 @@ const QString accessDenied = QStringLiteral("org.freedesktop.DBus.Error.AccessDe
 
 QDBusMessage propertySetter(const QString& path, const QString& name, const QVariant& value)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, propertiesInterface, QStringLiteral("Set"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, path, propertiesInterface, QStringLiteral("Set"));
     call << clientInterface << name << QVariant::fromValue(QDBusVariant(value));
     return call;
 }
@@ -37,7 +38,8 @@ GeoClueLocationSource::GeoClueLocationSource(QDBusConnection bus, QString deskto
 GeoClueLocationSource::~GeoClueLocationSource()
 {
     if (!m_client.isEmpty() && m_bus.isConnected())
-        m_bus.asyncCall(QDBusMessage::createMethodCall(service, m_client, clientInterface, QStringLiteral("Stop")));
+        m_bus.asyncCall(
+            QDBusMessage::createMethodCall(service, m_client, clientInterface, QStringLiteral("Stop")));
 }
 
 void GeoClueLocationSource::setAuthorization(Authorization authorization)
@@ -63,10 +65,10 @@ void GeoClueLocationSource::requestLocation()
         start();
         return;
     }
-    auto* watcher = new QDBusPendingCallWatcher(
-        m_bus.asyncCall(QDBusMessage::createMethodCall(service, managerPath, managerInterface,
-                                                       QStringLiteral("GetClient"))),
-        this);
+    auto* watcher =
+        new QDBusPendingCallWatcher(m_bus.asyncCall(QDBusMessage::createMethodCall(
+                                        service, managerPath, managerInterface, QStringLiteral("GetClient"))),
+                                    this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         QDBusPendingReply<QDBusObjectPath> reply = *w;
@@ -79,16 +81,18 @@ void GeoClueLocationSource::requestLocation()
                       SLOT(onLocationUpdated(QDBusObjectPath, QDBusObjectPath)));
         // GeoClue needs to know who asks and how precisely before Start.
         m_bus.asyncCall(propertySetter(m_client, QStringLiteral("DesktopId"), m_desktopId));
-        m_bus.asyncCall(propertySetter(m_client, QStringLiteral("RequestedAccuracyLevel"), QVariant::fromValue(cityAccuracy)));
+        m_bus.asyncCall(propertySetter(m_client, QStringLiteral("RequestedAccuracyLevel"),
+                                       QVariant::fromValue(cityAccuracy)));
         start();
     });
 }
 
 void GeoClueLocationSource::start()
 {
-    auto* watcher = new QDBusPendingCallWatcher(
-        m_bus.asyncCall(QDBusMessage::createMethodCall(service, m_client, clientInterface, QStringLiteral("Start"))),
-        this);
+    auto* watcher =
+        new QDBusPendingCallWatcher(m_bus.asyncCall(QDBusMessage::createMethodCall(
+                                        service, m_client, clientInterface, QStringLiteral("Start"))),
+                                    this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         QDBusPendingReply<> reply = *w;
@@ -101,8 +105,8 @@ void GeoClueLocationSource::onLocationUpdated(const QDBusObjectPath&, const QDBu
 {
     if (!m_busy || newLocation.path() == QLatin1String("/"))
         return;
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(service, newLocation.path(), propertiesInterface, QStringLiteral("GetAll"));
+    QDBusMessage call = QDBusMessage::createMethodCall(service, newLocation.path(), propertiesInterface,
+                                                       QStringLiteral("GetAll"));
     call << locationInterface;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
@@ -134,7 +138,8 @@ void GeoClueLocationSource::finish()
     m_busy = false;
     m_timeout.stop();
     if (!m_client.isEmpty())
-        m_bus.asyncCall(QDBusMessage::createMethodCall(service, m_client, clientInterface, QStringLiteral("Stop")));
+        m_bus.asyncCall(
+            QDBusMessage::createMethodCall(service, m_client, clientInterface, QStringLiteral("Stop")));
 }
 
 void GeoClueLocationSource::fail(const QString& error, const QString& reason)

@@ -68,7 +68,8 @@ public:
     static constexpr int fixTimeoutMs = 30000;
 
     explicit GeoClueLocationSource(QDBusConnection bus = QDBusConnection::systemBus(),
-                                   QString desktopId = QStringLiteral("com.ferrolin.quelby"), QObject* parent = nullptr);
+                                   QString desktopId = QStringLiteral("com.ferrolin.quelby"),
+                                   QObject* parent = nullptr);
     ~GeoClueLocationSource() override;
 
     Authorization authorization() const override { return m_authorization; }

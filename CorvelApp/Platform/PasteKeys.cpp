@@ -83,7 +83,8 @@ struct X11PasteKeys::Connection {
                     return window;
             }
         }
-        Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        Reply<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         // 0 is None and 1 PointerRoot: no window of its own.
         if (focus && focus->focus > 1)
             return focus->focus;
@@ -102,7 +103,8 @@ struct X11PasteKeys::Connection {
                 if (length > 0) {
                     const QByteArray all(bytes, length);
                     const QList<QByteArray> parts = all.split('\0');
-                    const QString instance = parts.size() > 0 ? QString::fromLocal8Bit(parts.at(0)) : QString();
+                    const QString instance =
+                        parts.size() > 0 ? QString::fromLocal8Bit(parts.at(0)) : QString();
                     const QString cls = parts.size() > 1 ? QString::fromLocal8Bit(parts.at(1)) : QString();
                     return {instance, cls};
                 }
@@ -193,15 +195,33 @@ bool X11PasteKeys::paste()
 bool PasteKeyRules::isTerminal(const QString& instance, const QString& windowClass)
 {
     static const QStringList terminals{
-        QStringLiteral("xterm"),          QStringLiteral("uxterm"),         QStringLiteral("gnome-terminal"),
-        QStringLiteral("gnome-terminal-server"), QStringLiteral("konsole"), QStringLiteral("xfce4-terminal"),
-        QStringLiteral("mate-terminal"),  QStringLiteral("lxterminal"),     QStringLiteral("qterminal"),
-        QStringLiteral("terminator"),     QStringLiteral("tilix"),          QStringLiteral("alacritty"),
-        QStringLiteral("kitty"),          QStringLiteral("urxvt"),          QStringLiteral("rxvt"),
-        QStringLiteral("st-256color"),    QStringLiteral("foot"),           QStringLiteral("org.wezfurlong.wezterm"),
-        QStringLiteral("terminology"),    QStringLiteral("sakura"),         QStringLiteral("guake"),
-        QStringLiteral("tilda"),          QStringLiteral("kgx"),            QStringLiteral("org.gnome.console"),
-        QStringLiteral("org.gnome.terminal"), QStringLiteral("ptyxis"),     QStringLiteral("blackbox"),
+        QStringLiteral("xterm"),
+        QStringLiteral("uxterm"),
+        QStringLiteral("gnome-terminal"),
+        QStringLiteral("gnome-terminal-server"),
+        QStringLiteral("konsole"),
+        QStringLiteral("xfce4-terminal"),
+        QStringLiteral("mate-terminal"),
+        QStringLiteral("lxterminal"),
+        QStringLiteral("qterminal"),
+        QStringLiteral("terminator"),
+        QStringLiteral("tilix"),
+        QStringLiteral("alacritty"),
+        QStringLiteral("kitty"),
+        QStringLiteral("urxvt"),
+        QStringLiteral("rxvt"),
+        QStringLiteral("st-256color"),
+        QStringLiteral("foot"),
+        QStringLiteral("org.wezfurlong.wezterm"),
+        QStringLiteral("terminology"),
+        QStringLiteral("sakura"),
+        QStringLiteral("guake"),
+        QStringLiteral("tilda"),
+        QStringLiteral("kgx"),
+        QStringLiteral("org.gnome.console"),
+        QStringLiteral("org.gnome.terminal"),
+        QStringLiteral("ptyxis"),
+        QStringLiteral("blackbox"),
     };
     for (const QString& name : {instance.toLower(), windowClass.toLower()}) {
         if (!name.isEmpty() && terminals.contains(name))

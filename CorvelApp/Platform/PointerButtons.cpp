@@ -49,7 +49,8 @@ std::optional<bool> PointerButtons::leftHeld()
 {
     if (!m_x->open())
         return std::nullopt;
-    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(m_x->c, xcb_query_pointer(m_x->c, m_x->root), nullptr);
+    xcb_query_pointer_reply_t* reply =
+        xcb_query_pointer_reply(m_x->c, xcb_query_pointer(m_x->c, m_x->root), nullptr);
     if (!reply)
         return std::nullopt;
     const bool held = (reply->mask & XCB_BUTTON_MASK_1) != 0;

@@ -10,9 +10,9 @@
 #include <CorvelCore/PrivateFiles.h>
 
 #include <QCryptographicHash>
-#include <algorithm>
 #include <QFileInfo>
 #include <QMimeData>
+#include <algorithm>
 
 namespace fs = std::filesystem;
 
@@ -43,8 +43,8 @@ QImage thumbnailOf(const QImage& image)
 {
     const int side = ClipboardState::thumbnailPixels;
     const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, std::min(side, scaled.width()),
-                       std::min(side, scaled.height()));
+    return scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2,
+                       std::min(side, scaled.width()), std::min(side, scaled.height()));
 }
 
 bool isLink(const QString& text)
@@ -79,7 +79,8 @@ QVariant ClipboardHistory::data(const QModelIndex& index, int role) const
     case TextRole:
         return item.text;
     case FirstFileRole:
-        return item.kind == ClipboardState::Kind::files && !item.files.isEmpty() ? item.files.first() : QUrl();
+        return item.kind == ClipboardState::Kind::files && !item.files.isEmpty() ? item.files.first()
+                                                                                 : QUrl();
     case SourceRole:
         return item.source.value_or(QString());
     default:
@@ -89,7 +90,7 @@ QVariant ClipboardHistory::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> ClipboardHistory::roleNames() const
 {
-    return {{IdRole, "itemId"},     {KindRole, "kind"},         {LineRole, "line"},
+    return {{IdRole, "itemId"},     {KindRole, "kind"},           {LineRole, "line"},
             {TextRole, "fullText"}, {FirstFileRole, "firstFile"}, {SourceRole, "source"}};
 }
 
@@ -156,7 +157,8 @@ void ClipboardState::updateWatch()
 {
     if (m_recording && !m_watching) {
         // Queued, so a change our own write causes is looked at once the write has returned.
-        m_watch = connect(m_pasteboard, &Pasteboard::changed, this, &ClipboardState::onChanged, Qt::QueuedConnection);
+        m_watch = connect(m_pasteboard, &Pasteboard::changed, this, &ClipboardState::onChanged,
+                          Qt::QueuedConnection);
         m_watching = true;
     } else if (!m_recording && m_watching) {
         disconnect(m_watch);
@@ -210,8 +212,9 @@ void ClipboardState::poll()
         return;
     if (!m_items.isEmpty()) {
         const Item& newest = m_items.first();
-        const bool same = item->kind == Kind::image ? newest.kind == Kind::image && newest.imageHash == item->imageHash
-                                                    : newest.kind == item->kind && newest.text == item->text;
+        const bool same = item->kind == Kind::image
+                              ? newest.kind == Kind::image && newest.imageHash == item->imageHash
+                              : newest.kind == item->kind && newest.text == item->text;
         if (same)
             return;
     }
@@ -243,8 +246,9 @@ std::optional<ClipboardState::Item> ClipboardState::capture()
         return item;
     }
 
-    const bool offersImage = std::any_of(formats.begin(), formats.end(),
-                                         [](const QString& f) { return f.startsWith(QLatin1String("image/")); });
+    const bool offersImage = std::any_of(formats.begin(), formats.end(), [](const QString& f) {
+        return f.startsWith(QLatin1String("image/"));
+    });
     if (offersImage) {
         QByteArray bytes;
         QImage image;
@@ -390,7 +394,8 @@ int ClipboardState::save(const Item& item, const fs::path& folder)
 {
     switch (item.kind) {
     case Kind::image:
-        return TrayStorage::saveImage(item.image, folder, item.date, corvel::Calendar::current(), false) ? 1 : 0;
+        return TrayStorage::saveImage(item.image, folder, item.date, corvel::Calendar::current(), false) ? 1
+                                                                                                         : 0;
     case Kind::files: {
         std::vector<fs::path> paths;
         for (const QUrl& url : item.files)

@@ -86,12 +86,12 @@ public:
     struct Item {
         QUuid id;
         Kind kind = Kind::text;
-        QString text;          // as copied; for images "Image <w>×<h>", for files their names
-        QByteArray image;      // PNG bytes of an image item
-        QByteArray imageHash;  // SHA-256 of the image's bytes
-        QImage thumbnail;      // what the list shows of an image (at most 66 pixels a side)
-        QList<QUrl> files;     // the files of a files item
-        corvel::SysTime date;  // of the capture
+        QString text;                  // as copied; for images "Image <w>×<h>", for files their names
+        QByteArray image;              // PNG bytes of an image item
+        QByteArray imageHash;          // SHA-256 of the image's bytes
+        QImage thumbnail;              // what the list shows of an image (at most 66 pixels a side)
+        QList<QUrl> files;             // the files of a files item
+        corvel::SysTime date;          // of the capture
         std::optional<QString> source; // the application in front at the capture
         bool operator==(const Item& other) const { return id == other.id; }
     };

@@ -200,6 +200,6 @@ bool FolderTransfer::isTemporary(const fs::path& path, const Places& places)
         const std::string prefix = normal(folder).string() + "/";
         return text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
     };
-    return below(places.temporary) || below(places.runtime) || text.find("/TemporaryItems/") != std::string::npos ||
-           TrayStorage::isStored(p, places.tray);
+    return below(places.temporary) || below(places.runtime) ||
+           text.find("/TemporaryItems/") != std::string::npos || TrayStorage::isStored(p, places.tray);
 }

@@ -15,8 +15,8 @@ class Defaults;
 
 // One folder the drop grid offers.
 struct FolderDestination {
-    QUrl url;         // the folder
-    QString name;     // the tile's title
+    QUrl url;          // the folder
+    QString name;      // the tile's title
     int standard = -1; // which standard folder (0 Desktop ... 5 Music), -1 for others
     QString path() const { return url.toLocalFile(); }
     bool operator==(const FolderDestination&) const = default;

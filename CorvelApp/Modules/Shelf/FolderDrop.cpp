@@ -48,8 +48,8 @@ void FolderDrop::keepInTray(const QList<QUrl>& files, ShelfState& shelf, const F
     shelf.add(others);
 }
 
-std::vector<fs::path> FolderDrop::saveInto(const QList<QUrl>& files, const fs::path& folder, ShelfState& shelf,
-                                           const FolderTransfer::Places& places)
+std::vector<fs::path> FolderDrop::saveInto(const QList<QUrl>& files, const fs::path& folder,
+                                           ShelfState& shelf, const FolderTransfer::Places& places)
 {
     std::vector<fs::path> saved;
     for (const QUrl& url : files) {
@@ -75,7 +75,8 @@ FolderDrop::Notice FolderDrop::savedNotice(const std::vector<fs::path>& saved, c
                 QStringLiteral("Check that Quelby may use ") + folderName +
                     QStringLiteral(" in Settings, Privacy and Security, Files and Folders.")};
     if (saved.size() == 1)
-        return {QStringLiteral("Saved to ") + folderName, QString::fromStdString(saved.front().filename().string())};
+        return {QStringLiteral("Saved to ") + folderName,
+                QString::fromStdString(saved.front().filename().string())};
     return {QStringLiteral("Saved %1 items to ").arg(saved.size()) + folderName, QString()};
 }
 

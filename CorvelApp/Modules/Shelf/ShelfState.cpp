@@ -28,8 +28,9 @@ ShelfState::ShelfState(Setup setup, QObject* parent)
                                                                 : setup.supportDirectory)),
       m_cue(std::move(setup.cue)),
       m_clock(setup.clock ? std::move(setup.clock) : [] { return std::chrono::system_clock::now(); }),
-      m_sender(!setup.sender ? FileSending::bluetoothSender()
-                               : setup.sender->isEmpty() ? std::nullopt : setup.sender),
+      m_sender(!setup.sender             ? FileSending::bluetoothSender()
+               : setup.sender->isEmpty() ? std::nullopt
+                                         : setup.sender),
       m_send(setup.send ? std::move(setup.send) : FileSending::send)
 {
     // Entries whose files went while the app was not running are not shown;

@@ -34,11 +34,11 @@ public:
 
     // What the shelf needs of the process; all optional.
     struct Setup {
-        Defaults* defaults = nullptr;            // none: a store in memory
-        std::filesystem::path supportDirectory;  // empty: the user's support folder
-        std::function<void(SoundKit::Cue)> cue;  // none: silent
-        std::function<corvel::SysTime()> clock;  // names kept images; none: the system clock
-        std::optional<QString> sender;           // the nearby sender; none: looked up in $PATH; empty: none
+        Defaults* defaults = nullptr;           // none: a store in memory
+        std::filesystem::path supportDirectory; // empty: the user's support folder
+        std::function<void(SoundKit::Cue)> cue; // none: silent
+        std::function<corvel::SysTime()> clock; // names kept images; none: the system clock
+        std::optional<QString> sender;          // the nearby sender; none: looked up in $PATH; empty: none
         // Starts the sender with the files; none: FileSending::send.
         std::function<bool(const QString& program, const QStringList& files)> send;
     };

@@ -117,8 +117,8 @@ std::string TrayStorage::imageName(corvel::SysTime date, const corvel::Calendar&
 {
     const corvel::DateComponents c = calendar.components(date);
     char text[64];
-    std::snprintf(text, sizeof text, "Image %04d-%02d-%02d at %02d.%02d.%02d.png", c.year, c.month, c.day, c.hour,
-                  c.minute, c.second);
+    std::snprintf(text, sizeof text, "Image %04d-%02d-%02d at %02d.%02d.%02d.png", c.year, c.month, c.day,
+                  c.hour, c.minute, c.second);
     return text;
 }
 

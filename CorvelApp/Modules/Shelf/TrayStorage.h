@@ -40,14 +40,16 @@ QByteArray png(const QImage& image);
 // Writes `pngBytes` as a new file named after `date` into `folder` (created
 // when missing: 0700 when new). Files in the app's own folders get 0600,
 // others 0644. None when nothing was written.
-std::optional<std::filesystem::path> saveImage(const QByteArray& pngBytes, const std::filesystem::path& folder,
-                                               corvel::SysTime date, const corvel::Calendar& calendar,
-                                               bool privateFile, std::error_code* error = nullptr);
+std::optional<std::filesystem::path> saveImage(const QByteArray& pngBytes,
+                                               const std::filesystem::path& folder, corvel::SysTime date,
+                                               const corvel::Calendar& calendar, bool privateFile,
+                                               std::error_code* error = nullptr);
 
 // Copies (or moves) `source` into `folder` under its own name or the next free
 // numbered one. None when it failed; `error` says why.
-std::optional<std::filesystem::path> place(const std::filesystem::path& source, const std::filesystem::path& folder,
-                                           bool move, std::error_code* error = nullptr);
+std::optional<std::filesystem::path> place(const std::filesystem::path& source,
+                                           const std::filesystem::path& folder, bool move,
+                                           std::error_code* error = nullptr);
 
 // Copies each file into `folder` (created when missing); the copies made, in order.
 std::vector<std::filesystem::path> saveFiles(const std::vector<std::filesystem::path>& files,

@@ -13,7 +13,8 @@ double secondsBetween(TimerState::TimePoint from, TimerState::TimePoint to)
 
 TimerState::TimePoint plusSeconds(TimerState::TimePoint t, double seconds)
 {
-    return t + std::chrono::duration_cast<TimerState::TimePoint::duration>(std::chrono::duration<double>(seconds));
+    return t + std::chrono::duration_cast<TimerState::TimePoint::duration>(
+                   std::chrono::duration<double>(seconds));
 }
 
 } // namespace
@@ -21,7 +22,8 @@ TimerState::TimePoint plusSeconds(TimerState::TimePoint t, double seconds)
 TimerState::TimerState(QObject* parent) : TimerState(Setup{}, parent) {}
 
 TimerState::TimerState(Setup setup, QObject* parent)
-    : QObject(parent), m_clock(setup.clock ? std::move(setup.clock) : [] { return std::chrono::system_clock::now(); }),
+    : QObject(parent),
+      m_clock(setup.clock ? std::move(setup.clock) : [] { return std::chrono::system_clock::now(); }),
       m_ownDelays(setup.delays ? nullptr : std::make_unique<TimerDelays>()),
       m_delays(setup.delays ? setup.delays : m_ownDelays.get()), m_cue(std::move(setup.cue))
 {

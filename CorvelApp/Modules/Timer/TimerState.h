@@ -21,8 +21,10 @@ class TimerState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Feature states are made by the app.")
-    Q_PROPERTY(std::optional<std::chrono::system_clock::time_point> endDate READ endDate WRITE setEndDate NOTIFY endDateChanged FINAL)
-    Q_PROPERTY(std::optional<double> pausedRemaining READ pausedRemaining WRITE setPausedRemaining NOTIFY pausedRemainingChanged FINAL)
+    Q_PROPERTY(std::optional<std::chrono::system_clock::time_point> endDate READ endDate WRITE setEndDate
+                   NOTIFY endDateChanged FINAL)
+    Q_PROPERTY(std::optional<double> pausedRemaining READ pausedRemaining WRITE setPausedRemaining NOTIFY
+                   pausedRemainingChanged FINAL)
     Q_PROPERTY(double duration READ duration WRITE setDuration NOTIFY durationChanged FINAL)
     Q_PROPERTY(bool alerting READ alerting WRITE setAlerting NOTIFY alertingChanged FINAL)
     Q_PROPERTY(bool isActive READ isActive NOTIFY isActiveChanged FINAL)

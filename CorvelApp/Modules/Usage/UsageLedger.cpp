@@ -138,7 +138,8 @@ UsageLedger UsageLedger::demo(SysTime now, const Calendar& calendar)
 }
 
 UsageStore::UsageStore(std::filesystem::path url, Clock clock)
-    : m_url(std::move(url)), m_clock(clock ? std::move(clock) : [] { return std::chrono::system_clock::now(); })
+    : m_url(std::move(url)),
+      m_clock(clock ? std::move(clock) : [] { return std::chrono::system_clock::now(); })
 {}
 
 std::string UsageStore::encode(const UsageLedger& ledger)
@@ -197,9 +198,9 @@ UsageStore::Loaded UsageStore::load() const
     // Keep the file for the user rather than overwrite it with what could be read.
     const auto secondsNow =
         std::chrono::duration_cast<std::chrono::seconds>(m_clock().time_since_epoch()).count();
-    if (const std::error_code error = corvel::AtomicFile::setAside(
-            m_url, ".damaged-" + std::to_string(secondsNow), corvel::AtomicFile::AsideName::beforeExtension,
-            &loaded.asideTo)) {
+    if (const std::error_code error =
+            corvel::AtomicFile::setAside(m_url, ".damaged-" + std::to_string(secondsNow),
+                                         corvel::AtomicFile::AsideName::beforeExtension, &loaded.asideTo)) {
         loaded.status = Status::unreadable;
         loaded.error = error;
         return loaded;

@@ -44,8 +44,9 @@ WeatherState::WeatherState(Setup setup, QObject* parent)
       m_ownZones(setup.zones ? nullptr : std::make_unique<ZoneTable>()),
       m_zones(setup.zones ? setup.zones : m_ownZones.get()),
       m_clock(setup.clock ? std::move(setup.clock) : [] { return std::chrono::system_clock::now(); }),
-      m_fahrenheit(setup.fahrenheit ? std::move(setup.fahrenheit)
-                                    : [] { return QLocale().measurementSystem() == QLocale::ImperialUSSystem; })
+      m_fahrenheit(setup.fahrenheit ? std::move(setup.fahrenheit) : [] {
+          return QLocale().measurementSystem() == QLocale::ImperialUSSystem;
+      })
 {
     m_base = setup.baseAddress;
     if (m_base.isEmpty())
@@ -69,8 +70,9 @@ WeatherState::WeatherState(Setup setup, QObject* parent)
         fix && fix->is_array() && fix->size() == 3 &&
         std::all_of(fix->begin(), fix->end(), [](const corvel::Json& v) { return v.is_number(); })) {
         m_coordinate = Coordinate{(*fix)[0].get<double>(), (*fix)[1].get<double>()};
-        m_located = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::duration<double>((*fix)[2].get<double>())));
+        m_located = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::duration<double>((*fix)[2].get<double>())));
     }
 }
 
@@ -247,8 +249,9 @@ QCoro::Task<void> WeatherState::load(std::string url, QString place, bool fahren
     }
     const QByteArray body = reply->readAll();
     const QString name = !place.isEmpty() ? place : currentPlace();
-    std::optional<Now> reading = corvel::OpenMeteo::parse(std::string_view(body.constData(), std::size_t(body.size())),
-                                                          fahrenheit, name.toStdString(), m_clock());
+    std::optional<Now> reading =
+        corvel::OpenMeteo::parse(std::string_view(body.constData(), std::size_t(body.size())), fahrenheit,
+                                 name.toStdString(), m_clock());
     if (!reading) {
         if (!m_now)
             setStatus(Status::failed);
@@ -287,9 +290,10 @@ void WeatherState::loadDemo()
 
 QString WeatherState::spoken(const Now& now)
 {
-    QString sentence = QStringLiteral("It's %1 degrees and %2")
-                           .arg(whole(now.temperature))
-                           .arg(QString::fromUtf8(now.condition().data(), qsizetype(now.condition().size())).toLower());
+    QString sentence =
+        QStringLiteral("It's %1 degrees and %2")
+            .arg(whole(now.temperature))
+            .arg(QString::fromUtf8(now.condition().data(), qsizetype(now.condition().size())).toLower());
     if (!now.place.empty())
         sentence += QStringLiteral(" in ") + QString::fromStdString(now.place);
     sentence += QStringLiteral(", with a high of %1").arg(whole(now.high));

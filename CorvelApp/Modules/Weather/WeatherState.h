@@ -19,7 +19,6 @@ class LocationSource;
 class QNetworkAccessManager;
 class ZoneTable;
 
-
 // Today's weather where the machine is: a position of city accuracy (or a
 // fixed one), named after the nearest city of the time-zone table, and the
 // forecast of the core's Open-Meteo client. Nothing runs by itself: a reading
@@ -54,10 +53,10 @@ public:
         Defaults* defaults = nullptr;             // none: a store in memory
         LocationSource* location = nullptr;       // none: GeoClue on the system bus
         QNetworkAccessManager* network = nullptr; // none: one of its own
-        QString baseAddress;                      // the forecast service; empty: $QUELBY_WEATHER_API, else the public one
-        const ZoneTable* zones = nullptr;         // names places; none: the system's zone table
-        Clock clock;                              // none: the system clock
-        std::function<bool()> fahrenheit;         // none: the locale's measurement system
+        QString baseAddress; // the forecast service; empty: $QUELBY_WEATHER_API, else the public one
+        const ZoneTable* zones = nullptr; // names places; none: the system's zone table
+        Clock clock;                      // none: the system clock
+        std::function<bool()> fahrenheit; // none: the locale's measurement system
     };
 
     static constexpr double staleSeconds = 1800;

@@ -81,8 +81,9 @@ std::optional<QString> ZoneTable::nearest(double latitude, double longitude) con
         // The central angle by the haversine formula; the sphere's radius does not matter.
         const double dLat = radians(e.latitude - latitude);
         const double dLon = radians(e.longitude - longitude);
-        const double a = std::pow(std::sin(dLat / 2), 2) +
-                         std::cos(radians(latitude)) * std::cos(radians(e.latitude)) * std::pow(std::sin(dLon / 2), 2);
+        const double a = std::pow(std::sin(dLat / 2), 2) + std::cos(radians(latitude)) *
+                                                               std::cos(radians(e.latitude)) *
+                                                               std::pow(std::sin(dLon / 2), 2);
         const double central = 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
         if (!best || central < bestAngle) {
             best = &e;

@@ -2,8 +2,8 @@
 
 #include "Base/Defaults.h"
 #include "Base/DevArgs.h"
-#include "Panel/CorvelAlert.h"
 #include "Base/PanelColors.h"
+#include "Panel/CorvelAlert.h"
 
 #include <CorvelCore/CorvelPaths.h>
 
@@ -91,15 +91,16 @@ QString TrayParts::folderIcon(int standard)
 {
     static const char* const names[] = {"user-desktop",    "folder-documents", "folder-download",
                                         "folder-pictures", "folder-videos",    "folder-music"};
-    if (standard >= 0 && standard < int(std::size(names)) && QIcon::hasThemeIcon(QLatin1String(names[standard])))
+    if (standard >= 0 && standard < int(std::size(names)) &&
+        QIcon::hasThemeIcon(QLatin1String(names[standard])))
         return QStringLiteral("theme:") + QLatin1String(names[standard]);
     return QIcon::hasThemeIcon(QStringLiteral("folder")) ? QStringLiteral("theme:folder") : QString();
 }
 
 QString TrayParts::folderSymbol(int standard)
 {
-    static const char* const symbols[] = {"display", "doc.text", "arrow.down.circle", "photo.fill", "video.fill",
-                                          "music.note"};
+    static const char* const symbols[] = {"display",    "doc.text",   "arrow.down.circle",
+                                          "photo.fill", "video.fill", "music.note"};
     if (standard >= 0 && standard < int(std::size(symbols)))
         return QLatin1String(symbols[standard]);
     return QStringLiteral("doc.on.doc.fill");
@@ -194,7 +195,8 @@ QVariantMap TrayParts::saveClipboardItem(ClipboardState* clipboard, int row)
     QString start = defaults.string(lastFolderKey).value_or(QString());
     if (start.isEmpty())
         start = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    const std::optional<QString> folder = folderPicker(saveTitle(item->kind), QStringLiteral("Save here"), start);
+    const std::optional<QString> folder =
+        folderPicker(saveTitle(item->kind), QStringLiteral("Save here"), start);
     if (!folder || folder->isEmpty())
         return {};
     defaults.setString(lastFolderKey, *folder);
@@ -247,7 +249,8 @@ void TrayParts::post(CorvelModel* model, const FolderDrop::Notice& notice)
     model->alerts().post(std::move(alert));
 }
 
-void TrayParts::keepInTray(CorvelModel* model, ShelfState* shelf, const QList<QUrl>& files, const QVariantList& images)
+void TrayParts::keepInTray(CorvelModel* model, ShelfState* shelf, const QList<QUrl>& files,
+                           const QVariantList& images)
 {
     if (!shelf)
         return;
@@ -256,8 +259,8 @@ void TrayParts::keepInTray(CorvelModel* model, ShelfState* shelf, const QList<QU
     post(model, FolderDrop::keptNotice());
 }
 
-void TrayParts::dropInto(CorvelModel* model, ShelfState* shelf, const QList<QUrl>& files, const QVariantList& images,
-                         const QUrl& folder, const QString& name)
+void TrayParts::dropInto(CorvelModel* model, ShelfState* shelf, const QList<QUrl>& files,
+                         const QVariantList& images, const QUrl& folder, const QString& name)
 {
     if (!shelf || !folder.isLocalFile())
         return;
@@ -374,7 +377,7 @@ void ClipboardThumbnail::paint(QPainter* painter)
     painter->setClipPath(clip);
     // Fills the square, cutting the long sides (the thumbnail is square already).
     const QSizeF size = QSizeF(m_image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
-                        size.height());
+    const QRectF target(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2,
+                        size.width(), size.height());
     painter->drawImage(target, m_image);
 }

@@ -35,8 +35,8 @@ class TrayParts : public QObject {
 public:
     // Asks the user for a folder: the dialog's title, its confirm button and
     // where it starts; none when cancelled. Tests replace it.
-    using FolderPicker =
-        std::function<std::optional<QString>(const QString& title, const QString& confirm, const QString& start)>;
+    using FolderPicker = std::function<std::optional<QString>(const QString& title, const QString& confirm,
+                                                              const QString& start)>;
     // Shows a context menu of these titles; the index chosen, -1 when none. Tests replace it.
     using MenuChooser = std::function<int(const QStringList& titles)>;
 

@@ -2,9 +2,9 @@
 // and how, the app's own writes, concealed content, the away gate, pasting
 // back, saving, dragging and keeping in the Tray. The same rules against
 // the real X clipboard are in ClipboardX11Test.
+#include "Modules/Clipboard/ClipboardState.h"
 #include "Base/Defaults.h"
 #include "Base/PowerGate.h"
-#include "Modules/Clipboard/ClipboardState.h"
 #include "Modules/Shelf/ShelfState.h"
 #include "Modules/Shelf/TrayStorage.h"
 #include "Platform/DisplayPower.h"
@@ -269,8 +269,9 @@ TEST_F(Clipboard, PasteMovesTheItemUpAndSendsTheKeystrokeAfterAMoment)
     clipboard->pasteAt(1);
     EXPECT_EQ(clipboard->items().first().id, id) << "the same entry, moved";
     EXPECT_EQ(pasteboard.text(), QStringLiteral("line one\nline two")) << "line feeds kept";
-    EXPECT_EQ(clipboard->history()->data(clipboard->history()->index(0), ClipboardHistory::LineRole).toString(),
-              QStringLiteral("line one line two"));
+    EXPECT_EQ(
+        clipboard->history()->data(clipboard->history()->index(0), ClipboardHistory::LineRole).toString(),
+        QStringLiteral("line one line two"));
     EXPECT_EQ(keys.pastes(), 0);
     delays.advance(0.15);
     EXPECT_EQ(keys.pastes(), 1);
@@ -328,7 +329,8 @@ TEST_F(Clipboard, SaveDragAndKeepInTray)
     const ClipboardState::Item fileItem = clipboard->items().first();
     EXPECT_EQ(clipboard->save(fileItem, folder), 3);
     EXPECT_TRUE(fs::exists(folder / "c.txt"));
-    EXPECT_EQ(clipboard->dragData(fileItem)->urls(), QList<QUrl>{fileItem.files.first()}) << "the first file only";
+    EXPECT_EQ(clipboard->dragData(fileItem)->urls(), QList<QUrl>{fileItem.files.first()})
+        << "the first file only";
 
     copy(pngData(picture(8, 8, Qt::red)));
     const ClipboardState::Item image = clipboard->items().first();

@@ -42,9 +42,9 @@ bool haveX()
 // the background serving it until someone else takes the clipboard).
 bool xclipCopy(const fs::path& file, const QString& type)
 {
-    return QProcess::startDetached(
-        xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), type,
-                QStringLiteral("-i"), QString::fromStdString(file.string())});
+    return QProcess::startDetached(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                           QStringLiteral("-t"), type, QStringLiteral("-i"),
+                                           QString::fromStdString(file.string())});
 }
 
 // What another application reads from the clipboard; the event loop runs
@@ -129,9 +129,13 @@ TEST_F(X11Clipboard, RecordsTextImageAndFilesOnceEachNewestFirst)
 TEST_F(X11Clipboard, KeepsThirtyAtMost)
 {
     for (int i = 0; i < 31; ++i) {
-        ASSERT_TRUE(xclipCopy(write("n" + std::to_string(i), "copy " + std::to_string(i)), QStringLiteral("UTF8_STRING")));
+        ASSERT_TRUE(xclipCopy(write("n" + std::to_string(i), "copy " + std::to_string(i)),
+                              QStringLiteral("UTF8_STRING")));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !clipboard->items().isEmpty() && clipboard->items().first().text == QStringLiteral("copy %1").arg(i); },
+            [&] {
+                return !clipboard->items().isEmpty() &&
+                       clipboard->items().first().text == QStringLiteral("copy %1").arg(i);
+            },
             5000))
             << i;
     }

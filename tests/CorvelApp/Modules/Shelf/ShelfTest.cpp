@@ -85,15 +85,20 @@ protected:
         auto shelf = std::make_unique<ShelfState>(setup);
         return shelf;
     }
-    QStringList stored() const { return defaults->stringList(QStringLiteral("shelf.files")).value_or(QStringList()); }
+    QStringList stored() const
+    {
+        return defaults->stringList(QStringLiteral("shelf.files")).value_or(QStringList());
+    }
 };
 
 TEST(TrayStorage, NamesAndNumbering)
 {
     EXPECT_EQ(TrayStorage::imageName(march5, lisbon()), "Image 2025-03-05 at 14.07.09.png");
     const std::tuple<const char*, int, const char*> rows[] = {
-        {"Report.pdf", 1, "Report.pdf"}, {"Report.pdf", 3, "Report 3.pdf"},
-        {"Notes", 2, "Notes 2"},         {"archive.tar.gz", 2, "archive.tar 2.gz"},
+        {"Report.pdf", 1, "Report.pdf"},
+        {"Report.pdf", 3, "Report 3.pdf"},
+        {"Notes", 2, "Notes 2"},
+        {"archive.tar.gz", 2, "archive.tar 2.gz"},
     };
     for (const auto& [name, n, expected] : rows)
         EXPECT_EQ(TrayStorage::numberedName(name, n), expected) << name << " " << n;
@@ -191,8 +196,8 @@ TEST_F(Shelf, VanishedFilesAreNotShownAtLaunch)
     const fs::path gone = dir.path() / "gone.txt";
     const fs::path here = dir.path() / "here.txt";
     touch(here);
-    defaults->setStringList(QStringLiteral("shelf.files"), {QString::fromStdString(gone.string()),
-                                                             QString::fromStdString(here.string())});
+    defaults->setStringList(QStringLiteral("shelf.files"),
+                            {QString::fromStdString(gone.string()), QString::fromStdString(here.string())});
     auto shelf = make();
     EXPECT_EQ(shelf->files(), QList<QUrl>{url(here)});
     EXPECT_EQ(stored().size(), 2) << "the stored list waits for the next change";
@@ -216,10 +221,11 @@ TEST_F(Shelf, KeepCopiesPutsNumberedCopiesOnTheShelf)
 TEST_F(Shelf, SendingGoesToTheNearbySenderWhenThereIsOne)
 {
     QStringList sent;
-    auto shelf = make(QStringLiteral("/usr/bin/bluetooth-sendto"), [&](const QString& program, const QStringList& files) {
-        sent = QStringList{program} + files;
-        return true;
-    });
+    auto shelf = make(QStringLiteral("/usr/bin/bluetooth-sendto"),
+                      [&](const QString& program, const QStringList& files) {
+                          sent = QStringList{program} + files;
+                          return true;
+                      });
     EXPECT_TRUE(shelf->canSend());
     EXPECT_FALSE(shelf->send()) << "nothing to send";
     const fs::path a = dir.path() / "a.txt";
@@ -271,7 +277,8 @@ TEST(TrayPlace, CopiesAndMovesNeverReplace)
     // A folder is copied with what it holds.
     touch(dir.path() / "in" / "album" / "1.jpg", "jpg");
     touch(target / "album" / "old.txt");
-    const std::optional<fs::path> folder = TrayStorage::place(dir.path() / "in" / "album", target, false, &error);
+    const std::optional<fs::path> folder =
+        TrayStorage::place(dir.path() / "in" / "album", target, false, &error);
     ASSERT_TRUE(folder) << error.message();
     EXPECT_EQ(folder->filename(), "album 2");
     EXPECT_EQ(read(*folder / "1.jpg"), "jpg");
@@ -321,7 +328,10 @@ protected:
             list.append(f.name);
         return list;
     }
-    QStringList list(const char* key) const { return defaults->stringList(QString::fromLatin1(key)).value_or(QStringList()); }
+    QStringList list(const char* key) const
+    {
+        return defaults->stringList(QString::fromLatin1(key)).value_or(QStringList());
+    }
 };
 
 TEST_F(Destinations, StandardFoldersFollowXdgUserDirs)

@@ -22,8 +22,14 @@ protected:
     int cues = 0;
     TimerState timer{TimerState::Setup{[this] { return now(); }, &delays, &session, [this] { ++cues; }}};
 
-    TimerState::TimePoint now() const { return t0 + duration_cast<system_clock::duration>(duration<double>(delays.now())); }
-    TimerState::TimePoint at(double s) const { return t0 + duration_cast<system_clock::duration>(duration<double>(s)); }
+    TimerState::TimePoint now() const
+    {
+        return t0 + duration_cast<system_clock::duration>(duration<double>(delays.now()));
+    }
+    TimerState::TimePoint at(double s) const
+    {
+        return t0 + duration_cast<system_clock::duration>(duration<double>(s));
+    }
 };
 
 TEST_F(Timer, RunningCountdownKeepsItsEndAsADate)

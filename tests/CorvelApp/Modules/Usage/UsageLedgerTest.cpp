@@ -50,7 +50,8 @@ TEST(UsageLedger, DayKeyIsTheGregorianDateInTheZone)
     // 23:30 UTC on 6 March is already the 7th in Berlin.
     EXPECT_EQ(UsageLedger::key(wall(2025, 3, 6, 23, 30, 0), berlin()), "2025-03-07");
     // Whatever the user's locale, the key is Gregorian: a Thai or Hebrew locale counts years differently.
-    const std::optional<corvel::Calendar> thai = corvel::Calendar::make("Asia/Bangkok", "th_TH@calendar=buddhist");
+    const std::optional<corvel::Calendar> thai =
+        corvel::Calendar::make("Asia/Bangkok", "th_TH@calendar=buddhist");
     ASSERT_TRUE(thai);
     EXPECT_EQ(UsageLedger::key(wall(2025, 3, 7, 12, 0, 7), *thai), "2025-03-07");
 }
@@ -64,7 +65,11 @@ TEST(UsageLedger, RecordSplitsAtLocalMidnightsAndCountsOnlyActiveTime)
         std::map<std::string, DayUsage> expected;
     };
     const Row rows[] = {
-        {"across midnight", cet(2025, 3, 6, 23, 59, 30), cet(2025, 3, 7, 0, 0, 30), true, true,
+        {"across midnight",
+         cet(2025, 3, 6, 23, 59, 30),
+         cet(2025, 3, 7, 0, 0, 30),
+         true,
+         true,
          {{"2025-03-06", {30, 30}}, {"2025-03-07", {30, 30}}}},
         {"panel closed", cet(2025, 3, 6, 10), cet(2025, 3, 6, 10, 1), true, false, {{"2025-03-06", {60, 0}}}},
         {"away with the panel open", cet(2025, 3, 6, 10), cet(2025, 3, 6, 10, 1), false, true, {}},
@@ -72,9 +77,18 @@ TEST(UsageLedger, RecordSplitsAtLocalMidnightsAndCountsOnlyActiveTime)
         {"backwards interval", cet(2025, 3, 6, 10), cet(2025, 3, 6, 9), true, true, {}},
         // The day the clocks go forward has 23 hours: 22:00 to 02:00 local is 3 hours
         // on the 30th (from 01:00 UTC) ... the split is at the 31st's local midnight.
-        {"23-hour day", cet(2025, 3, 29, 22), cest(2025, 3, 31, 2), true, false,
+        {"23-hour day",
+         cet(2025, 3, 29, 22),
+         cest(2025, 3, 31, 2),
+         true,
+         false,
          {{"2025-03-29", {7200, 0}}, {"2025-03-30", {23 * 3600, 0}}, {"2025-03-31", {7200, 0}}}},
-        {"25-hour day", cest(2025, 10, 26, 0), cet(2025, 10, 27, 0), true, false, {{"2025-10-26", {25 * 3600, 0}}}},
+        {"25-hour day",
+         cest(2025, 10, 26, 0),
+         cet(2025, 10, 27, 0),
+         true,
+         false,
+         {{"2025-10-26", {25 * 3600, 0}}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -144,8 +158,8 @@ TEST(UsageLedger, DemoHasFourteenDaysEndingToday)
 TEST(UsageFormat, Durations)
 {
     const std::pair<double, const char*> rows[] = {
-        {-5, "0m"}, {0, "0m"},     {59.9, "<1m"},   {60, "1m"},          {3599, "59m"},
-        {3600, "1h"}, {5400, "1h 30m"}, {7200, "2h"}, {86399, "23h 59m"},
+        {-5, "0m"},   {0, "0m"},        {59.9, "<1m"}, {60, "1m"},         {3599, "59m"},
+        {3600, "1h"}, {5400, "1h 30m"}, {7200, "2h"},  {86399, "23h 59m"},
     };
     for (const auto& [seconds, text] : rows)
         EXPECT_EQ(UsageFormat::duration(seconds), text) << seconds;
@@ -165,8 +179,9 @@ TEST_F(UsageFile, RoundTripIsOneSortedLineInAPrivateFile)
     ledger.days["2025-03-07"] = {1830.5, 0};
     ledger.days["2025-03-06"] = {5400, 972};
     ASSERT_FALSE(store.save(ledger, berlin()));
-    EXPECT_EQ(readFile(file),
-              R"({"days":{"2025-03-06":{"active":5400.0,"corvel":972.0},"2025-03-07":{"active":1830.5,"corvel":0.0}}})");
+    EXPECT_EQ(
+        readFile(file),
+        R"({"days":{"2025-03-06":{"active":5400.0,"corvel":972.0},"2025-03-07":{"active":1830.5,"corvel":0.0}}})");
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -328,7 +343,8 @@ TEST_F(Tracker, SeedIsUsedAsGivenUntilTheFirstCountedSample)
 TEST_F(Tracker, FileIsReadAndPrunedAtCreation)
 {
     std::filesystem::create_directories(file.parent_path());
-    writeFile(file, R"({"days":{"2020-01-01":{"active":60,"corvel":0},"2025-03-06":{"active":90,"corvel":9}}})");
+    writeFile(file,
+              R"({"days":{"2020-01-01":{"active":60,"corvel":0},"2025-03-06":{"active":90,"corvel":9}}})");
     UsageTracker tracker(store, berlin(), std::nullopt, now);
     EXPECT_EQ(tracker.loadStatus(), UsageStore::Status::ok);
     EXPECT_EQ(tracker.ledger().days, (std::map<std::string, DayUsage>{{"2025-03-06", {90, 9}}}));
@@ -358,7 +374,8 @@ TEST(UsageSync, UploadsOnlyNewPayloadsOfASignedInLiveAccount)
     seed.days["2025-03-07"] = {120, 0};
     UsageTracker tracker(std::nullopt, berlin(), seed, now);
     bool signedIn = false;
-    UsageSync sync(false, [&] { return signedIn; }, tracker, UsageSync::Api{QStringLiteral("http://127.0.0.1:1")});
+    UsageSync sync(
+        false, [&] { return signedIn; }, tracker, UsageSync::Api{QStringLiteral("http://127.0.0.1:1")});
     sync.clock = [&] { return now; };
     std::vector<UsageSync::Payload> sent;
     std::function<void()> finish;
@@ -391,7 +408,8 @@ TEST(UsageSync, DemoAccountHasDemoFiguresAndNeverUploads)
 {
     const SysTime now = cet(2025, 3, 7, 12);
     UsageTracker tracker(std::nullopt, berlin(), UsageLedger::demo(now, berlin()), now);
-    UsageSync sync(true, [] { return true; }, tracker, UsageSync::Api{});
+    UsageSync sync(
+        true, [] { return true; }, tracker, UsageSync::Api{});
     int attempts = 0;
     sync.attempt = [&](const UsageSync::Payload&, std::function<void()> done) {
         ++attempts;

@@ -1,8 +1,8 @@
 // The weather against a forecast server of the test's own on 127.0.0.1 that
 // answers in the service's shape, with the position by hand and from a
 // GeoClue stand-in (python3-dbusmock) on a private bus.
-#include "Base/Defaults.h"
 #include "Modules/Weather/WeatherState.h"
+#include "Base/Defaults.h"
 #include "Modules/Weather/ZoneTable.h"
 #include "Platform/LocationSource.h"
 
@@ -74,8 +74,10 @@ private:
     }
     void answer(QTcpSocket* socket)
     {
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n"
-                      "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->write("HTTP/1.1 " + QByteArray::number(status) +
+                      " X\r\nContent-Type: application/json\r\n"
+                      "Connection: close\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
 
@@ -87,9 +89,10 @@ private:
 
 const ZoneTable& zones()
 {
-    static const ZoneTable table(std::vector<ZoneTable::Entry>{
-        {52.5, 13.3666, QStringLiteral("Berlin")}, {48.8667, 2.3333, QStringLiteral("Paris")},
-        {40.7141, -74.0064, QStringLiteral("New York")}});
+    static const ZoneTable table(
+        std::vector<ZoneTable::Entry>{{52.5, 13.3666, QStringLiteral("Berlin")},
+                                      {48.8667, 2.3333, QStringLiteral("Paris")},
+                                      {40.7141, -74.0064, QStringLiteral("New York")}});
     return table;
 }
 
@@ -153,14 +156,16 @@ TEST_F(Weather, AFixFetchesTheForecastNamesThePlaceAndCachesBoth)
     ASSERT_TRUE(settled());
     EXPECT_EQ(weather->status(), Status::ready);
     ASSERT_EQ(server.paths().size(), 1);
-    EXPECT_EQ(server.paths().first(),
-              QStringLiteral("/v1/forecast?latitude=52.5&longitude=13.4&current=temperature_2m,weather_code,is_day"
-                             "&daily=temperature_2m_max,temperature_2m_min,precipitation_probability_max"
-                             "&timezone=auto&forecast_days=1"));
+    EXPECT_EQ(
+        server.paths().first(),
+        QStringLiteral("/v1/forecast?latitude=52.5&longitude=13.4&current=temperature_2m,weather_code,is_day"
+                       "&daily=temperature_2m_max,temperature_2m_min,precipitation_probability_max"
+                       "&timezone=auto&forecast_days=1"));
     EXPECT_EQ(weather->temperatureText(), QStringLiteral("24°"));
     EXPECT_EQ(weather->place(), QStringLiteral("Berlin")) << "the nearest city of the zone table";
-    EXPECT_EQ(weather->spoken(), QStringLiteral("It's 24 degrees and partly cloudy in Berlin, with a high of 29, "
-                                                "and a 40 percent chance of rain today."));
+    EXPECT_EQ(weather->spoken(),
+              QStringLiteral("It's 24 degrees and partly cloudy in Berlin, with a high of 29, "
+                             "and a 40 percent chance of rain today."));
 
     const std::optional<corvel::Json> fix = defaults->value(QStringLiteral("weather.coordinate"));
     ASSERT_TRUE(fix && fix->is_array() && fix->size() == 3);
@@ -326,19 +331,22 @@ TEST(WeatherSpoken, Sentences)
     for (const auto& [chance, tail] : rows) {
         now.rainChance = chance;
         EXPECT_EQ(WeatherState::spoken(now),
-                  QStringLiteral("It's 22 degrees and partly cloudy, with a high of 29") + QString::fromLatin1(tail) +
-                      QLatin1Char('.'));
+                  QStringLiteral("It's 22 degrees and partly cloudy, with a high of 29") +
+                      QString::fromLatin1(tail) + QLatin1Char('.'));
     }
     now.temperature = -3.5;
     now.rainChance.reset();
     now.place = "Oslo";
-    EXPECT_EQ(WeatherState::spoken(now), QStringLiteral("It's -4 degrees and partly cloudy in Oslo, with a high of 29."));
+    EXPECT_EQ(WeatherState::spoken(now),
+              QStringLiteral("It's -4 degrees and partly cloudy in Oslo, with a high of 29."));
 }
 
 TEST(ZoneTableFile, ReadsTheSystemTableAndFindsTheNearestCity)
 {
-    EXPECT_EQ(ZoneTable::parseLine(QStringLiteral("AD\t+4230+00131\tEurope/Andorra"))->city, QStringLiteral("Andorra"));
-    const auto ny = ZoneTable::parseLine(QStringLiteral("US\t+404251-0740023\tAmerica/New_York\tEastern (most areas)"));
+    EXPECT_EQ(ZoneTable::parseLine(QStringLiteral("AD\t+4230+00131\tEurope/Andorra"))->city,
+              QStringLiteral("Andorra"));
+    const auto ny =
+        ZoneTable::parseLine(QStringLiteral("US\t+404251-0740023\tAmerica/New_York\tEastern (most areas)"));
     ASSERT_TRUE(ny);
     EXPECT_EQ(ny->city, QStringLiteral("New York"));
     EXPECT_NEAR(ny->latitude, 40.7142, 1e-3);
@@ -365,11 +373,13 @@ protected:
         if (!QFile::exists(QStringLiteral("/usr/bin/dbus-daemon")))
             GTEST_SKIP() << "no dbus-daemon";
         QProcess check;
-        check.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbusmock")});
+        check.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"), QStringLiteral("import dbusmock")});
         if (!check.waitForFinished(10000) || check.exitCode() != 0)
             GTEST_SKIP() << "python3-dbusmock is not installed (scripts/install-deps.sh installs it)";
-        m_bus.start(QStringLiteral("/usr/bin/dbus-daemon"),
-                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        m_bus.start(
+            QStringLiteral("/usr/bin/dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         ASSERT_TRUE(m_bus.waitForReadyRead(5000));
         m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
         ASSERT_FALSE(m_address.isEmpty());
@@ -394,11 +404,14 @@ protected:
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
         m_mock.setProcessEnvironment(env);
         m_mock.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--session"), QStringLiteral("-t"),
-                      QStringLiteral(CORVEL_GEOCLUE_TEMPLATE), QStringLiteral("-p"), parameters});
+                     {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--session"),
+                      QStringLiteral("-t"), QStringLiteral(CORVEL_GEOCLUE_TEMPLATE), QStringLiteral("-p"),
+                      parameters});
         QDBusConnection c = connection();
         return QTest::qWaitFor(
-            [&] { return c.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.GeoClue2")).value(); },
+            [&] {
+                return c.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.GeoClue2")).value();
+            },
             10000);
     }
     // A connection of its own (names are process-wide, so never reused across tests).

@@ -78,9 +78,9 @@ protected:
     TrayViews()
     {
         sounds = std::make_unique<SoundKit>(dir / "sounds", std::make_unique<SilentSoundPlayer>());
-        model = std::make_unique<CorvelModel>(NotchGeometry{true, QSizeF(200, 32), 756, 982}, features,
-                                              CorvelModel::Environment{*defaults, [] { return system_clock::now(); },
-                                                                       sounds.get()});
+        model = std::make_unique<CorvelModel>(
+            NotchGeometry{true, QSizeF(200, 32), 756, 982}, features,
+            CorvelModel::Environment{*defaults, [] { return system_clock::now(); }, sounds.get()});
         ClipboardState::Setup setup;
         setup.pasteboard = &pasteboard;
         setup.defaults = defaults.get();
@@ -183,9 +183,10 @@ TEST_F(TrayViews, ShelfTileMenuActions)
 
 TEST_F(TrayViews, ClipboardPaneStates)
 {
-    QuickView view(*kit.services, "import Quelby.PanelParts\nClipboardPane { width: 182; height: 204 }",
-                   {{"clipboard", QVariant::fromValue(clipboard.get())}, {"shelf", QVariant::fromValue(&shelf)}},
-                   QSize(182, 204));
+    QuickView view(
+        *kit.services, "import Quelby.PanelParts\nClipboardPane { width: 182; height: 204 }",
+        {{"clipboard", QVariant::fromValue(clipboard.get())}, {"shelf", QVariant::fromValue(&shelf)}},
+        QSize(182, 204));
     ASSERT_EQ(view.error().toStdString(), "");
     view.settle(100);
     EXPECT_TRUE(visible(view, "emptyNotice"));
@@ -202,7 +203,8 @@ TEST_F(TrayViews, ClipboardPaneStates)
     EXPECT_FALSE(visible(view, "emptyNotice"));
     QQuickItem* filesRow = view.find(QStringLiteral("historyRow0"));
     ASSERT_TRUE(filesRow);
-    EXPECT_EQ(filesRow->findChild<QQuickItem*>(QStringLiteral("rowText"))->property("text").toString(), "Budget 2025.ods");
+    EXPECT_EQ(filesRow->findChild<QQuickItem*>(QStringLiteral("rowText"))->property("text").toString(),
+              "Budget 2025.ods");
     QQuickItem* textRow = view.find(QStringLiteral("historyRow3"));
     ASSERT_TRUE(textRow);
     EXPECT_EQ(textRow->property("line").toString(), "Meeting notes second line") << "one line";
@@ -218,11 +220,14 @@ TEST_F(TrayViews, ClipboardPaneStates)
     EXPECT_EQ(actions.toStringList(), QStringList{"Remove"});
     QMetaObject::invokeMethod(view.root(), "actions", Q_RETURN_ARG(QVariant, actions),
                               Q_ARG(QVariant, int(ClipboardKind::Image)));
-    EXPECT_EQ(actions.toStringList(), (QStringList{"Keep in Tray", QStringLiteral("Save to\u2026"), "Remove"}));
+    EXPECT_EQ(actions.toStringList(),
+              (QStringList{"Keep in Tray", QStringLiteral("Save to\u2026"), "Remove"}));
 
-    QMetaObject::invokeMethod(view.root(), "run", Q_ARG(QVariant, QStringLiteral("Keep in Tray")), Q_ARG(QVariant, 1));
+    QMetaObject::invokeMethod(view.root(), "run", Q_ARG(QVariant, QStringLiteral("Keep in Tray")),
+                              Q_ARG(QVariant, 1));
     EXPECT_EQ(shelf.count(), 1);
-    QMetaObject::invokeMethod(view.root(), "run", Q_ARG(QVariant, QStringLiteral("Remove")), Q_ARG(QVariant, 3));
+    QMetaObject::invokeMethod(view.root(), "run", Q_ARG(QVariant, QStringLiteral("Remove")),
+                              Q_ARG(QVariant, 3));
     view.settle(60);
     EXPECT_EQ(clipboard->items().size(), 3);
 
@@ -341,8 +346,8 @@ TEST_F(TrayViews, DropGridTilesDropsAndNotices)
     EXPECT_EQ(fs::path(shelf.files().first().toLocalFile().toStdString()).parent_path(), home / "Pictures");
 
     // An image without a file is written to the private drop folder, then moved in.
-    parts->dropInto(model.get(), &shelf, {}, {QVariant(TrayStorage::png(picture(5, 5)))}, url(home / "Pictures"),
-                    QStringLiteral("Pictures"));
+    parts->dropInto(model.get(), &shelf, {}, {QVariant(TrayStorage::png(picture(5, 5)))},
+                    url(home / "Pictures"), QStringLiteral("Pictures"));
     EXPECT_EQ(model->alerts().items().last().title, "Saved to Pictures");
     EXPECT_TRUE(model->alerts().items().last().subtitle.startsWith(QStringLiteral("Image ")));
     EXPECT_TRUE(fs::is_empty(dir / "run" / "Corvel" / "Quelby-drop"));
@@ -452,7 +457,8 @@ TEST_F(TrayViews, WeekChart)
         EXPECT_EQ(field(zeros, i, "duration").toString(), "0m");
         EXPECT_EQ(field(zeros, i, "height").toDouble(), 0);
     }
-    EXPECT_EQ(field(zeros, 6, "label").toString(), QLocale().dayName(5, QLocale::ShortFormat)) << "7 March 2025 was a Friday";
+    EXPECT_EQ(field(zeros, 6, "label").toString(), QLocale().dayName(5, QLocale::ShortFormat))
+        << "7 March 2025 was a Friday";
     EXPECT_EQ(field(zeros, 6, "tint").value<QColor>(), PanelColors::lime()) << "today, even without time";
     EXPECT_EQ(field(zeros, 5, "tint").value<QColor>(), PanelColors::accent());
 
@@ -466,13 +472,19 @@ TEST_F(TrayViews, WeekChart)
     EXPECT_EQ(field(tiny, 4, "height").toDouble(), 42) << "the peak is at least one second";
 
     QuickView view(*kit.services, "import Quelby.PanelParts\nWeekChart { width: 340; height: 125 }",
-                   {{"days", daysWith({{"2025-03-01", 5400}, {"2025-03-02", 900}, {"2025-03-04", 12000},
-                                       {"2025-03-05", 3600}, {"2025-03-06", 60}, {"2025-03-07", 7300}})}},
+                   {{"days", daysWith({{"2025-03-01", 5400},
+                                       {"2025-03-02", 900},
+                                       {"2025-03-04", 12000},
+                                       {"2025-03-05", 3600},
+                                       {"2025-03-06", 60},
+                                       {"2025-03-07", 7300}})}},
                    QSize(340, 125));
     ASSERT_EQ(view.error().toStdString(), "");
     view.settle(100);
     EXPECT_TRUE(visible(view, "day_2025-03-07"));
-    EXPECT_EQ(view.find(QStringLiteral("day_2025-03-03"))->findChild<QQuickItem*>(QStringLiteral("dayBar"))->isVisible(),
+    EXPECT_EQ(view.find(QStringLiteral("day_2025-03-03"))
+                  ->findChild<QQuickItem*>(QStringLiteral("dayBar"))
+                  ->isVisible(),
               false);
     view.save("week-chart");
     view.root()->setProperty("days", QVariantList{});
