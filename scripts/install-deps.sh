@@ -17,6 +17,7 @@ packages=(
   qt6-svg-dev
   libdbus-1-dev mpv mpv-mpris playerctl
   libpulse-dev libudev-dev pulseaudio python3-dbusmock gsettings-desktop-schemas libglib2.0-bin
+  xclip libxcb-screensaver0-dev
   fonts-inter fonts-mplus
 )
 

@@ -18,6 +18,8 @@
 #include "Platform/ClockEvents.h"
 #include "Platform/DisplayPower.h"
 #include "Platform/LinuxCaptureDevices.h"
+#include "Platform/PasteKeys.h"
+#include "Platform/Pasteboard.h"
 #include "Platform/PowerProfile.h"
 #include "Platform/QtSoundPlayer.h"
 #include "Platform/SessionEvents.h"
@@ -86,12 +88,19 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     const CorvelControllerOptions& o = m_options.controller;
     Features::Environment states{*m_devices, corvel::CorvelPaths::supportDirectory()};
     states.keepsFiles = m_options.keepsFiles;
-    states.defaults = m_defaults.get();
-    states.sessionEvents = m_session.get();
     states.gardenDemo = m_options.gardenDemo;
     states.startsAssistant = !o.pinned && !o.demo;
     if (o.account)
         states.accountMode = AccountState::Mode::demo(QString::fromStdString(*o.account));
+    // The clipboard, the paste keystroke and the tools' settings, sleep, sounds and power gate.
+    m_pasteboard = std::make_unique<QtPasteboard>();
+    m_pasteKeys = std::make_unique<X11PasteKeys>();
+    states.defaults = m_defaults.get();
+    states.session = m_session.get();
+    states.sounds = m_sounds.get();
+    states.powerGate = m_powerGate.get();
+    states.pasteboard = m_pasteboard.get();
+    states.pasteKeys = m_pasteKeys.get();
     m_features = std::make_unique<Features>(states);
     // Coding agents' hook events, live (a demonstration or a picture shows its own).
     if (!o.demo && !m_options.render)

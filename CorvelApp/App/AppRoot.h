@@ -24,6 +24,8 @@ class DisplayPower;
 class Features;
 class GlobalInput;
 class KitServices;
+class Pasteboard;
+class PasteKeys;
 class PanelRender;
 class PowerGate;
 class PowerProfile;
@@ -85,6 +87,8 @@ private:
     std::unique_ptr<ClockEvents> m_clockEvents;
     std::unique_ptr<PowerGate> m_powerGate;
     std::unique_ptr<DayClock> m_dayClock;
+    std::unique_ptr<Pasteboard> m_pasteboard;
+    std::unique_ptr<PasteKeys> m_pasteKeys;
     std::unique_ptr<Features> m_features;
     std::unique_ptr<BluetoothBattery> m_bluetoothBattery;
     std::unique_ptr<GlobalInput> m_input;

@@ -1,5 +1,6 @@
 #include "Modules/Features.h"
 
+#include "Base/Defaults.h"
 #include "Modules/Focus/AmbientPlayer.h"
 #include "Modules/Garden/GardenHooks.h"
 #include "Platform/QtAudioOutput.h"
@@ -18,7 +19,7 @@ FocusSession::Environment focusEnvironment(const Features::Environment& environm
 {
     FocusSession::Environment focus;
     focus.defaults = environment.defaults;
-    focus.sessionEvents = environment.sessionEvents;
+    focus.sessionEvents = environment.session;
     if (environment.keepsFiles) {
         focus.store = std::make_unique<FocusStore>(environment.supportDirectory);
         focus.ambient = std::make_unique<AmbientPlayer>(std::make_unique<QtAudioOutput>());
@@ -40,11 +41,62 @@ std::optional<GardenLedger> gardenSeed(const Features::Environment& environment)
     return GardenLedger::demo(std::chrono::system_clock::now(), corvel::Calendar::current());
 }
 
+Defaults& defaultsOf(const Features::Environment& environment, std::unique_ptr<Defaults>& own)
+{
+    if (environment.defaults)
+        return *environment.defaults;
+    if (!own)
+        own.reset(Defaults::inMemory());
+    return *own;
+}
+
+TimerState::Setup timerSetup(const Features::Environment& environment)
+{
+    TimerState::Setup setup;
+    setup.session = environment.session;
+    if (SoundKit* sounds = environment.sounds)
+        setup.cue = [sounds] { sounds->play(SoundKit::Cue::success); };
+    return setup;
+}
+
+ShelfState::Setup shelfSetup(const Features::Environment& environment, Defaults& defaults)
+{
+    ShelfState::Setup setup;
+    setup.defaults = &defaults;
+    setup.supportDirectory = environment.supportDirectory;
+    if (SoundKit* sounds = environment.sounds)
+        setup.cue = [sounds](SoundKit::Cue cue) { sounds->play(cue); };
+    return setup;
+}
+
+ClipboardState::Setup clipboardSetup(const Features::Environment& environment, Defaults& defaults)
+{
+    ClipboardState::Setup setup;
+    setup.defaults = &defaults;
+    setup.pasteboard = environment.pasteboard;
+    setup.keys = environment.pasteKeys;
+    setup.powerGate = environment.powerGate;
+    return setup;
+}
+
+WeatherState::Setup weatherSetup(const Features::Environment& environment, Defaults& defaults)
+{
+    WeatherState::Setup setup;
+    setup.defaults = &defaults;
+    setup.location = environment.location;
+    return setup;
+}
+
 } // namespace
 
 Features::Features(const Environment& environment, QObject* parent)
     : QObject(parent), m_keepsFiles(environment.keepsFiles), m_account(environment.accountMode),
-      m_privacy(environment.captureDevices), m_notes(environment.supportDirectory / "notes.json"),
+      m_timer(timerSetup(environment)),
+      m_shelf(shelfSetup(environment, defaultsOf(environment, m_ownDefaults))),
+      m_clipboard(clipboardSetup(environment, defaultsOf(environment, m_ownDefaults))),
+      m_privacy(environment.captureDevices),
+      m_weather(weatherSetup(environment, defaultsOf(environment, m_ownDefaults))),
+      m_notes(environment.supportDirectory / "notes.json"),
       m_focus(focusEnvironment(environment)),
       m_garden(gardenStore(environment), corvel::Calendar::current(), {}, gardenSeed(environment)),
       m_planner(environment.supportDirectory / "planner.json"),

@@ -30,10 +30,16 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <filesystem>
+#include <memory>
 
 class CaptureDevices;
 class Defaults;
+class LocationSource;
+class Pasteboard;
+class PasteKeys;
+class PowerGate;
 class SessionEvents;
+class SoundKit;
 
 // Every feature state of the app, one member each: made with the holder, in
 // the order they depend on each other, and destroyed with it. The composition
@@ -76,9 +82,18 @@ public:
         bool keepsFiles = true;      // documents are read and written (LaunchOptions::keepsFiles)
         bool startsAssistant = true; // the assistant starts by itself (not in pinned or demo runs)
         AccountState::Mode accountMode = AccountState::Mode::live();
-        Defaults* defaults = nullptr; // the user defaults; none keeps focus settings in the book only
-        SessionEvents* sessionEvents = nullptr; // sleep and wake for focus sessions; none ignores them
-        bool gardenDemo = false;                // a made-up garden that is never saved ("--garden-demo")
+        bool gardenDemo = false; // a made-up garden that is never saved ("--garden-demo")
+        // Desktop services of the features; none: each state's stand-in (settings
+        // in memory (focus settings in the book only), a clipboard of this
+        // process, no keystrokes, no sleep or wake, silence, always awake,
+        // GeoClue on the system bus).
+        Defaults* defaults = nullptr;
+        SessionEvents* session = nullptr;
+        SoundKit* sounds = nullptr;
+        PowerGate* powerGate = nullptr;
+        Pasteboard* pasteboard = nullptr;
+        PasteKeys* pasteKeys = nullptr;
+        LocationSource* location = nullptr;
     };
 
     explicit Features(const Environment& environment, QObject* parent = nullptr);
@@ -152,6 +167,7 @@ private:
     WeatherState* weatherObject() { return &m_weather; }
 
     bool m_keepsFiles;
+    std::unique_ptr<Defaults> m_ownDefaults; // without the app's store
     AccountState m_account;
     MediaState m_media;
     SystemState m_system;

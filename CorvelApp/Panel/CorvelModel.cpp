@@ -7,6 +7,8 @@
 #include "Panel/PanelAccent.h"
 #include "Panel/PanelText.h"
 
+#include <CorvelCore/CorvelPaths.h>
+
 #include <algorithm>
 
 namespace {
@@ -22,7 +24,7 @@ CorvelModel::CorvelModel(const NotchGeometry& geometry, Features& features, Envi
                          QObject* parent)
     : QObject(parent), m_features(features), m_defaults(environment.defaults),
       m_clock(std::move(environment.clock)), m_sounds(environment.sounds), m_configStore(environment.defaults),
-      m_alerts(&environment.defaults)
+      m_alerts(&environment.defaults), m_folders(environment.defaults, corvel::CorvelPaths::homeDirectory())
 {
     m_alerts.setSlowMotion(environment.slowMotion);
     m_config = m_configStore.load();

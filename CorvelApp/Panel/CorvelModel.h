@@ -13,6 +13,7 @@
 #include "Panel/Presentation.h"
 #include "Panel/ViewEnums.h"
 #include "Modules/Features.h"
+#include "Modules/Shelf/FolderDestinations.h"
 
 #include <QColor>
 #include <QList>
@@ -44,6 +45,7 @@ class CorvelModel : public QObject {
     // For the views: typed values, each with its own notification.
     Q_PROPERTY(Features* features READ featuresObject CONSTANT FINAL)
     Q_PROPERTY(AlertQueue* alerts READ alertsObject CONSTANT FINAL)
+    Q_PROPERTY(FolderDestinations* folders READ foldersObject CONSTANT FINAL)
     Q_PROPERTY(PresentationKind::Value kind READ kindValue NOTIFY presentationChanged FINAL)
     Q_PROPERTY(ActivityKind::Value activity READ activityValue NOTIFY presentationChanged FINAL)
     Q_PROPERTY(QString alertID READ alertText NOTIFY presentationChanged FINAL)
@@ -92,6 +94,8 @@ public:
     Features& features() const { return m_features; }
     AlertQueue& alerts() { return m_alerts; }
     const AlertQueue& alerts() const { return m_alerts; }
+    // The drop grid's folders (the user's home folder and the defaults' pinned and recent ones).
+    FolderDestinations& folders() { return m_folders; }
 
     // Re-runs the presentation rule and publishes the answer when it differs;
     // drops an opened activity that is no longer live and forgets hidden
@@ -258,6 +262,7 @@ Q_SIGNALS:
 private:
     Features* featuresObject() const { return &m_features; }
     AlertQueue* alertsObject() { return &m_alerts; }
+    FolderDestinations* foldersObject() { return &m_folders; }
     PresentationKind::Value kindValue() const { return ViewEnums::of(m_presentation.kind()); }
     ActivityKind::Value activityValue() const;
     QString alertText() const;
@@ -280,6 +285,7 @@ private:
     SoundKit* m_sounds;
     CorvelConfigStore m_configStore;
     AlertQueue m_alerts;
+    FolderDestinations m_folders;
     VoiceHeight m_voiceHeight;
 
     Presentation m_presentation;

@@ -47,7 +47,7 @@ Item {
             const first = shown < 0
             shown = pages.model.page
             const old = current
-            current = pageFrame.createObject(slot, { page: shown, features: pages.model.features,
+            current = pageFrame.createObject(slot, { page: shown, features: pages.model.features, model: pages.model,
                                                      width: Qt.binding(() => slot.width), height: 204 })
             current.objectName = "page" + shown
             const transition = PanelViews.pageTransition(pages.model.pageDirection, Motion.factor, Motion.reduced)

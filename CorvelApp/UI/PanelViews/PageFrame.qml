@@ -12,8 +12,9 @@ Item {
     id: frame
     property int page: 0
     property Features features: null
+    property CorvelModel model: null
     readonly property bool drawsOwn: features !== null && (page === PanelPage.Media || page === PanelPage.System
-                                                            || page === PanelPage.Agents)
+                                                            || page === PanelPage.Agents || page === PanelPage.Shelf)
 
     signal gone()
 
@@ -77,6 +78,15 @@ Item {
         height: 204
         pageHeight: 204
         agents: frame.features ? frame.features.agents : null
+    }
+    TrayPage {
+        objectName: "trayPage"
+        visible: frame.drawsOwn && frame.page === PanelPage.Shelf
+        width: frame.width
+        height: 204
+        model: frame.model
+        shelf: frame.features ? frame.features.shelf : null
+        clipboard: frame.features ? frame.features.clipboard : null
     }
 
     HubGroup {
