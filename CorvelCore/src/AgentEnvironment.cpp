@@ -2,6 +2,7 @@
 
 #include "CorvelCore/AtomicFile.h"
 #include "CorvelCore/CorvelPaths.h"
+#include "CorvelCore/DesktopEntry.h"
 #include "CorvelCore/Text.h"
 
 #include <sys/stat.h>
@@ -18,35 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Desktop entries are small; anything larger is not one.
-constexpr std::uintmax_t maxEntryBytes = 256 * 1024;
-constexpr int maxFolderDepth = 4;
 constexpr std::size_t maxCommandLineBytes = 64 * 1024;
-
-std::vector<std::string> splitList(const char* value)
-{
-    std::vector<std::string> pieces;
-    std::string_view rest = value != nullptr ? value : "";
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view piece = rest.substr(0, colon);
-        if (!piece.empty())
-            pieces.emplace_back(piece);
-        if (colon == std::string_view::npos)
-            break;
-        rest.remove_prefix(colon + 1);
-    }
-    return pieces;
-}
-
-std::string_view trim(std::string_view text)
-{
-    const std::size_t start = text.find_first_not_of(" \t\r");
-    if (start == std::string_view::npos)
-        return {};
-    const std::size_t end = text.find_last_not_of(" \t\r");
-    return text.substr(start, end - start + 1);
-}
 
 std::string baseName(std::string_view path)
 {
@@ -58,111 +31,6 @@ bool executable(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// The words of an Exec line: double quotes group, a backslash inside them escapes.
-std::vector<std::string> execWords(std::string_view exec)
-{
-    std::vector<std::string> words;
-    std::string word;
-    bool inWord = false;
-    bool quoted = false;
-    for (std::size_t i = 0; i < exec.size(); ++i) {
-        const char c = exec[i];
-        if (quoted) {
-            if (c == '\\' && i + 1 < exec.size())
-                word += exec[++i];
-            else if (c == '"')
-                quoted = false;
-            else
-                word += c;
-        } else if (c == '"') {
-            quoted = inWord = true;
-        } else if (c == ' ' || c == '\t') {
-            if (inWord)
-                words.push_back(std::move(word));
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words.push_back(std::move(word));
-    return words;
-}
-
-// The base name of the program an Exec line starts, past an "env" prefix with
-// its options and assignments. Sandbox launchers start every one of their
-// apps, so their entries cannot be told apart by process and give nothing.
-std::string execProgram(std::string_view exec)
-{
-    const std::vector<std::string> words = execWords(exec);
-    auto word = words.begin();
-    if (word != words.end() && baseName(*word) == "env") {
-        ++word;
-        while (word != words.end() && (word->starts_with('-') || word->find('=') != std::string::npos))
-            ++word;
-    }
-    if (word == words.end())
-        return {};
-    std::string program = baseName(*word);
-    if (program == "flatpak" || program == "snap")
-        return {};
-    return program;
-}
-
-struct DesktopEntry {
-    std::string name;
-    std::string exec;
-    std::string tryExec;
-    std::string type;
-    bool hidden = false;
-};
-
-DesktopEntry parseDesktopEntry(std::string_view text)
-{
-    DesktopEntry entry;
-    bool inMainGroup = false;
-    while (!text.empty()) {
-        const std::size_t newline = text.find('\n');
-        const std::string_view line = trim(text.substr(0, newline));
-        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-        if (line.empty() || line.front() == '#')
-            continue;
-        if (line.front() == '[') {
-            inMainGroup = line == "[Desktop Entry]";
-            continue;
-        }
-        const std::size_t equals = line.find('=');
-        if (!inMainGroup || equals == std::string_view::npos)
-            continue;
-        const std::string_view key = trim(line.substr(0, equals));
-        const std::string value(trim(line.substr(equals + 1)));
-        // Localised keys ("Name[de]") do not match: the untranslated name is compared.
-        if (key == "Name")
-            entry.name = value;
-        else if (key == "Exec")
-            entry.exec = value;
-        else if (key == "TryExec")
-            entry.tryExec = value;
-        else if (key == "Type")
-            entry.type = value;
-        else if (key == "Hidden")
-            entry.hidden = value == "true";
-    }
-    return entry;
-}
-
-bool tryExecFound(const std::string& tryExec, const std::vector<std::string>& path)
-{
-    if (tryExec.empty())
-        return true;
-    if (tryExec.find('/') != std::string::npos)
-        return executable(tryExec);
-    return std::any_of(path.begin(), path.end(),
-                       [&](const std::string& folder) { return executable(folder + "/" + tryExec); });
 }
 
 bool isDigits(const std::string& text)
@@ -177,54 +45,21 @@ SystemAgentEnvironment::Locations SystemAgentEnvironment::currentLocations()
 {
     Locations locations;
     locations.home = CorvelPaths::homeDirectory().string();
-    locations.path = splitList(std::getenv("PATH"));
-
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome != nullptr && fs::path(dataHome).is_absolute())
-        locations.applicationFolders.push_back(std::string(dataHome) + "/applications");
-    else
-        locations.applicationFolders.push_back(locations.home + "/.local/share/applications");
-    std::vector<std::string> dataDirs;
-    for (std::string& dir : splitList(std::getenv("XDG_DATA_DIRS"))) {
-        if (fs::path(dir).is_absolute())
-            dataDirs.push_back(std::move(dir));
-    }
-    if (dataDirs.empty())
-        dataDirs = {"/usr/local/share", "/usr/share"};
-    for (const std::string& dir : dataDirs)
-        locations.applicationFolders.push_back(dir + "/applications");
+    locations.path = DesktopEntries::splitList(std::getenv("PATH"));
+    locations.applicationFolders = DesktopEntries::currentApplicationFolders(locations.home);
     return locations;
 }
 
 SystemAgentEnvironment::SystemAgentEnvironment(Locations locations) : m_locations(std::move(locations))
 {
     // Desktop entries: the first folder that holds an id decides it, even when
-    // that entry hides the application or is not one.
-    std::set<std::string> seenIDs;
-    for (const std::string& folder : m_locations.applicationFolders) {
-        std::error_code error;
-        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
-        for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-            if (it.depth() >= maxFolderDepth)
-                it.disable_recursion_pending();
-            const fs::path& file = it->path();
-            std::error_code statError;
-            if (file.extension() != ".desktop" || !it->is_regular_file(statError) ||
-                it->file_size(statError) > maxEntryBytes || statError)
-                continue;
-            std::string id = file.lexically_relative(folder).string();
-            std::replace(id.begin(), id.end(), '/', '-');
-            if (!seenIDs.insert(id).second)
-                continue;
-            std::string text;
-            if (AtomicFile::read(file, text))
-                continue;
-            const DesktopEntry entry = parseDesktopEntry(text);
-            if (entry.hidden || (!entry.type.empty() && entry.type != "Application") ||
-                !tryExecFound(entry.tryExec, m_locations.path))
-                continue;
-            m_applications.push_back({file.string(), id, entry.name, execProgram(entry.exec)});
-        }
+    // that entry hides the application or is not one. Untranslated names are
+    // compared, so no locale is read.
+    for (DesktopEntry& entry : DesktopEntries::scan(m_locations.applicationFolders)) {
+        if (!DesktopEntries::installed(entry, m_locations.path))
+            continue;
+        m_applications.push_back(
+            {std::move(entry.path), std::move(entry.id), std::move(entry.name), DesktopEntries::execProgram(entry.exec)});
     }
 
     // Processes: their command lines, and the program names an application's
