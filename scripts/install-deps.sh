@@ -14,6 +14,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   dbus xvfb xauth pulseaudio-utils libxcb1-dev openbox desktop-file-utils
   libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shape0-dev libxcb-dpms0-dev libxcb-xtest0-dev x11-xserver-utils
+  libxcb-keysyms1-dev xterm x11-apps
   qt6-svg-dev
   libdbus-1-dev mpv mpv-mpris playerctl
   fonts-inter fonts-mplus

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Modules/Account/AccountState.h"
+#include "Modules/Apps/AppIcons.h"
 #include "Modules/Agents/AgentsState.h"
 #include "Modules/Apps/AppsState.h"
 #include "Modules/Apps/PointerTracker.h"
@@ -30,6 +31,7 @@
 
 #include <filesystem>
 
+class AppLauncher;
 class CaptureDevices;
 
 // Every feature state of the app, one member each: made with the holder, in
@@ -72,6 +74,7 @@ public:
         bool keepsFiles = true;      // documents are read and written (LaunchOptions::keepsFiles)
         bool startsAssistant = true; // the assistant starts by itself (not in pinned or demo runs)
         AccountState::Mode accountMode = AccountState::Mode::live();
+        AppLauncher* launcher = nullptr; // starts programs and opens addresses; none: nothing is started
     };
 
     explicit Features(const Environment& environment, QObject* parent = nullptr);
@@ -83,6 +86,7 @@ public:
     AgentsState& agents() { return m_agents; }
     AppsState& apps() { return m_apps; }
     AppsHub& hub() { return m_hub; }
+    AppIcons& icons() { return m_icons; }
     CalendarNext& calendar() { return m_calendar; }
     ClipboardState& clipboard() { return m_clipboard; }
     CommandState& command() { return m_command; }
@@ -142,6 +146,7 @@ private:
     WeatherState* weatherObject() { return &m_weather; }
 
     bool m_keepsFiles;
+    AppIcons m_icons;
     AccountState m_account;
     MediaState m_media;
     SystemState m_system;
