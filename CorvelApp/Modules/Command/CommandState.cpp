@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
@@ -199,7 +200,8 @@ QString CommandState::taskSubtitle(const corvel::QuickTask& task) const
         parts << QStringLiteral("Inbox");
     } else {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(task.due->time_since_epoch()).count();
-        const QDateTime due = QDateTime::fromMSecsSinceEpoch(ms);
+        const QDateTime due = QDateTime::fromMSecsSinceEpoch(
+            ms, QTimeZone(QByteArray::fromStdString(m_calendar().timeZoneID())));
         QString text = m_locale.toString(due.date(), QStringLiteral("MMM d, yyyy"));
         if (task.hasTime)
             text += QLatin1Char(' ') + m_locale.toString(due.time(), QLocale::ShortFormat);
