@@ -41,6 +41,13 @@ void AppsLibraryModel::rebuild()
         Q_EMIT countChanged();
 }
 
+std::optional<CatalogApp> AppsLibraryModel::at(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return std::nullopt;
+    return m_rows.at(row);
+}
+
 int AppsLibraryModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -71,7 +78,8 @@ AppsHub::AppsHub(AppsState& apps, QObject* parent)
 
 void AppsHub::open(const CatalogApp& app)
 {
-    setSelected(app);
+    // Until the mini view exists, the tile opens the application itself and
+    // nothing is selected.
     if (const std::optional<RunningApp> running = runningApp(app)) {
         m_apps.activate(*running);
         return;
@@ -83,6 +91,12 @@ void AppsHub::open(const CatalogApp& app)
 void AppsHub::open(const QString& path)
 {
     if (const std::optional<CatalogApp> app = m_catalog.app(path))
+        open(*app);
+}
+
+void AppsHub::openTile(int row)
+{
+    if (const std::optional<CatalogApp> app = m_library.at(row))
         open(*app);
 }
 

@@ -40,6 +40,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return int(m_rows.size()); }
+    // The application of a tile; none outside the list.
+    std::optional<CatalogApp> at(int row) const;
 
 Q_SIGNALS:
     void countChanged();
@@ -77,6 +79,8 @@ public:
     void open(const CatalogApp& app);
     // The same for the catalog application whose entry file is `path`.
     Q_INVOKABLE void open(const QString& path);
+    // The same for the tile at `row` of the library.
+    Q_INVOKABLE void openTile(int row);
     // The running application with the app's id; none without an id.
     std::optional<RunningApp> runningApp(const CatalogApp& app) const;
 

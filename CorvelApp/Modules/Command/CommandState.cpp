@@ -76,6 +76,7 @@ QVariant CommandRows::data(const QModelIndex& index, int role) const
     case TintRole: return row.tint;
     case ImageRole: return row.image;
     case IsImageRole: return row.isImage;
+    case SelectedRole: return index.row() == m_selected;
     default: return {};
     }
 }
@@ -83,7 +84,18 @@ QVariant CommandRows::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> CommandRows::roleNames() const
 {
     return {{IdRole, "itemId"},   {TitleRole, "title"}, {SubtitleRole, "subtitle"}, {HintRole, "hint"},
-            {SymbolRole, "symbol"}, {TintRole, "tint"}, {ImageRole, "image"},       {IsImageRole, "isImage"}};
+            {SymbolRole, "symbol"}, {TintRole, "tint"}, {ImageRole, "image"},       {IsImageRole, "isImage"},
+            {SelectedRole, "selected"}};
+}
+
+void CommandRows::setSelected(int row)
+{
+    const int old = m_selected;
+    m_selected = row;
+    for (const int changed : {old, row}) {
+        if (changed >= 0 && changed < m_rows.size())
+            Q_EMIT dataChanged(index(changed), index(changed), {SelectedRole});
+    }
 }
 
 void CommandRows::setRows(QList<Row> rows)

@@ -83,7 +83,7 @@ class CommandRows : public QAbstractListModel {
     QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
 public:
-    enum Role { IdRole = Qt::UserRole + 1, TitleRole, SubtitleRole, HintRole, SymbolRole, TintRole, ImageRole, IsImageRole };
+    enum Role { IdRole = Qt::UserRole + 1, TitleRole, SubtitleRole, HintRole, SymbolRole, TintRole, ImageRole, IsImageRole, SelectedRole };
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -102,7 +102,9 @@ private:
         bool isImage = false;
     };
     void setRows(QList<Row> rows);
+    void setSelected(int row);
     QList<Row> m_rows;
+    int m_selected = 0;
 };
 
 // The command palette: the text the user types, the ranked rows built from
@@ -226,8 +228,10 @@ public:
     int selection() const { return m_selection; }
     void setSelection(int selection)
     {
-        if (assignIfChanged(m_selection, selection))
-            Q_EMIT selectionChanged();
+        if (!assignIfChanged(m_selection, selection))
+            return;
+        m_rows.setSelected(selection);
+        Q_EMIT selectionChanged();
     }
 
     // The web search address of a query.

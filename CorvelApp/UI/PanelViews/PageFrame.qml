@@ -12,7 +12,7 @@ Item {
     id: frame
     property int page: 0
     property Features features: null
-    readonly property bool drawsOwn: features !== null && page === PanelPage.Media
+    readonly property bool drawsOwn: features !== null && (page === PanelPage.Media || page === PanelPage.Apps)
 
     signal gone()
 
@@ -48,9 +48,18 @@ Item {
         onFinished: frame.gone()
     }
 
+    AppsLibraryPage {
+        objectName: "appsPage"
+        visible: frame.drawsOwn && frame.page === PanelPage.Apps
+        width: frame.width
+        height: 204
+        hub: frame.features ? frame.features.hub : null
+        apps: frame.features ? frame.features.apps : null
+    }
+
     MediaPage {
         objectName: "mediaPage"
-        visible: frame.drawsOwn
+        visible: frame.drawsOwn && frame.page === PanelPage.Media
         width: frame.width
         height: 204
         media: frame.features ? frame.features.media : null

@@ -79,6 +79,7 @@ constexpr std::array rows{
     Row{"envelope", "outline/mail"},
     Row{"envelope.fill", "filled/mail"},
     Row{"envelope.open.fill", "filled/mail-opened"},
+    Row{"equal", "outline/list-numbers"},
     Row{"exclamationmark", "outline/exclamation-mark"},
     Row{"exclamationmark.circle.fill", "filled/alert-circle"},
     Row{"exclamationmark.triangle.fill", "filled/alert-triangle"},
@@ -140,6 +141,7 @@ constexpr std::array rows{
     Row{"record.circle", "outline/player-record"},
     Row{"rectangle.dashed.badge.record", "outline/screen-share"},
     Row{"repeat", "outline/repeat"},
+    Row{"scope", "outline/zoom-scan"},
     Row{"shield.lefthalf.filled", "filled/shield-half"},
     Row{"slider.horizontal.3", "outline/adjustments-horizontal"},
     Row{"sparkle", "outline/sparkles"},
@@ -171,6 +173,7 @@ constexpr std::array rows{
     Row{"waveform", "outline/waveform"},
     Row{"waveform.path", "outline/wave-square"},
     Row{"web.camera.fill", "outline/device-computer-camera"},
+    Row{"wifi", "outline/antenna-bars-5"},
     Row{"xmark", "outline/x"},
     Row{"xmark.circle.fill", "filled/circle-x"},
 };
