@@ -93,7 +93,7 @@ QList<CommandState::Command> CommandState::commands(const CommandSnapshot& s) co
     }
     add("voice", QStringLiteral("Talk to ") + s.assistantName,
         {"voice", "talk", "siri", "assistant", "mascot", "pemble", "speak"}, "waveform", PanelColors::purple(), "Talk",
-        run(&CommandActions::talk), "Alt Shift Space");
+        run(&CommandActions::talk), "Super Shift Space");
     add("voicewake",
         (s.wakeEnabled ? QStringLiteral("Stop Listening for “") : QStringLiteral("Listen for “")) +
             QStringLiteral("Hey ") + s.assistantName + QStringLiteral("”"),
