@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class AppLauncher;
 class CaptureDevices;
 class ClockEvents;
 class CorvelController;
@@ -22,6 +23,8 @@ class Delays;
 class DisplayPower;
 class Features;
 class GlobalInput;
+class HotKey;
+class HotKeys;
 class KitServices;
 class PanelRender;
 class PowerGate;
@@ -29,6 +32,7 @@ class PowerProfile;
 class QQmlEngine;
 class SessionEvents;
 class SoundKit;
+class Workspace;
 
 // The composition root: builds every service and state of the process from
 // the launch options and hands them down. It owns the user defaults, the
@@ -49,6 +53,8 @@ public:
     Features& features() { return *m_features; }
     PowerGate& powerGate() { return *m_powerGate; }
     DayClock& dayClock() { return *m_dayClock; }
+    // System-wide hot keys; under X the palette key (id 1) is registered.
+    HotKeys& hotKeys() { return *m_hotKeys; }
     CorvelController& controller() { return *m_controller; }
     CorvelModel& model();
     // The panel window; none until a screen exists.
@@ -84,11 +90,15 @@ private:
     std::unique_ptr<ClockEvents> m_clockEvents;
     std::unique_ptr<PowerGate> m_powerGate;
     std::unique_ptr<DayClock> m_dayClock;
+    std::unique_ptr<AppLauncher> m_launcher;
     std::unique_ptr<Features> m_features;
+    std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<GlobalInput> m_input;
     std::unique_ptr<Delays> m_delays;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<CorvelController> m_controller;
+    std::unique_ptr<HotKeys> m_hotKeys;
+    std::unique_ptr<HotKey> m_paletteKey;
     QPointer<QQuickItem> m_root;
     QPointer<CorvelPanel> m_viewPanel;
     CorvelModel* m_viewModel = nullptr;

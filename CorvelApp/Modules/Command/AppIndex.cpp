@@ -19,7 +19,7 @@ QList<AppIndex::Entry> AppIndex::index(std::vector<corvel::DesktopEntry> listed)
         Entry entry;
         entry.name = name;
         entry.path = QString::fromStdString(desktop.path);
-        entry.nameUtf8 = desktop.localizedName;
+        entry.match = corvel::Fuzzy::prepareCandidate(desktop.localizedName);
         entry.entry = std::make_shared<const corvel::DesktopEntry>(std::move(desktop));
         entries.push_back(std::move(entry));
     }

@@ -2,6 +2,8 @@
 
 #include "Modules/Apps/DesktopApps.h"
 
+#include <CorvelCore/Fuzzy.h>
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -19,7 +21,7 @@ public:
     struct Entry {
         QString name;           // the entry's localized name
         QString path;           // the desktop entry file
-        std::string nameUtf8;   // the name as the matcher reads it
+        corvel::Fuzzy::Prepared match; // the name as the matcher reads it
         std::shared_ptr<const corvel::DesktopEntry> entry;
     };
 

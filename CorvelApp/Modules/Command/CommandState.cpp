@@ -230,6 +230,7 @@ QList<CommandState::Item> CommandState::build(const QString& q, const CommandSna
 {
     QList<Item> rows;
     const std::string query = q.toStdString();
+    const corvel::Fuzzy::Prepared typed = corvel::Fuzzy::prepareQuery(query);
     // The actions are read when a row runs, so rows made before an action was
     // installed still reach it.
     const QPointer<CommandState> self(const_cast<CommandState*>(this));
@@ -345,9 +346,9 @@ QList<CommandState::Item> CommandState::build(const QString& q, const CommandSna
 
     // Built-in commands: the best of the title and the keywords.
     for (const Command& command : commands(s)) {
-        std::optional<int> best = corvel::Fuzzy::score(query, command.title.toStdString());
+        std::optional<int> best = corvel::Fuzzy::score(typed, prepared(command.title));
         for (const QString& keyword : command.keywords) {
-            const std::optional<int> score = corvel::Fuzzy::score(query, keyword.toStdString());
+            const std::optional<int> score = corvel::Fuzzy::score(typed, prepared(keyword));
             if (score && (!best || *score > *best))
                 best = score;
         }
@@ -357,7 +358,7 @@ QList<CommandState::Item> CommandState::build(const QString& q, const CommandSna
 
     // Applications.
     for (const AppIndex::Entry& entry : m_index->entries()) {
-        const std::optional<int> score = corvel::Fuzzy::score(query, entry.nameUtf8);
+        const std::optional<int> score = corvel::Fuzzy::score(typed, entry.match);
         if (!score)
             continue;
         Item row;
@@ -379,7 +380,7 @@ QList<CommandState::Item> CommandState::build(const QString& q, const CommandSna
 
     // Shortcuts: the applications' desktop actions.
     for (const Shortcut& shortcut : m_shortcuts) {
-        const std::optional<int> score = corvel::Fuzzy::score(query, shortcut.nameUtf8);
+        const std::optional<int> score = corvel::Fuzzy::score(typed, shortcut.match);
         if (!score)
             continue;
         Item row;
@@ -433,6 +434,18 @@ QList<CommandState::Item> CommandState::suggestions(const CommandSnapshot& s) co
     return rows;
 }
 
+const corvel::Fuzzy::Prepared& CommandState::prepared(const QString& text) const
+{
+    auto it = m_prepared.find(text);
+    if (it == m_prepared.end()) {
+        // Titles follow the state, so the cache is bounded by starting over.
+        if (m_prepared.size() > 512)
+            m_prepared.clear();
+        it = m_prepared.insert(text, corvel::Fuzzy::prepareCandidate(text.toStdString()));
+    }
+    return *it;
+}
+
 QUrl CommandState::webSearch(const QString& query)
 {
     QUrl url(QStringLiteral("https://www.google.com/search"));
@@ -444,11 +457,11 @@ QUrl CommandState::webSearch(const QString& query)
 
 std::optional<AppIndex::Entry> CommandState::bestApp(const QString& name) const
 {
-    const std::string wanted = name.toStdString();
+    const corvel::Fuzzy::Prepared wanted = corvel::Fuzzy::prepareQuery(name.toStdString());
     std::optional<AppIndex::Entry> best;
     int bestScore = 0;
     for (const AppIndex::Entry& entry : m_index->entries()) {
-        const std::optional<int> score = corvel::Fuzzy::score(wanted, entry.nameUtf8);
+        const std::optional<int> score = corvel::Fuzzy::score(wanted, entry.match);
         if (score && *score >= spokenAppBar && (!best || *score > bestScore)) {
             best = entry;
             bestScore = *score;
@@ -468,8 +481,9 @@ QList<CommandState::Shortcut> CommandState::shortcutsOf(const std::vector<corvel
             if (action.exec.empty())
                 continue;
             Shortcut shortcut;
-            shortcut.nameUtf8 = entry.localizedName + ": " + action.name;
-            shortcut.name = QString::fromStdString(shortcut.nameUtf8);
+            const std::string name = entry.localizedName + ": " + action.name;
+            shortcut.name = QString::fromStdString(name);
+            shortcut.match = corvel::Fuzzy::prepareCandidate(name);
             shortcut.entry = shared;
             shortcut.exec = action.exec;
             shortcuts.push_back(std::move(shortcut));

@@ -9,6 +9,7 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QObject>
@@ -168,7 +169,7 @@ public:
     // as a shortcut under "<application>: <action>".
     struct Shortcut {
         QString name;
-        std::string nameUtf8;
+        corvel::Fuzzy::Prepared match;
         std::shared_ptr<const corvel::DesktopEntry> entry;
         std::string exec;
     };
@@ -248,6 +249,8 @@ private:
     QList<Item> suggestions(const CommandSnapshot& s) const;
     QString taskSubtitle(const corvel::QuickTask& task) const;
     CommandRows* rowsObject() { return &m_rows; }
+    // A command's title or keyword as the matcher reads it, kept across refreshes.
+    const corvel::Fuzzy::Prepared& prepared(const QString& text) const;
 
     QString m_query;
     QList<Item> m_results;
@@ -258,4 +261,5 @@ private:
     Clock m_clock;
     CalendarSource m_calendar;
     QLocale m_locale;
+    mutable QHash<QString, corvel::Fuzzy::Prepared> m_prepared;
 };
