@@ -19,10 +19,12 @@ Matcher::Matcher(const QList<KnownApp>& apps) : m_apps(apps)
 
 const KnownApp* Matcher::match(const Workspace::Window& window) const
 {
-    for (const QHash<QString, qsizetype>* table : {&m_byClass, &m_byID}) {
-        for (const QString& name : {window.className, window.instance}) {
-            if (name.isEmpty())
-                continue;
+    // The class name says more than the instance name (xterm -class Notes
+    // keeps the instance "xterm"), so it is tried first against both.
+    for (const QString& name : {window.className, window.instance}) {
+        if (name.isEmpty())
+            continue;
+        for (const QHash<QString, qsizetype>* table : {&m_byClass, &m_byID}) {
             if (const auto it = table->constFind(name.toCaseFolded()); it != table->constEnd())
                 return &m_apps[*it];
         }

@@ -29,9 +29,9 @@ struct KnownApp {
 class Matcher {
 public:
     explicit Matcher(const QList<KnownApp>& apps = {});
-    // The application of a window: the first whose StartupWMClass equals the
-    // window's class or instance name, else the one whose id does (letter
-    // case ignored); none otherwise.
+    // The application of a window: the one whose StartupWMClass, else whose
+    // id, equals the window's class name, else its instance name (letter case
+    // ignored); none otherwise.
     const KnownApp* match(const Workspace::Window& window) const;
 
 private:

@@ -1,5 +1,6 @@
 // Window tracking on the private X server with openbox and two real X
 // clients (xclock and xterm), started as a user's applications would be.
+#include "Modules/Apps/AppsState.h"
 #include "Platform/X11Workspace.h"
 #include "X11TestServer.h"
 
@@ -124,4 +125,53 @@ TEST(X11Workspace, WithoutAServerNothingIsListed)
     EXPECT_TRUE(workspace.windows().isEmpty());
     EXPECT_EQ(workspace.activeWindow(), std::nullopt);
     workspace.activate(1); // does nothing, and does not crash
+}
+
+TEST(X11Workspace, RunningApplicationsFromRealWindows)
+{
+    const XvfbSession* server = X11TestServer::session();
+    if (!server)
+        GTEST_SKIP() << "no X server";
+    if (!server->windowManagerRunning())
+        GTEST_SKIP() << "no window manager: " << server->problem();
+    if (!onPath("xclock") || !onPath("xterm"))
+        GTEST_SKIP() << "xclock or xterm is missing (x11-apps, xterm)";
+
+    X11Workspace workspace(X11TestServer::display());
+    AppsState apps;
+    // The installed entries the windows belong to: one by its StartupWMClass,
+    // one by its id; xclock has no entry.
+    apps.setKnownApps({{QStringLiteral("org.example.Terminal"), QStringLiteral("Terminal"), QStringLiteral("XTerm")},
+                       {QStringLiteral("notes"), QStringLiteral("Notes"), QString()}});
+    apps.start(workspace);
+    const int ticks = apps.switchTick();
+
+    Client clock({"xclock", "-geometry", "120x120+10+10"});
+    Client term({"xterm", "-geometry", "40x10+300+10"});
+    Client notes({"xterm", "-class", "Notes", "-geometry", "40x10+300+300"});
+    const auto named = [&](const char* name) -> std::optional<RunningApp> {
+        for (const RunningApp& app : apps.apps()) {
+            if (app.name == QLatin1String(name))
+                return app;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return named("XClock") && named("Terminal") && named("Notes"); }, 20000));
+    EXPECT_EQ(named("Terminal")->bundleID, QStringLiteral("org.example.Terminal"));
+    EXPECT_EQ(named("Terminal")->id, term.pid());
+    EXPECT_EQ(named("Notes")->bundleID, QStringLiteral("notes"));
+    EXPECT_EQ(named("XClock")->bundleID, std::nullopt);
+
+    apps.activate(*named("Notes"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return apps.frontmost() && apps.frontmost()->name == QLatin1String("Notes"); },
+                                10000));
+    apps.activate(*named("Terminal"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return apps.frontmost() && apps.frontmost()->name == QLatin1String("Terminal"); }, 10000));
+    EXPECT_GE(apps.switchTick(), ticks + 2);
+    EXPECT_TRUE(named("Terminal")->isActive);
+    EXPECT_FALSE(named("Notes")->isActive);
+
+    term.stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !named("Terminal"); }, 10000));
 }
