@@ -1,5 +1,7 @@
 #include "Modules/Apps/AppIcons.h"
 
+#include <CorvelCore/CorvelPaths.h>
+
 #include <QFileInfo>
 #include <QIcon>
 
@@ -17,13 +19,53 @@ QString AppIcons::icon(const std::optional<QString>& appID)
     return found;
 }
 
+namespace {
+
+// The hicolor theme, which every icon theme falls back to, and the legacy
+// pixmaps folder, looked up by hand where Qt knows no icon theme (no desktop
+// platform theme, as on the offscreen platform).
+QString fallbackIcon(const QString& name)
+{
+    static const QStringList dataDirs = [] {
+        QStringList dirs;
+        for (const std::string& folder :
+             corvel::DesktopEntries::currentApplicationFolders(corvel::CorvelPaths::homeDirectory().string()))
+            dirs << QFileInfo(QString::fromStdString(folder)).path();
+        return dirs;
+    }();
+    static const QStringList sizes{QStringLiteral("scalable"), QStringLiteral("256x256"), QStringLiteral("128x128"),
+                                   QStringLiteral("64x64"),    QStringLiteral("48x48"),   QStringLiteral("32x32")};
+    static const QStringList kinds{QStringLiteral(".svg"), QStringLiteral(".png"), QStringLiteral(".xpm")};
+    for (const QString& dir : dataDirs) {
+        for (const QString& size : sizes) {
+            for (const QString& kind : kinds) {
+                const QString file = dir + QStringLiteral("/icons/hicolor/") + size + QStringLiteral("/apps/") + name + kind;
+                if (QFileInfo(file).isFile())
+                    return file;
+            }
+        }
+    }
+    for (const QString& dir : dataDirs) {
+        for (const QString& kind : kinds) {
+            const QString file = dir + QStringLiteral("/pixmaps/") + name + kind;
+            if (QFileInfo(file).isFile())
+                return file;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 QString AppIcons::source(const QString& iconValue)
 {
     if (iconValue.isEmpty())
         return {};
     if (QFileInfo(iconValue).isAbsolute())
         return QFileInfo(iconValue).isFile() ? iconValue : QString();
-    return QIcon::hasThemeIcon(iconValue) ? QStringLiteral("theme:") + iconValue : QString();
+    if (QIcon::hasThemeIcon(iconValue))
+        return QStringLiteral("theme:") + iconValue;
+    return fallbackIcon(iconValue);
 }
 
 QImage AppIcons::image(const std::optional<QString>& appID)

@@ -26,7 +26,8 @@ public:
     QImage image(const std::optional<QString>& appID);
 
     // The icon source of an entry's Icon value: an absolute path when that
-    // file exists, else the theme's icon when the theme has it; else empty.
+    // file exists, else the theme's icon when the theme has it, else the
+    // hicolor theme's or the pixmaps folder's file of that name; else empty.
     static QString source(const QString& iconValue);
 
 private:
