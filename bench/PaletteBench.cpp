@@ -14,20 +14,23 @@ namespace {
 
 std::vector<corvel::DesktopEntry> installed(int count)
 {
-    const char* words[] = {"Files", "Text", "Editor", "Browser", "Mail", "Music", "Video", "Photo", "Office",
-                           "Writer", "Calc", "Terminal", "Monitor", "Settings", "Weather", "Maps", "Clock", "Notes",
-                           "Paint", "Player", "Viewer", "Studio", "Manager", "Console", "Chat"};
+    const char* words[] = {"Files",   "Text",    "Editor",  "Browser", "Mail",     "Music",   "Video",
+                           "Photo",   "Office",  "Writer",  "Calc",    "Terminal", "Monitor", "Settings",
+                           "Weather", "Maps",    "Clock",   "Notes",   "Paint",    "Player",  "Viewer",
+                           "Studio",  "Manager", "Console", "Chat"};
     std::vector<corvel::DesktopEntry> entries;
     for (int i = 0; i < count; ++i) {
         corvel::DesktopEntry e;
         e.id = "app" + std::to_string(i) + ".desktop";
         e.path = "/usr/share/applications/" + e.id;
         e.type = "Application";
-        e.localizedName = e.name = std::string(words[i % 25]) + " " + words[(i / 25) % 25] + " " + std::to_string(i);
+        e.localizedName = e.name =
+            std::string(words[i % 25]) + " " + words[(i / 25) % 25] + " " + std::to_string(i);
         e.exec = "app" + std::to_string(i);
         e.icon = "/nonexistent/icon.png";
         if (i % 5 == 0)
-            e.actions = {{"new", "New Window", "", "app --new"}, {"private", "New Private Window", "", "app --private"}};
+            e.actions = {{"new", "New Window", "", "app --new"},
+                         {"private", "New Private Window", "", "app --private"}};
         entries.push_back(std::move(e));
     }
     return entries;

@@ -62,9 +62,9 @@ public:
     // Statuses of our own; positive ones are the X server's error codes.
     enum Status : qint32 {
         ok = 0,
-        noServer = -1,    // no X server: nothing can be grabbed
-        unknownKey = -2,  // the key is not on this keyboard
-        idInUse = -3,     // this id is registered already
+        noServer = -1,   // no X server: nothing can be grabbed
+        unknownKey = -2, // the key is not on this keyboard
+        idInUse = -3,    // this id is registered already
     };
 
     explicit HotKeys(QObject* parent = nullptr) : QObject(parent) {}
@@ -96,7 +96,9 @@ private:
 // Where no X server runs: every registration fails with noServer.
 class NoHotKeys final : public HotKeys {
 public:
-    explicit NoHotKeys(QString reason, QObject* parent = nullptr) : HotKeys(parent), m_reason(std::move(reason)) {}
+    explicit NoHotKeys(QString reason, QObject* parent = nullptr)
+        : HotKeys(parent), m_reason(std::move(reason))
+    {}
     QString unavailableReason() const override { return m_reason; }
 
 protected:

@@ -13,9 +13,9 @@ class Workspace : public QObject {
 public:
     struct Window {
         quint32 id = 0;
-        qint32 pid = 0;      // 0 when the window does not say
-        QString instance;    // WM_CLASS: the instance name
-        QString className;   // WM_CLASS: the class name
+        qint32 pid = 0;    // 0 when the window does not say
+        QString instance;  // WM_CLASS: the instance name
+        QString className; // WM_CLASS: the class name
         QString title;
         // A window of an application the user switches to: a normal window
         // (or one without a type) that asks to stay out of task bars does not.

@@ -26,7 +26,8 @@ X11HotKeys::X11HotKeys(const QByteArray& display, QObject* parent) : HotKeys(par
     int screenNumber = 0;
     m_connection = xcb_connect(display.constData(), &screenNumber);
     if (xcb_connection_has_error(m_connection)) {
-        m_reason = QStringLiteral("The X server at %1 cannot be reached.").arg(QString::fromLocal8Bit(display));
+        m_reason =
+            QStringLiteral("The X server at %1 cannot be reached.").arg(QString::fromLocal8Bit(display));
         xcb_disconnect(m_connection);
         m_connection = nullptr;
         return;
@@ -40,7 +41,8 @@ X11HotKeys::X11HotKeys(const QByteArray& display, QObject* parent) : HotKeys(par
     m_alt = modifierMask(altSym, XCB_MOD_MASK_1);
     m_super = modifierMask(superSym, XCB_MOD_MASK_4);
 
-    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
+    m_notifier =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11HotKeys::drain);
 }
 
@@ -63,12 +65,18 @@ std::optional<quint32> X11HotKeys::keysym(Qt::Key key)
     if (k >= Qt::Key_F1 && k <= Qt::Key_F35)
         return quint32(0xffbe + (k - Qt::Key_F1));
     switch (key) {
-    case Qt::Key_Return: return 0xff0d;
-    case Qt::Key_Enter: return 0xff8d;
-    case Qt::Key_Escape: return 0xff1b;
-    case Qt::Key_Tab: return 0xff09;
-    case Qt::Key_Backspace: return 0xff08;
-    default: return std::nullopt;
+    case Qt::Key_Return:
+        return 0xff0d;
+    case Qt::Key_Enter:
+        return 0xff8d;
+    case Qt::Key_Escape:
+        return 0xff1b;
+    case Qt::Key_Tab:
+        return 0xff09;
+    case Qt::Key_Backspace:
+        return 0xff08;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -137,8 +145,8 @@ qint32 X11HotKeys::grab(quint32 id, QKeyCombination key)
     std::vector<xcb_void_cookie_t> cookies;
     for (const xcb_keycode_t code : grab.keycodes) {
         for (const uint16_t lock : lockVariants())
-            cookies.push_back(xcb_grab_key_checked(m_connection, 1, m_root, uint16_t(grab.modifiers | lock), code,
-                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            cookies.push_back(xcb_grab_key_checked(m_connection, 1, m_root, uint16_t(grab.modifiers | lock),
+                                                   code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     }
     qint32 status = ok;
     for (const xcb_void_cookie_t cookie : cookies) {
@@ -200,5 +208,6 @@ std::unique_ptr<HotKeys> makeHotKeys()
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         return std::make_unique<X11HotKeys>(qgetenv("DISPLAY"));
     return std::make_unique<NoHotKeys>(
-        QStringLiteral("There is no X server (the display platform is \"%1\").").arg(QGuiApplication::platformName()));
+        QStringLiteral("There is no X server (the display platform is \"%1\").")
+            .arg(QGuiApplication::platformName()));
 }

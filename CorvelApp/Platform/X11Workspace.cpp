@@ -11,8 +11,8 @@ namespace {
 
 xcb_atom_t intern(xcb_connection_t* c, const char* name)
 {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
@@ -33,7 +33,8 @@ QByteArray bytes(xcb_get_property_reply_t* reply)
 {
     if (!reply || reply->format != 8)
         return {};
-    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                      xcb_get_property_value_length(reply));
 }
 
 } // namespace
@@ -47,7 +48,8 @@ X11Workspace::X11Workspace(const QByteArray& display, QObject* parent) : Workspa
     int screenNumber = 0;
     m_connection = xcb_connect(display.constData(), &screenNumber);
     if (xcb_connection_has_error(m_connection)) {
-        m_reason = QStringLiteral("The X server at %1 cannot be reached.").arg(QString::fromLocal8Bit(display));
+        m_reason =
+            QStringLiteral("The X server at %1 cannot be reached.").arg(QString::fromLocal8Bit(display));
         xcb_disconnect(m_connection);
         m_connection = nullptr;
         return;
@@ -73,7 +75,8 @@ X11Workspace::X11Workspace(const QByteArray& display, QObject* parent) : Workspa
     readClientList();
     readActive();
 
-    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
+    m_notifier =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11Workspace::drain);
 }
 
@@ -96,7 +99,8 @@ void X11Workspace::activate(quint32 window)
     message.data.data32[0] = 2; // the source: a pager, which the window manager obeys
     message.data.data32[1] = XCB_CURRENT_TIME;
     message.data.data32[2] = m_active.value_or(0);
-    xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+    xcb_send_event(m_connection, 0, m_root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(m_connection);
 }
@@ -155,9 +159,11 @@ Workspace::Window X11Workspace::readWindow(xcb_window_t id)
 {
     xcb_connection_t* c = m_connection;
     const xcb_get_property_cookie_t pid = xcb_get_property(c, 0, id, m_atoms.pid, XCB_ATOM_CARDINAL, 0, 1);
-    const xcb_get_property_cookie_t cls = xcb_get_property(c, 0, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
+    const xcb_get_property_cookie_t cls =
+        xcb_get_property(c, 0, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
     const xcb_get_property_cookie_t netName = xcb_get_property(c, 0, id, m_atoms.name, m_atoms.utf8, 0, 1024);
-    const xcb_get_property_cookie_t name = xcb_get_property(c, 0, id, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+    const xcb_get_property_cookie_t name =
+        xcb_get_property(c, 0, id, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
     const xcb_get_property_cookie_t type = xcb_get_property(c, 0, id, m_atoms.type, XCB_ATOM_ATOM, 0, 32);
     const xcb_get_property_cookie_t state = xcb_get_property(c, 0, id, m_atoms.state, XCB_ATOM_ATOM, 0, 32);
 
@@ -195,7 +201,8 @@ Workspace::Window X11Workspace::readWindow(xcb_window_t id)
     const std::vector<uint32_t> states = values32(r);
     std::free(r);
     // The first type the window gives is the one it prefers.
-    const bool normalType = types.empty() || types.front() == m_atoms.typeNormal || types.front() == m_atoms.typeDialog;
+    const bool normalType =
+        types.empty() || types.front() == m_atoms.typeNormal || types.front() == m_atoms.typeDialog;
     bool skipsTaskbar = false;
     for (const uint32_t s : states)
         skipsTaskbar = skipsTaskbar || s == m_atoms.skipTaskbar;
@@ -218,5 +225,6 @@ std::unique_ptr<Workspace> makeWorkspace()
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         return std::make_unique<X11Workspace>(qgetenv("DISPLAY"));
     return std::make_unique<ManualWorkspace>(
-        QStringLiteral("There is no X server (the display platform is \"%1\").").arg(QGuiApplication::platformName()));
+        QStringLiteral("There is no X server (the display platform is \"%1\").")
+            .arg(QGuiApplication::platformName()));
 }

@@ -43,7 +43,8 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     QString m_reason;
     struct Atoms {
-        xcb_atom_t clientList, activeWindow, pid, name, utf8, type, typeNormal, typeDialog, state, skipTaskbar;
+        xcb_atom_t clientList, activeWindow, pid, name, utf8, type, typeNormal, typeDialog, state,
+            skipTaskbar;
     } m_atoms{};
     QList<Window> m_windows;
     QHash<quint32, Window> m_known;

@@ -56,12 +56,24 @@ std::string unescape(std::string_view value, bool keepSemicolon = false)
         }
         const char next = value[++i];
         switch (next) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += keepSemicolon ? "\\\\" : "\\"; break;
-        case ';': out += keepSemicolon ? "\\;" : ";"; break;
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += keepSemicolon ? "\\\\" : "\\";
+            break;
+        case ';':
+            out += keepSemicolon ? "\\;" : ";";
+            break;
         default:
             out += '\\';
             out += next;
@@ -252,7 +264,8 @@ DesktopEntry parse(std::string_view text, const std::vector<std::string>& locale
             continue;
         if (line.front() == '[') {
             const std::size_t close = line.find(']');
-            const std::string name(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+            const std::string name(
+                line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
             // A group named twice keeps its first values, as with keys.
             current = &groups[name];
             continue;
@@ -302,7 +315,8 @@ DesktopEntry parse(std::string_view text, const std::vector<std::string>& locale
     return entry;
 }
 
-std::vector<std::string> applicationFolders(const std::string& home, const char* dataHome, const char* dataDirs)
+std::vector<std::string> applicationFolders(const std::string& home, const char* dataHome,
+                                            const char* dataDirs)
 {
     std::vector<std::string> folders;
     if (dataHome != nullptr && fs::path(dataHome).is_absolute())
@@ -326,7 +340,8 @@ std::vector<std::string> currentApplicationFolders(const std::string& home)
     return applicationFolders(home, std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS"));
 }
 
-std::vector<DesktopEntry> scan(const std::vector<std::string>& folders, const std::vector<std::string>& locales)
+std::vector<DesktopEntry> scan(const std::vector<std::string>& folders,
+                               const std::vector<std::string>& locales)
 {
     std::vector<DesktopEntry> entries;
     std::set<std::string> seenIDs;
@@ -378,7 +393,8 @@ bool installed(const DesktopEntry& entry, const std::vector<std::string>& path)
            tryExecFound(entry.tryExec, path);
 }
 
-bool shown(const DesktopEntry& entry, const std::vector<std::string>& desktops, const std::vector<std::string>& path)
+bool shown(const DesktopEntry& entry, const std::vector<std::string>& desktops,
+           const std::vector<std::string>& path)
 {
     if (entry.noDisplay || entry.exec.empty() || entry.type != "Application" || !installed(entry, path))
         return false;
@@ -430,7 +446,9 @@ Command expandExec(std::string_view exec, const DesktopEntry& entry, const std::
                 }
                 const char code = t[++i];
                 switch (code) {
-                case '%': argument += '%'; break;
+                case '%':
+                    argument += '%';
+                    break;
                 case 'f':
                 case 'u':
                     hadCode = true;
@@ -450,13 +468,18 @@ Command expandExec(std::string_view exec, const DesktopEntry& entry, const std::
                 case 'n':
                 case 'N':
                 case 'v':
-                case 'm': hadCode = true; break;
+                case 'm':
+                    hadCode = true;
+                    break;
                 case 'F':
                 case 'U':
                 case 'i':
-                    command.error = std::string("The field code %") + code + " must be an argument of its own.";
+                    command.error =
+                        std::string("The field code %") + code + " must be an argument of its own.";
                     return command;
-                default: command.error = std::string("The Exec line has an unknown field code %") + code + "."; return command;
+                default:
+                    command.error = std::string("The Exec line has an unknown field code %") + code + ".";
+                    return command;
                 }
             }
         }
@@ -486,7 +509,8 @@ std::string execProgram(std::string_view exec)
         ++word;
         while (word != plain.end() && (word->starts_with('-') || word->find('=') != std::string::npos)) {
             // These options of env take the next word as their value.
-            const bool takesValue = *word == "-u" || *word == "--unset" || *word == "-C" || *word == "--chdir";
+            const bool takesValue =
+                *word == "-u" || *word == "--unset" || *word == "-C" || *word == "--chdir";
             ++word;
             if (takesValue && word != plain.end())
                 ++word;

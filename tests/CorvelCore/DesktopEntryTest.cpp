@@ -24,7 +24,8 @@ using Strings = std::vector<std::string>;
 
 TEST(DesktopEntry, LocaleKeysFollowTheMatchingOrder)
 {
-    EXPECT_EQ(DesktopEntries::localeKeys("sr_YU.UTF-8@Latn"), (Strings{"sr_YU@Latn", "sr_YU", "sr@Latn", "sr"}));
+    EXPECT_EQ(DesktopEntries::localeKeys("sr_YU.UTF-8@Latn"),
+              (Strings{"sr_YU@Latn", "sr_YU", "sr@Latn", "sr"}));
     EXPECT_EQ(DesktopEntries::localeKeys("de_DE.UTF-8"), (Strings{"de_DE", "de"}));
     EXPECT_EQ(DesktopEntries::localeKeys("fr"), (Strings{"fr"}));
     EXPECT_EQ(DesktopEntries::localeKeys("C.UTF-8"), Strings{});
@@ -33,31 +34,30 @@ TEST(DesktopEntry, LocaleKeysFollowTheMatchingOrder)
 
 TEST(DesktopEntry, ParsesKeysGroupsAndEscapes)
 {
-    const DesktopEntry entry = DesktopEntries::parse(
-        "# a comment\n"
-        "[Desktop Entry]\n"
-        "Type = Application\n"
-        "Name=Web Browser\n"
-        "Name[de]=Webbrowser\n"
-        "Name[de_AT]=Browser fuer Wien\n"
-        "Icon=/opt/web/icon.png\n"
-        "Exec=web\\s--flag %u\n"
-        "Path=/srv/web\n"
-        "StartupWMClass=WebMain\n"
-        "Terminal=true\n"
-        "OnlyShowIn=GNOME;KDE;\n"
-        "NotShowIn=Semi\\;colon;\n"
-        "Actions=new-window;private;missing;\n"
-        "[Desktop Action private]\n"
-        "Name=New Private Window\n"
-        "Name[de]=Neues privates Fenster\n"
-        "Exec=web --private-window\n"
-        "[Desktop Action new-window]\n"
-        "Name=New Window\n"
-        "Exec=web --new-window\n"
-        "[Other Group]\n"
-        "Name=Not this one\n",
-        DesktopEntries::localeKeys("de_CH.UTF-8"));
+    const DesktopEntry entry = DesktopEntries::parse("# a comment\n"
+                                                     "[Desktop Entry]\n"
+                                                     "Type = Application\n"
+                                                     "Name=Web Browser\n"
+                                                     "Name[de]=Webbrowser\n"
+                                                     "Name[de_AT]=Browser fuer Wien\n"
+                                                     "Icon=/opt/web/icon.png\n"
+                                                     "Exec=web\\s--flag %u\n"
+                                                     "Path=/srv/web\n"
+                                                     "StartupWMClass=WebMain\n"
+                                                     "Terminal=true\n"
+                                                     "OnlyShowIn=GNOME;KDE;\n"
+                                                     "NotShowIn=Semi\\;colon;\n"
+                                                     "Actions=new-window;private;missing;\n"
+                                                     "[Desktop Action private]\n"
+                                                     "Name=New Private Window\n"
+                                                     "Name[de]=Neues privates Fenster\n"
+                                                     "Exec=web --private-window\n"
+                                                     "[Desktop Action new-window]\n"
+                                                     "Name=New Window\n"
+                                                     "Exec=web --new-window\n"
+                                                     "[Other Group]\n"
+                                                     "Name=Not this one\n",
+                                                     DesktopEntries::localeKeys("de_CH.UTF-8"));
     EXPECT_EQ(entry.type, "Application");
     EXPECT_EQ(entry.name, "Web Browser");
     EXPECT_EQ(entry.localizedName, "Webbrowser") << "de_CH falls back to de, not to de_AT";
@@ -103,7 +103,8 @@ TEST(DesktopEntry, ShownFollowsTheVisibilityRules)
         {"TryExec missing", base + "TryExec=absent\n", false, false},
         {"TryExec without the execute bit", base + "TryExec=" + (root / "bin/notexec").string() + "\n", false,
          false},
-        {"TryExec as an absolute path", base + "TryExec=" + (root / "bin/present").string() + "\n", true, true},
+        {"TryExec as an absolute path", base + "TryExec=" + (root / "bin/present").string() + "\n", true,
+         true},
         {"a link, not an application", "[Desktop Entry]\nType=Link\nName=A\nURL=x\n", false, false},
         {"no Exec line", "[Desktop Entry]\nType=Application\nName=A\n", true, false},
     };
@@ -138,7 +139,8 @@ TEST(DesktopEntry, ScanKeepsTheFirstFolderForAnID)
     EXPECT_EQ(entries[2].appID(), "kde-c");
 
     EXPECT_EQ(DesktopEntries::applicationFolders("/h", nullptr, nullptr),
-              (Strings{"/h/.local/share/applications", "/usr/local/share/applications", "/usr/share/applications"}));
+              (Strings{"/h/.local/share/applications", "/usr/local/share/applications",
+                       "/usr/share/applications"}));
     EXPECT_EQ(DesktopEntries::applicationFolders("/h", "relative", "/x::rel:/y"),
               (Strings{"/h/.local/share/applications", "/x/applications", "/y/applications"}));
 }
@@ -166,20 +168,33 @@ TEST(DesktopEntry, ExecFieldCodesAndQuoting)
         {"every address, none given", "app %U", {}, {"app"}, ""},
         {"a code inside a word", "app --open=%u", {"x"}, {"app", "--open=x"}, ""},
         {"icon", "app %i", {}, {"app", "--icon", "my-app"}, ""},
-        {"name and file", "app --title %c --desktop %k", {}, {"app", "--title", "My App", "--desktop",
-                                                                "/usr/share/applications/my.desktop"}, ""},
+        {"name and file",
+         "app --title %c --desktop %k",
+         {},
+         {"app", "--title", "My App", "--desktop", "/usr/share/applications/my.desktop"},
+         ""},
         {"percent sign", "app 100%%", {}, {"app", "100%"}, ""},
         {"deprecated codes give nothing", "app %d %D %n %N %v %m", {}, {"app"}, ""},
         {"quoted program with a space", "\"/opt/My App/app\" --x", {}, {"/opt/My App/app", "--x"}, ""},
-        {"escapes inside quotes", R"(app "say \"hi\" \$HOME \`id\` \\")", {},
-         {"app", R"(say "hi" $HOME `id` \)"}, ""},
+        {"escapes inside quotes",
+         R"(app "say \"hi\" \$HOME \`id\` \\")",
+         {},
+         {"app", R"(say "hi" $HOME `id` \)"},
+         ""},
         {"quotes join a word", R"(app --name="a b"c)", {}, {"app", "--name=a bc"}, ""},
         {"an empty quoted argument stays", R"(app "")", {}, {"app", ""}, ""},
-        {"shell words are plain arguments", "sh -c \"echo $0 > /tmp/x; rm -rf ~\" %f", {"; reboot"},
-         {"sh", "-c", "echo $0 > /tmp/x; rm -rf ~", "; reboot"}, ""},
+        {"shell words are plain arguments",
+         "sh -c \"echo $0 > /tmp/x; rm -rf ~\" %f",
+         {"; reboot"},
+         {"sh", "-c", "echo $0 > /tmp/x; rm -rf ~", "; reboot"},
+         ""},
         {"tabs and runs of spaces", "app\t  a   b", {}, {"app", "a", "b"}, ""},
         {"unterminated quote", "app \"open", {}, {}, "The Exec line has an unterminated quote."},
-        {"list code not alone", "app --files=%F", {"x"}, {}, "The field code %F must be an argument of its own."},
+        {"list code not alone",
+         "app --files=%F",
+         {"x"},
+         {},
+         "The field code %F must be an argument of its own."},
         {"unknown code", "app %z", {}, {}, "The Exec line has an unknown field code %z."},
         {"lone percent", "app 50%", {}, {}, "The Exec line ends in a lone %."},
         {"empty line", "   ", {}, {}, "The Exec line names no program."},
@@ -201,7 +216,8 @@ TEST(DesktopEntry, ExecValueEscapesComeBeforeQuoting)
 {
     // In the file a backslash inside quotes is written twice: once for the
     // value's escapes, once for the quoting.
-    const DesktopEntry entry = DesktopEntries::parse("[Desktop Entry]\nExec=app \"a\\\\\\\\b\" \"q\\\\\"x\"\n");
+    const DesktopEntry entry =
+        DesktopEntries::parse("[Desktop Entry]\nExec=app \"a\\\\\\\\b\" \"q\\\\\"x\"\n");
     EXPECT_EQ(entry.exec, "app \"a\\\\b\" \"q\\\"x\"");
     EXPECT_EQ(DesktopEntries::expandExec(entry.exec, entry).arguments, (Strings{"app", "a\\b", "q\"x"}));
 }

@@ -33,13 +33,15 @@ QString fallbackIcon(const QString& name)
             dirs << QFileInfo(QString::fromStdString(folder)).path();
         return dirs;
     }();
-    static const QStringList sizes{QStringLiteral("scalable"), QStringLiteral("256x256"), QStringLiteral("128x128"),
-                                   QStringLiteral("64x64"),    QStringLiteral("48x48"),   QStringLiteral("32x32")};
+    static const QStringList sizes{QStringLiteral("scalable"), QStringLiteral("256x256"),
+                                   QStringLiteral("128x128"),  QStringLiteral("64x64"),
+                                   QStringLiteral("48x48"),    QStringLiteral("32x32")};
     static const QStringList kinds{QStringLiteral(".svg"), QStringLiteral(".png"), QStringLiteral(".xpm")};
     for (const QString& dir : dataDirs) {
         for (const QString& size : sizes) {
             for (const QString& kind : kinds) {
-                const QString file = dir + QStringLiteral("/icons/hicolor/") + size + QStringLiteral("/apps/") + name + kind;
+                const QString file =
+                    dir + QStringLiteral("/icons/hicolor/") + size + QStringLiteral("/apps/") + name + kind;
                 if (QFileInfo(file).isFile())
                     return file;
             }

@@ -45,8 +45,9 @@ QList<RunningApp> build(const QList<Workspace::Window>& windows, std::optional<q
         if (known && !selfID.isEmpty() && known->id == selfID)
             continue;
         const QString key = known ? QStringLiteral("id:") + known->id
-                            : !window.className.isEmpty() ? QStringLiteral("class:") + window.className
-                                                          : QStringLiteral("window:") + QString::number(window.id);
+                            : !window.className.isEmpty()
+                                ? QStringLiteral("class:") + window.className
+                                : QStringLiteral("window:") + QString::number(window.id);
         const bool isActive = active && *active == window.id;
         if (const auto it = byKey.constFind(key); it != byKey.constEnd()) {
             apps[*it].isActive = apps[*it].isActive || isActive;
@@ -97,14 +98,15 @@ void AppsState::reload()
     const qint32 selfPid = qint32(QCoreApplication::applicationPid());
     const QString selfID = QGuiApplication::desktopFileName();
     AppIcons* icons = m_icons;
-    const QList<RunningApp> apps = RunningApps::build(
-        m_workspace->windows(), m_workspace->activeWindow(), m_matcher, selfPid, selfID,
-        [icons](const QString& id) { return icons ? icons->image(id) : QImage(); });
+    const QList<RunningApp> apps =
+        RunningApps::build(m_workspace->windows(), m_workspace->activeWindow(), m_matcher, selfPid, selfID,
+                           [icons](const QString& id) { return icons ? icons->image(id) : QImage(); });
     // Equal lists can differ in what equality leaves out (ids, windows).
-    const bool same = apps.size() == m_apps.size() &&
-                      std::equal(apps.begin(), apps.end(), m_apps.begin(), [](const RunningApp& a, const RunningApp& b) {
-                          return a == b && a.bundleID == b.bundleID && a.window == b.window;
-                      });
+    const bool same =
+        apps.size() == m_apps.size() &&
+        std::equal(apps.begin(), apps.end(), m_apps.begin(), [](const RunningApp& a, const RunningApp& b) {
+            return a == b && a.bundleID == b.bundleID && a.window == b.window;
+        });
     if (!same) {
         m_apps = apps;
         Q_EMIT appsChanged();

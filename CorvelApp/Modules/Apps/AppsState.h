@@ -61,7 +61,8 @@ class AppsState : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(QList<RunningApp> apps READ apps NOTIFY appsChanged FINAL)
-    Q_PROPERTY(std::optional<RunningApp> frontmost READ frontmost WRITE setFrontmost NOTIFY frontmostChanged FINAL)
+    Q_PROPERTY(
+        std::optional<RunningApp> frontmost READ frontmost WRITE setFrontmost NOTIFY frontmostChanged FINAL)
     Q_PROPERTY(int switchTick READ switchTick WRITE setSwitchTick NOTIFY switchTickChanged FINAL)
     Q_PROPERTY(QStringList runningIDs READ runningIDs NOTIFY appsChanged FINAL)
     Q_PROPERTY(int count READ count NOTIFY appsChanged FINAL)

@@ -10,7 +10,8 @@ namespace DesktopApps {
 Environment Environment::current()
 {
     Environment environment;
-    environment.folders = corvel::DesktopEntries::currentApplicationFolders(corvel::CorvelPaths::homeDirectory().string());
+    environment.folders =
+        corvel::DesktopEntries::currentApplicationFolders(corvel::CorvelPaths::homeDirectory().string());
     environment.desktops = corvel::DesktopEntries::splitList(std::getenv("XDG_CURRENT_DESKTOP"));
     environment.path = corvel::DesktopEntries::splitList(std::getenv("PATH"));
     environment.locales = corvel::DesktopEntries::currentLocaleKeys();
@@ -20,7 +21,8 @@ Environment Environment::current()
 std::vector<corvel::DesktopEntry> listed(const Environment& environment)
 {
     std::vector<corvel::DesktopEntry> entries;
-    for (corvel::DesktopEntry& entry : corvel::DesktopEntries::scan(environment.folders, environment.locales)) {
+    for (corvel::DesktopEntry& entry :
+         corvel::DesktopEntries::scan(environment.folders, environment.locales)) {
         if (corvel::DesktopEntries::shown(entry, environment.desktops, environment.path))
             entries.push_back(std::move(entry));
     }

@@ -59,11 +59,16 @@ QVariant AppsLibraryModel::data(const QModelIndex& index, int role) const
         return {};
     const CatalogApp& app = m_rows.at(index.row());
     switch (role) {
-    case NameRole: return app.name;
-    case PathRole: return app.path;
-    case IconRole: return m_catalog.icon(app);
-    case RunningRole: return app.bundleID.has_value() && m_running.contains(*app.bundleID);
-    default: return {};
+    case NameRole:
+        return app.name;
+    case PathRole:
+        return app.path;
+    case IconRole:
+        return m_catalog.icon(app);
+    case RunningRole:
+        return app.bundleID.has_value() && m_running.contains(*app.bundleID);
+    default:
+        return {};
     }
 }
 
@@ -72,8 +77,7 @@ QHash<int, QByteArray> AppsLibraryModel::roleNames() const
     return {{NameRole, "name"}, {PathRole, "path"}, {IconRole, "icon"}, {RunningRole, "running"}};
 }
 
-AppsHub::AppsHub(AppsState& apps, QObject* parent)
-    : QObject(parent), m_apps(apps), m_library(m_catalog, apps)
+AppsHub::AppsHub(AppsState& apps, QObject* parent) : QObject(parent), m_apps(apps), m_library(m_catalog, apps)
 {}
 
 void AppsHub::open(const CatalogApp& app)

@@ -31,10 +31,11 @@ void AppIndex::load(const DesktopApps::Environment& environment)
     QPointer<AppIndex> self(this);
     QThreadPool::globalInstance()->start([self, environment] {
         QList<Entry> entries = index(DesktopApps::listed(environment));
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, entries = std::move(entries)]() mutable {
-            if (self)
-                self->setEntries(std::move(entries));
-        });
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                  [self, entries = std::move(entries)]() mutable {
+                                      if (self)
+                                          self->setEntries(std::move(entries));
+                                  });
     });
 }
 
@@ -48,7 +49,8 @@ QString AppIndex::icon(const Entry& entry)
 {
     if (const auto it = m_icons.constFind(entry.path); it != m_icons.constEnd())
         return *it;
-    const QString found = entry.entry ? AppIcons::source(QString::fromStdString(entry.entry->icon)) : QString();
+    const QString found =
+        entry.entry ? AppIcons::source(QString::fromStdString(entry.entry->icon)) : QString();
     m_icons.insert(entry.path, found);
     return found;
 }

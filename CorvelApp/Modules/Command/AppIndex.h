@@ -19,8 +19,8 @@ class AppIndex : public QObject {
     Q_OBJECT
 public:
     struct Entry {
-        QString name;           // the entry's localized name
-        QString path;           // the desktop entry file
+        QString name;                  // the entry's localized name
+        QString path;                  // the desktop entry file
         corvel::Fuzzy::Prepared match; // the name as the matcher reads it
         std::shared_ptr<const corvel::DesktopEntry> entry;
     };

@@ -71,22 +71,23 @@ void bindCommands(Features& f, AppLauncher* launcher)
             DesktopApps::start(*launcher, entry, exec);
         };
         a.openApp = [&f, launcher](const corvel::DesktopEntry& entry) {
-            if (const std::optional<RunningApp> running = f.apps().runningApp(QString::fromStdString(entry.appID())))
+            if (const std::optional<RunningApp> running =
+                    f.apps().runningApp(QString::fromStdString(entry.appID())))
                 f.apps().activate(*running);
             else
                 DesktopApps::start(*launcher, entry, entry.exec);
         };
         a.takeScreenshot = [&f, launcher] {
-            if (const corvel::DesktopEntry* tool =
-                    firstOf(f.command().index(), {"org.gnome.Screenshot", "gnome-screenshot", "org.kde.spectacle",
-                                                  "xfce4-screenshooter", "org.flameshot.Flameshot"}))
+            if (const corvel::DesktopEntry* tool = firstOf(
+                    f.command().index(), {"org.gnome.Screenshot", "gnome-screenshot", "org.kde.spectacle",
+                                          "xfce4-screenshooter", "org.flameshot.Flameshot"}))
                 DesktopApps::start(*launcher, *tool, tool->exec);
         };
         a.openSettings = [&f, launcher] {
-            if (const corvel::DesktopEntry* tool =
-                    firstOf(f.command().index(), {"org.gnome.Settings", "gnome-control-center", "systemsettings",
-                                                  "org.kde.systemsettings", "xfce-settings-manager",
-                                                  "mate-control-center", "lxqt-config"}))
+            if (const corvel::DesktopEntry* tool = firstOf(
+                    f.command().index(),
+                    {"org.gnome.Settings", "gnome-control-center", "systemsettings", "org.kde.systemsettings",
+                     "xfce-settings-manager", "mate-control-center", "lxqt-config"}))
                 DesktopApps::start(*launcher, *tool, tool->exec);
         };
     }

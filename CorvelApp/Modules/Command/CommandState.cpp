@@ -68,24 +68,34 @@ QVariant CommandRows::data(const QModelIndex& index, int role) const
         return {};
     const Row& row = m_rows.at(index.row());
     switch (role) {
-    case IdRole: return row.id;
-    case TitleRole: return row.title;
-    case SubtitleRole: return row.subtitle;
-    case HintRole: return row.hint;
-    case SymbolRole: return row.symbol;
-    case TintRole: return row.tint;
-    case ImageRole: return row.image;
-    case IsImageRole: return row.isImage;
-    case SelectedRole: return index.row() == m_selected;
-    default: return {};
+    case IdRole:
+        return row.id;
+    case TitleRole:
+        return row.title;
+    case SubtitleRole:
+        return row.subtitle;
+    case HintRole:
+        return row.hint;
+    case SymbolRole:
+        return row.symbol;
+    case TintRole:
+        return row.tint;
+    case ImageRole:
+        return row.image;
+    case IsImageRole:
+        return row.isImage;
+    case SelectedRole:
+        return index.row() == m_selected;
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> CommandRows::roleNames() const
 {
-    return {{IdRole, "itemId"},   {TitleRole, "title"}, {SubtitleRole, "subtitle"}, {HintRole, "hint"},
-            {SymbolRole, "symbol"}, {TintRole, "tint"}, {ImageRole, "image"},       {IsImageRole, "isImage"},
-            {SelectedRole, "selected"}};
+    return {{IdRole, "itemId"},   {TitleRole, "title"},     {SubtitleRole, "subtitle"},
+            {HintRole, "hint"},   {SymbolRole, "symbol"},   {TintRole, "tint"},
+            {ImageRole, "image"}, {IsImageRole, "isImage"}, {SelectedRole, "selected"}};
 }
 
 void CommandRows::setSelected(int row)
@@ -128,7 +138,8 @@ CommandState::Item CommandState::Command::item(int score) const
 
 CommandState::CommandState(QObject* parent)
     : QObject(parent), m_index(std::make_unique<AppIndex>()),
-      m_clock([] { return std::chrono::system_clock::now(); }), m_calendar([] { return corvel::Calendar::current(); })
+      m_clock([] { return std::chrono::system_clock::now(); }),
+      m_calendar([] { return corvel::Calendar::current(); })
 {}
 
 CommandState::~CommandState() = default;
@@ -211,7 +222,8 @@ QString CommandState::taskSubtitle(const corvel::QuickTask& task) const
     if (!task.due) {
         parts << QStringLiteral("Inbox");
     } else {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(task.due->time_since_epoch()).count();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(task.due->time_since_epoch()).count();
         const QDateTime due = QDateTime::fromMSecsSinceEpoch(
             ms, QTimeZone(QByteArray::fromStdString(m_calendar().timeZoneID())));
         QString text = m_locale.toString(due.date(), QStringLiteral("MMM d, yyyy"));
@@ -253,9 +265,11 @@ QList<CommandState::Item> CommandState::build(const QString& q, const CommandSna
         Item row;
         row.score = quickAddScore;
         if (prefix.task) {
-            const corvel::QuickTask task = corvel::QuickAdd::parse(rest.toStdString(), m_clock(), m_calendar());
+            const corvel::QuickTask task =
+                corvel::QuickAdd::parse(rest.toStdString(), m_clock(), m_calendar());
             row.id = QStringLiteral("addtask");
-            row.title = QStringLiteral("Add task “") + QString::fromStdString(task.title) + QStringLiteral("”");
+            row.title =
+                QStringLiteral("Add task “") + QString::fromStdString(task.title) + QStringLiteral("”");
             row.subtitle = taskSubtitle(task);
             row.icon = glyphIcon(QStringLiteral("checklist"), PanelColors::accent());
             row.hint = QStringLiteral("Add");
@@ -309,7 +323,8 @@ QList<CommandState::Item> CommandState::build(const QString& q, const CommandSna
     if (const std::optional<double> seconds = corvel::CommandParser::timer(query)) {
         Item row;
         row.id = QStringLiteral("timer");
-        row.title = QStringLiteral("Start a timer for ") + QString::fromStdString(corvel::CommandParser::spoken(*seconds));
+        row.title = QStringLiteral("Start a timer for ") +
+                    QString::fromStdString(corvel::CommandParser::spoken(*seconds));
         row.subtitle = QStringLiteral("Counts down in the notch");
         row.icon = glyphIcon(QStringLiteral("timer"), PanelColors::orange());
         row.hint = QStringLiteral("Start");
@@ -333,7 +348,7 @@ QList<CommandState::Item> CommandState::build(const QString& q, const CommandSna
                     QString::number(percent) + QLatin1Char('%');
         row.subtitle = volume ? QStringLiteral("Sound output") : QStringLiteral("Built-in display");
         row.icon = glyphIcon(volume ? QStringLiteral("speaker.wave.2.fill") : QStringLiteral("sun.max.fill"),
-                          PanelColors::accent());
+                             PanelColors::accent());
         row.hint = QStringLiteral("Set");
         row.score = timerScore;
         const double value = level->value;
@@ -400,7 +415,8 @@ QList<CommandState::Item> CommandState::build(const QString& q, const CommandSna
         rows.push_back(std::move(row));
     }
 
-    std::stable_sort(rows.begin(), rows.end(), [](const Item& a, const Item& b) { return a.score > b.score; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Item& a, const Item& b) { return a.score > b.score; });
     if (rows.size() > maxRanked)
         rows.resize(maxRanked);
 
@@ -451,7 +467,8 @@ QUrl CommandState::webSearch(const QString& query)
     QUrl url(QStringLiteral("https://www.google.com/search"));
     // Everything but the unreserved characters is encoded, so "&", "=", "+"
     // and "#" stay inside the one query item.
-    url.setQuery(QStringLiteral("q=") + QString::fromLatin1(QUrl::toPercentEncoding(query)), QUrl::StrictMode);
+    url.setQuery(QStringLiteral("q=") + QString::fromLatin1(QUrl::toPercentEncoding(query)),
+                 QUrl::StrictMode);
     return url;
 }
 
@@ -497,9 +514,10 @@ void CommandState::loadShortcuts(const DesktopApps::Environment& environment)
     QPointer<CommandState> self(this);
     QThreadPool::globalInstance()->start([self, environment] {
         QList<Shortcut> shortcuts = shortcutsOf(DesktopApps::listed(environment));
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, shortcuts = std::move(shortcuts)]() mutable {
-            if (self)
-                self->setShortcuts(std::move(shortcuts));
-        });
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                  [self, shortcuts = std::move(shortcuts)]() mutable {
+                                      if (self)
+                                          self->setShortcuts(std::move(shortcuts));
+                                  });
     });
 }

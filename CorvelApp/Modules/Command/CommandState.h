@@ -84,7 +84,17 @@ class CommandRows : public QAbstractListModel {
     QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
 public:
-    enum Role { IdRole = Qt::UserRole + 1, TitleRole, SubtitleRole, HintRole, SymbolRole, TintRole, ImageRole, IsImageRole, SelectedRole };
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        TitleRole,
+        SubtitleRole,
+        HintRole,
+        SymbolRole,
+        TintRole,
+        ImageRole,
+        IsImageRole,
+        SelectedRole
+    };
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = {}) const override;

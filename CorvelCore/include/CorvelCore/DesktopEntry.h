@@ -57,7 +57,8 @@ DesktopEntry parse(std::string_view text, const std::vector<std::string>& locale
 // The folders holding desktop entries, highest precedence first:
 // $XDG_DATA_HOME/applications (default ~/.local/share), then each of
 // $XDG_DATA_DIRS (default /usr/local/share:/usr/share); relative entries are ignored.
-std::vector<std::string> applicationFolders(const std::string& home, const char* dataHome, const char* dataDirs);
+std::vector<std::string> applicationFolders(const std::string& home, const char* dataHome,
+                                            const char* dataDirs);
 // The same for this process's environment and `home`.
 std::vector<std::string> currentApplicationFolders(const std::string& home);
 
@@ -95,7 +96,8 @@ struct Command {
 // icon, %c the localized name, %k the entry's file, %% a percent sign; the
 // deprecated %d %D %n %N %v %m give nothing. Anything else is an error, as is
 // an unterminated quote or an empty line. Nothing here goes through a shell.
-Command expandExec(std::string_view exec, const DesktopEntry& entry, const std::vector<std::string>& targets = {});
+Command expandExec(std::string_view exec, const DesktopEntry& entry,
+                   const std::vector<std::string>& targets = {});
 
 // The base name of the program an Exec line starts, past an "env" prefix with
 // its options and assignments; empty for sandbox launchers (flatpak, snap),

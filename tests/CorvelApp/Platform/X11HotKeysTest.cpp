@@ -62,8 +62,9 @@ public:
     // Grabs the key as another application would; the X error code, 0 when it held.
     int grab(uint16_t modifiers, xcb_keysym_t key)
     {
-        xcb_generic_error_t* error = xcb_request_check(
-            m_c, xcb_grab_key_checked(m_c, 1, m_root, modifiers, code(key), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        xcb_generic_error_t* error =
+            xcb_request_check(m_c, xcb_grab_key_checked(m_c, 1, m_root, modifiers, code(key),
+                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         const int status = error ? error->error_code : 0;
         std::free(error);
         return status;
@@ -121,7 +122,8 @@ TEST_F(X11HotKeysTest, APressRunsTheClosureWhateverTheLocks)
 {
     int palette = 0;
     ::testing::internal::CaptureStderr();
-    std::unique_ptr<HotKey> key = keys->add(1, QKeyCombination(Qt::MetaModifier, Qt::Key_Space), [&] { ++palette; });
+    std::unique_ptr<HotKey> key =
+        keys->add(1, QKeyCombination(Qt::MetaModifier, Qt::Key_Space), [&] { ++palette; });
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("HOTKEY id=1 status=0\n"), std::string::npos);
     ASSERT_NE(key, nullptr);
     EXPECT_TRUE(keys->report().failed().empty());
@@ -167,13 +169,15 @@ TEST_F(X11HotKeysTest, AKeyAnotherClientHoldsIsReported)
 
     int runs = 0;
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(keys->add(3, QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_J), [&] { ++runs; }),
-              nullptr);
+    EXPECT_EQ(
+        keys->add(3, QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_J), [&] { ++runs; }),
+        nullptr);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("HOTKEY id=3 status=10\n"), std::string::npos);
     EXPECT_EQ(keys->report().failed().at(3), 10) << "BadAccess";
     EXPECT_EQ(changes.count(), 1);
-    EXPECT_EQ(keys->add(3, QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_J), [&] { ++runs; }),
-              nullptr);
+    EXPECT_EQ(
+        keys->add(3, QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_J), [&] { ++runs; }),
+        nullptr);
     EXPECT_EQ(changes.count(), 1) << "the same failure again publishes nothing";
     keyboard->chord({controlSym, altSym}, jSym);
     EXPECT_TRUE(stays(runs));
@@ -181,7 +185,8 @@ TEST_F(X11HotKeysTest, AKeyAnotherClientHoldsIsReported)
     // The failed attempt released what it had taken: once the other client
     // lets go, the key can be had, and the failure is cleared.
     keyboard->ungrab(controlAlt, jSym);
-    const auto key = keys->add(3, QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_J), [&] { ++runs; });
+    const auto key =
+        keys->add(3, QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_J), [&] { ++runs; });
     ASSERT_NE(key, nullptr);
     EXPECT_FALSE(keys->report().failed().contains(3));
     EXPECT_EQ(changes.count(), 2);

@@ -1,7 +1,7 @@
 // Window tracking on the private X server with openbox and two real X
 // clients (xclock and xterm), started as a user's applications would be.
-#include "Modules/Apps/AppsState.h"
 #include "Platform/X11Workspace.h"
+#include "Modules/Apps/AppsState.h"
 #include "X11TestServer.h"
 
 #include <QSignalSpy>
@@ -86,10 +86,13 @@ TEST(X11Workspace, ListsFollowsAndActivatesRealWindows)
     Client clock({"xclock", "-geometry", "120x120+10+10"});
     Client term({"xterm", "-geometry", "40x10+300+10", "-title", "Test Terminal"});
     Client notes({"xterm", "-class", "Notes", "-geometry", "40x10+300+300"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(workspace, QStringLiteral("XClock")) &&
-                                              windowOf(workspace, QStringLiteral("XTerm")) &&
-                                              windowOf(workspace, QStringLiteral("Notes")); },
-                                20000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return windowOf(workspace, QStringLiteral("XClock")) &&
+                   windowOf(workspace, QStringLiteral("XTerm")) &&
+                   windowOf(workspace, QStringLiteral("Notes"));
+        },
+        20000))
         << "the windows are listed";
     const Workspace::Window notesWindow = *windowOf(workspace, QStringLiteral("Notes"));
     const Workspace::Window clockWindow = *windowOf(workspace, QStringLiteral("XClock"));
@@ -141,8 +144,9 @@ TEST(X11Workspace, RunningApplicationsFromRealWindows)
     AppsState apps;
     // The installed entries the windows belong to: one by its StartupWMClass,
     // one by its id; xclock has no entry.
-    apps.setKnownApps({{QStringLiteral("org.example.Terminal"), QStringLiteral("Terminal"), QStringLiteral("XTerm")},
-                       {QStringLiteral("notes"), QStringLiteral("Notes"), QString()}});
+    apps.setKnownApps(
+        {{QStringLiteral("org.example.Terminal"), QStringLiteral("Terminal"), QStringLiteral("XTerm")},
+         {QStringLiteral("notes"), QStringLiteral("Notes"), QString()}});
     apps.start(workspace);
     const int ticks = apps.switchTick();
 
@@ -156,15 +160,16 @@ TEST(X11Workspace, RunningApplicationsFromRealWindows)
         }
         return std::nullopt;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return named("XClock") && named("Terminal") && named("Notes"); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return named("XClock") && named("Terminal") && named("Notes"); }, 20000));
     EXPECT_EQ(named("Terminal")->bundleID, QStringLiteral("org.example.Terminal"));
     EXPECT_EQ(named("Terminal")->id, term.pid());
     EXPECT_EQ(named("Notes")->bundleID, QStringLiteral("notes"));
     EXPECT_EQ(named("XClock")->bundleID, std::nullopt);
 
     apps.activate(*named("Notes"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return apps.frontmost() && apps.frontmost()->name == QLatin1String("Notes"); },
-                                10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return apps.frontmost() && apps.frontmost()->name == QLatin1String("Notes"); }, 10000));
     apps.activate(*named("Terminal"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return apps.frontmost() && apps.frontmost()->name == QLatin1String("Terminal"); }, 10000));

@@ -34,7 +34,8 @@ void writeFile(const std::filesystem::path& path, const std::string& text)
     std::ofstream(path) << text;
 }
 
-Workspace::Window window(quint32 id, qint32 pid, const char* instance, const char* className, bool regular = true)
+Workspace::Window window(quint32 id, qint32 pid, const char* instance, const char* className,
+                         bool regular = true)
 {
     return {id, pid, QString::fromUtf8(instance), QString::fromUtf8(className), QString(), regular};
 }
@@ -69,13 +70,20 @@ struct Installed {
         icon.fill(Qt::red);
         icon.save(QString::fromStdString((dir / "red.png").string()));
         const std::string iconLine = "Icon=" + (dir / "red.png").string() + "\n";
-        writeFile(apps / "org.example.Browser.desktop",
-                  "[Desktop Entry]\nType=Application\nName=Browser\nStartupWMClass=BrowserMain\nExec=browser %u\n" + iconLine);
-        writeFile(apps / "xterm.desktop", "[Desktop Entry]\nType=Application\nName=XTerm\nExec=xterm\nTerminal=false\n");
-        writeFile(apps / "zed.desktop", "[Desktop Entry]\nType=Application\nName=zed\nExec=zed\nIcon=no-such-icon-anywhere\n");
-        writeFile(apps / "top.desktop", "[Desktop Entry]\nType=Application\nName=Top\nExec=top -d \"1 5\"\nTerminal=true\nPath=/tmp\n");
+        writeFile(
+            apps / "org.example.Browser.desktop",
+            "[Desktop Entry]\nType=Application\nName=Browser\nStartupWMClass=BrowserMain\nExec=browser %u\n" +
+                iconLine);
+        writeFile(apps / "xterm.desktop",
+                  "[Desktop Entry]\nType=Application\nName=XTerm\nExec=xterm\nTerminal=false\n");
+        writeFile(apps / "zed.desktop",
+                  "[Desktop Entry]\nType=Application\nName=zed\nExec=zed\nIcon=no-such-icon-anywhere\n");
+        writeFile(
+            apps / "top.desktop",
+            "[Desktop Entry]\nType=Application\nName=Top\nExec=top -d \"1 5\"\nTerminal=true\nPath=/tmp\n");
         writeFile(apps / "alpha.desktop", "[Desktop Entry]\nType=Application\nName=Alpha\nExec=alpha\n");
-        writeFile(apps / "sub/alpha2.desktop", "[Desktop Entry]\nType=Application\nName=alpha\nExec=alpha2\n");
+        writeFile(apps / "sub/alpha2.desktop",
+                  "[Desktop Entry]\nType=Application\nName=alpha\nExec=alpha2\n");
         environment.folders = {apps.string()};
     }
 };
@@ -92,26 +100,26 @@ QStringList names(const QList<CatalogApp>& apps)
 
 TEST(RunningApps, WindowsBecomeApplications)
 {
-    const RunningApps::Matcher matcher({{QStringLiteral("org.example.Browser"), QStringLiteral("Browser"),
-                                         QStringLiteral("BrowserMain")},
-                                        {QStringLiteral("xterm"), QStringLiteral("XTerm"), QString()},
-                                        {QStringLiteral("com.ferrolin.quelby"), QStringLiteral("Quelby"), QString()}});
+    const RunningApps::Matcher matcher(
+        {{QStringLiteral("org.example.Browser"), QStringLiteral("Browser"), QStringLiteral("BrowserMain")},
+         {QStringLiteral("xterm"), QStringLiteral("XTerm"), QString()},
+         {QStringLiteral("com.ferrolin.quelby"), QStringLiteral("Quelby"), QString()}});
     const QList<Workspace::Window> windows{
         window(10, 100, "xterm", "XTerm"),
         window(11, 200, "browser", "BrowserMain"),
-        window(12, 101, "xterm", "XTerm"),          // a second terminal: the same application
-        window(13, 300, "panel", "Panel", false),   // a dock or panel: not an application window
+        window(12, 101, "xterm", "XTerm"),                // a second terminal: the same application
+        window(13, 300, "panel", "Panel", false),         // a dock or panel: not an application window
         window(14, 400, "quelby", "com.ferrolin.quelby"), // this app, by its id
-        window(15, 55, "self", "Self"),             // this process
+        window(15, 55, "self", "Self"),                   // this process
         window(16, 500, "unknown", "Mystery"),
         window(17, 600, "", ""),
     };
     int iconCalls = 0;
-    const QList<RunningApp> apps = RunningApps::build(windows, 12, matcher, 55, QStringLiteral("com.ferrolin.quelby"),
-                                                      [&](const QString&) {
-                                                          ++iconCalls;
-                                                          return QImage(4, 4, QImage::Format_ARGB32);
-                                                      });
+    const QList<RunningApp> apps = RunningApps::build(
+        windows, 12, matcher, 55, QStringLiteral("com.ferrolin.quelby"), [&](const QString&) {
+            ++iconCalls;
+            return QImage(4, 4, QImage::Format_ARGB32);
+        });
     ASSERT_EQ(apps.size(), 4);
     EXPECT_EQ(apps[0].name, QStringLiteral("XTerm"));
     EXPECT_EQ(apps[0].id, 100) << "the first window's process";
@@ -125,8 +133,10 @@ TEST(RunningApps, WindowsBecomeApplications)
     EXPECT_EQ(apps[3].name, QStringLiteral("App"));
     EXPECT_EQ(iconCalls, 2);
 
-    EXPECT_TRUE(RunningApps::build(windows, 14, matcher, 55, QStringLiteral("com.ferrolin.quelby")).size() == 4);
-    for (const RunningApp& app : RunningApps::build(windows, 14, matcher, 55, QStringLiteral("com.ferrolin.quelby")))
+    EXPECT_TRUE(RunningApps::build(windows, 14, matcher, 55, QStringLiteral("com.ferrolin.quelby")).size() ==
+                4);
+    for (const RunningApp& app :
+         RunningApps::build(windows, 14, matcher, 55, QStringLiteral("com.ferrolin.quelby")))
         EXPECT_FALSE(app.isActive) << "this app in front: no application is active";
 }
 
@@ -169,33 +179,43 @@ TEST(AppCatalog, InstalledApplicationsSortedByName)
     EXPECT_EQ(catalog.count(), 0) << "nothing before the first load";
     catalog.load(installed.environment);
     ASSERT_TRUE(loaded.wait(5000));
-    EXPECT_EQ(names(catalog.apps()), (QStringList{QStringLiteral("Alpha"), QStringLiteral("alpha"),
-                                                  QStringLiteral("Browser"), QStringLiteral("Top"),
-                                                  QStringLiteral("XTerm"), QStringLiteral("zed")}))
+    EXPECT_EQ(names(catalog.apps()),
+              (QStringList{QStringLiteral("Alpha"), QStringLiteral("alpha"), QStringLiteral("Browser"),
+                           QStringLiteral("Top"), QStringLiteral("XTerm"), QStringLiteral("zed")}))
         << "letter case ignored; equal names keep the reading order";
-    const CatalogApp browser = *catalog.app(QString::fromStdString((installed.dir / "applications/org.example.Browser.desktop").string()));
+    const CatalogApp browser = *catalog.app(
+        QString::fromStdString((installed.dir / "applications/org.example.Browser.desktop").string()));
     EXPECT_EQ(browser.bundleID, QStringLiteral("org.example.Browser"));
     EXPECT_EQ(browser.version, std::nullopt);
     EXPECT_EQ(catalog.icon(browser), QString::fromStdString((installed.dir / "red.png").string()));
-    EXPECT_EQ(catalog.icon(*catalog.app(QString::fromStdString((installed.dir / "applications/zed.desktop").string()))),
+    EXPECT_EQ(catalog.icon(*catalog.app(
+                  QString::fromStdString((installed.dir / "applications/zed.desktop").string()))),
               QString())
         << "an icon no theme has";
-    EXPECT_EQ(catalog.app(QString::fromStdString((installed.dir / "applications/sub/alpha2.desktop").string()))->bundleID,
-              QStringLiteral("sub-alpha2"));
+    EXPECT_EQ(
+        catalog.app(QString::fromStdString((installed.dir / "applications/sub/alpha2.desktop").string()))
+            ->bundleID,
+        QStringLiteral("sub-alpha2"));
 }
 
 TEST(AppsLibrary, RunningFirstThenLiveViewsThenTheRest)
 {
     const auto app = [](const char* name, const char* id) {
-        return CatalogApp{QString::fromUtf8(name), QString::fromUtf8(name), QString::fromUtf8(id), std::nullopt, {}};
+        return CatalogApp{
+            QString::fromUtf8(name), QString::fromUtf8(name), QString::fromUtf8(id), std::nullopt, {}};
     };
-    const QList<CatalogApp> catalog{app("Alpha", "a"), app("Browser", "b"), app("Calendar", "c"), app("Dino", "d"),
-                                    CatalogApp{QStringLiteral("Echo"), QStringLiteral("Echo"), std::nullopt, std::nullopt, {}}};
-    const auto live = [](const CatalogApp& a) { return a.bundleID == QStringLiteral("c") || a.bundleID == QStringLiteral("d"); };
-    EXPECT_EQ(names(AppsLibrary::ordered(catalog, {QStringLiteral("d"), QStringLiteral("b"), QString()}, live)),
-              (QStringList{QStringLiteral("Dino"), QStringLiteral("Browser"), QStringLiteral("Calendar"),
-                           QStringLiteral("Alpha"), QStringLiteral("Echo")}));
-    EXPECT_EQ(names(AppsLibrary::ordered(catalog, {})), names(catalog)) << "nothing runs: the catalog's order";
+    const QList<CatalogApp> catalog{
+        app("Alpha", "a"), app("Browser", "b"), app("Calendar", "c"), app("Dino", "d"),
+        CatalogApp{QStringLiteral("Echo"), QStringLiteral("Echo"), std::nullopt, std::nullopt, {}}};
+    const auto live = [](const CatalogApp& a) {
+        return a.bundleID == QStringLiteral("c") || a.bundleID == QStringLiteral("d");
+    };
+    EXPECT_EQ(
+        names(AppsLibrary::ordered(catalog, {QStringLiteral("d"), QStringLiteral("b"), QString()}, live)),
+        (QStringList{QStringLiteral("Dino"), QStringLiteral("Browser"), QStringLiteral("Calendar"),
+                     QStringLiteral("Alpha"), QStringLiteral("Echo")}));
+    EXPECT_EQ(names(AppsLibrary::ordered(catalog, {})), names(catalog))
+        << "nothing runs: the catalog's order";
 }
 
 TEST(AppsHub, OpeningATileStartsOrRaisesTheApplication)
@@ -215,8 +235,9 @@ TEST(AppsHub, OpeningATileStartsOrRaisesTheApplication)
     const QString top = QString::fromStdString((installed.dir / "applications/top.desktop").string());
     hub.open(top);
     ASSERT_EQ(launcher.started.size(), 1);
-    EXPECT_EQ(launcher.started[0], (QStringList{DesktopApps::currentTerminal(), QStringLiteral("-e"),
-                                                QStringLiteral("top"), QStringLiteral("-d"), QStringLiteral("1 5")}))
+    EXPECT_EQ(launcher.started[0],
+              (QStringList{DesktopApps::currentTerminal(), QStringLiteral("-e"), QStringLiteral("top"),
+                           QStringLiteral("-d"), QStringLiteral("1 5")}))
         << "a terminal entry runs in the user's terminal, its words as arguments";
     EXPECT_EQ(launcher.directories[0], QStringLiteral("/tmp"));
 
@@ -228,7 +249,8 @@ TEST(AppsHub, OpeningATileStartsOrRaisesTheApplication)
     hub.open(xterm);
     EXPECT_EQ(launcher.started.size(), 1);
     EXPECT_EQ(workspace.activeWindow(), 7u);
-    EXPECT_EQ(hub.library().data(hub.library().index(0), AppsLibraryModel::NameRole).toString(), QStringLiteral("XTerm"))
+    EXPECT_EQ(hub.library().data(hub.library().index(0), AppsLibraryModel::NameRole).toString(),
+              QStringLiteral("XTerm"))
         << "running applications lead the grid";
     EXPECT_TRUE(hub.library().data(hub.library().index(0), AppsLibraryModel::RunningRole).toBool());
 }
@@ -239,7 +261,8 @@ TEST(AppIcons, ByApplicationIDOnceFound)
     AppIcons icons(installed.environment);
     EXPECT_EQ(icons.icon(QStringLiteral("org.example.Browser")),
               QString::fromStdString((installed.dir / "red.png").string()));
-    EXPECT_EQ(icons.icon(QStringLiteral("sub-alpha2")), QString()) << "found through its subfolder, without an icon";
+    EXPECT_EQ(icons.icon(QStringLiteral("sub-alpha2")), QString())
+        << "found through its subfolder, without an icon";
     EXPECT_EQ(icons.icon(QString()), QString());
     EXPECT_EQ(icons.icon(std::nullopt), QString());
     EXPECT_EQ(icons.icon(QStringLiteral("no.such.app")), QString());

@@ -45,11 +45,13 @@ struct FixtureApps {
     {
         const auto apps = dir / "share/applications";
         writeFile(apps / "a-firefox.desktop",
-                  entry("Firefox", "Actions=private;window;\n[Desktop Action private]\nName=New Private Window\n"
-                                   "Exec=firefox-bin --private-window\n[Desktop Action window]\nName=New Window\n"
-                                   "Exec=firefox-bin --new-window\n"));
-        writeFile(apps / "b-files.desktop",
-                  entry("Files", "Actions=new;\n[Desktop Action new]\nName=New Window\nExec=files-bin --new\n"));
+                  entry("Firefox",
+                        "Actions=private;window;\n[Desktop Action private]\nName=New Private Window\n"
+                        "Exec=firefox-bin --private-window\n[Desktop Action window]\nName=New Window\n"
+                        "Exec=firefox-bin --new-window\n"));
+        writeFile(
+            apps / "b-files.desktop",
+            entry("Files", "Actions=new;\n[Desktop Action new]\nName=New Window\nExec=files-bin --new\n"));
         writeFile(apps / "c-lock.desktop", entry("Lock"));
         writeFile(apps / "d-calendar.desktop", entry("Calendar"));
         writeFile(apps / "e-calculator.desktop", entry("Calculator"));
@@ -78,8 +80,9 @@ class CommandStateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        command.setTime(fixedNow, [] { return *corvel::Calendar::make("America/New_York", "en_US"); },
-                        QLocale(QLocale::English, QLocale::UnitedStates));
+        command.setTime(
+            fixedNow, [] { return *corvel::Calendar::make("America/New_York", "en_US"); },
+            QLocale(QLocale::English, QLocale::UnitedStates));
         command.index().setEntries(AppIndex::index(DesktopApps::listed(apps.environment)));
         command.setShortcuts(CommandState::shortcutsOf(DesktopApps::listed(apps.environment)));
         command.snapshot = [this] { return snapshot; };
@@ -93,7 +96,9 @@ protected:
         a.addTask = [this](const corvel::QuickTask& t) { calls.push_back("task " + t.title); };
         a.addNote = [this](const QString& t) { calls.push_back("note " + t.toStdString()); };
         a.playOnCue = [this] { calls.push_back("cue"); };
-        a.openUrl = [this](const QUrl& u) { calls.push_back("url " + u.toString(QUrl::FullyEncoded).toStdString()); };
+        a.openUrl = [this](const QUrl& u) {
+            calls.push_back("url " + u.toString(QUrl::FullyEncoded).toStdString());
+        };
         a.openApp = [this](const corvel::DesktopEntry& e) { calls.push_back("open " + e.id); };
         a.runEntry = [this](const corvel::DesktopEntry& e, const std::string& exec) {
             calls.push_back("run " + e.id + " " + exec);
@@ -134,15 +139,23 @@ TEST_F(CommandStateTest, TypedTextRanksEachSource)
         {"2+2", {"calc"}, "the calculator"},
         {"timer 10m", {"timer"}, ""},
         {"vol 50", {"level"}, ""},
-        {"firefox", {app("a-firefox.desktop"), "shortcut:Firefox: New Window", "shortcut:Firefox: New Private Window", "web"},
-         "an equal name, then the shortcuts (shorter first); the second \"firefox\" entry has the same name and is left out"},
+        {"firefox",
+         {app("a-firefox.desktop"), "shortcut:Firefox: New Window", "shortcut:Firefox: New Private Window",
+          "web"},
+         "an equal name, then the shortcuts (shorter first); the second \"firefox\" entry has the same name "
+         "and is left out"},
         {"wifi", {"wifi", "page.system"}, "the keyword first in table order"},
-        {"lock", {"lock", app("c-lock.desktop")}, "a command's keyword beats an application with the same match"},
-        {"files", {"page.shelf", app("b-files.desktop"), "shortcut:Files: New Window", "web"},
+        {"lock",
+         {"lock", app("c-lock.desktop")},
+         "a command's keyword beats an application with the same match"},
+        {"files",
+         {"page.shelf", app("b-files.desktop"), "shortcut:Files: New Window", "web"},
          "command +40, application, shortcut -20"},
-        {"cal", {app("f-calibre.desktop"), app("g-caliper.desktop"), app("d-calendar.desktop"),
-                 app("h-callgrind.desktop"), app("e-calculator.desktop"), "web"},
-         "more than five matches: the best five (shorter names first, equals in reading order) and the web row"},
+        {"cal",
+         {app("f-calibre.desktop"), app("g-caliper.desktop"), app("d-calendar.desktop"),
+          app("h-callgrind.desktop"), app("e-calculator.desktop"), "web"},
+         "more than five matches: the best five (shorter names first, equals in reading order) and the web "
+         "row"},
         {"hidden tool", {"web"}, "an entry menus do not list is not offered"},
         {"zzzz", {"web"}, "nothing matches: the web row alone"},
     };
@@ -166,7 +179,8 @@ TEST_F(CommandStateTest, RowTexts)
     EXPECT_EQ(row(0).score, 2200);
 
     command.setQuery(QStringLiteral("TASK Call Mom tomorrow 5pm #family every week"));
-    EXPECT_EQ(row(0).title, QStringLiteral("Add task “Call Mom”")) << "the prefix in any case; the words keep theirs";
+    EXPECT_EQ(row(0).title, QStringLiteral("Add task “Call Mom”"))
+        << "the prefix in any case; the words keep theirs";
     EXPECT_EQ(row(0).subtitle, QStringLiteral("Mar 11, 2026 5:00 PM · #family · Every week"));
 
     command.setQuery(QStringLiteral("n: ring the plumber"));
@@ -176,7 +190,8 @@ TEST_F(CommandStateTest, RowTexts)
     for (const char* bare : {"note", "n:", "task ", "todo  ", "t:"}) {
         SCOPED_TRACE(bare);
         const Strings got = ids(QString::fromUtf8(bare));
-        EXPECT_EQ(std::count(got.begin(), got.end(), "addtask") + std::count(got.begin(), got.end(), "addnote"), 0);
+        EXPECT_EQ(
+            std::count(got.begin(), got.end(), "addtask") + std::count(got.begin(), got.end(), "addnote"), 0);
     }
 
     command.setQuery(QStringLiteral("2 ^ 10"));
@@ -215,7 +230,8 @@ TEST_F(CommandStateTest, AnEmptyQueryShowsTheSuggestions)
         SCOPED_TRACE(blank);
         EXPECT_EQ(ids(QString::fromUtf8(blank)), (Strings{"focus", "voice", "page.notes", "page.agents"}));
     }
-    snapshot.meeting = CommandSnapshot::Meeting{QStringLiteral("Standup"), QUrl(QStringLiteral("https://meet.test/x"))};
+    snapshot.meeting =
+        CommandSnapshot::Meeting{QStringLiteral("Standup"), QUrl(QStringLiteral("https://meet.test/x"))};
     EXPECT_EQ(ids(QString()), (Strings{"joinmeeting", "focus", "voice", "page.notes", "page.agents"}));
     EXPECT_EQ(row(0).title, QStringLiteral("Join Standup"));
     EXPECT_EQ(row(0).score, 0);
@@ -241,8 +257,9 @@ TEST_F(CommandStateTest, TheBuiltInTableFollowsTheState)
     };
     const Strings pages{"page.dashboard", "page.plan",  "page.timer", "page.notes", "page.agents",
                         "page.shelf",     "page.media", "page.apps",  "page.system"};
-    Strings plain{"wifi", "bluetooth", "darkmode", "keepawake", "mute", "lock", "displaysleep", "screenshot",
-                  "settings", "timer5", "focus", "voice", "voicewake", "connect", "customize"};
+    Strings plain{"wifi",  "bluetooth",    "darkmode",   "keepawake", "mute",
+                  "lock",  "displaysleep", "screenshot", "settings",  "timer5",
+                  "focus", "voice",        "voicewake",  "connect",   "customize"};
     plain.insert(plain.end(), pages.begin(), pages.end());
     EXPECT_EQ(table(), plain);
 
@@ -258,15 +275,17 @@ TEST_F(CommandStateTest, TheBuiltInTableFollowsTheState)
     snapshot.claudeConnected = true;
     snapshot.meeting = CommandSnapshot::Meeting{QStringLiteral("Review"), std::nullopt};
     const QUuid r1 = QUuid::createUuid();
-    snapshot.routines = {{r1, QStringLiteral("Morning"), QStringLiteral("plan the day"), QStringLiteral("Good Morning")},
-                         {QUuid::createUuid(), QStringLiteral("  "), QStringLiteral("goal"), {}},
-                         {QUuid::createUuid(), QStringLiteral("Empty"), QStringLiteral(" \n"), {}},
-                         {QUuid::createUuid(), QStringLiteral("Evening"), QStringLiteral("wrap up"), {}}};
+    snapshot.routines = {
+        {r1, QStringLiteral("Morning"), QStringLiteral("plan the day"), QStringLiteral("Good Morning")},
+        {QUuid::createUuid(), QStringLiteral("  "), QStringLiteral("goal"), {}},
+        {QUuid::createUuid(), QStringLiteral("Empty"), QStringLiteral(" \n"), {}},
+        {QUuid::createUuid(), QStringLiteral("Evening"), QStringLiteral("wrap up"), {}}};
     const Strings got = table();
     EXPECT_NE(std::find(got.begin(), got.end(), "timercancel"), got.end());
     EXPECT_EQ(std::find(got.begin(), got.end(), "connect"), got.end()) << "connected: no connect row";
     EXPECT_EQ(std::find(got.begin(), got.end(), "joinmeeting"), got.end()) << "a meeting without a link";
-    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& id) { return id.starts_with("routine-"); }),
+    EXPECT_EQ(std::count_if(got.begin(), got.end(),
+                            [](const std::string& id) { return id.starts_with("routine-"); }),
               2);
     EXPECT_EQ(find("wifi").title, QStringLiteral("Turn Wi-Fi Off"));
     EXPECT_EQ(find("mute").title, QStringLiteral("Unmute"));
@@ -277,10 +296,11 @@ TEST_F(CommandStateTest, TheBuiltInTableFollowsTheState)
     EXPECT_EQ(find("focus").subtitle, QStringLiteral("50 minutes, then a break"));
     EXPECT_EQ(find("voice").title, QStringLiteral("Talk to Juno"));
     EXPECT_EQ(find("voicewake").title, QStringLiteral("Stop Listening for “Hey Juno”"));
-    const CommandState::Command morning = find(("routine-" + r1.toString(QUuid::WithoutBraces).toUpper().toStdString()).c_str());
+    const CommandState::Command morning =
+        find(("routine-" + r1.toString(QUuid::WithoutBraces).toUpper().toStdString()).c_str());
     EXPECT_EQ(morning.title, QStringLiteral("Run Morning"));
-    EXPECT_EQ(morning.keywords, (QStringList{QStringLiteral("routine"), QStringLiteral("run"), QStringLiteral("morning"),
-                                             QStringLiteral("good morning")}));
+    EXPECT_EQ(morning.keywords, (QStringList{QStringLiteral("routine"), QStringLiteral("run"),
+                                             QStringLiteral("morning"), QStringLiteral("good morning")}));
     EXPECT_EQ(Strings(got.end() - 9, got.end()), pages) << "the page rows come last";
     EXPECT_EQ(find("page.apps").item(7).subtitle, QStringLiteral("Corvel page"));
     EXPECT_TRUE(find("page.apps").item(7).keepOpen);
@@ -344,8 +364,10 @@ TEST_F(CommandStateTest, BestAppForASpokenName)
 {
     ASSERT_TRUE(command.bestApp(QStringLiteral("FIREFOX")));
     EXPECT_EQ(command.bestApp(QStringLiteral("FIREFOX"))->name, QStringLiteral("Firefox"));
-    EXPECT_EQ(command.bestApp(QStringLiteral("calc"))->name, QStringLiteral("Calculator")) << "prefix, shorter first";
-    EXPECT_EQ(command.bestApp(QStringLiteral("words"))->name, QStringLiteral("Calligra Words")) << "a word's prefix";
+    EXPECT_EQ(command.bestApp(QStringLiteral("calc"))->name, QStringLiteral("Calculator"))
+        << "prefix, shorter first";
+    EXPECT_EQ(command.bestApp(QStringLiteral("words"))->name, QStringLiteral("Calligra Words"))
+        << "a word's prefix";
     EXPECT_FALSE(command.bestApp(QStringLiteral("efo"))) << "only inside a name";
     EXPECT_FALSE(command.bestApp(QStringLiteral("frfx"))) << "letters in order";
 }
@@ -373,10 +395,11 @@ TEST(AppIndex, OneEntryPerNameInReadingOrderAndLoadsInTheBackground)
     QStringList names;
     for (const AppIndex::Entry& e : index.entries())
         names << e.name;
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Firefox"), QStringLiteral("Files"), QStringLiteral("Lock"),
-                                  QStringLiteral("Calendar"), QStringLiteral("Calculator"), QStringLiteral("Calibre"),
-                                  QStringLiteral("Caliper"), QStringLiteral("Callgrind"),
-                                  QStringLiteral("Calligra Words"), QStringLiteral("Text Editor")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("Firefox"), QStringLiteral("Files"), QStringLiteral("Lock"),
+                           QStringLiteral("Calendar"), QStringLiteral("Calculator"),
+                           QStringLiteral("Calibre"), QStringLiteral("Caliper"), QStringLiteral("Callgrind"),
+                           QStringLiteral("Calligra Words"), QStringLiteral("Text Editor")}));
 }
 
 class CommandBindingsTest : public FeatureFixture, public ::testing::Test {};

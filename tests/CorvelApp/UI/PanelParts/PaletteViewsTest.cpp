@@ -71,11 +71,20 @@ struct FixtureApps {
     FixtureApps()
     {
         const std::pair<const char*, Qt::GlobalColor> apps[] = {
-            {"Firefox", Qt::darkRed},     {"Files", Qt::darkBlue},    {"Calculator", Qt::darkGray},
-            {"Calendar", Qt::darkGreen},  {"Terminal", Qt::black},    {"Text Editor", Qt::darkCyan},
-            {"Image Viewer", Qt::darkMagenta}, {"Music", Qt::red},    {"Videos", Qt::darkYellow},
-            {"Settings", Qt::gray},       {"System Monitor A Long Name", Qt::blue}, {"Weather", Qt::cyan},
-            {"Maps", Qt::green},          {"Clocks", Qt::magenta},
+            {"Firefox", Qt::darkRed},
+            {"Files", Qt::darkBlue},
+            {"Calculator", Qt::darkGray},
+            {"Calendar", Qt::darkGreen},
+            {"Terminal", Qt::black},
+            {"Text Editor", Qt::darkCyan},
+            {"Image Viewer", Qt::darkMagenta},
+            {"Music", Qt::red},
+            {"Videos", Qt::darkYellow},
+            {"Settings", Qt::gray},
+            {"System Monitor A Long Name", Qt::blue},
+            {"Weather", Qt::cyan},
+            {"Maps", Qt::green},
+            {"Clocks", Qt::magenta},
         };
         int n = 0;
         for (const auto& [name, color] : apps) {
@@ -91,10 +100,12 @@ struct FixtureApps {
             }
             const std::string iconPath = (dir / (id + ".png")).string();
             icon.save(QString::fromStdString(iconPath));
-            writeFile(dir / "applications" / (id + ".desktop"),
-                      std::string("[Desktop Entry]\nType=Application\nName=") + name + "\nExec=" + id +
-                          "\nIcon=" + iconPath + "\nStartupWMClass=" + id + "\n" +
-                          (n == 1 ? "Actions=private;\n[Desktop Action private]\nName=New Private Window\nExec=x\n" : ""));
+            writeFile(
+                dir / "applications" / (id + ".desktop"),
+                std::string("[Desktop Entry]\nType=Application\nName=") + name + "\nExec=" + id +
+                    "\nIcon=" + iconPath + "\nStartupWMClass=" + id + "\n" +
+                    (n == 1 ? "Actions=private;\n[Desktop Action private]\nName=New Private Window\nExec=x\n"
+                            : ""));
         }
         environment.folders = {(dir / "applications").string()};
     }
@@ -116,8 +127,14 @@ protected:
         command.reset();
     }
 
-    QString rowTitle(QuickView& view, int row) { return text(findIn(view.find("commandRow" + QString::number(row)), "rowTitle")); }
-    QString rowHint(QuickView& view, int row) { return text(findIn(view.find("commandRow" + QString::number(row)), "rowHint")); }
+    QString rowTitle(QuickView& view, int row)
+    {
+        return text(findIn(view.find("commandRow" + QString::number(row)), "rowTitle"));
+    }
+    QString rowHint(QuickView& view, int row)
+    {
+        return text(findIn(view.find("commandRow" + QString::number(row)), "rowHint"));
+    }
     static QQuickItem* findIn(QQuickItem* item, const QString& name)
     {
         return item ? item->findChild<QQuickItem*>(name) : nullptr;
@@ -151,7 +168,8 @@ protected:
 
 TEST_F(PaletteViews, TypingDrivesTheRows)
 {
-    QuickView view(*kit.services, "import Quelby.PanelParts\nCommandView { width: implicitWidth; height: 330 }",
+    QuickView view(*kit.services,
+                   "import Quelby.PanelParts\nCommandView { width: implicitWidth; height: 330 }",
                    {{"command", QVariant::fromValue(&command)}, {"notch", QSizeF(200, 32)}}, QSize(408, 330));
     ASSERT_EQ(view.error(), "");
     view.window().requestActivate();
@@ -174,7 +192,8 @@ TEST_F(PaletteViews, TypingDrivesTheRows)
     EXPECT_EQ(rowTitle(view, 0), QStringLiteral("Tray")) << "the Tray page's keyword \"files\"";
     EXPECT_EQ(rowTitle(view, 1), QStringLiteral("Files"));
     EXPECT_EQ(rowTitle(view, 2), QStringLiteral("Firefox"));
-    EXPECT_EQ(rowTitle(view, rowCount(view) - 1), QStringLiteral("Search the web for “fi”")) << "the web row last";
+    EXPECT_EQ(rowTitle(view, rowCount(view) - 1), QStringLiteral("Search the web for “fi”"))
+        << "the web row last";
     EXPECT_TRUE(findIn(view.find("commandRow1"), "rowAppIcon")->isVisible()) << "an application's own icon";
     EXPECT_FALSE(findIn(view.find("commandRow1"), "rowTile")->isVisible());
     EXPECT_TRUE(findIn(view.find("commandRow" + QString::number(rowCount(view) - 1)), "rowTile")->isVisible())
@@ -227,10 +246,12 @@ TEST_F(PaletteViews, AppsPageListsRunningAppsFirst)
     hub.setLauncher(&launcher);
 
     QuickView view(*kit.services, "import Quelby.PanelParts\nAppsLibraryPage { width: 376; height: 204 }",
-                   {{"hub", QVariant::fromValue(&hub)}, {"apps", QVariant::fromValue(&running)}}, QSize(376, 204));
+                   {{"hub", QVariant::fromValue(&hub)}, {"apps", QVariant::fromValue(&running)}},
+                   QSize(376, 204));
     ASSERT_EQ(view.error(), "");
     view.settle(60);
-    EXPECT_EQ(text(view.find("appsCount")), QStringLiteral("0 apps · 0 open")) << "before the catalog has loaded";
+    EXPECT_EQ(text(view.find("appsCount")), QStringLiteral("0 apps · 0 open"))
+        << "before the catalog has loaded";
 
     QSignalSpy loaded(&hub.catalog(), &AppCatalog::appsChanged);
     hub.catalog().load(apps.environment);
@@ -251,7 +272,8 @@ TEST_F(PaletteViews, AppsPageListsRunningAppsFirst)
 
     clickAt(view, view.find("appTile2"));
     ASSERT_EQ(launcher.started.size(), 1);
-    EXPECT_EQ(launcher.started.front(), QStringList{QStringLiteral("app2")}) << "the tile starts its application";
+    EXPECT_EQ(launcher.started.front(), QStringList{QStringLiteral("app2")})
+        << "the tile starts its application";
     clickAt(view, view.find("appTile0"));
     EXPECT_EQ(launcher.started.size(), 1) << "a running one is raised instead";
     EXPECT_EQ(workspace.activeWindow(), 3u);
