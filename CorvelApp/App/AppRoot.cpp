@@ -15,6 +15,7 @@
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
 #include "Panel/NotchGeometry.h"
+#include "Platform/AppLauncher.h"
 #include "Platform/ClockEvents.h"
 #include "Platform/DisplayPower.h"
 #include "Platform/LinuxCaptureDevices.h"
@@ -24,6 +25,8 @@
 #include "Platform/QtSoundPlayer.h"
 #include "Platform/SessionEvents.h"
 #include "Platform/X11GlobalInput.h"
+#include "Platform/X11HotKeys.h"
+#include "Platform/X11Workspace.h"
 #include "UI/Kit/KitServices.h"
 #include "UI/Kit/Tokens/Motion.h"
 #include "UI/PanelViews/CorvelShape.h"
@@ -101,12 +104,22 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     states.powerGate = m_powerGate.get();
     states.pasteboard = m_pasteboard.get();
     states.pasteKeys = m_pasteKeys.get();
+    m_launcher = std::make_unique<LinuxAppLauncher>();
+    states.launcher = m_launcher.get();
     m_features = std::make_unique<Features>(states);
     // Coding agents' hook events, live (a demonstration or a picture shows its own).
     if (!o.demo && !m_options.render)
         m_features->agents().startReceiver(corvel::CorvelPaths::socketPath());
 
     m_bluetoothBattery = std::make_unique<BluetoothBattery>();
+
+    // The installed applications (read off the GUI thread), the running ones
+    // on the desktop, and the palette's shortcuts.
+    m_workspace = makeWorkspace();
+    m_features->apps().start(*m_workspace, &m_features->icons());
+    m_features->hub().catalog().load();
+    m_features->command().index().load();
+    m_features->command().loadShortcuts();
 
     m_input = makeGlobalInput();
     m_delays = std::make_unique<TimerDelays>();
@@ -128,6 +141,19 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
         std::fflush(stdout);
     };
     m_controller = std::make_unique<CorvelController>(m_options, std::move(services));
+    // The palette's page rows show their page; the palette key opens and
+    // closes the palette anywhere (Super+Space: most window managers keep
+    // Alt+Space for their window menu).
+    m_features->command().actions.showPage = [this](CorvelPage page) { m_controller->model().go(page); };
+    m_hotKeys = makeHotKeys();
+    if (m_hotKeys->unavailableReason().isEmpty())
+        m_paletteKey = m_hotKeys->add(1, QKeyCombination(Qt::MetaModifier, Qt::Key_Space), [this] {
+            if (m_controller->model().commandOpen())
+                m_controller->closeCommand(false);
+            else
+                m_controller->openCommand();
+        });
+
     connect(m_session.get(), &SessionEvents::lockedChanged, m_controller.get(), [this](bool locked) {
         if (!locked)
             m_controller->showUnlock();

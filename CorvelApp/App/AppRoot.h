@@ -12,6 +12,7 @@
 #include <memory>
 
 class BluetoothBattery;
+class AppLauncher;
 class CaptureDevices;
 class ClockEvents;
 class CorvelController;
@@ -23,6 +24,8 @@ class Delays;
 class DisplayPower;
 class Features;
 class GlobalInput;
+class HotKey;
+class HotKeys;
 class KitServices;
 class Pasteboard;
 class PasteKeys;
@@ -32,6 +35,7 @@ class PowerProfile;
 class QQmlEngine;
 class SessionEvents;
 class SoundKit;
+class Workspace;
 
 // The composition root: builds every service and state of the process from
 // the launch options and hands them down. It owns the user defaults, the
@@ -52,6 +56,8 @@ public:
     Features& features() { return *m_features; }
     PowerGate& powerGate() { return *m_powerGate; }
     DayClock& dayClock() { return *m_dayClock; }
+    // System-wide hot keys; under X the palette key (id 1) is registered.
+    HotKeys& hotKeys() { return *m_hotKeys; }
     CorvelController& controller() { return *m_controller; }
     CorvelModel& model();
     // The panel window; none until a screen exists.
@@ -89,12 +95,16 @@ private:
     std::unique_ptr<DayClock> m_dayClock;
     std::unique_ptr<Pasteboard> m_pasteboard;
     std::unique_ptr<PasteKeys> m_pasteKeys;
-    std::unique_ptr<Features> m_features;
     std::unique_ptr<BluetoothBattery> m_bluetoothBattery;
+    std::unique_ptr<AppLauncher> m_launcher;
+    std::unique_ptr<Features> m_features;
+    std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<GlobalInput> m_input;
     std::unique_ptr<Delays> m_delays;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<CorvelController> m_controller;
+    std::unique_ptr<HotKeys> m_hotKeys;
+    std::unique_ptr<HotKey> m_paletteKey;
     QPointer<QQuickItem> m_root;
     QPointer<CorvelPanel> m_viewPanel;
     CorvelModel* m_viewModel = nullptr;

@@ -71,6 +71,11 @@ inline QColor gray()
 {
     return QColor(152, 152, 157);
 }
+inline QColor purple()
+{
+    return QColor(175, 82, 222);
+}
+
 inline QColor white()
 {
     return QColor(255, 255, 255);

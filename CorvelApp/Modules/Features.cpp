@@ -4,6 +4,7 @@
 #include "Modules/Focus/AmbientPlayer.h"
 #include "Modules/Garden/GardenHooks.h"
 #include "Platform/QtAudioOutput.h"
+#include "Modules/Command/CommandBindings.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ WeatherState::Setup weatherSetup(const Features::Environment& environment, Defau
 
 Features::Features(const Environment& environment, QObject* parent)
     : QObject(parent), m_keepsFiles(environment.keepsFiles), m_account(environment.accountMode),
-      m_timer(timerSetup(environment)),
+      m_timer(timerSetup(environment)), m_hub(m_apps),
       m_shelf(shelfSetup(environment, defaultsOf(environment, m_ownDefaults))),
       m_clipboard(clipboardSetup(environment, defaultsOf(environment, m_ownDefaults))),
       m_privacy(environment.captureDevices),
@@ -106,6 +107,17 @@ Features::Features(const Environment& environment, QObject* parent)
     GardenHooks::shareStreak(m_garden, m_focus);
     if (m_garden.store())
         GardenHooks::install(m_garden, m_focus, m_tasks);
+    bindCommands(*this, environment.launcher);
+    m_hub.setLauncher(environment.launcher);
+    // Running windows are told apart by the installed applications they belong to.
+    connect(&m_hub.catalog(), &AppCatalog::appsChanged, &m_apps, [this] {
+        QList<RunningApps::KnownApp> known;
+        for (const CatalogApp& app : m_hub.catalog().apps()) {
+            if (app.bundleID && app.entry)
+                known.push_back({*app.bundleID, app.name, QString::fromStdString(app.entry->startupWMClass)});
+        }
+        m_apps.setKnownApps(known);
+    });
 }
 
 Features::~Features() = default;

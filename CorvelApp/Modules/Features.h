@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Modules/Account/AccountState.h"
+#include "Modules/Apps/AppIcons.h"
 #include "Modules/Agents/AgentsState.h"
 #include "Modules/Apps/AppsState.h"
 #include "Modules/Apps/PointerTracker.h"
@@ -32,6 +33,7 @@
 #include <filesystem>
 #include <memory>
 
+class AppLauncher;
 class CaptureDevices;
 class Defaults;
 class LocationSource;
@@ -94,6 +96,7 @@ public:
         Pasteboard* pasteboard = nullptr;
         PasteKeys* pasteKeys = nullptr;
         LocationSource* location = nullptr;
+        AppLauncher* launcher = nullptr; // starts programs and opens addresses; none: nothing is started
     };
 
     explicit Features(const Environment& environment, QObject* parent = nullptr);
@@ -105,6 +108,7 @@ public:
     AgentsState& agents() { return m_agents; }
     AppsState& apps() { return m_apps; }
     AppsHub& hub() { return m_hub; }
+    AppIcons& icons() { return m_icons; }
     CalendarNext& calendar() { return m_calendar; }
     ClipboardState& clipboard() { return m_clipboard; }
     CommandState& command() { return m_command; }
@@ -168,6 +172,7 @@ private:
 
     bool m_keepsFiles;
     std::unique_ptr<Defaults> m_ownDefaults; // without the app's store
+    AppIcons m_icons;
     AccountState m_account;
     MediaState m_media;
     SystemState m_system;

@@ -14,9 +14,11 @@ bool launch(const QString& entryPath)
     std::string text;
     if (entryPath.isEmpty() || corvel::AtomicFile::read(entryPath.toStdString(), text))
         return false;
-    const std::vector<std::string> words =
-        corvel::DesktopEntry::command(corvel::DesktopEntry::parse(text).exec);
-    if (words.empty())
+    corvel::DesktopEntry entry = corvel::DesktopEntries::parse(text, corvel::DesktopEntries::currentLocaleKeys());
+    entry.path = entryPath.toStdString();
+    const corvel::DesktopEntries::Command command = corvel::DesktopEntries::expandExec(entry.exec, entry);
+    const std::vector<std::string>& words = command.arguments;
+    if (!command.error.empty() || words.empty())
         return false;
     QStringList arguments;
     for (std::size_t i = 1; i < words.size(); ++i)

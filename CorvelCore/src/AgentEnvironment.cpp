@@ -19,26 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Desktop entries are small; anything larger is not one.
-constexpr std::uintmax_t maxEntryBytes = 256 * 1024;
-constexpr int maxFolderDepth = 4;
 constexpr std::size_t maxCommandLineBytes = 64 * 1024;
-
-std::vector<std::string> splitList(const char* value)
-{
-    std::vector<std::string> pieces;
-    std::string_view rest = value != nullptr ? value : "";
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view piece = rest.substr(0, colon);
-        if (!piece.empty())
-            pieces.emplace_back(piece);
-        if (colon == std::string_view::npos)
-            break;
-        rest.remove_prefix(colon + 1);
-    }
-    return pieces;
-}
 
 std::string baseName(std::string_view path)
 {
@@ -50,16 +31,6 @@ bool executable(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-bool tryExecFound(const std::string& tryExec, const std::vector<std::string>& path)
-{
-    if (tryExec.empty())
-        return true;
-    if (tryExec.find('/') != std::string::npos)
-        return executable(tryExec);
-    return std::any_of(path.begin(), path.end(),
-                       [&](const std::string& folder) { return executable(folder + "/" + tryExec); });
 }
 
 bool isDigits(const std::string& text)
@@ -74,54 +45,21 @@ SystemAgentEnvironment::Locations SystemAgentEnvironment::currentLocations()
 {
     Locations locations;
     locations.home = CorvelPaths::homeDirectory().string();
-    locations.path = splitList(std::getenv("PATH"));
-
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome != nullptr && fs::path(dataHome).is_absolute())
-        locations.applicationFolders.push_back(std::string(dataHome) + "/applications");
-    else
-        locations.applicationFolders.push_back(locations.home + "/.local/share/applications");
-    std::vector<std::string> dataDirs;
-    for (std::string& dir : splitList(std::getenv("XDG_DATA_DIRS"))) {
-        if (fs::path(dir).is_absolute())
-            dataDirs.push_back(std::move(dir));
-    }
-    if (dataDirs.empty())
-        dataDirs = {"/usr/local/share", "/usr/share"};
-    for (const std::string& dir : dataDirs)
-        locations.applicationFolders.push_back(dir + "/applications");
+    locations.path = DesktopEntries::splitList(std::getenv("PATH"));
+    locations.applicationFolders = DesktopEntries::currentApplicationFolders(locations.home);
     return locations;
 }
 
 SystemAgentEnvironment::SystemAgentEnvironment(Locations locations) : m_locations(std::move(locations))
 {
     // Desktop entries: the first folder that holds an id decides it, even when
-    // that entry hides the application or is not one.
-    std::set<std::string> seenIDs;
-    for (const std::string& folder : m_locations.applicationFolders) {
-        std::error_code error;
-        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
-        for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-            if (it.depth() >= maxFolderDepth)
-                it.disable_recursion_pending();
-            const fs::path& file = it->path();
-            std::error_code statError;
-            if (file.extension() != ".desktop" || !it->is_regular_file(statError) ||
-                it->file_size(statError) > maxEntryBytes || statError)
-                continue;
-            std::string id = file.lexically_relative(folder).string();
-            std::replace(id.begin(), id.end(), '/', '-');
-            if (!seenIDs.insert(id).second)
-                continue;
-            std::string text;
-            if (AtomicFile::read(file, text))
-                continue;
-            const DesktopEntry entry = DesktopEntry::parse(text);
-            if (entry.hidden || (!entry.type.empty() && entry.type != "Application") ||
-                !tryExecFound(entry.tryExec, m_locations.path))
-                continue;
-            m_applications.push_back({file.string(), id, entry.name, DesktopEntry::program(entry.exec)});
-        }
+    // that entry hides the application or is not one. Untranslated names are
+    // compared, so no locale is read.
+    for (DesktopEntry& entry : DesktopEntries::scan(m_locations.applicationFolders)) {
+        if (!DesktopEntries::installed(entry, m_locations.path))
+            continue;
+        m_applications.push_back(
+            {std::move(entry.path), std::move(entry.id), std::move(entry.name), DesktopEntries::execProgram(entry.exec)});
     }
 
     // Processes: their command lines, and the program names an application's

@@ -10,6 +10,8 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
 
 namespace corvel {
@@ -98,12 +100,31 @@ struct Calendar::Impl {
     std::string localeID;
     int firstWeekday = 1;
     // Never used directly: icu::Calendar keeps working state even in its
-    // readers, so every operation works on a clone of its own.
+    // readers, so operations work on a copy of their thread's own.
     std::unique_ptr<const icu::Calendar> prototype;
+    // Tells this calendar's copies from those of a calendar made before at the same address.
+    std::uint64_t serial = 0;
 
-    std::unique_ptr<icu::Calendar> clone() const
+    // This thread's copy of the prototype. A clone costs about as much as the
+    // operation itself, so each thread keeps copies of the last few calendars
+    // it used. Every operation sets the time or clears the fields first and
+    // changes no setting, so what a copy held before never shows.
+    icu::Calendar& working() const
     {
-        return std::unique_ptr<icu::Calendar>(prototype->clone());
+        struct Slot {
+            std::uint64_t serial = 0;
+            std::unique_ptr<icu::Calendar> calendar;
+        };
+        thread_local std::array<Slot, 4> slots;
+        thread_local std::size_t next = 0;
+        for (Slot& slot : slots) {
+            if (slot.serial == serial && slot.calendar)
+                return *slot.calendar;
+        }
+        Slot& slot = slots[next++ % slots.size()];
+        slot.serial = serial;
+        slot.calendar.reset(prototype->clone());
+        return *slot.calendar;
     }
 
     static std::shared_ptr<const Impl> build(std::unique_ptr<icu::TimeZone> zone, const icu::Locale& locale,
@@ -129,7 +150,9 @@ std::shared_ptr<const Calendar::Impl> Calendar::Impl::build(std::unique_ptr<icu:
     if (firstWeekday)
         calendar->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(*firstWeekday));
 
+    static std::atomic<std::uint64_t> serials{0};
     auto impl = std::make_shared<Impl>();
+    impl->serial = ++serials;
     impl->timeZoneID = toUtf8(zoneID);
     impl->localeID = locale.getName();
     impl->firstWeekday = calendar->getFirstDayOfWeek(status);
@@ -195,7 +218,7 @@ std::optional<SysTime> Calendar::date(const DateComponents& c) const
     if (!validComponents(c))
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    auto calendar = m_impl->clone();
+    icu::Calendar* calendar = &m_impl->working();
     calendar->clear();
     calendar->set(c.year, c.month - 1, 1);
     // The lenient calendar would read February 30 as March 1.
@@ -216,7 +239,7 @@ std::optional<SysTime> Calendar::adding(CalendarUnit unit, std::int64_t amount, 
     if (amount > maxSteps(unit) || amount < -maxSteps(unit))
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    auto calendar = m_impl->clone();
+    icu::Calendar* calendar = &m_impl->working();
     calendar->setTime(toUDate(moment), status);
     calendar->add(icuField(unit), static_cast<int32_t>(amount), status);
     const UDate millis = calendar->getTime(status);
@@ -240,7 +263,7 @@ std::optional<SysTime> Calendar::settingTime(int hour, int minute, int second, S
 DateComponents Calendar::components(SysTime moment) const
 {
     UErrorCode status = U_ZERO_ERROR;
-    auto calendar = m_impl->clone();
+    icu::Calendar* calendar = &m_impl->working();
     calendar->setTime(toUDate(moment), status);
     return {
         .year = calendar->get(UCAL_EXTENDED_YEAR, status),
@@ -255,7 +278,7 @@ DateComponents Calendar::components(SysTime moment) const
 int Calendar::weekday(SysTime moment) const
 {
     UErrorCode status = U_ZERO_ERROR;
-    auto calendar = m_impl->clone();
+    icu::Calendar* calendar = &m_impl->working();
     calendar->setTime(toUDate(moment), status);
     return calendar->get(UCAL_DAY_OF_WEEK, status);
 }
@@ -263,7 +286,7 @@ int Calendar::weekday(SysTime moment) const
 bool Calendar::isDateInWeekend(SysTime moment) const
 {
     UErrorCode status = U_ZERO_ERROR;
-    const bool weekend = m_impl->clone()->isWeekend(toUDate(moment), status);
+    const bool weekend = m_impl->working().isWeekend(toUDate(moment), status);
     return U_SUCCESS(status) && weekend;
 }
 
@@ -275,13 +298,29 @@ std::optional<SysTime> Calendar::parse(std::string_view text, std::string_view p
     // this calendar's zone: a day whose midnight falls in a daylight-saving gap
     // still reads, as its first existing moment.
     UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(toUnicode(pattern), posixLocale(), status);
-    auto utc =
-        std::make_unique<icu::GregorianCalendar>(icu::TimeZone::getGMT()->clone(), posixLocale(), status);
-    if (U_FAILURE(status))
-        return std::nullopt;
-    format.adoptCalendar(utc.release());
-    format.setLenient(false);
+    // Making a date format costs many times what reading a date does, and
+    // parsers read the same pattern over and over: each thread keeps the
+    // format of the last pattern it read with (a format keeps state while it reads).
+    struct Reader {
+        std::string pattern;
+        std::unique_ptr<icu::SimpleDateFormat> format;
+        std::unique_ptr<icu::GregorianCalendar> fields;
+    };
+    thread_local Reader reader;
+    if (!reader.format || reader.pattern != pattern) {
+        reader = Reader{};
+        auto format = std::make_unique<icu::SimpleDateFormat>(toUnicode(pattern), posixLocale(), status);
+        auto utc =
+            std::make_unique<icu::GregorianCalendar>(icu::TimeZone::getGMT()->clone(), posixLocale(), status);
+        auto fields =
+            std::make_unique<icu::GregorianCalendar>(icu::TimeZone::getGMT()->clone(), posixLocale(), status);
+        if (U_FAILURE(status))
+            return std::nullopt;
+        format->adoptCalendar(utc.release());
+        format->setLenient(false);
+        reader = Reader{std::string(pattern), std::move(format), std::move(fields)};
+    }
+    icu::SimpleDateFormat& format = *reader.format;
 
     const icu::UnicodeString input = toUnicode(text);
     icu::ParsePosition position(0);
@@ -289,7 +328,7 @@ std::optional<SysTime> Calendar::parse(std::string_view text, std::string_view p
     if (position.getErrorIndex() >= 0 || position.getIndex() != input.length())
         return std::nullopt;
 
-    icu::GregorianCalendar fields(icu::TimeZone::getGMT()->clone(), posixLocale(), status);
+    icu::GregorianCalendar& fields = *reader.fields;
     fields.setTime(millis, status);
     const DateComponents c{
         .year = fields.get(UCAL_EXTENDED_YEAR, status),

@@ -88,41 +88,72 @@ bool inOrder(const Characters& text, const Characters& wanted)
     return next == wanted.end();
 }
 
-std::optional<int> tier(const Characters& q, const Characters& c)
-{
-    if (beginsWith(c, q))
-        return 800;
-    const std::vector<Characters> cWords = words(c);
-    if (std::any_of(cWords.begin(), cWords.end(),
-                    [&](const Characters& word) { return beginsWith(word, q); }))
-        return 600;
+} // namespace
+
+struct Prepared::Data {
+    std::string lowered;
+    Characters characters;
+    std::vector<Characters> words;
     Characters initials;
-    for (const Characters& word : cWords)
-        initials.push_back(word.front());
-    if (initials.size() >= 2 && beginsWith(initials, q))
-        return 500;
-    if (CommandText::contains(c, q))
-        return 400;
-    if (inOrder(c, q))
-        return 200;
-    return std::nullopt;
+};
+
+Prepared::Prepared() = default;
+Prepared::~Prepared() = default;
+Prepared::Prepared(const Prepared&) = default;
+Prepared& Prepared::operator=(const Prepared&) = default;
+
+Prepared prepareQuery(std::string_view query)
+{
+    auto data = std::make_shared<Prepared::Data>();
+    data->lowered = std::string(CommandText::trimSpacesAndTabs(Text::lower(query)));
+    data->characters = characters(data->lowered);
+    Prepared prepared;
+    prepared.m_data = std::move(data);
+    return prepared;
 }
 
-} // namespace
+Prepared prepareCandidate(std::string_view candidate)
+{
+    auto data = std::make_shared<Prepared::Data>();
+    data->lowered = Text::lower(candidate);
+    data->characters = characters(data->lowered);
+    data->words = words(data->characters);
+    for (const Characters& word : data->words)
+        data->initials.push_back(word.front());
+    Prepared prepared;
+    prepared.m_data = std::move(data);
+    return prepared;
+}
+
+std::optional<int> score(const Prepared& query, const Prepared& candidate)
+{
+    if (!query.m_data || query.m_data->lowered.empty())
+        return 0;
+    if (!candidate.m_data)
+        return std::nullopt;
+    const Prepared::Data& q = *query.m_data;
+    const Prepared::Data& c = *candidate.m_data;
+    if (c.lowered == q.lowered)
+        return 1000;
+    std::optional<int> base;
+    if (beginsWith(c.characters, q.characters))
+        base = 800;
+    else if (std::any_of(c.words.begin(), c.words.end(), [&](const Characters& word) { return beginsWith(word, q.characters); }))
+        base = 600;
+    else if (c.initials.size() >= 2 && beginsWith(c.initials, q.characters))
+        base = 500;
+    else if (CommandText::contains(c.characters, q.characters))
+        base = 400;
+    else if (inOrder(c.characters, q.characters))
+        base = 200;
+    if (!base)
+        return std::nullopt;
+    return *base - static_cast<int>(c.characters.size());
+}
 
 std::optional<int> score(std::string_view query, std::string_view candidate)
 {
-    const std::string q(CommandText::trimSpacesAndTabs(Text::lower(query)));
-    if (q.empty())
-        return 0;
-    const std::string c = Text::lower(candidate);
-    if (c == q)
-        return 1000;
-    const Characters cCharacters = characters(c);
-    const std::optional<int> base = tier(characters(q), cCharacters);
-    if (!base)
-        return std::nullopt;
-    return *base - static_cast<int>(cCharacters.size());
+    return score(prepareQuery(query), prepareCandidate(candidate));
 }
 
 } // namespace corvel::Fuzzy

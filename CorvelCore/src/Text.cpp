@@ -16,20 +16,52 @@ namespace {
 using IcuText::toUnicode;
 using IcuText::toUtf8;
 
-std::unique_ptr<icu::BreakIterator> graphemes(const icu::UnicodeString& text)
+// Parsers ask for characters many times per line, so each thread keeps one
+// iterator instead of creating one per call.
+icu::BreakIterator* graphemes(const icu::UnicodeString& text)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status))
-        return nullptr;
-    it->setText(text);
-    return it;
+    thread_local const std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> created(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status))
+            created.reset();
+        return created;
+    }();
+    if (iterator)
+        iterator->setText(text);
+    return iterator.get();
+}
+
+// Plain ASCII without carriage returns: every byte is one character (only
+// "\r\n" joins two ASCII bytes into one), and case and white space need no tables.
+bool plainAscii(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\r')
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
 std::vector<std::string> splitWhitespace(std::string_view text)
 {
+    if (plainAscii(text)) {
+        std::vector<std::string> pieces;
+        std::size_t start = std::string_view::npos;
+        for (std::size_t i = 0; i <= text.size(); ++i) {
+            const bool space = i == text.size() || text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r');
+            if (space && start != std::string_view::npos) {
+                pieces.emplace_back(text.substr(start, i - start));
+                start = std::string_view::npos;
+            } else if (!space && start == std::string_view::npos) {
+                start = i;
+            }
+        }
+        return pieces;
+    }
     const icu::UnicodeString u = toUnicode(text);
     std::vector<std::string> pieces;
     int32_t start = -1;
@@ -52,8 +84,10 @@ std::vector<std::string> splitWhitespace(std::string_view text)
 
 std::size_t graphemeCount(std::string_view text)
 {
+    if (plainAscii(text))
+        return text.size();
     const icu::UnicodeString u = toUnicode(text);
-    auto it = graphemes(u);
+    icu::BreakIterator* it = graphemes(u);
     if (!it)
         return static_cast<std::size_t>(u.countChar32());
     std::size_t count = 0;
@@ -64,8 +98,10 @@ std::size_t graphemeCount(std::string_view text)
 
 std::string graphemePrefix(std::string_view text, std::size_t count)
 {
+    if (plainAscii(text))
+        return std::string(text.substr(0, count));
     const icu::UnicodeString u = toUnicode(text);
-    auto it = graphemes(u);
+    icu::BreakIterator* it = graphemes(u);
     if (!it)
         return toUtf8(icu::UnicodeString(u, 0, u.moveIndex32(0, static_cast<int32_t>(count))));
     int32_t end = 0;
@@ -87,6 +123,14 @@ std::string fold(std::string_view text)
 
 std::string lower(std::string_view text)
 {
+    if (plainAscii(text)) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+        return out;
+    }
     icu::UnicodeString u = toUnicode(text);
     u.toLower(icu::Locale::getRoot());
     return toUtf8(u);

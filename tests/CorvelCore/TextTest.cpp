@@ -22,6 +22,21 @@ TEST(Text, GraphemesAndFolding)
     EXPECT_FALSE(Text::containsFolded("permit", "permission"));
 }
 
+TEST(Text, PlainAsciiTakesTheSameRulesAsUnicode)
+{
+    // Each pair: plain ASCII (read without tables) and the same text with one
+    // non-ASCII letter, which goes through ICU; the answers must agree.
+    EXPECT_EQ(Text::lower("Call MOM at 5PM"), "call mom at 5pm");
+    EXPECT_EQ(Text::lower("Call MOM at 5PM \xC3\x89"), "call mom at 5pm \xC3\xA9");
+    EXPECT_EQ(Text::graphemeCount("a\tb\nc"), 5u);
+    EXPECT_EQ(Text::graphemeCount("a\tb\nc\xC3\xA9"), 6u);
+    EXPECT_EQ(Text::graphemeCount("a\r\nb"), 3u) << "a CR LF pair is one character";
+    EXPECT_EQ(Text::graphemePrefix("#tag", 1), "#");
+    EXPECT_EQ(Text::splitWhitespace("\va\fb\x1c c"), (std::vector<std::string>{"a", "b\x1c", "c"}))
+        << "vertical tab and form feed are white space, the file separator is not";
+    EXPECT_EQ(Text::splitWhitespace("\va\fb\x1c c\xC3\xA9"), (std::vector<std::string>{"a", "b\x1c", "c\xC3\xA9"}));
+}
+
 TEST(Text, LastPathComponent)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -82,7 +82,7 @@ QString AgentIcons::icon(const QString& entryPath)
     QString found;
     std::string text;
     if (!corvel::AtomicFile::read(entryPath.toStdString(), text)) {
-        const QString name = QString::fromStdString(corvel::DesktopEntry::parse(text).icon);
+        const QString name = QString::fromStdString(corvel::DesktopEntries::parse(text).icon);
         if (name.startsWith(QLatin1Char('/')))
             found = QFileInfo::exists(name) ? name : QString();
         else if (!name.isEmpty() && QIcon::hasThemeIcon(name))

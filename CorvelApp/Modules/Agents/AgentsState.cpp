@@ -81,7 +81,7 @@ std::string programOf(const std::string& entry)
     std::string text;
     if (corvel::AtomicFile::read(entry, text))
         return {};
-    return corvel::DesktopEntry::program(corvel::DesktopEntry::parse(text).exec);
+    return corvel::DesktopEntries::execProgram(corvel::DesktopEntries::parse(text).exec);
 }
 
 } // namespace

@@ -7,13 +7,16 @@
 #include <optional>
 
 // One running application. Equal when the process, the name and the active
-// flag are equal; the bundle identifier and the icon are not compared.
+// flag are equal; the bundle identifier, the icon and the window are not
+// compared. On Linux the bundle identifier is the desktop entry's id
+// without ".desktop".
 struct RunningApp {
     qint32 id = 0; // process identifier
     std::optional<QString> bundleID;
     QString name;
     QImage icon; // null when none is known
     bool isActive = false;
+    quint32 window = 0; // the application's first window, which activating it raises
 
     friend bool operator==(const RunningApp& a, const RunningApp& b)
     {

@@ -294,6 +294,26 @@ Item {
             }
 
             ContentPresence {
+                objectName: "commandPresence"
+                width: content.width
+                height: content.height
+                style: PresenceStyle.Content
+                shown: root.model.kind === PresentationKind.Command
+                LazyLoader {
+                    id: commandLoader
+                    anchors.top: parent.top
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: content.width
+                    wanted: root.model.kind === PresentationKind.Command
+                    sourceComponent: CommandView { objectName: "commandView" }
+                }
+                Binding { target: commandLoader.item; property: "command"; value: root.model.features.command; when: commandLoader.item !== null }
+                Binding { target: commandLoader.item; property: "notch"; value: root.model.notch; when: commandLoader.item !== null }
+                Binding { target: commandLoader.item; property: "width"; value: content.width; when: commandLoader.item !== null }
+                Binding { target: commandLoader.item; property: "active"; value: commandLoader.wanted; when: commandLoader.item !== null }
+            }
+
+            ContentPresence {
                 objectName: "hubPresence"
                 width: content.width
                 height: content.height

@@ -14,7 +14,8 @@ Item {
     property Features features: null
     property CorvelModel model: null
     readonly property bool drawsOwn: features !== null && (page === PanelPage.Media || page === PanelPage.System
-                                                            || page === PanelPage.Agents || page === PanelPage.Shelf)
+                                                            || page === PanelPage.Agents || page === PanelPage.Shelf
+                                                            || page === PanelPage.Apps)
 
     signal gone()
 
@@ -48,6 +49,15 @@ Item {
         NumberAnimation { target: frame; property: "offset"; to: leaving.dx; duration: leaving.curve.duration; easing: leaving.curve.easing }
         NumberAnimation { target: frame; property: "opacity"; to: 0; duration: leaving.curve.duration; easing: leaving.curve.easing }
         onFinished: frame.gone()
+    }
+
+    AppsLibraryPage {
+        objectName: "appsPage"
+        visible: frame.drawsOwn && frame.page === PanelPage.Apps
+        width: frame.width
+        height: 204
+        hub: frame.features ? frame.features.hub : null
+        apps: frame.features ? frame.features.apps : null
     }
 
     MediaPage {

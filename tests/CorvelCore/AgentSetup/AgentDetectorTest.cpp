@@ -328,7 +328,7 @@ TEST(SystemAgentEnvironment, ReadsDesktopEntriesAndProcesses)
 
 TEST(DesktopEntry, ReadsTheMainGroupAndItsCommand)
 {
-    const DesktopEntry entry = DesktopEntry::parse("# comment\n[Desktop Entry]\nName=Code\nName[de]=Kode\n"
+    const DesktopEntry entry = DesktopEntries::parse("# comment\n[Desktop Entry]\nName=Code\nName[de]=Kode\n"
                                                    "Icon = vscode \nExec=/usr/bin/code --new-window %F\n"
                                                    "[Desktop Action new]\nIcon=other\n");
     EXPECT_EQ(entry.name, "Code");
@@ -340,7 +340,7 @@ TEST(DesktopEntry, ReadsTheMainGroupAndItsCommand)
         {"", {}},
     };
     for (const auto& [exec, words] : commands)
-        EXPECT_EQ(DesktopEntry::command(exec), words) << exec;
+        EXPECT_EQ(DesktopEntries::expandExec(exec, entry).arguments, words) << exec;
 }
 
 TEST(SystemAgentEnvironment, PathFoldersAndExecutables)

@@ -200,3 +200,27 @@ TEST(Calendar, ParseReadsWallClockTextInItsOwnZone)
     for (const Case& c : cases)
         EXPECT_EQ(utcText(c.calendar.parse(c.text, "yyyy-MM-dd")), utcText(c.expected)) << c.name;
 }
+
+TEST(Calendar, KeptWorkingCopiesNeverMixCalendars)
+{
+    // Operations reuse a per-thread copy of each calendar; calendars used in
+    // turn, more of them than copies are kept, and made anew at addresses just
+    // freed, must each still answer in their own zone and with their own weeks.
+    const SysTime moment = *newYork().date({.year = 2026, .month = 3, .day = 10, .hour = 20});
+    for (int round = 0; round < 3; ++round) {
+        for (const char* zone : {"America/New_York", "Europe/Berlin", "Asia/Tokyo", "Pacific/Auckland",
+                                 "America/Sao_Paulo", "Asia/Jerusalem"}) {
+            SCOPED_TRACE(zone);
+            const Calendar calendar = *Calendar::make(zone, "en_US", round % 2 == 0 ? 1 : 2);
+            const DateComponents c = calendar.components(moment);
+            const std::string expected = std::string(zone) == "America/New_York" || std::string(zone) == "America/Sao_Paulo"
+                                             ? "10"
+                                             : "11";
+            EXPECT_EQ(std::to_string(c.day), expected);
+            EXPECT_EQ(calendar.firstWeekday(), round % 2 == 0 ? 1 : 2);
+            EXPECT_EQ(calendar.parse("2026-03-14", "yyyy-MM-dd"), calendar.date({.year = 2026, .month = 3, .day = 14}));
+            EXPECT_EQ(calendar.parse("14.03.2026", "dd.MM.yyyy"), calendar.date({.year = 2026, .month = 3, .day = 14}))
+                << "a second pattern in turn with the first";
+        }
+    }
+}

@@ -54,7 +54,7 @@ public:
     static QColor orange() { return PanelColors::orange(); }
     static QColor red() { return PanelColors::red(); }
     static QColor gray() { return PanelColors::gray(); }
-    static QColor purple() { return QColor(175, 82, 222); }
+    static QColor purple() { return PanelColors::purple(); }
     static QColor label() { return QColor(255, 255, 255); }
     static QColor secondary() { return QColor(255, 255, 255, 140); }
     static QColor tertiary() { return QColor(255, 255, 255, 64); }

@@ -1,0 +1,94 @@
+#include "Modules/Command/CommandBindings.h"
+
+#include "Modules/Apps/DesktopApps.h"
+#include "Modules/Features.h"
+#include "Platform/AppLauncher.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+// The first listed application of these ids: the desktop's own tool for a job.
+const corvel::DesktopEntry* firstOf(const AppIndex& index, std::initializer_list<const char*> ids)
+{
+    for (const char* id : ids) {
+        for (const AppIndex::Entry& entry : index.entries()) {
+            if (entry.entry && entry.entry->appID() == id)
+                return entry.entry.get();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void bindCommands(Features& f, AppLauncher* launcher)
+{
+    CommandState& command = f.command();
+    command.snapshot = [&f] {
+        CommandSnapshot s;
+        s.isMuted = f.system().isMuted();
+        s.timerActive = f.timer().isActive();
+        s.mediaTitle = f.media().title();
+        s.isPlaying = f.media().isPlaying();
+        s.focusRunning = f.focus().phase() != FocusSession::Phase::idle;
+        s.wakeEnabled = f.voice().wakeEnabled();
+        // The meeting starting soon, else one under way that has a link; only
+        // one with a link gives a row.
+        const auto now = std::chrono::system_clock::now();
+        std::optional<CalendarNext::Event> meeting = f.calendar().soon(now);
+        if (!meeting) {
+            for (const CalendarNext::Event& event : f.calendar().events()) {
+                if (event.start <= now && event.end > now && event.link) {
+                    meeting = event;
+                    break;
+                }
+            }
+        }
+        if (meeting && meeting->link)
+            s.meeting = CommandSnapshot::Meeting{meeting->title, meeting->link};
+        return s;
+    };
+
+    CommandActions& a = command.actions;
+    a.toggleMute = [&f] { f.system().toggleMute(); };
+    a.setVolume = [&f](double level) { f.system().setVolume(level); };
+    a.startTimer = [&f](double seconds) { f.timer().start(seconds); };
+    a.cancelTimer = [&f] {
+        f.timer().setEndDate(std::nullopt);
+        f.timer().setPausedRemaining(std::nullopt);
+    };
+    a.playPause = [&f] { f.media().playPause(); };
+    a.nextTrack = [&f] { f.media().nextTrack(); };
+    a.copyText = [](const QString& text) {
+        if (qGuiApp)
+            QGuiApplication::clipboard()->setText(text);
+    };
+    if (launcher) {
+        a.openUrl = [launcher](const QUrl& url) { launcher->openUrl(url); };
+        a.runEntry = [launcher](const corvel::DesktopEntry& entry, const std::string& exec) {
+            DesktopApps::start(*launcher, entry, exec);
+        };
+        a.openApp = [&f, launcher](const corvel::DesktopEntry& entry) {
+            if (const std::optional<RunningApp> running =
+                    f.apps().runningApp(QString::fromStdString(entry.appID())))
+                f.apps().activate(*running);
+            else
+                DesktopApps::start(*launcher, entry, entry.exec);
+        };
+        a.takeScreenshot = [&f, launcher] {
+            if (const corvel::DesktopEntry* tool = firstOf(
+                    f.command().index(), {"org.gnome.Screenshot", "gnome-screenshot", "org.kde.spectacle",
+                                          "xfce4-screenshooter", "org.flameshot.Flameshot"}))
+                DesktopApps::start(*launcher, *tool, tool->exec);
+        };
+        a.openSettings = [&f, launcher] {
+            if (const corvel::DesktopEntry* tool = firstOf(
+                    f.command().index(),
+                    {"org.gnome.Settings", "gnome-control-center", "systemsettings", "org.kde.systemsettings",
+                     "xfce-settings-manager", "mate-control-center", "lxqt-config"}))
+                DesktopApps::start(*launcher, *tool, tool->exec);
+        };
+    }
+}

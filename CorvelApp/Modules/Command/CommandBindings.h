@@ -1,0 +1,11 @@
+#pragma once
+
+class AppLauncher;
+class Features;
+
+// Wires the palette to the app's feature states: what its built-in commands
+// read and what its rows do. Rows whose feature is not there yet (or has no
+// such switch) do nothing; the panel controller adds page changes and
+// customization. `launcher` starts programs and opens addresses; none: those
+// rows do nothing.
+void bindCommands(Features& features, AppLauncher* launcher);

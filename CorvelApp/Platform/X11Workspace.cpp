@@ -1,0 +1,230 @@
+#include "Platform/X11Workspace.h"
+
+#include <QGuiApplication>
+#include <QSocketNotifier>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+xcb_atom_t intern(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The 32-bit values of a property reply (windows, atoms, cardinals).
+std::vector<uint32_t> values32(xcb_get_property_reply_t* reply)
+{
+    std::vector<uint32_t> values;
+    if (!reply || reply->format != 32)
+        return values;
+    const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    return values;
+}
+
+QByteArray bytes(xcb_get_property_reply_t* reply)
+{
+    if (!reply || reply->format != 8)
+        return {};
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                      xcb_get_property_value_length(reply));
+}
+
+} // namespace
+
+X11Workspace::X11Workspace(const QByteArray& display, QObject* parent) : Workspace(parent)
+{
+    if (display.isEmpty()) {
+        m_reason = QStringLiteral("There is no X display.");
+        return;
+    }
+    int screenNumber = 0;
+    m_connection = xcb_connect(display.constData(), &screenNumber);
+    if (xcb_connection_has_error(m_connection)) {
+        m_reason =
+            QStringLiteral("The X server at %1 cannot be reached.").arg(QString::fromLocal8Bit(display));
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
+        return;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    m_root = screens.data->root;
+    m_atoms = {intern(m_connection, "_NET_CLIENT_LIST"),
+               intern(m_connection, "_NET_ACTIVE_WINDOW"),
+               intern(m_connection, "_NET_WM_PID"),
+               intern(m_connection, "_NET_WM_NAME"),
+               intern(m_connection, "UTF8_STRING"),
+               intern(m_connection, "_NET_WM_WINDOW_TYPE"),
+               intern(m_connection, "_NET_WM_WINDOW_TYPE_NORMAL"),
+               intern(m_connection, "_NET_WM_WINDOW_TYPE_DIALOG"),
+               intern(m_connection, "_NET_WM_STATE"),
+               intern(m_connection, "_NET_WM_STATE_SKIP_TASKBAR")};
+
+    // Select first, then read: a change between the two is not missed.
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+    readClientList();
+    readActive();
+
+    m_notifier =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11Workspace::drain);
+}
+
+X11Workspace::~X11Workspace()
+{
+    m_notifier.reset();
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+void X11Workspace::activate(quint32 window)
+{
+    if (!m_connection)
+        return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = m_atoms.activeWindow;
+    message.data.data32[0] = 2; // the source: a pager, which the window manager obeys
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    message.data.data32[2] = m_active.value_or(0);
+    xcb_send_event(m_connection, 0, m_root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(m_connection);
+}
+
+void X11Workspace::drain()
+{
+    bool listChanged = false;
+    bool activeChanged = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (notify->window == m_root && notify->atom == m_atoms.clientList)
+                listChanged = true;
+            else if (notify->window == m_root && notify->atom == m_atoms.activeWindow)
+                activeChanged = true;
+        }
+        std::free(event);
+    }
+    if (xcb_connection_has_error(m_connection)) {
+        m_notifier->setEnabled(false);
+        m_reason = QStringLiteral("The connection to the X server was lost.");
+        return;
+    }
+    if (listChanged && readClientList())
+        Q_EMIT windowsChanged();
+    if (activeChanged) {
+        readActive();
+        Q_EMIT activated();
+    }
+}
+
+bool X11Workspace::readClientList()
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, m_root, m_atoms.clientList, XCB_ATOM_WINDOW, 0, 4096),
+        nullptr);
+    const std::vector<uint32_t> ids = values32(reply);
+    std::free(reply);
+
+    QHash<quint32, Window> known;
+    QList<Window> windows;
+    for (const uint32_t id : ids) {
+        const auto it = m_known.constFind(id);
+        const Window window = it != m_known.constEnd() ? *it : readWindow(id);
+        known.insert(id, window);
+        windows.push_back(window);
+    }
+    m_known = std::move(known);
+    if (windows == m_windows)
+        return false;
+    m_windows = std::move(windows);
+    return true;
+}
+
+Workspace::Window X11Workspace::readWindow(xcb_window_t id)
+{
+    xcb_connection_t* c = m_connection;
+    const xcb_get_property_cookie_t pid = xcb_get_property(c, 0, id, m_atoms.pid, XCB_ATOM_CARDINAL, 0, 1);
+    const xcb_get_property_cookie_t cls =
+        xcb_get_property(c, 0, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
+    const xcb_get_property_cookie_t netName = xcb_get_property(c, 0, id, m_atoms.name, m_atoms.utf8, 0, 1024);
+    const xcb_get_property_cookie_t name =
+        xcb_get_property(c, 0, id, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+    const xcb_get_property_cookie_t type = xcb_get_property(c, 0, id, m_atoms.type, XCB_ATOM_ATOM, 0, 32);
+    const xcb_get_property_cookie_t state = xcb_get_property(c, 0, id, m_atoms.state, XCB_ATOM_ATOM, 0, 32);
+
+    Window window;
+    window.id = id;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(c, pid, nullptr);
+    if (const std::vector<uint32_t> v = values32(r); !v.empty())
+        window.pid = qint32(v.front());
+    std::free(r);
+
+    r = xcb_get_property_reply(c, cls, nullptr);
+    const QByteArray classBytes = bytes(r);
+    std::free(r);
+    const qsizetype zero = classBytes.indexOf('\0');
+    window.instance = QString::fromLocal8Bit(zero < 0 ? classBytes : classBytes.left(zero));
+    if (zero >= 0) {
+        QByteArray rest = classBytes.mid(zero + 1);
+        if (rest.endsWith('\0'))
+            rest.chop(1);
+        window.className = QString::fromLocal8Bit(rest);
+    }
+
+    r = xcb_get_property_reply(c, netName, nullptr);
+    window.title = QString::fromUtf8(bytes(r));
+    std::free(r);
+    r = xcb_get_property_reply(c, name, nullptr);
+    if (window.title.isEmpty())
+        window.title = QString::fromLocal8Bit(bytes(r));
+    std::free(r);
+
+    r = xcb_get_property_reply(c, type, nullptr);
+    const std::vector<uint32_t> types = values32(r);
+    std::free(r);
+    r = xcb_get_property_reply(c, state, nullptr);
+    const std::vector<uint32_t> states = values32(r);
+    std::free(r);
+    // The first type the window gives is the one it prefers.
+    const bool normalType =
+        types.empty() || types.front() == m_atoms.typeNormal || types.front() == m_atoms.typeDialog;
+    bool skipsTaskbar = false;
+    for (const uint32_t s : states)
+        skipsTaskbar = skipsTaskbar || s == m_atoms.skipTaskbar;
+    window.regular = normalType && !skipsTaskbar;
+    return window;
+}
+
+void X11Workspace::readActive()
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, m_root, m_atoms.activeWindow, XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    const std::vector<uint32_t> v = values32(reply);
+    std::free(reply);
+    m_active = v.empty() || v.front() == 0 ? std::nullopt : std::optional<quint32>(v.front());
+}
+
+std::unique_ptr<Workspace> makeWorkspace()
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return std::make_unique<X11Workspace>(qgetenv("DISPLAY"));
+    return std::make_unique<ManualWorkspace>(
+        QStringLiteral("There is no X server (the display platform is \"%1\").")
+            .arg(QGuiApplication::platformName()));
+}
