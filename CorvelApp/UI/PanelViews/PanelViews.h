@@ -72,6 +72,7 @@ public:
 
     Q_INVOKABLE static QString waitingText(int count);
     Q_INVOKABLE static QString waitingAccessibleName(int count);
+    Q_INVOKABLE static QString assistantName() { return defaultAssistantName; }
     Q_INVOKABLE static QString talkHelp();
     Q_INVOKABLE static QString talkAccessibleName();
     Q_INVOKABLE static QColor pageIconColor(const QColor& accent);

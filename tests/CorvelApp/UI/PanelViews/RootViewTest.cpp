@@ -386,3 +386,23 @@ TEST_F(RootViewTest, EffectsPlayOnTheModelsRequestsAtTheMotionFactor)
         EXPECT_FALSE(effect(name)->property("running").toBool()) << name;
     EXPECT_FALSE(find("shakeOutline")->isVisible()) << "the red flash is gone";
 }
+
+TEST_F(RootViewTest, HeaderTalkButtonShowsTheLivingMascot)
+{
+    model->setUserExpanded(true);
+    makeView();
+    QQuickItem* mascot = find("headerMascot");
+    ASSERT_TRUE(mascot);
+    EXPECT_TRUE(mascot->isVisible());
+    EXPECT_DOUBLE_EQ(mascot->width(), 28);
+    EXPECT_DOUBLE_EQ(mascot->property("size").toDouble(), 25);
+    EXPECT_TRUE(mascot->property("running").toBool());
+    EXPECT_FALSE(mascot->property("tappable").toBool());
+    EXPECT_EQ(mascot->property("spoken").toString(), QStringLiteral("Pemble"));
+    view->save(QStringLiteral("root-hub-mascot"));
+
+    // Closed, the header is hidden and the mascot stops.
+    model->setUserExpanded(false);
+    settle();
+    EXPECT_FALSE(mascot->property("running").toBool());
+}
