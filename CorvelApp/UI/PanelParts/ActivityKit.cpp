@@ -4,6 +4,7 @@
 
 #include "UI/Kit/Tokens/Motion.h"
 
+#include <QQmlListReference>
 #include <QVariantMap>
 
 #include <cmath>
@@ -63,4 +64,14 @@ int ActivityKit::revealWait(double delay, double factor, bool reduced)
 MotionCurve ActivityKit::revealCurve(double factor, bool reduced)
 {
     return MotionCurve::from(ActivityLayout::revealCurve(factor, reduced));
+}
+
+void ActivityKit::setTransforms(QQuickItem* item, const QList<QObject*>& transforms)
+{
+    if (!item)
+        return;
+    QQmlListReference list(item, "transform");
+    list.clear();
+    for (QObject* transform : transforms)
+        list.append(transform);
 }

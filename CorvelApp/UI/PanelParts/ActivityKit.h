@@ -3,6 +3,7 @@
 #include "UI/Kit/Tokens/MotionCurve.h"
 
 #include <QObject>
+#include <QQuickItem>
 #include <QPointF>
 #include <QSizeF>
 #include <QVariantList>
@@ -30,4 +31,6 @@ public:
     // Milliseconds before a region reveals, at the motion kit's factor.
     Q_INVOKABLE static int revealWait(double delay, double factor, bool reduced);
     Q_INVOKABLE static MotionCurve revealCurve(double factor, bool reduced);
+    // Replaces the transforms of `item` (its transform list) with `transforms`.
+    Q_INVOKABLE static void setTransforms(QQuickItem* item, const QList<QObject*>& transforms);
 };

@@ -27,6 +27,19 @@ Item {
         motion: Motion
     }
 
+    // Pieces tagged "lead", "trail" and "title" glide between the closed
+    // panel, the activities and the banners; where they were is taken just
+    // before each change of presentation.
+    MatchSpace {
+        id: matchSpace
+        root: stage
+        curve: root.layoutCurve
+    }
+    Connections {
+        target: root.model
+        function onPresentationWillChange() { matchSpace.capture() }
+    }
+
     // The body's geometry as drawn: the layout, morphing with the change kind.
     readonly property motionCurve layoutCurve: {
         switch (model.change) {
@@ -198,16 +211,19 @@ Item {
                 }
                 Binding { target: compactLoader.item; property: "model"; value: root.model; when: compactLoader.item !== null }
                 Binding { target: compactLoader.item; property: "live"; value: compactLoader.wanted; when: compactLoader.item !== null }
+                Binding { target: compactLoader.item; property: "ns"; value: matchSpace; when: compactLoader.item !== null }
             }
 
             ContentPresence {
+                id: activityPresence
                 objectName: "activityPresence"
                 width: content.width
                 height: content.height
                 style: PresenceStyle.Exit
                 shown: root.model.kind === PresentationKind.Activity
-                // Activities without a view of their own yet keep the area
-                // clear; a click there still opens the activity's page.
+                readonly property int kind: root.model.activity
+                // A click on the activity (not on its buttons) opens the
+                // activity's page; kinds without a view keep a clear area.
                 MouseArea {
                     objectName: "activityContent"
                     width: content.width
@@ -216,12 +232,14 @@ Item {
                 }
                 MusicActivity {
                     objectName: "musicActivity"
-                    visible: root.model.activity === ActivityKind.Media
+                    visible: activityPresence.kind === ActivityKind.Media
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: implicitWidth
                     height: content.height
                     metrics.notch: root.model.notch
                     reservesHubButton: true
+                    ns: matchSpace
+                    presented: activityPresence.shown && visible
                     media: root.model.features.media
                 }
                 HubOpenButton {
@@ -242,32 +260,59 @@ Item {
                 height: content.height
                 style: PresenceStyle.Exit
                 shown: root.model.kind === PresentationKind.Alert && root.model.alertQueued
-                // Each alert gets a banner of its own, so one on its way out keeps what it showed.
-                LazyLoader {
-                    id: banner
-                    property string shownID: ""
+                // Each alert gets a banner of its own: a new alert's banner
+                // comes in at once while the one it replaces leaves with the
+                // exit transition, keeping what it showed. Two slots take turns.
+                Item {
+                    id: banners
+                    objectName: "bannerSlots"
                     width: content.width
                     height: content.height
                     visible: !root.model.alertUnlock
-                    wanted: root.model.kind === PresentationKind.Alert && root.model.alertQueued
-                            && !root.model.alertUnlock
-                    sourceComponent: AlertBanner { objectName: "alertContent" }
+                    readonly property bool wanted: root.model.kind === PresentationKind.Alert && root.model.alertQueued
+                                                   && !root.model.alertUnlock
+                    property int front: 0
+                    property string shownID: ""
                     function follow() {
                         if (!wanted || root.model.alertID === shownID)
                             return
+                        const first = shownID === ""
                         shownID = root.model.alertID
-                        renew()
+                        if (!first)
+                            front = 1 - front
+                        const slot = front === 0 ? slot0 : slot1
+                        slot.alertID = shownID
                     }
-                    onWantedChanged: follow()
+                    onWantedChanged: {
+                        if (!wanted)
+                            shownID = ""
+                        follow()
+                    }
                     Connections {
                         target: root.model
-                        function onPresentationChanged() { banner.follow() }
+                        function onPresentationChanged() { banners.follow() }
                     }
                     Component.onCompleted: follow()
+
+                    BannerSlot {
+                        id: slot0
+                        objectName: "bannerSlot0"
+                        width: content.width
+                        height: content.height
+                        shown: banners.wanted && banners.front === 0
+                        model: root.model
+                        ns: matchSpace
+                    }
+                    BannerSlot {
+                        id: slot1
+                        objectName: "bannerSlot1"
+                        width: content.width
+                        height: content.height
+                        shown: banners.wanted && banners.front === 1
+                        model: root.model
+                        ns: matchSpace
+                    }
                 }
-                Binding { target: banner.item; property: "model"; value: root.model; when: banner.item !== null }
-                Binding { target: banner.item; property: "alertID"; value: banner.shownID; when: banner.item !== null }
-                Binding { target: banner.item; property: "live"; value: banner.wanted; when: banner.item !== null }
             }
 
             ContentPresence {
