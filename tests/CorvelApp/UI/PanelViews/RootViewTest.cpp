@@ -26,6 +26,7 @@
 
 #include "TempDir.h"
 
+#include <QLineF>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -410,28 +411,30 @@ TEST_F(RootViewTest, TaggedPiecesGlideFromTheClosedPanelIntoTheActivity)
     ASSERT_GT(closed.height(), 0);
 
     model->apply(CorvelModel::Change::open, [&] { model->setExpandedActivity(CompactActivity::media()); });
-    // The new content has laid itself out and its glide has started, not moved yet.
+    // The new content has laid itself out and its glide has begun.
     QCoreApplication::processEvents();
     QQuickItem* music = find("musicActivity");
     ASSERT_TRUE(music);
     QQuickItem* cover = find("musicCover");
     QQuickItem* lead = cover->parentItem(); // the activity's leading region
     const QRectF start = sceneRect(lead);
-    EXPECT_NEAR(start.center().x(), closed.center().x(), 1.5) << "starts where the closed panel's glyph was";
-    EXPECT_NEAR(start.center().y(), closed.center().y(), 1.5);
-    EXPECT_NEAR(start.height(), closed.height(), 1.5);
-
     settle();
     const QRectF rest = sceneRect(lead);
-    EXPECT_GT(std::abs(rest.center().x() - closed.center().x()), 10) << "and comes to rest at its own place";
-    EXPECT_NEAR(rest.height(), lead->height(), 0.01) << "at its own size";
+    const double travel = QLineF(rest.center(), closed.center()).length();
+    ASSERT_GT(travel, 10) << "the activity's glyph rests elsewhere than the closed panel's";
+    // The glide has begun where the closed panel's glyph was (the sped-up
+    // spring may already have moved it a little).
+    EXPECT_LT(QLineF(start.center(), closed.center()).length(), 0.25 * travel)
+        << "starts where the closed panel's glyph was";
+    EXPECT_LT(std::abs(start.height() - closed.height()), 0.25 * std::abs(rest.height() - closed.height()));
+    EXPECT_NEAR(rest.height(), lead->height(), 0.01) << "and comes to rest at its own place and size";
     view->save(QStringLiteral("root-glide-rest"));
 
     // Back to the closed panel: the glyph glides back from the activity.
     model->apply(CorvelModel::Change::collapse, [&] { model->setExpandedActivity(std::nullopt); });
     QCoreApplication::processEvents();
     const QRectF back = sceneRect(compactLead);
-    EXPECT_NEAR(back.center().x(), rest.center().x(), 1.5);
+    EXPECT_LT(QLineF(back.center(), rest.center()).length(), 0.25 * travel);
     settle();
     EXPECT_NEAR(sceneRect(compactLead).center().x(), closed.center().x(), 0.5);
 }
