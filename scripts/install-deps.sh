@@ -17,6 +17,7 @@ packages=(
   qt6-svg-dev
   libdbus-1-dev mpv mpv-mpris playerctl
   fonts-inter fonts-mplus
+  libglib2.0-bin
 )
 
 missing=()

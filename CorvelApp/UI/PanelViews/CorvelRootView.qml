@@ -222,6 +222,7 @@ Item {
                 style: PresenceStyle.Exit
                 shown: root.model.kind === PresentationKind.Activity
                 readonly property int kind: root.model.activity
+                readonly property bool focusPhase: PanelViews.isFocusPhase(root.model.features.focus.phase)
                 // A click on the activity (not on its buttons) opens the
                 // activity's page; kinds without a view keep a clear area.
                 MouseArea {
@@ -242,6 +243,48 @@ Item {
                     presented: activityPresence.shown && visible
                     media: root.model.features.media
                 }
+                // The activities with a view of their own, each made the
+                // first time it is shown; what they show comes in below.
+                LazyLoader {
+                    id: focusLoader
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: wanted
+                    wanted: activityPresence.kind === ActivityKind.Focus && activityPresence.focusPhase
+                    sourceComponent: FocusActivity { objectName: "focusActivity"; width: implicitWidth }
+                }
+                LazyLoader {
+                    id: breakLoader
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: wanted
+                    wanted: activityPresence.kind === ActivityKind.Focus && !activityPresence.focusPhase
+                    sourceComponent: BreakActivity { objectName: "breakActivity"; width: implicitWidth }
+                }
+                LazyLoader {
+                    id: meetingLoader
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: wanted
+                    wanted: activityPresence.kind === ActivityKind.Meeting
+                    sourceComponent: MeetingActivity { objectName: "meetingActivity"; width: implicitWidth }
+                }
+                Binding { target: focusLoader.item; property: "height"; value: content.height; when: focusLoader.item !== null }
+                Binding { target: focusLoader.item; property: "metrics.notch"; value: root.model.notch; when: focusLoader.item !== null }
+                Binding { target: focusLoader.item; property: "reservesHubButton"; value: true; when: focusLoader.item !== null }
+                Binding { target: focusLoader.item; property: "ns"; value: matchSpace; when: focusLoader.item !== null }
+                Binding { target: focusLoader.item; property: "presented"; value: activityPresence.shown && focusLoader.wanted; when: focusLoader.item !== null }
+                Binding { target: breakLoader.item; property: "height"; value: content.height; when: breakLoader.item !== null }
+                Binding { target: breakLoader.item; property: "metrics.notch"; value: root.model.notch; when: breakLoader.item !== null }
+                Binding { target: breakLoader.item; property: "reservesHubButton"; value: true; when: breakLoader.item !== null }
+                Binding { target: breakLoader.item; property: "ns"; value: matchSpace; when: breakLoader.item !== null }
+                Binding { target: breakLoader.item; property: "presented"; value: activityPresence.shown && breakLoader.wanted; when: breakLoader.item !== null }
+                Binding { target: meetingLoader.item; property: "height"; value: content.height; when: meetingLoader.item !== null }
+                Binding { target: meetingLoader.item; property: "metrics.notch"; value: root.model.notch; when: meetingLoader.item !== null }
+                Binding { target: meetingLoader.item; property: "reservesHubButton"; value: true; when: meetingLoader.item !== null }
+                Binding { target: meetingLoader.item; property: "ns"; value: matchSpace; when: meetingLoader.item !== null }
+                Binding { target: meetingLoader.item; property: "presented"; value: activityPresence.shown && meetingLoader.wanted; when: meetingLoader.item !== null }
+                Binding { target: focusLoader.item; property: "session"; value: root.model.features.focus; when: focusLoader.item !== null }
+                Binding { target: focusLoader.item; property: "planner"; value: root.model.features.planner; when: focusLoader.item !== null }
+                Binding { target: breakLoader.item; property: "session"; value: root.model.features.focus; when: breakLoader.item !== null }
+                Binding { target: meetingLoader.item; property: "calendar"; value: root.model.features.calendar; when: meetingLoader.item !== null }
                 HubOpenButton {
                     objectName: "hubOpenButton"
                     anchors.top: parent.top
