@@ -122,6 +122,10 @@ void CorvelModel::apply(Change change, const std::function<void()>& body)
     if (body)
         body();
     refresh();
+    // The kind belongs to this change alone: the views have started its
+    // animations by now, and a later change that nobody animated morphs.
+    if (assignIfChanged(m_change, Change::morph))
+        Q_EMIT changeChanged();
 }
 
 void CorvelModel::go(CorvelPage page)

@@ -9,15 +9,25 @@
 
 namespace PanelText {
 
-QFont font(double size, QFont::Weight weight)
+QStringList families(bool rounded)
 {
-    // Qt Quick lays out in logical pixels; a point size of `size` pixels at the
-    // screen's logical resolution gives text of the design's size.
+    if (rounded)
+        return {QStringLiteral("M PLUS 1"), QStringLiteral("DejaVu Sans")};
+    return {QStringLiteral("Inter"), QStringLiteral("DejaVu Sans")};
+}
+
+QFont font(double size, QFont::Weight weight, bool rounded)
+{
+    QFont f;
+    f.setFamilies(families(rounded));
+    // A point here is a device-independent pixel; QFont's pixel size is whole
+    // numbers only, so the fractional sizes (12.5, 10.5) go through the point
+    // size at the screen's logical resolution.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-    QFont f = QGuiApplication::font();
     f.setPointSizeF(size * 72.0 / dpi);
     f.setWeight(weight);
+    f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }
 

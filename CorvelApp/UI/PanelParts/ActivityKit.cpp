@@ -1,9 +1,12 @@
 #include "UI/PanelParts/ActivityKit.h"
 
 #include "UI/PanelParts/ActivityLayout.h"
+#include "UI/PanelParts/FocusRules.h"
+#include "UI/PanelParts/MeetingRules.h"
 
 #include "UI/Kit/Tokens/Motion.h"
 
+#include <QQmlListReference>
 #include <QVariantMap>
 
 #include <cmath>
@@ -63,4 +66,36 @@ int ActivityKit::revealWait(double delay, double factor, bool reduced)
 MotionCurve ActivityKit::revealCurve(double factor, bool reduced)
 {
     return MotionCurve::from(ActivityLayout::revealCurve(factor, reduced));
+}
+
+QPointF ActivityKit::breathing(double seconds, double factor, bool reduced)
+{
+    const FocusRules::Breath breath = FocusRules::breathing(seconds, factor, reduced);
+    return {breath.scale, breath.inhaling ? 1.0 : 0.0};
+}
+
+double ActivityKit::meetingMinutes(double startsAt, double now)
+{
+    if (!std::isfinite(startsAt) || !std::isfinite(now))
+        return 0;
+    using Seconds = std::chrono::duration<double>;
+    const auto at = [](double s) {
+        return MeetingRules::TimePoint(std::chrono::duration_cast<MeetingRules::TimePoint::duration>(Seconds(s)));
+    };
+    return double(MeetingRules::minutesUntil(at(startsAt), at(now)));
+}
+
+QString ActivityKit::meetingCountdown(double minutes)
+{
+    return MeetingRules::countdown(static_cast<long long>(minutes));
+}
+
+void ActivityKit::setTransforms(QQuickItem* item, const QList<QObject*>& transforms)
+{
+    if (!item)
+        return;
+    QQmlListReference list(item, "transform");
+    list.clear();
+    for (QObject* transform : transforms)
+        list.append(transform);
 }

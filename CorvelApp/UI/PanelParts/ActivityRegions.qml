@@ -17,6 +17,16 @@ Item {
     property string spoken: ""
     // The root view overlays the hub button over the trailing corner.
     property bool reservesHubButton: false
+    // The root view's shared-element space, and whether this activity is the
+    // content presented: its leading piece is "lead", its trailing piece
+    // "trail", its centre block `centreTag` ("" for none).
+    property MatchSpace ns: null
+    property bool presented: true
+    property string centreTag: ""
+    // What glides as the leading and trailing piece: the regions themselves
+    // unless the activity names its visible glyph inside them.
+    property Item leadTarget: leadingBox
+    property Item trailTarget: trailingBox
     property alias leading: leadingBox.data
     property alias trailing: trailingBox.data
     property alias center: centreBox.data
@@ -27,6 +37,9 @@ Item {
     readonly property real sideWidth: ActivityKit.sideWidth(notch)
     readonly property real trailingWidth: ActivityKit.trailingWidth(notch, reservesHubButton)
     readonly property real innerWidth: implicitWidth - 32
+    // The tallest the leading piece may draw without leaving the row (with a
+    // point of air): on a short notch a glyph larger than that is fitted to it.
+    readonly property real leadingFit: Math.max(0, rowHeight - 2)
     readonly property point blocks: ActivityKit.blocks(notch, height, leadingHeight, centered,
                                                        centreBox.childrenRect.height, bottomBox.childrenRect.height)
 
@@ -77,6 +90,14 @@ Item {
     }
 
     resources: [
+        MatchedGeometry { space: regions.ns; tag: "lead"; target: regions.leadTarget; active: regions.presented },
+        MatchedGeometry { space: regions.ns; tag: "trail"; target: regions.trailTarget; active: regions.presented },
+        MatchedGeometry {
+            space: regions.ns
+            tag: regions.centreTag
+            target: centreBox
+            active: regions.presented && regions.centreTag !== ""
+        },
         CorvelReveal { target: leadingBox; delay: 0.04 },
         CorvelReveal { target: trailingBox; delay: 0.04 },
         CorvelReveal { target: centreBox; delay: 0.06; scales: true },

@@ -17,23 +17,27 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: agentName
 
+    readonly property real tileRadius: size * 0.28
+    // The ring follows the tile's rounded square 3 points out, so it never
+    // crosses the tile's corners.
     Rectangle {
         objectName: "agentRing"
         anchors.centerIn: parent
         visible: Kit.showsRing(mark.status)
         width: mark.size + 6
         height: width
-        radius: width / 2
+        radius: mark.tileRadius + 3
         color: "transparent"
         border.width: 1.5
         border.color: mark.tint
+        antialiasing: true
     }
     Rectangle {
         objectName: "agentTile"
         anchors.centerIn: parent
         width: mark.size
         height: mark.size
-        radius: mark.size * 0.28
+        radius: mark.tileRadius
         color: mark.tint
         Text {
             anchors.centerIn: parent

@@ -20,6 +20,9 @@ ActivityRegions {
     leadingHeight: 0
     centered: false
     spoken: parts.spoken
+    presented: live
+    centreTag: bannerText.matchTag
+    leadTarget: glyph
     Accessible.onPressAction: parts.tap()
 
     AlertBannerModel {
@@ -36,12 +39,14 @@ ActivityRegions {
 
     leading: Item {
         objectName: "bannerLead"
-        property string matchTag: "lead"
         width: 36
         height: 36
         PartPieceView {
+            id: glyph
             objectName: "bannerGlyph"
             anchors.centerIn: parent
+            // A glyph taller than the row (a short notch) is fitted to it.
+            scale: height > 0 ? Math.min(1, root.leadingFit / height) : 1
             piece: parts.glyph
             live: root.live
             Accessible.ignored: parts.glyph.kind === PieceKind.Symbol
@@ -49,7 +54,6 @@ ActivityRegions {
     }
     trailing: Text {
         objectName: "bannerTag"
-        property string matchTag: "trail"
         visible: parts.tag !== ""
         width: visible ? Math.min(implicitWidth, root.trailingWidth) : 0
         text: parts.tag
@@ -62,7 +66,9 @@ ActivityRegions {
         horizontalAlignment: Text.AlignRight
     }
     center: ActivityText {
+        id: bannerText
         objectName: "bannerText"
+        // The text block glides from banner to banner under this tag.
         property string matchTag: "title"
         width: root.innerWidth
         title: parts.title

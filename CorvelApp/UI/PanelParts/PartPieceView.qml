@@ -13,7 +13,7 @@ Item {
     property real now: Date.now() / 1000
     // The widest a text piece may be; it is cut with an ellipsis beyond.
     property real maxWidth: Infinity
-    // The matched-geometry tag ("lead", "trail", "title") of this piece.
+    // The shared-element tag ("lead", "trail") the piece glides under; "" for none.
     property string matchTag: ""
     readonly property int kind: piece.kind
     readonly property alias loadedItem: loader.item

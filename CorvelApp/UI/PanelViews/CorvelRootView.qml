@@ -27,6 +27,19 @@ Item {
         motion: Motion
     }
 
+    // Pieces tagged "lead", "trail" and "title" glide between the closed
+    // panel, the activities and the banners; where they were is taken just
+    // before each change of presentation.
+    MatchSpace {
+        id: matchSpace
+        root: stage
+        curve: root.layoutCurve
+    }
+    Connections {
+        target: root.model
+        function onPresentationWillChange() { matchSpace.capture() }
+    }
+
     // The body's geometry as drawn: the layout, morphing with the change kind.
     readonly property motionCurve layoutCurve: {
         switch (model.change) {
@@ -198,16 +211,20 @@ Item {
                 }
                 Binding { target: compactLoader.item; property: "model"; value: root.model; when: compactLoader.item !== null }
                 Binding { target: compactLoader.item; property: "live"; value: compactLoader.wanted; when: compactLoader.item !== null }
+                Binding { target: compactLoader.item; property: "ns"; value: matchSpace; when: compactLoader.item !== null }
             }
 
             ContentPresence {
+                id: activityPresence
                 objectName: "activityPresence"
                 width: content.width
                 height: content.height
                 style: PresenceStyle.Exit
                 shown: root.model.kind === PresentationKind.Activity
-                // Activities without a view of their own yet keep the area
-                // clear; a click there still opens the activity's page.
+                readonly property int kind: root.model.activity
+                readonly property bool focusPhase: PanelViews.isFocusPhase(root.model.features.focus.phase)
+                // A click on the activity (not on its buttons) opens the
+                // activity's page; kinds without a view keep a clear area.
                 MouseArea {
                     objectName: "activityContent"
                     width: content.width
@@ -216,12 +233,14 @@ Item {
                 }
                 MusicActivity {
                     objectName: "musicActivity"
-                    visible: root.model.activity === ActivityKind.Media
+                    visible: activityPresence.kind === ActivityKind.Media
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: implicitWidth
                     height: content.height
                     metrics.notch: root.model.notch
                     reservesHubButton: true
+                    ns: matchSpace
+                    presented: activityPresence.shown && visible
                     media: root.model.features.media
                 }
                 AgentActivity {
@@ -235,6 +254,48 @@ Item {
                     agents: root.model.features.agents
                     live: visible
                 }
+                // The activities with a view of their own, each made the
+                // first time it is shown; what they show comes in below.
+                LazyLoader {
+                    id: focusLoader
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: wanted
+                    wanted: activityPresence.kind === ActivityKind.Focus && activityPresence.focusPhase
+                    sourceComponent: FocusActivity { objectName: "focusActivity"; width: implicitWidth }
+                }
+                LazyLoader {
+                    id: breakLoader
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: wanted
+                    wanted: activityPresence.kind === ActivityKind.Focus && !activityPresence.focusPhase
+                    sourceComponent: BreakActivity { objectName: "breakActivity"; width: implicitWidth }
+                }
+                LazyLoader {
+                    id: meetingLoader
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: wanted
+                    wanted: activityPresence.kind === ActivityKind.Meeting
+                    sourceComponent: MeetingActivity { objectName: "meetingActivity"; width: implicitWidth }
+                }
+                Binding { target: focusLoader.item; property: "height"; value: content.height; when: focusLoader.item !== null }
+                Binding { target: focusLoader.item; property: "metrics.notch"; value: root.model.notch; when: focusLoader.item !== null }
+                Binding { target: focusLoader.item; property: "reservesHubButton"; value: true; when: focusLoader.item !== null }
+                Binding { target: focusLoader.item; property: "ns"; value: matchSpace; when: focusLoader.item !== null }
+                Binding { target: focusLoader.item; property: "presented"; value: activityPresence.shown && focusLoader.wanted; when: focusLoader.item !== null }
+                Binding { target: breakLoader.item; property: "height"; value: content.height; when: breakLoader.item !== null }
+                Binding { target: breakLoader.item; property: "metrics.notch"; value: root.model.notch; when: breakLoader.item !== null }
+                Binding { target: breakLoader.item; property: "reservesHubButton"; value: true; when: breakLoader.item !== null }
+                Binding { target: breakLoader.item; property: "ns"; value: matchSpace; when: breakLoader.item !== null }
+                Binding { target: breakLoader.item; property: "presented"; value: activityPresence.shown && breakLoader.wanted; when: breakLoader.item !== null }
+                Binding { target: meetingLoader.item; property: "height"; value: content.height; when: meetingLoader.item !== null }
+                Binding { target: meetingLoader.item; property: "metrics.notch"; value: root.model.notch; when: meetingLoader.item !== null }
+                Binding { target: meetingLoader.item; property: "reservesHubButton"; value: true; when: meetingLoader.item !== null }
+                Binding { target: meetingLoader.item; property: "ns"; value: matchSpace; when: meetingLoader.item !== null }
+                Binding { target: meetingLoader.item; property: "presented"; value: activityPresence.shown && meetingLoader.wanted; when: meetingLoader.item !== null }
+                Binding { target: focusLoader.item; property: "session"; value: root.model.features.focus; when: focusLoader.item !== null }
+                Binding { target: focusLoader.item; property: "planner"; value: root.model.features.planner; when: focusLoader.item !== null }
+                Binding { target: breakLoader.item; property: "session"; value: root.model.features.focus; when: breakLoader.item !== null }
+                Binding { target: meetingLoader.item; property: "calendar"; value: root.model.features.calendar; when: meetingLoader.item !== null }
                 HubOpenButton {
                     objectName: "hubOpenButton"
                     anchors.top: parent.top
@@ -253,32 +314,59 @@ Item {
                 height: content.height
                 style: PresenceStyle.Exit
                 shown: root.model.kind === PresentationKind.Alert && root.model.alertQueued
-                // Each alert gets a banner of its own, so one on its way out keeps what it showed.
-                LazyLoader {
-                    id: banner
-                    property string shownID: ""
+                // Each alert gets a banner of its own: a new alert's banner
+                // comes in at once while the one it replaces leaves with the
+                // exit transition, keeping what it showed. Two slots take turns.
+                Item {
+                    id: banners
+                    objectName: "bannerSlots"
                     width: content.width
                     height: content.height
                     visible: !root.model.alertUnlock
-                    wanted: root.model.kind === PresentationKind.Alert && root.model.alertQueued
-                            && !root.model.alertUnlock
-                    sourceComponent: AlertBanner { objectName: "alertContent" }
+                    readonly property bool wanted: root.model.kind === PresentationKind.Alert && root.model.alertQueued
+                                                   && !root.model.alertUnlock
+                    property int front: 0
+                    property string shownID: ""
                     function follow() {
                         if (!wanted || root.model.alertID === shownID)
                             return
+                        const first = shownID === ""
                         shownID = root.model.alertID
-                        renew()
+                        if (!first)
+                            front = 1 - front
+                        const slot = front === 0 ? slot0 : slot1
+                        slot.alertID = shownID
                     }
-                    onWantedChanged: follow()
+                    onWantedChanged: {
+                        if (!wanted)
+                            shownID = ""
+                        follow()
+                    }
                     Connections {
                         target: root.model
-                        function onPresentationChanged() { banner.follow() }
+                        function onPresentationChanged() { banners.follow() }
                     }
                     Component.onCompleted: follow()
+
+                    BannerSlot {
+                        id: slot0
+                        objectName: "bannerSlot0"
+                        width: content.width
+                        height: content.height
+                        shown: banners.wanted && banners.front === 0
+                        model: root.model
+                        ns: matchSpace
+                    }
+                    BannerSlot {
+                        id: slot1
+                        objectName: "bannerSlot1"
+                        width: content.width
+                        height: content.height
+                        shown: banners.wanted && banners.front === 1
+                        model: root.model
+                        ns: matchSpace
+                    }
                 }
-                Binding { target: banner.item; property: "model"; value: root.model; when: banner.item !== null }
-                Binding { target: banner.item; property: "alertID"; value: banner.shownID; when: banner.item !== null }
-                Binding { target: banner.item; property: "live"; value: banner.wanted; when: banner.item !== null }
 
                 // The unlock alert draws the greeting instead of a banner; each alert gets a fresh one.
                 Loader {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Shapes
 import Quelby.Kit
 import Quelby.Panel
 import Quelby.PanelViews
@@ -159,8 +160,34 @@ Item {
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
                 ToolTip.text: PanelViews.talkHelp()
-                // The mascot and the spoken request come with the assistant.
-                contentItem: Item {}
+                containmentMask: talkCircle
+                // The spoken request comes with the assistant.
+                contentItem: Item {
+                    MascotView {
+                        objectName: "headerMascot"
+                        anchors.centerIn: parent
+                        width: 28
+                        height: 28
+                        mode: MascotMode.Idle
+                        level: 0
+                        size: 25
+                        tappable: false
+                        fps: 30
+                        tracker: header.model.features.pointer
+                        assistantName: PanelViews.assistantName()
+                    }
+                }
+                Shape {
+                    id: talkCircle
+                    anchors.fill: parent
+                    visible: false
+                    containsMode: Shape.FillContains
+                    ShapePath {
+                        fillColor: "black"
+                        strokeWidth: -1
+                        PathAngleArc { centerX: 14; centerY: 14; radiusX: 14; radiusY: 14; startAngle: 0; sweepAngle: 360 }
+                    }
+                }
             }
         }
     }

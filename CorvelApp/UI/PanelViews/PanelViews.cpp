@@ -3,6 +3,8 @@
 #include "UI/PanelViews/PanelRules.h"
 #include "UI/PanelViews/SplitBox.h"
 
+#include "Modules/Focus/FocusSession.h"
+
 #include <QIcon>
 
 QString PanelViews::pageName(PanelPage::Value page)
@@ -23,6 +25,11 @@ QString PanelViews::tabHelp(PanelPage::Value page)
 QString PanelViews::addHelp(PanelPage::Value page)
 {
     return PanelRules::addHelp(ViewEnums::page(page)).value_or(QString());
+}
+
+bool PanelViews::isFocusPhase(int phase)
+{
+    return phase == int(FocusSession::Phase::focus);
 }
 
 PanelPage::Value PanelViews::activityPage(ActivityKind::Value activity)

@@ -58,6 +58,8 @@ public:
     Q_INVOKABLE static QString tabHelp(PanelPage::Value page);
     // The add button's help; "" on pages that cannot add.
     Q_INVOKABLE static QString addHelp(PanelPage::Value page);
+    // Whether a focus session's phase (FocusSession.phase) is the focus itself, not a break or idle.
+    Q_INVOKABLE static bool isFocusPhase(int phase);
     // The page an open live activity opens when tapped.
     Q_INVOKABLE static PanelPage::Value activityPage(ActivityKind::Value activity);
     // The agents page's application icon for the icon cache, "" when the
@@ -72,6 +74,7 @@ public:
 
     Q_INVOKABLE static QString waitingText(int count);
     Q_INVOKABLE static QString waitingAccessibleName(int count);
+    Q_INVOKABLE static QString assistantName() { return defaultAssistantName; }
     Q_INVOKABLE static QString talkHelp();
     Q_INVOKABLE static QString talkAccessibleName();
     Q_INVOKABLE static QColor pageIconColor(const QColor& accent);

@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <vector>
 
 using namespace std::chrono_literals;
 using Kind = CompactActivityKind;
@@ -143,14 +145,18 @@ TEST_F(CorvelModelTest, GoSetsDirectionAndPlaysThePageCue)
         {"from a page outside the tabs by raw value", CorvelPage::apps, CorvelPage::plan, -1},
         {"to a page outside the tabs by raw value", CorvelPage::plan, CorvelPage::apps, 1},
     };
+    std::optional<CorvelModel::Change> duringPageChange;
+    QObject::connect(model.get(), &CorvelModel::pageChanged, model.get(),
+                     [&] { duringPageChange = model->change(); });
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         model->setPage(row.from);
         model->setPageDirection(0);
+        duringPageChange.reset();
         model->go(row.to);
         EXPECT_EQ(model->page(), row.to);
         EXPECT_EQ(model->pageDirection(), row.direction);
-        EXPECT_EQ(model->change(), CorvelModel::Change::snappy);
+        EXPECT_EQ(duringPageChange, CorvelModel::Change::snappy);
     }
     const std::size_t plays = silent->played().size();
     EXPECT_EQ(plays, 4u);
@@ -294,13 +300,20 @@ TEST_F(CorvelModelTest, WingsBubbleAndAccentInTheModel)
     EXPECT_EQ(model->bubbleFrame(600), std::nullopt);
 }
 
-TEST_F(CorvelModelTest, ApplyPublishesTheChangeKind)
+TEST_F(CorvelModelTest, ApplyPublishesTheChangeKindForThatChangeOnly)
 {
-    QSignalSpy kinds(model.get(), &CorvelModel::changeChanged);
+    // What a view animating the layout reads when the layout changes.
+    std::vector<CorvelModel::Change> seen;
+    QObject::connect(model.get(), &CorvelModel::layoutChanged, model.get(),
+                     [&] { seen.push_back(model->change()); });
     model->apply(CorvelModel::Change::open, [&] { model->setUserExpanded(true); });
-    EXPECT_EQ(model->change(), CorvelModel::Change::open);
+    EXPECT_EQ(seen, std::vector{CorvelModel::Change::open});
     EXPECT_EQ(model->presentation(), Presentation::hub(CorvelPage::dashboard));
-    EXPECT_EQ(kinds.count(), 1);
+    // Regression: the kind stayed set, so a later change nobody animated took the last curve.
+    EXPECT_EQ(model->change(), CorvelModel::Change::morph);
+    seen.clear();
+    model->setUserExpanded(false);
+    EXPECT_EQ(seen, std::vector{CorvelModel::Change::morph});
     EXPECT_EQ(model->preferredPage(), model->config().tabs.front());
     timer.setAlerting(true);
     EXPECT_EQ(model->preferredPage(), CorvelPage::timer);

@@ -1,7 +1,6 @@
 #include "UI/Kit/Tokens/Typo.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "Panel/PanelText.h"
 
 const std::array<Typo::Spec, 10>& Typo::specs()
 {
@@ -27,28 +26,17 @@ const Typo::Spec& Typo::spec(Style style)
 
 QStringList Typo::systemFamilies()
 {
-    return {QStringLiteral("Inter"), QStringLiteral("DejaVu Sans")};
+    return PanelText::families(false);
 }
 
 QStringList Typo::roundedFamilies()
 {
-    return {QStringLiteral("M PLUS 1"), QStringLiteral("DejaVu Sans")};
+    return PanelText::families(true);
 }
 
 QFont Typo::font(double points, QFont::Weight weight, bool rounded)
 {
-    QFont f;
-    f.setFamilies(rounded ? roundedFamilies() : systemFamilies());
-    // A point here is a device-independent pixel; QFont's pixel size is whole
-    // numbers only, so the fractional sizes (12.5, 10.5) go through the point
-    // size at the screen's logical resolution.
-    double dpi = 96.0;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        dpi = screen->logicalDotsPerInchY();
-    f.setPointSizeF(points * 72.0 / dpi);
-    f.setWeight(weight);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
+    return PanelText::font(points, weight, rounded);
 }
 
 QFont Typo::font(Style style)

@@ -9,13 +9,9 @@
 #include <string_view>
 
 // The type scale. Sizes are in the panel's points (device-independent
-// pixels) and do not follow the desktop's text scaling.
-//
-// The system font is Inter (Debian fonts-inter). The rounded design with
-// digits of equal width is M PLUS 1 (Debian fonts-mplus): round letterforms
-// whose default figures are tabular, which matters because this Qt has no
-// font-feature switch to turn on "tnum". Both fall back to DejaVu Sans,
-// whose digits are also of equal width.
+// pixels) and do not follow the desktop's text scaling. The fonts are the
+// panel's (PanelText), the ones its layout rules measure with: Inter, and
+// M PLUS 1 for the rounded design with digits of equal width.
 class Typo : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -4,6 +4,7 @@
 #include "UI/Kit/Tokens/MotionRules.h"
 #include "UI/Kit/Tokens/Palette.h"
 #include "UI/Kit/Tokens/Typo.h"
+#include "Panel/PanelText.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -114,6 +115,24 @@ TEST(Typo, RoundedDesignHasDigitsOfEqualWidth)
         const double eight = metrics.horizontalAdvance(QStringLiteral("8888"));
         EXPECT_NEAR(one, eight, 0.01) << Typo::spec(style).name;
     }
+}
+
+TEST(Typo, LayoutRulesMeasureInTheFontsTheViewsDraw)
+{
+    // Regression: the panel's rules measured in the desktop's font while the
+    // views drew in Inter, so wings came out too wide and a one-line subtitle
+    // was given two lines.
+    EXPECT_EQ(PanelText::font(12.5, QFont::DemiBold), Typo::make(12.5, 600));
+    EXPECT_EQ(PanelText::font(13, QFont::Medium), Typo::font(Typo::Style::body));
+    for (const QString& name : {QStringLiteral("Terminal"), QStringLiteral("Visual Studio Code"),
+                                QStringLiteral("Wireshark Network Analyzer")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(PanelText::width(name, 12.5, QFont::DemiBold),
+                  std::ceil(QFontMetricsF(Typo::make(12.5, 600)).horizontalAdvance(name)));
+    }
+    if (QFontInfo(Typo::font(Typo::Style::body)).family() != QLatin1String("Inter"))
+        GTEST_SKIP() << "Inter (fonts-inter) is not installed";
+    EXPECT_EQ(QFontInfo(PanelText::font(13, QFont::Medium)).family(), QStringLiteral("Inter"));
 }
 
 TEST(MotionRules, SpeedSettingIsClampedAndZeroMeansOne)

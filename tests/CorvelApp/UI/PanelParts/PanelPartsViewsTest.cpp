@@ -633,6 +633,52 @@ TEST_F(PanelPartsViews, AlertBannerGlyphs)
     EXPECT_EQ(prop(view.find(QStringLiteral("pieceAgentMark")), "status"), QVariant());
 }
 
+TEST_F(PanelPartsViews, ShortNotchFitsTheGlyphsInsideTheBody)
+{
+    // The usual desktop has no notch: a 24-point virtual one. Regression: the
+    // closed panel's agent mark (30 points with its ring) and the banner's
+    // glyphs stuck out of the 24-point body and were cut.
+    model->setGeometry(NotchGeometry{false, QSizeF(190, 24), 756, 982});
+    agents.loadSingleDemo(QStringLiteral("claude"));
+    show(CompactActivity::agent());
+    const auto inside = [](const QQuickItem* item, const QQuickItem* root) {
+        const QRectF box = item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
+        return box.top() >= 0.99 - 0.01 && box.bottom() <= 23.01;
+    };
+    {
+        QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
+        ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
+        view.settle(200);
+        QQuickItem* mark = view.find(QStringLiteral("pieceAgentMark"));
+        ASSERT_TRUE(mark);
+        EXPECT_TRUE(inside(mark, view.root())) << "the mark is fitted to 22 points";
+        const QRectF box = mark->mapRectToItem(view.root(), QRectF(0, 0, mark->width(), mark->height()));
+        EXPECT_NEAR(box.height(), 22, 0.01);
+        // The ring follows the tile's rounded square instead of crossing its corners.
+        QQuickItem* ring = view.find(QStringLiteral("agentRing"));
+        QQuickItem* tile = view.find(QStringLiteral("agentTile"));
+        EXPECT_NEAR(ring->property("radius").toDouble(), tile->property("radius").toDouble() + 3, 1e-9);
+        view.save(QStringLiteral("compact-short-notch-agent"));
+    }
+    for (const AlertGlyph& glyph : {AlertGlyph::agent(false), AlertGlyph::app(QStringLiteral("org.example.App")),
+                                    AlertGlyph::symbol(QStringLiteral("bell.fill"))}) {
+        CorvelAlert alert = bannerAlert(QStringLiteral("Short notch"), QStringLiteral("The glyph fits the row."), {}, 0);
+        alert.glyph = glyph;
+        model->alerts().post(alert);
+        model->refresh();
+        QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nAlertBanner {}"), withModel());
+        ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
+        view.settle(400);
+        QQuickItem* piece = view.find(QStringLiteral("bannerGlyph"));
+        ASSERT_TRUE(piece);
+        const QRectF box = piece->mapRectToItem(view.root(), QRectF(0, 0, piece->width(), piece->height()));
+        EXPECT_GE(box.top(), 1 - 0.01) << glyph.value.index();
+        EXPECT_LE(box.bottom(), 23 + 0.01) << glyph.value.index();
+        view.save(QStringLiteral("banner-short-notch-%1").arg(glyph.value.index()));
+        model->alerts().dismiss(alert.id);
+    }
+}
+
 TEST_F(PanelPartsViews, RegionsRevealOnceAndButtonRowLaysOut)
 {
     QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\n"

@@ -9,6 +9,8 @@
 #include "UI/PanelViews/PanelViews.h"
 #include "Base/SoundKit.h"
 #include "UI/PanelViews/SplitBox.h"
+#include "UI/Kit/Tokens/MotionCurve.h"
+#include "UI/Kit/Tokens/MotionRules.h"
 
 #include "Modules/Account/AccountState.h"
 #include "Modules/Agents/AgentsState.h"
@@ -24,6 +26,7 @@
 
 #include "TempDir.h"
 
+#include <QLineF>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -385,4 +388,111 @@ TEST_F(RootViewTest, EffectsPlayOnTheModelsRequestsAtTheMotionFactor)
     for (const char* name : {"bounceEffect", "squeezeEffect", "shakeEffect"})
         EXPECT_FALSE(effect(name)->property("running").toBool()) << name;
     EXPECT_FALSE(find("shakeOutline")->isVisible()) << "the red flash is gone";
+}
+
+namespace {
+
+QRectF sceneRect(const QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+} // namespace
+
+TEST_F(RootViewTest, TaggedPiecesGlideFromTheClosedPanelIntoTheActivity)
+{
+    media.loadDemo(QStringLiteral("Weightless"));
+    model->forcedCompact = CompactActivity::media();
+    model->refresh();
+    makeView();
+    QQuickItem* compactLead = find("compactLeading");
+    ASSERT_TRUE(compactLead);
+    const QRectF closed = sceneRect(compactLead);
+    ASSERT_GT(closed.height(), 0);
+
+    model->apply(CorvelModel::Change::open, [&] { model->setExpandedActivity(CompactActivity::media()); });
+    // The new content has laid itself out and its glide has begun.
+    QCoreApplication::processEvents();
+    QQuickItem* music = find("musicActivity");
+    ASSERT_TRUE(music);
+    QQuickItem* cover = find("musicCover");
+    QQuickItem* lead = cover->parentItem(); // the activity's leading region
+    const QRectF start = sceneRect(lead);
+    settle();
+    const QRectF rest = sceneRect(lead);
+    const double travel = QLineF(rest.center(), closed.center()).length();
+    ASSERT_GT(travel, 10) << "the activity's glyph rests elsewhere than the closed panel's";
+    // The glide has begun where the closed panel's glyph was (the sped-up
+    // spring may already have moved it a little).
+    EXPECT_LT(QLineF(start.center(), closed.center()).length(), 0.25 * travel)
+        << "starts where the closed panel's glyph was";
+    EXPECT_LT(std::abs(start.height() - closed.height()), 0.25 * std::abs(rest.height() - closed.height()));
+    EXPECT_NEAR(rest.height(), lead->height(), 0.01) << "and comes to rest at its own place and size";
+    view->save(QStringLiteral("root-glide-rest"));
+
+    // Back to the closed panel: the glyph glides back from the activity.
+    model->apply(CorvelModel::Change::collapse, [&] { model->setExpandedActivity(std::nullopt); });
+    QCoreApplication::processEvents();
+    const QRectF back = sceneRect(compactLead);
+    EXPECT_LT(QLineF(back.center(), rest.center()).length(), 0.25 * travel);
+    settle();
+    EXPECT_NEAR(sceneRect(compactLead).center().x(), closed.center().x(), 0.5);
+}
+
+TEST_F(RootViewTest, AReplacedBannerLeavesWithTheExitTransition)
+{
+    model->alerts().post(notice(QStringLiteral("First")));
+    model->refresh();
+    makeView();
+    QQuickItem* slot0 = find("bannerSlot0");
+    QQuickItem* slot1 = find("bannerSlot1");
+    ASSERT_TRUE(slot0 && slot1);
+    EXPECT_TRUE(slot0->isVisible());
+    EXPECT_FALSE(slot1->isVisible());
+
+    CorvelAlert second = notice(QStringLiteral("Second"));
+    second.kind = CorvelAlert::Kind::agentInput;
+    while (std::optional<CorvelAlert> head = model->alerts().head())
+        model->alerts().dismiss(head->id);
+    model->alerts().post(second);
+    model->refresh();
+    ASSERT_EQ(model->shownAlert()->title, QStringLiteral("Second"));
+    // The old banner is still drawn, on its way out; the new one is in at once.
+    EXPECT_TRUE(slot0->isVisible());
+    EXPECT_EQ(slot0->property("banner").value<QQuickItem*>()->property("parts").value<QObject*>()->property("title"),
+              QStringLiteral("First"));
+    EXPECT_TRUE(slot1->isVisible());
+    EXPECT_DOUBLE_EQ(slot1->opacity(), 1);
+    settle();
+    EXPECT_FALSE(slot0->isVisible()) << "gone once its exit played";
+    EXPECT_TRUE(shown("bannerSlot1"));
+}
+
+TEST_F(RootViewTest, AnUnanimatedChangeAfterAnAnimatedOneMorphs)
+{
+    makeView();
+    const auto curveMs = [&] { return view->root()->property("layoutCurve").value<MotionCurve>().duration; };
+    model->apply(CorvelModel::Change::snappy, [&] { model->setPeek(true); });
+    const int morph = MotionCurve::from(MotionRules::curve(MotionRules::Token::morph, 0.05, false)).duration;
+    EXPECT_EQ(curveMs(), morph) << "the kind does not outlive its change";
+}
+
+TEST_F(RootViewTest, HeaderTalkButtonShowsTheLivingMascot)
+{
+    model->setUserExpanded(true);
+    makeView();
+    QQuickItem* mascot = find("headerMascot");
+    ASSERT_TRUE(mascot);
+    EXPECT_TRUE(mascot->isVisible());
+    EXPECT_DOUBLE_EQ(mascot->width(), 28);
+    EXPECT_DOUBLE_EQ(mascot->property("size").toDouble(), 25);
+    EXPECT_TRUE(mascot->property("running").toBool());
+    EXPECT_FALSE(mascot->property("tappable").toBool());
+    EXPECT_EQ(mascot->property("spoken").toString(), QStringLiteral("Pemble"));
+    view->save(QStringLiteral("root-hub-mascot"));
+
+    // Closed, the header is hidden and the mascot stops.
+    model->setUserExpanded(false);
+    settle();
+    EXPECT_FALSE(mascot->property("running").toBool());
 }
