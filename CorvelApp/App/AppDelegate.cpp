@@ -104,10 +104,12 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::applicationWillTerminate()
 {
-    // The running focus session is written at once (the blocking rules have
-    // nothing to write until blocking exists).
-    if (m_root)
+    // A last usage sample, then the running focus session is written at once
+    // (the blocking rules have nothing to write until blocking exists).
+    if (m_root) {
+        m_root->sampleUsage();
         m_root->features().focus().persistNow();
+    }
 }
 
 QString AppDelegate::permissionLine(const PermissionProbe& probe)

@@ -11,6 +11,7 @@
 #include "Modules/Features.h"
 #include "Modules/Garden/GardenHooks.h"
 #include "Modules/System/BluetoothBattery.h"
+#include "Modules/Usage/UsageTracker.h"
 #include "Panel/CorvelController.h"
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
@@ -18,6 +19,7 @@
 #include "Platform/AppLauncher.h"
 #include "Platform/ClockEvents.h"
 #include "Platform/DisplayPower.h"
+#include "Platform/IdleTime.h"
 #include "Platform/LinuxCaptureDevices.h"
 #include "Platform/PasteKeys.h"
 #include "Platform/Pasteboard.h"
@@ -84,8 +86,8 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     m_profile = std::make_unique<LinuxPowerProfile>();
     m_clockEvents = std::make_unique<LinuxClockEvents>();
     m_powerGate = std::make_unique<PowerGate>(DayClock::systemClock(), *m_session, *m_display, *m_profile);
-    m_dayClock = std::make_unique<DayClock>(DayClock::systemClock(), DayClock::currentCalendar(), *m_clockEvents,
-                                            *m_session);
+    m_dayClock = std::make_unique<DayClock>(DayClock::systemClock(), DayClock::currentCalendar(),
+                                            *m_clockEvents, *m_session);
 
     m_devices = std::make_unique<LinuxCaptureDevices>();
     const CorvelControllerOptions& o = m_options.controller;
@@ -132,8 +134,8 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     if (LaunchTrace::enabled())
         services.launchMark = [](const QString& label) { LaunchTrace::mark(label.toStdString()); };
     services.hostView = [this](CorvelPanel& panel, CorvelModel& model) { hostView(panel, model); };
-    services.batteryLevel = [battery = m_bluetoothBattery.get()](const QString& name,
-                                                                 std::function<void(std::optional<int>)> answer) {
+    services.batteryLevel = [battery = m_bluetoothBattery.get()](
+                                const QString& name, std::function<void(std::optional<int>)> answer) {
         battery->level(name, std::move(answer));
     };
     services.debugLine = [](const QString& line) {
@@ -162,6 +164,8 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     // The garden follows the days and the focus sessions.
     GardenHooks::followDays(*m_dayClock, m_features->garden(), m_features->focus());
 
+    startUsage();
+
     if (m_options.render) {
         m_render = std::make_unique<PanelRender>(m_root, *m_options.render);
         connect(m_render.get(), &PanelRender::finished, this, &AppRoot::renderFinished);
@@ -170,6 +174,46 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
 }
 
 AppRoot::~AppRoot() = default;
+
+void AppRoot::startUsage()
+{
+    // Time at the machine and with the panel open, day by day. A demonstration
+    // account shows made-up days; only a run that keeps files writes them.
+    const corvel::SysTime now = std::chrono::system_clock::now();
+    const corvel::Calendar calendar = corvel::Calendar::current();
+    const bool demoAccount = m_features->account().mode().isFake();
+    std::optional<UsageStore> store;
+    if (m_options.keepsFiles && !demoAccount)
+        store.emplace(corvel::CorvelPaths::supportDirectory() / "usage.json");
+    std::optional<UsageLedger> seed;
+    if (demoAccount)
+        seed = UsageLedger::demo(now, calendar);
+    m_usage = std::make_unique<UsageTracker>(std::move(store), calendar, std::move(seed), now);
+    if (m_usage->loadStatus() == UsageStore::Status::damaged)
+        qWarning("usage.json could not be read whole; it was set aside and the days it held are kept");
+
+    m_idle = std::make_unique<LinuxIdleTime>();
+    m_usage->idleSeconds = [idle = m_idle.get()] { return idle->idleSeconds(); };
+    m_usage->corvelOpen = [controller = QPointer<CorvelController>(m_controller.get())] {
+        if (!controller)
+            return false;
+        const Presentation::Kind kind = controller->model().presentation().kind();
+        return kind != Presentation::Kind::compact && kind != Presentation::Kind::idle;
+    };
+    if (m_features->garden().store())
+        m_usage->onActive = GardenHooks::activeTime(m_features->garden());
+    m_usageSync = std::make_unique<UsageSync>(
+        demoAccount, [account = &m_features->account()] { return account->signedIn(); }, *m_usage,
+        UsageSync::Api::standard());
+    if (m_options.keepsFiles && !m_options.render)
+        m_usage->start(m_session.get());
+}
+
+void AppRoot::sampleUsage()
+{
+    if (m_usage && m_usage->started())
+        m_usage->sample(std::chrono::system_clock::now());
+}
 
 CorvelModel& AppRoot::model()
 {
@@ -186,11 +230,13 @@ void AppRoot::hostView(CorvelPanel& panel, CorvelModel& model)
     m_viewPanel = &panel;
     m_viewModel = &model;
     QQmlComponent component(m_engine.get());
-    component.setData("import Quelby.PanelViews\nCorvelRootView {}\n", QUrl(QStringLiteral("qrc:/quelby/Panel.qml")));
+    component.setData("import Quelby.PanelViews\nCorvelRootView {}\n",
+                      QUrl(QStringLiteral("qrc:/quelby/Panel.qml")));
     // A component in error must not be instantiated (this Qt crashes on it).
-    QObject* object = component.isReady() ? component.createWithInitialProperties(
-                                                {{QStringLiteral("model"), QVariant::fromValue(&model)}})
-                                          : nullptr;
+    QObject* object =
+        component.isReady()
+            ? component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}})
+            : nullptr;
     m_root = qobject_cast<QQuickItem*>(object);
     if (!m_root) {
         delete object;
@@ -211,7 +257,8 @@ void AppRoot::hostView(CorvelPanel& panel, CorvelModel& model)
     updateShape();
 
     if (!canShow())
-        qCWarning(lcPanel, "the panel cannot show on a screen. %s", qPrintable(CorvelPanel::unavailableReason()));
+        qCWarning(lcPanel, "the panel cannot show on a screen. %s",
+                  qPrintable(CorvelPanel::unavailableReason()));
 }
 
 void AppRoot::updateShape()

@@ -26,6 +26,7 @@ class Features;
 class GlobalInput;
 class HotKey;
 class HotKeys;
+class IdleTime;
 class KitServices;
 class Pasteboard;
 class PasteKeys;
@@ -35,6 +36,8 @@ class PowerProfile;
 class QQmlEngine;
 class SessionEvents;
 class SoundKit;
+class UsageSync;
+class UsageTracker;
 class Workspace;
 
 // The composition root: builds every service and state of the process from
@@ -71,6 +74,10 @@ public:
 
     // Brings the panel to the front (a second launch asks for it).
     void bringToFront();
+    // The usage tracker: how long the user is at the machine and the panel open.
+    UsageTracker& usage() { return *m_usage; }
+    // A last usage sample, as the app quits (only when the tracker runs).
+    void sampleUsage();
 
 Q_SIGNALS:
     // The "--render=" picture was written (or could not be); such a run ends then.
@@ -79,6 +86,7 @@ Q_SIGNALS:
 private:
     void hostView(CorvelPanel& panel, CorvelModel& model);
     void updateShape();
+    void startUsage();
 
     LaunchOptions m_options;
     // Declared in the order they are made; destroyed the other way round, so
@@ -105,6 +113,9 @@ private:
     std::unique_ptr<CorvelController> m_controller;
     std::unique_ptr<HotKeys> m_hotKeys;
     std::unique_ptr<HotKey> m_paletteKey;
+    std::unique_ptr<IdleTime> m_idle;
+    std::unique_ptr<UsageTracker> m_usage;
+    std::unique_ptr<UsageSync> m_usageSync;
     QPointer<QQuickItem> m_root;
     QPointer<CorvelPanel> m_viewPanel;
     CorvelModel* m_viewModel = nullptr;

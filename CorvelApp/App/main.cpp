@@ -7,6 +7,7 @@
 #include "App/SingleInstance.h"
 #include "Base/DevArgs.h"
 #include "Base/LaunchOptions.h"
+#include "Platform/QuitSignals.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -36,6 +37,10 @@ int main(int argc, char** argv)
         LaunchTrace::watchMainThread();
     // Before the first window, which keeps the backend it was made with.
     SceneBackend::apply();
+
+    // The end of the session (or Ctrl+C) quits in order, so the quit sequence runs.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &app, &QCoreApplication::quit);
 
     AppDelegate delegate(std::move(options));
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);

@@ -1,10 +1,12 @@
 #include "Modules/Features.h"
 
 #include "Base/Defaults.h"
+#include "Modules/Command/CommandBindings.h"
 #include "Modules/Focus/AmbientPlayer.h"
 #include "Modules/Garden/GardenHooks.h"
 #include "Platform/QtAudioOutput.h"
-#include "Modules/Command/CommandBindings.h"
+
+#include <CorvelCore/AgentRegistry.h>
 
 namespace {
 
@@ -97,16 +99,21 @@ Features::Features(const Environment& environment, QObject* parent)
       m_clipboard(clipboardSetup(environment, defaultsOf(environment, m_ownDefaults))),
       m_privacy(environment.captureDevices),
       m_weather(weatherSetup(environment, defaultsOf(environment, m_ownDefaults))),
-      m_notes(environment.supportDirectory / "notes.json"),
-      m_focus(focusEnvironment(environment)),
+      m_notes(environment.supportDirectory / "notes.json"), m_focus(focusEnvironment(environment)),
       m_garden(gardenStore(environment), corvel::Calendar::current(), {}, gardenSeed(environment)),
       m_planner(environment.supportDirectory / "planner.json"),
       m_pemble(environment.supportDirectory / "pemble", environment.startsAssistant),
       m_plan(m_planner, m_tasks, m_focus, planFile(environment))
 {
     GardenHooks::shareStreak(m_garden, m_focus);
-    if (m_garden.store())
+    if (m_garden.store()) {
         GardenHooks::install(m_garden, m_focus, m_tasks);
+        // Finished agent runs count toward the garden too.
+        m_agents.onRunFinished = [grow = GardenHooks::runFinished(m_garden)](corvel::AgentKind kind,
+                                                                             std::optional<QString> origin) {
+            grow(corvel::rawValue(kind), origin ? std::optional(origin->toStdString()) : std::nullopt);
+        };
+    }
     bindCommands(*this, environment.launcher);
     m_hub.setLauncher(environment.launcher);
     // Running windows are told apart by the installed applications they belong to.

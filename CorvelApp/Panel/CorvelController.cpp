@@ -111,28 +111,29 @@ void CorvelController::construct()
         f.stats().loadDemo();
     } else if (m_services.startsFeatures) {
         if (m_services.powerGate)
-            f.system().setAwakeCheck([gate = QPointer<PowerGate>(m_services.powerGate)] { return !gate || gate->awake(); });
+            f.system().setAwakeCheck(
+                [gate = QPointer<PowerGate>(m_services.powerGate)] { return !gate || gate->awake(); });
         timed("system.start", [&] { f.system().start(); });
     }
 
     // Capture devices are probed while the user is there.
     PrivacyState& privacy = f.privacy();
     if (m_services.powerGate)
-        privacy.setAwakeCheck([gate = QPointer<PowerGate>(m_services.powerGate)] { return !gate || gate->awake(); });
+        privacy.setAwakeCheck(
+            [gate = QPointer<PowerGate>(m_services.powerGate)] { return !gate || gate->awake(); });
     privacy.setTickCounter([] { TimerTrace::tick(QStringLiteral("privacy")); });
     if (m_services.startsFeatures)
         timed("privacy.start", [&] { privacy.start(); });
 
     model.alerts().setAutoDismiss(!o.pinned);
     const bool pinned = o.pinned;
-    model.alerts().setFocusCheck([this, pinned] {
-        return !pinned && m_features.focus().phase() == FocusSession::Phase::focus;
-    });
+    model.alerts().setFocusCheck(
+        [this, pinned] { return !pinned && m_features.focus().phase() == FocusSession::Phase::focus; });
 
     if (o.unlock) {
-        CorvelAlert unlock = banner(CorvelAlert::Kind::unlock, QStringLiteral("Welcome back"), QString(), QString(),
-                                    AlertGlyph::symbol(QStringLiteral("bell.fill")), PanelColors::green(), {}, 2.6,
-                                    QStringLiteral("unlock"));
+        CorvelAlert unlock = banner(CorvelAlert::Kind::unlock, QStringLiteral("Welcome back"), QString(),
+                                    QString(), AlertGlyph::symbol(QStringLiteral("bell.fill")),
+                                    PanelColors::green(), {}, 2.6, QStringLiteral("unlock"));
         unlock.ttl = 3;
         unlock.sound = SoundKit::Cue::unlock;
         post(std::move(unlock));
@@ -140,10 +141,10 @@ void CorvelController::construct()
     if (o.notice) {
         post(batteryAlert(18));
         if (o.notice2) {
-            CorvelAlert second =
-                banner(CorvelAlert::Kind::notice, QStringLiteral("Second notice"),
-                       QStringLiteral("Shown right after the first one."), QStringLiteral("2"),
-                       AlertGlyph::symbol(QStringLiteral("bell.fill")), PanelColors::accent(), {}, 4.5, std::nullopt);
+            CorvelAlert second = banner(CorvelAlert::Kind::notice, QStringLiteral("Second notice"),
+                                        QStringLiteral("Shown right after the first one."),
+                                        QStringLiteral("2"), AlertGlyph::symbol(QStringLiteral("bell.fill")),
+                                        PanelColors::accent(), {}, 4.5, std::nullopt);
             second.sound = SoundKit::Cue::close;
             post(std::move(second));
         }
@@ -151,14 +152,18 @@ void CorvelController::construct()
 
     if (!o.demo) {
         // A rendered picture shows the scenario, not what plays on this desktop.
-        if (!m_options.render && m_services.startsFeatures)
+        if (!m_options.render && m_services.startsFeatures) {
             timed("media.start", [&] { f.media().start(); });
+            // The history records copies from here on when its switch is on.
+            timed("clipboard.start", [&] { f.clipboard().updateWatch(); });
+        }
         if (o.focusDemo)
             applyFocusDemo();
     } else {
         f.calendar().loadDemo(m_services.clock());
         if (o.demoMedia)
-            f.media().loadDemo(o.demoTitle ? std::optional(QString::fromStdString(*o.demoTitle)) : std::nullopt);
+            f.media().loadDemo(o.demoTitle ? std::optional(QString::fromStdString(*o.demoTitle))
+                                           : std::nullopt);
         // The agents demonstration the launch options choose.
         if (o.demoAgents == "single") {
             f.agents().loadSingleDemo(QStringLiteral("claude"), m_services.clock());
@@ -193,7 +198,8 @@ void CorvelController::construct()
     if (o.demoAlert)
         postDemoAlert(QString::fromStdString(*o.demoAlert));
     if (o.weatherAt) {
-        const QStringList pieces = QString::fromStdString(*o.weatherAt).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QStringList pieces =
+            QString::fromStdString(*o.weatherAt).split(QLatin1Char(','), Qt::SkipEmptyParts);
         std::vector<double> numbers;
         for (const QString& piece : pieces) {
             bool ok = false;
@@ -204,6 +210,8 @@ void CorvelController::construct()
         if (numbers.size() == 2)
             f.weather().fixed = WeatherState::Coordinate{numbers[0], numbers[1]};
     }
+    if (o.weatherDemo)
+        f.weather().loadDemo();
     if (o.compactApp && f.apps().frontmost())
         model.forcedCompact = CompactActivity::app(*f.apps().frontmost());
     if (o.page)
@@ -220,7 +228,8 @@ void CorvelController::construct()
     connect(&model, &CorvelModel::expandRequested, this, [this] { expand(std::nullopt); });
     if (m_options.dropDemoNow)
         model.setDropMode(true);
-    connect(&model, &CorvelModel::hubRequested, this, [this](std::optional<CorvelPage> page) { expand(page); });
+    connect(&model, &CorvelModel::hubRequested, this,
+            [this](std::optional<CorvelPage> page) { expand(page); });
     connect(&model, &CorvelModel::alertActionPressed, this, [this](const CorvelAlert& alert, int index) {
         if (index >= 0 && index < alert.actions.size() && alert.actions.at(index).run)
             alert.actions.at(index).run();
@@ -286,7 +295,8 @@ void CorvelController::makePanel()
         m_services.launchMark(QStringLiteral("panel first shown"));
     applyPassThrough();
     for (QScreen* screen : QGuiApplication::screens())
-        connect(screen, &QScreen::geometryChanged, this, &CorvelController::screensChanged, Qt::UniqueConnection);
+        connect(screen, &QScreen::geometryChanged, this, &CorvelController::screensChanged,
+                Qt::UniqueConnection);
 }
 
 void CorvelController::screensChanged()
@@ -301,22 +311,24 @@ void CorvelController::screensChanged()
         return;
     }
     const NotchGeometry current = m_model->geometry();
-    const QRectF frame = ScreenSpace::of(QGuiApplication::primaryScreen()).toPlatform(QRectF(m_panel->geometry()));
+    const QRectF frame =
+        ScreenSpace::of(QGuiApplication::primaryScreen()).toPlatform(QRectF(m_panel->geometry()));
     if (*geometry == current && std::abs(frame.center().x() - geometry->centerX) < 0.5)
         return;
     m_model->setGeometry(*geometry);
     m_panel->placeAt(m_model->geometry());
     for (QScreen* screen : QGuiApplication::screens())
-        connect(screen, &QScreen::geometryChanged, this, &CorvelController::screensChanged, Qt::UniqueConnection);
+        connect(screen, &QScreen::geometryChanged, this, &CorvelController::screensChanged,
+                Qt::UniqueConnection);
 }
 
 void CorvelController::showUnlock()
 {
     if (m_options.controller.pinned || m_model->userExpanded() || m_model->commandOpen())
         return;
-    CorvelAlert alert = banner(CorvelAlert::Kind::unlock, QStringLiteral("Welcome back"), QString(), QString(),
-                               AlertGlyph::symbol(QStringLiteral("bell.fill")), PanelColors::green(), {}, 2.6,
-                               QStringLiteral("unlock"));
+    CorvelAlert alert = banner(CorvelAlert::Kind::unlock, QStringLiteral("Welcome back"), QString(),
+                               QString(), AlertGlyph::symbol(QStringLiteral("bell.fill")),
+                               PanelColors::green(), {}, 2.6, QStringLiteral("unlock"));
     alert.ttl = 3;
     alert.sound = SoundKit::Cue::unlock;
     post(std::move(alert));
@@ -337,8 +349,8 @@ CorvelAlert CorvelController::batteryAlert(int percent)
     const QString level = QString::number(percent);
     CorvelAlert alert = banner(CorvelAlert::Kind::lowBattery, QStringLiteral("Low Battery"),
                                level + QStringLiteral("% remaining. Plug in soon."), level + QLatin1Char('%'),
-                               AlertGlyph::symbol(QStringLiteral("battery.25percent")), PanelColors::red(), {}, 4.5,
-                               QStringLiteral("battery"));
+                               AlertGlyph::symbol(QStringLiteral("battery.25percent")), PanelColors::red(),
+                               {}, 4.5, QStringLiteral("battery"));
     alert.sound = SoundKit::Cue::close;
     return alert;
 }
@@ -347,15 +359,17 @@ std::optional<CorvelAlert> CorvelController::demoBanner(const QString& name)
 {
     using Kind = CorvelAlert::Kind;
     if (name == QLatin1String("mail"))
-        return banner(Kind::liveMail, QStringLiteral("Robin Vale"), QStringLiteral("Re: Launch checklist for Friday"),
-                      QStringLiteral("now"), AlertGlyph::logo(QStringLiteral("gmail")), PanelColors::coral(),
+        return banner(Kind::liveMail, QStringLiteral("Robin Vale"),
+                      QStringLiteral("Re: Launch checklist for Friday"), QStringLiteral("now"),
+                      AlertGlyph::logo(QStringLiteral("gmail")), PanelColors::coral(),
                       {idle(QStringLiteral("Open")), idle(QStringLiteral("Add to tasks"))}, 5,
                       QStringLiteral("demo-mail"));
     if (name == QLatin1String("calendar"))
         return banner(Kind::liveCalendar, QStringLiteral("Design sync"),
                       QStringLiteral("Fri 3:00 to 3:30 PM, from Robin"), QStringLiteral("Invite"),
                       AlertGlyph::logo(QStringLiteral("googlecalendar")), PanelColors::accent(),
-                      {idle(QStringLiteral("Open")), idle(QStringLiteral("Join"))}, 5, QStringLiteral("demo-cal"));
+                      {idle(QStringLiteral("Open")), idle(QStringLiteral("Join"))}, 5,
+                      QStringLiteral("demo-cal"));
     if (name == QLatin1String("github"))
         return banner(Kind::liveGitHub, QStringLiteral("Review requested"),
                       QStringLiteral("example-org/example-app: Add shield rules"), QStringLiteral("now"),
@@ -370,8 +384,9 @@ std::optional<CorvelAlert> CorvelController::demoBanner(const QString& name)
                       QStringLiteral("demo-shield"));
     if (name == QLatin1String("digest"))
         return banner(Kind::digest, QStringLiteral("While you focused"), QStringLiteral("3 emails, 1 invite"),
-                      QStringLiteral("4"), AlertGlyph::symbol(QStringLiteral("leaf.fill")), PanelColors::accent(),
-                      {idle(QStringLiteral("Show"))}, 5, QStringLiteral("demo-digest"));
+                      QStringLiteral("4"), AlertGlyph::symbol(QStringLiteral("leaf.fill")),
+                      PanelColors::accent(), {idle(QStringLiteral("Show"))}, 5,
+                      QStringLiteral("demo-digest"));
     if (name == QLatin1String("notice"))
         return banner(Kind::notice, QStringLiteral("Copied to the Tray"), QString(), QString(),
                       AlertGlyph::symbol(QStringLiteral("tray.full.fill")), PanelColors::accent(), {}, 3,
@@ -388,8 +403,8 @@ void CorvelController::postDemoAlert(const QString& name)
     if (name == QLatin1String("focusdone"))
         showFocusAlertDemo(QStringLiteral("done"));
     else if (name == QLatin1String("reminder") || name == QLatin1String("withered") ||
-             name == QLatin1String("resume") || name == QLatin1String("break") || name == QLatin1String("badge") ||
-             name == QLatin1String("short"))
+             name == QLatin1String("resume") || name == QLatin1String("break") ||
+             name == QLatin1String("badge") || name == QLatin1String("short"))
         showFocusAlertDemo(name);
     else if (name == QLatin1String("battery"))
         post(batteryAlert(18));

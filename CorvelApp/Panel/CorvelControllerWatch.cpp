@@ -80,10 +80,12 @@ void CorvelController::observeModules()
         later([this] { refreshResting(false); });
     });
     later([this] { refreshResting(false); });
-    connect(&f.agents(), &AgentsState::sessionsChanged, this, [this] { refreshResting(false); },
-            Qt::QueuedConnection);
+    connect(
+        &f.agents(), &AgentsState::sessionsChanged, this, [this] { refreshResting(false); },
+        Qt::QueuedConnection);
     later([this] { refreshResting(false); });
-    connect(&f.agents(), &AgentsState::alertChanged, this, &CorvelController::syncAgentAlert, Qt::QueuedConnection);
+    connect(&f.agents(), &AgentsState::alertChanged, this, &CorvelController::syncAgentAlert,
+            Qt::QueuedConnection);
     later([this] { syncAgentAlert(); });
 
     // Power connected later (not at launch) plays the charging moment. The
@@ -133,7 +135,8 @@ void CorvelController::observeModules()
     }
 
     // The timer's ring is mirrored as a banner.
-    for (auto signal : {&TimerState::endDateChanged, &TimerState::pausedRemainingChanged, &TimerState::alertingChanged})
+    for (auto signal :
+         {&TimerState::endDateChanged, &TimerState::pausedRemainingChanged, &TimerState::alertingChanged})
         connect(&f.timer(), signal, this, [this] { later([this] { syncTimerAlert(true); }); });
     later([this] { syncTimerAlert(true); });
 
@@ -145,8 +148,8 @@ void CorvelController::observeModules()
 
     // The focus session's time and phase change the closed panel; leaving a
     // focus phase releases the alerts held back while it ran.
-    for (auto signal : {&FocusSession::phaseChanged, &FocusSession::endDateChanged,
-                        &FocusSession::pausedRemainingChanged})
+    for (auto signal :
+         {&FocusSession::phaseChanged, &FocusSession::endDateChanged, &FocusSession::pausedRemainingChanged})
         connect(&f.focus(), signal, this, [this] { later([this] { focusChanged(); }); });
     later([this] { focusChanged(); });
     connect(&f.focus(), &FocusSession::phaseChanged, this, [this] {
@@ -169,8 +172,9 @@ void CorvelController::observeModules()
         m_alertHovered = false;
         later([this] { handleMouse(true); });
     });
-    connect(&model, &CorvelModel::pageWillChange, this,
-            [this] { m_hotHistory = HotHistory{currentHotRect(), m_services.clock() + hoverMemory}; });
+    connect(&model, &CorvelModel::pageWillChange, this, [this] {
+        m_hotHistory = HotHistory{currentHotRect(), m_services.clock() + hoverMemory};
+    });
 
     // Choosing or speaking today's plan opens the panel.
     m_lastPlanMode = f.plan().mode();
@@ -203,17 +207,21 @@ void CorvelController::observeModules()
     later([this] { voiceChanged(); });
 
     for (auto signal : {&PrivacyState::cameraOnChanged, &PrivacyState::micOnChanged})
-        connect(&f.privacy(), signal, this, [this] { refreshResting(false); }, Qt::QueuedConnection);
+        connect(
+            &f.privacy(), signal, this, [this] { refreshResting(false); }, Qt::QueuedConnection);
     later([this] { refreshResting(false); });
 
     for (auto signal : {&SystemState::batteryPercentChanged, &SystemState::isChargingChanged})
         connect(&f.system(), signal, this, [this] {
-            later([this] { checkBattery(m_features.system().batteryPercent(), m_features.system().isCharging()); });
+            later([this] {
+                checkBattery(m_features.system().batteryPercent(), m_features.system().isCharging());
+            });
         });
     later([this] { checkBattery(m_features.system().batteryPercent(), m_features.system().isCharging()); });
 
     // Every app switch after launch may play the front-app moment.
-    connect(&f.apps(), &AppsState::switchTickChanged, this, &CorvelController::flashApp, Qt::QueuedConnection);
+    connect(&f.apps(), &AppsState::switchTickChanged, this, &CorvelController::flashApp,
+            Qt::QueuedConnection);
 
     // Polled features work only while their page shows.
     for (auto signal : {&CorvelModel::pageChanged, &CorvelModel::presentationChanged})
@@ -233,8 +241,12 @@ void CorvelController::updatePageActivity()
     const bool hub = m_model->presentation().kind() == Presentation::Kind::hub;
     m_pageActivity = ControllerRules::pageActivity(m_model->page(), hub);
     // Told on every change, also when a value stays the same.
-    if (!m_options.controller.demo)
+    if (!m_options.controller.demo) {
         m_features.stats().setActive(m_pageActivity.stats);
+        // The forecast asks the network and the location service: not for a picture.
+        if (!m_options.controller.weatherDemo && m_services.startsFeatures && !m_options.render)
+            m_features.weather().setActive(m_pageActivity.weather);
+    }
     Q_EMIT pageActivityChanged(m_pageActivity);
 }
 
@@ -263,7 +275,8 @@ QString CorvelController::today() const
 
 bool CorvelController::alreadyFired(const QString& day, const QString& key) const
 {
-    return ControllerRules::alreadyFired(m_services.defaults.stringList(firedKey).value_or(QStringList()), day, key);
+    return ControllerRules::alreadyFired(m_services.defaults.stringList(firedKey).value_or(QStringList()),
+                                         day, key);
 }
 
 void CorvelController::markFired(const QString& day, const QString& key)
@@ -296,7 +309,8 @@ void CorvelController::meetingTick()
     }
     if (!starting)
         return;
-    const auto startSeconds = std::chrono::duration_cast<std::chrono::seconds>(starting->start.time_since_epoch());
+    const auto startSeconds =
+        std::chrono::duration_cast<std::chrono::seconds>(starting->start.time_since_epoch());
     const QString key =
         QStringLiteral("meeting:") + starting->id + QLatin1Char(':') + QString::number(startSeconds.count());
     // Marked on the meeting's own day, so one around midnight is announced once.
@@ -307,12 +321,13 @@ void CorvelController::meetingTick()
 
     const bool hasLink = starting->link.has_value();
     const QString until = QLocale().toString(localTime(starting->end).time(), QLocale::ShortFormat);
-    CorvelAlert alert = alertOf(
-        CorvelAlert::Kind::meetingNow, starting->title,
-        hasLink ? QStringLiteral("Starting now. Join from here.")
-                : QStringLiteral("Starting now, until ") + until + QLatin1Char('.'),
-        QStringLiteral("Now"), AlertGlyph::symbol(hasLink ? QStringLiteral("video.fill") : QStringLiteral("calendar")),
-        starting->color, 20, 120, false, key);
+    CorvelAlert alert =
+        alertOf(CorvelAlert::Kind::meetingNow, starting->title,
+                hasLink ? QStringLiteral("Starting now. Join from here.")
+                        : QStringLiteral("Starting now, until ") + until + QLatin1Char('.'),
+                QStringLiteral("Now"),
+                AlertGlyph::symbol(hasLink ? QStringLiteral("video.fill") : QStringLiteral("calendar")),
+                starting->color, 20, 120, false, key);
     if (hasLink) {
         const QUrl link = *starting->link;
         alert.actions = {AlertAction{QStringLiteral("Join"), [link] { QDesktopServices::openUrl(link); }}};
@@ -325,11 +340,11 @@ CorvelAlert CorvelController::focusReminder()
 {
     FocusSession& focus = m_features.focus();
     const QString minutes = QString::number(focus.focusMinutes());
-    CorvelAlert alert = alertOf(CorvelAlert::Kind::focusReminder, QStringLiteral("Time to plant a tree"),
-                                QStringLiteral("Start a ") + minutes +
-                                    QStringLiteral(" minute session when you are ready."),
-                                QStringLiteral("Focus"), AlertGlyph::symbol(QStringLiteral("scope")),
-                                PanelColors::plum(), 10, 1800, false, QStringLiteral("focus-reminder"));
+    CorvelAlert alert =
+        alertOf(CorvelAlert::Kind::focusReminder, QStringLiteral("Time to plant a tree"),
+                QStringLiteral("Start a ") + minutes + QStringLiteral(" minute session when you are ready."),
+                QStringLiteral("Focus"), AlertGlyph::symbol(QStringLiteral("scope")), PanelColors::plum(), 10,
+                1800, false, QStringLiteral("focus-reminder"));
     QPointer<CorvelController> self(this);
     alert.actions = {AlertAction{QStringLiteral("Plant ") + minutes + QLatin1Char('m'), [self] {
                                      if (self)
@@ -380,10 +395,10 @@ void CorvelController::syncAgentAlert()
         return;
     m_lastAgentAlert = alert->id;
     const bool input = alert->kind == AgentAlertKind::needsInput;
-    CorvelAlert banner = alertOf(input ? CorvelAlert::Kind::agentInput : CorvelAlert::Kind::agentDone, alert->title,
-                                 alert->subtitle, input ? QStringLiteral("Needs input") : QStringLiteral("Done"),
-                                 AlertGlyph::agent(!input), input ? PanelColors::orange() : PanelColors::green(),
-                                 4.5, 120, true, QStringLiteral("agent"));
+    CorvelAlert banner = alertOf(
+        input ? CorvelAlert::Kind::agentInput : CorvelAlert::Kind::agentDone, alert->title, alert->subtitle,
+        input ? QStringLiteral("Needs input") : QStringLiteral("Done"), AlertGlyph::agent(!input),
+        input ? PanelColors::orange() : PanelColors::green(), 4.5, 120, true, QStringLiteral("agent"));
     QPointer<CorvelController> self(this);
     if (input) {
         const AgentAlert shown = *alert;
@@ -448,9 +463,11 @@ CorvelAlert CorvelController::deviceAlert(const DeviceEvent& event)
 {
     const QString kind = QString::fromLatin1(DeviceEvent::rawValue(event.kind));
     CorvelAlert alert = alertOf(
-        CorvelAlert::Kind::notice, event.name + (event.connected ? QStringLiteral(" connected") : QStringLiteral(" disconnected")),
-        event.connected ? QStringLiteral("Ready to use.") : QString(), QString(), AlertGlyph::symbol(event.symbol()),
-        PanelColors::accent(), 3.2, 8, false, QStringLiteral("device:") + kind + QLatin1Char(':') + event.name);
+        CorvelAlert::Kind::notice,
+        event.name + (event.connected ? QStringLiteral(" connected") : QStringLiteral(" disconnected")),
+        event.connected ? QStringLiteral("Ready to use.") : QString(), QString(),
+        AlertGlyph::symbol(event.symbol()), PanelColors::accent(), 3.2, 8, false,
+        QStringLiteral("device:") + kind + QLatin1Char(':') + event.name);
     alert.sound = event.connected ? SoundKit::Cue::on : SoundKit::Cue::off;
     return alert;
 }
@@ -554,7 +571,8 @@ void CorvelController::playMoment(const QString& name)
     } else if (name == QLatin1String("audio")) {
         flashAudio(QStringLiteral("AirPods Pro"));
     } else if (name == QLatin1String("devices")) {
-        CorvelAlert alert = deviceAlert(DeviceEvent{DeviceEvent::Kind::usb, QStringLiteral("Magic Keyboard"), true});
+        CorvelAlert alert =
+            deviceAlert(DeviceEvent{DeviceEvent::Kind::usb, QStringLiteral("Magic Keyboard"), true});
         alert.dedupeKey = QStringLiteral("device:demo");
         post(std::move(alert));
     }

@@ -14,7 +14,8 @@ bool launch(const QString& entryPath)
     std::string text;
     if (entryPath.isEmpty() || corvel::AtomicFile::read(entryPath.toStdString(), text))
         return false;
-    corvel::DesktopEntry entry = corvel::DesktopEntries::parse(text, corvel::DesktopEntries::currentLocaleKeys());
+    corvel::DesktopEntry entry =
+        corvel::DesktopEntries::parse(text, corvel::DesktopEntries::currentLocaleKeys());
     entry.path = entryPath.toStdString();
     const corvel::DesktopEntries::Command command = corvel::DesktopEntries::expandExec(entry.exec, entry);
     const std::vector<std::string>& words = command.arguments;

@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -51,6 +53,14 @@ public:
             m_process.kill();
             m_process.waitForFinished(5000);
         }
+    }
+
+    // Sends SIGTERM, as a session that ends does; whether the app then quit on its own with status 0.
+    bool terminateAndWait()
+    {
+        m_process.terminate();
+        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit &&
+               m_process.exitCode() == 0;
     }
 
     // Waits up to `timeout` for a line matching `pattern` after those already seen by earlier waits.
@@ -197,7 +207,8 @@ TEST_F(PanelLive, ThePointerOpensAndClosesThePanel)
     x.click();
     ASSERT_TRUE(app.waitFor(QStringLiteral("mode=expanded")))
         << "the click opened the idle panel (the hub at once)";
-    EXPECT_TRUE(eventually([&] { return x.clicksReceived() > before; })) << "the window beneath got the click";
+    EXPECT_TRUE(eventually([&] { return x.clicksReceived() > before; }))
+        << "the window beneath got the click";
 
     // Away from the panel it closes after the close delay.
     x.moveTo(756, 700);
@@ -223,6 +234,24 @@ TEST_F(PanelLive, ShiftedDayReachesTheDayClock)
     const std::optional<QString> line = app.waitFor(QStringLiteral("^DAYCLOCK day="), 10s);
     ASSERT_TRUE(line);
     EXPECT_EQ(*line, QStringLiteral("DAYCLOCK day=") + tomorrow);
+}
+
+TEST_F(PanelLive, TheEndOfTheSessionKeepsTodaysUsage)
+{
+    LiveApp app(dir, {});
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL "), 20s));
+    // A user at the machine: fresh input just before the session ends.
+    XClient x;
+    x.moveTo(40, 500);
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(app.terminateAndWait()) << "SIGTERM runs the quit sequence and ends cleanly";
+
+    std::ifstream file(dir / "data" / "Corvel" / "usage.json");
+    ASSERT_TRUE(file) << "the last usage sample is written on quit";
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    EXPECT_NE(text.find("\"" + today + "\":{\"active\":"), std::string::npos)
+        << "the user was there today: " << text;
 }
 
 int main(int argc, char** argv)
