@@ -319,7 +319,8 @@ void CorvelController::meetingTick()
         return;
     markFired(day, key);
 
-    const bool hasLink = starting->link.has_value();
+    // Only a link the desktop may safely open gets a Join button.
+    const bool hasLink = starting->link && CalendarNext::joinable(*starting->link);
     const QString until = QLocale().toString(localTime(starting->end).time(), QLocale::ShortFormat);
     CorvelAlert alert =
         alertOf(CorvelAlert::Kind::meetingNow, starting->title,

@@ -3,6 +3,8 @@
 #include "Base/PanelColors.h"
 #include "Base/Published.h"
 
+#include <array>
+
 void CalendarNext::setEvents(const QList<Event>& events)
 {
     if (assignIfChanged(m_events, events))
@@ -32,4 +34,21 @@ void CalendarNext::loadDemo(TimePoint now)
     meeting.link = QUrl(QStringLiteral("https://meet.example/design-sync"));
     meeting.calendar = QStringLiteral("Work");
     setEvents({meeting});
+}
+
+bool CalendarNext::joinable(const QUrl& link)
+{
+    if (!link.isValid())
+        return false;
+    const QString scheme = link.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return !link.host().isEmpty();
+    // The desktop meeting apps that register a scheme of their own.
+    static const std::array<QLatin1String, 5> apps{QLatin1String("zoommtg"), QLatin1String("zoomus"),
+                                                   QLatin1String("msteams"), QLatin1String("webex"),
+                                                   QLatin1String("skype")};
+    for (const QLatin1String& app : apps)
+        if (scheme == app)
+            return true;
+    return false;
 }

@@ -3,9 +3,9 @@
 #include <QColor>
 #include <QList>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <optional>
@@ -32,6 +32,11 @@ public:
 
         bool operator==(const Event&) const = default;
     };
+
+    // Whether a meeting's link may be handed to the desktop: http and https
+    // addresses with a host, and the meeting apps' own schemes. Anything else
+    // (files, scripts, other programs' schemes) is refused.
+    static bool joinable(const QUrl& link);
 
     // An event starting within this many seconds counts as soon...
     static constexpr double leadSeconds = 600;

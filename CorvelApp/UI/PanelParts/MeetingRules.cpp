@@ -1,9 +1,10 @@
 #include "UI/PanelParts/MeetingRules.h"
 
+#include "Modules/Integrations/CalendarNext.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 
-#include <array>
 #include <cmath>
 
 namespace MeetingRules {
@@ -64,19 +65,7 @@ QString range(const Event& event, const QLocale& locale)
 
 bool joinable(const QUrl& link)
 {
-    if (!link.isValid())
-        return false;
-    const QString scheme = link.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return !link.host().isEmpty();
-    // The desktop meeting apps that register a scheme of their own.
-    static const std::array<QLatin1String, 5> apps{QLatin1String("zoommtg"), QLatin1String("zoomus"),
-                                                   QLatin1String("msteams"), QLatin1String("webex"),
-                                                   QLatin1String("skype")};
-    for (const QLatin1String& app : apps)
-        if (scheme == app)
-            return true;
-    return false;
+    return CalendarNext::joinable(link);
 }
 
 } // namespace MeetingRules

@@ -1,12 +1,12 @@
 // The panel controller on a hand-driven clock, pointer and delays (no X
 // server): hover, dwell, clicks, presses, swipes, drags, prompts, mirrors,
 // moments and the trigger script. Runs in America/New_York (see CMakeLists).
+#include "Panel/CorvelController.h"
 #include "Base/Defaults.h"
 #include "Base/LaunchOptions.h"
-#include "ManualDelays.h"
 #include "FeatureFixture.h"
+#include "ManualDelays.h"
 #include "Panel/ControllerRules.h"
-#include "Panel/CorvelController.h"
 #include "Panel/ScreenSpace.h"
 #include "Platform/GlobalInput.h"
 
@@ -60,7 +60,8 @@ protected:
     }
     void advance(double seconds)
     {
-        now += std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
+        now += std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::duration<double>(seconds));
         delays.advance(seconds);
         settle();
     }
@@ -88,15 +89,17 @@ protected:
         media.loadDemo();
         settle();
     }
-    void meetingIn(std::chrono::seconds start, bool link = true)
+    void meetingIn(std::chrono::seconds start, bool link = true,
+                   const QString& address = QStringLiteral("https://meet.example/x"),
+                   const QString& id = QStringLiteral("m1"))
     {
         CalendarNext::Event event;
-        event.id = QStringLiteral("m1");
+        event.id = id;
         event.title = QStringLiteral("Design sync");
         event.start = now + start;
         event.end = event.start + 30min;
         if (link)
-            event.link = QUrl(QStringLiteral("https://meet.example/x"));
+            event.link = QUrl(address);
         features.calendar().setEvents({event});
         settle();
     }
@@ -311,10 +314,11 @@ TEST_F(Controller, MeetingsAreAnnouncedOnceAroundMidnight)
     meetingIn(30s, true);
     advance(30);
     advance(15); // a tick 15 s after the start
-    ASSERT_EQ(queued(QStringLiteral("meeting:m1:") + QString::number(std::chrono::duration_cast<std::chrono::seconds>(
-                                                                       (now - 15s).time_since_epoch())
-                                                                       .count())),
-              1);
+    ASSERT_EQ(
+        queued(QStringLiteral("meeting:m1:") +
+               QString::number(
+                   std::chrono::duration_cast<std::chrono::seconds>((now - 15s).time_since_epoch()).count())),
+        1);
     const CorvelAlert alert = model().alerts().items().front();
     EXPECT_EQ(alert.subtitle, QStringLiteral("Starting now. Join from here."));
     ASSERT_EQ(alert.actions.size(), 1);
@@ -327,12 +331,35 @@ TEST_F(Controller, MeetingsAreAnnouncedOnceAroundMidnight)
     EXPECT_TRUE(model().alerts().items().isEmpty());
     const QStringList marks = defaults->stringList(QStringLiteral("alerts.fired")).value_or(QStringList());
     ASSERT_EQ(marks.size(), 1);
-    EXPECT_TRUE(marks.front().startsWith(QStringLiteral("2026-03-10|meeting:m1:"))) << "kept on its start day";
+    EXPECT_TRUE(marks.front().startsWith(QStringLiteral("2026-03-10|meeting:m1:")))
+        << "kept on its start day";
 
     // A meeting 90 s old is not announced; one 89 s old is.
     meetingIn(-90s, false);
     advance(0.001);
     EXPECT_TRUE(model().alerts().items().isEmpty());
+}
+
+TEST_F(Controller, OnlySafeMeetingLinksGetAJoinButton)
+{
+    now = local(2026, 3, 10, 10, 0, 0);
+    make();
+    // An invitation's link that would run a local file is shown as a meeting without a link.
+    meetingIn(-5s, true, QStringLiteral("file:///home/u/run.sh"), QStringLiteral("bad"));
+    advance(15);
+    ASSERT_EQ(model().alerts().items().size(), 1);
+    CorvelAlert alert = model().alerts().items().front();
+    EXPECT_TRUE(alert.actions.empty());
+    EXPECT_TRUE(alert.subtitle.startsWith(QStringLiteral("Starting now, until ")))
+        << alert.subtitle.toStdString();
+    controller->finish(alert);
+
+    meetingIn(-5s, true, QStringLiteral("zoommtg://zoom.example/join?confno=1"), QStringLiteral("app"));
+    advance(15);
+    ASSERT_EQ(model().alerts().items().size(), 1);
+    alert = model().alerts().items().front();
+    ASSERT_EQ(alert.actions.size(), 1) << "a meeting app's own scheme is joinable";
+    EXPECT_EQ(alert.actions.front().title, QStringLiteral("Join"));
 }
 
 TEST_F(Controller, MarksOnDaylightSavingDays)
@@ -344,13 +371,16 @@ TEST_F(Controller, MarksOnDaylightSavingDays)
     advance(15);
     ASSERT_EQ(model().alerts().items().size(), 1);
     const CorvelAlert alert = model().alerts().items().front();
-    EXPECT_TRUE(alert.subtitle.startsWith(QStringLiteral("Starting now, until "))) << alert.subtitle.toStdString();
+    EXPECT_TRUE(alert.subtitle.startsWith(QStringLiteral("Starting now, until ")))
+        << alert.subtitle.toStdString();
     EXPECT_TRUE(alert.subtitle.contains(QStringLiteral("3:29"))) << "the end after the skipped hour";
     controller->finish(alert);
     advance(15);
     advance(15);
     EXPECT_TRUE(model().alerts().items().isEmpty()) << "announced once across the skipped hour";
-    EXPECT_TRUE(defaults->stringList(QStringLiteral("alerts.fired"))->front().startsWith(QStringLiteral("2026-03-08|")));
+    EXPECT_TRUE(defaults->stringList(QStringLiteral("alerts.fired"))
+                    ->front()
+                    .startsWith(QStringLiteral("2026-03-08|")));
 }
 
 TEST_F(Controller, DeviceBatteryTimerAndAgentMirrors)
@@ -365,7 +395,8 @@ TEST_F(Controller, DeviceBatteryTimerAndAgentMirrors)
     CorvelConfig quiet = model().config();
     quiet.behavior.momentDevices = false;
     model().setConfig(quiet);
-    controller->deviceChanged(DeviceEvent{DeviceEvent::Kind::display, QStringLiteral("Office Monitor"), true});
+    controller->deviceChanged(
+        DeviceEvent{DeviceEvent::Kind::display, QStringLiteral("Office Monitor"), true});
     EXPECT_EQ(queued(QStringLiteral("device:display:Office Monitor")), 0);
 
     // Battery: once per discharge at 20 % or below.
