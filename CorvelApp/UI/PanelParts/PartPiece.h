@@ -12,8 +12,8 @@
 
 // Which view draws a piece, and so which of its values count:
 // None; Symbol (symbol, size, weight, color); AppIcon (image, size); Artwork
-// (image, size, radius); AgentMark (status, size, color = agent tint, text =
-// monogram, label = agent name); FocusTree (phase, stage, species, paused,
+// (image, size, radius); AgentMark (status, size, agent = the agent's kind,
+// label = agent name); FocusTree (phase, stage, species, paused,
 // size); AudioGlyph (text = device name); PlugBattery and PlugPercent
 // (percent); AudioRing (percent, -1 unknown); Text (text, size, weight,
 // color); MeetingCountdown (startsAt, onDisc); AgentElapsed (hasSession,
@@ -85,6 +85,7 @@ struct PartPiece {
     Q_PROPERTY(bool paused MEMBER paused FINAL)
     Q_PROPERTY(bool templated MEMBER templated FINAL)
     Q_PROPERTY(QString label MEMBER label FINAL)
+    Q_PROPERTY(int agent MEMBER agent FINAL)
 public:
     PieceKind::Value kind = PieceKind::None;
     QString symbol;
@@ -111,7 +112,8 @@ public:
     int species = 0;
     bool paused = false;
     bool templated = false;
-    QString label; // accessibility label; empty leaves the view's own
+    QString label;  // accessibility label; empty leaves the view's own
+    int agent = -1; // the coding agent's kind; -1 for the primary agent
 
     bool isNone() const { return kind == PieceKind::None; }
 
@@ -131,7 +133,7 @@ public:
                a.pausedRemaining == b.pausedRemaining && a.onDisc == b.onDisc && a.camera == b.camera &&
                a.mic == b.mic && a.playing == b.playing && a.percent == b.percent && a.phase == b.phase &&
                a.stage == b.stage && a.species == b.species && a.paused == b.paused &&
-               a.templated == b.templated && a.label == b.label;
+               a.templated == b.templated && a.label == b.label && a.agent == b.agent;
     }
     friend bool operator!=(const PartPiece& a, const PartPiece& b) { return !(a == b); }
 };

@@ -120,15 +120,11 @@ Item {
         id: agentMarkPiece
         PieceFrame {
             id: frame
-            AgentMark {
+            ClaudeMark {
                 objectName: "pieceAgentMark"
                 size: frame.piece.size
                 status: frame.piece.status
-                tint: frame.piece.color
-                monogram: frame.piece.text
-                agentName: frame.piece.label
-                width: implicitWidth
-                height: implicitHeight
+                kind: frame.piece.agent
             }
         }
     }

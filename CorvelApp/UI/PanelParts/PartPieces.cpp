@@ -22,13 +22,11 @@ PartPiece symbol(const QString& name, double size, int weight, const QColor& col
 
 PartPiece agentMark(std::optional<corvel::AgentStatus> status, double size, corvel::AgentKind kind)
 {
-    const corvel::AgentSpec& spec = corvel::AgentRegistry::spec(kind);
     PartPiece p;
     p.kind = PieceKind::AgentMark;
     p.status = QmlAgentStatus::of(status);
     p.size = size;
-    p.color = QColor::fromRgb(spec.tint);
-    p.text = QString::fromStdString(spec.monogram);
+    p.agent = int(kind);
     p.label = QString::fromUtf8(corvel::displayName(kind));
     return p;
 }

@@ -8,10 +8,11 @@
 #include "UI/PanelParts/PartPiece.h"
 #include "UI/PanelParts/SideBubbleModel.h"
 
-#include "Panel/CorvelModel.h"
-#include "FeatureFixture.h"
 #include "Base/SoundKit.h"
+#include "FeatureFixture.h"
+#include "Panel/CorvelModel.h"
 
+#include "Base/Defaults.h"
 #include "Modules/Account/AccountState.h"
 #include "Modules/Agents/AgentsState.h"
 #include "Modules/Apps/AppsState.h"
@@ -20,16 +21,15 @@
 #include "Modules/Integrations/CalendarNext.h"
 #include "Modules/Media/MediaState.h"
 #include "Modules/Stats/StatsState.h"
-#include "Base/Defaults.h"
 #include "Modules/System/SystemState.h"
 #include "Modules/Timer/TimerState.h"
 
 #include "Platform/DemoCaptureDevices.h"
 #include "Platform/SilentSoundPlayer.h"
 
+#include "Platform/AccessibilitySettings.h"
 #include "TempDir.h"
 #include "UI/Kit/Tokens/A11yState.h"
-#include "Platform/AccessibilitySettings.h"
 #include "UI/Kit/Tokens/Palette.h"
 #include "UI/Kit/Tokens/Typo.h"
 
@@ -94,15 +94,13 @@ protected:
     {
         sounds = std::make_unique<SoundKit>(dir / "sounds", std::make_unique<SilentSoundPlayer>());
         model = std::make_unique<CorvelModel>(
-            NotchGeometry{true, QSizeF(198, 32), 756, 982},
-            features,
+            NotchGeometry{true, QSizeF(198, 32), 756, 982}, features,
             CorvelModel::Environment{*defaults, [this] { return now; }, sounds.get()});
     }
 
     QVariantMap withModel() const
     {
-        return {{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                {QStringLiteral("live"), false}};
+        return {{QStringLiteral("model"), QVariant::fromValue(model.get())}, {QStringLiteral("live"), false}};
     }
 
     void show(std::optional<CompactActivity> first, std::optional<CompactActivity> second = std::nullopt)
@@ -160,9 +158,8 @@ TEST_F(PanelPartsViews, CompactWingsPerActivity)
          QStringLiteral("pieceSymbol"), QStringLiteral("pieceCountdown"), QStringLiteral("12:34")},
         {"focus", CompactActivity::focus(), PieceKind::FocusTree, PieceKind::FocusClock,
          QStringLiteral("pieceFocusTree"), QStringLiteral("pieceFocusClock"), QStringLiteral("25:00")},
-        {"charging", CompactActivity::charging(), PieceKind::PlugBattery,
-         PieceKind::PlugPercent, QStringLiteral("piecePlugBattery"),
-         QStringLiteral("piecePlugPercent"), QStringLiteral("71%")},
+        {"charging", CompactActivity::charging(), PieceKind::PlugBattery, PieceKind::PlugPercent,
+         QStringLiteral("piecePlugBattery"), QStringLiteral("piecePlugPercent"), QStringLiteral("71%")},
         {"agent",
          CompactActivity::agent(),
          PieceKind::AgentMark,
@@ -192,8 +189,8 @@ TEST_F(PanelPartsViews, CompactWingsPerActivity)
          QStringLiteral("pieceAudioRing"),
          {}},
         {"app", CompactActivity::app(RunningApp{42, std::nullopt, QStringLiteral("Files"), {}, true}),
-         PieceKind::AppIcon, PieceKind::Text, QStringLiteral("pieceAppIcon"),
-         QStringLiteral("pieceText"), QStringLiteral("Files")},
+         PieceKind::AppIcon, PieceKind::Text, QStringLiteral("pieceAppIcon"), QStringLiteral("pieceText"),
+         QStringLiteral("Files")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -201,7 +198,8 @@ TEST_F(PanelPartsViews, CompactWingsPerActivity)
         ASSERT_EQ(model->compactSides().left, row.activity);
         ASSERT_EQ(model->compactSides().right, row.activity);
 
-        QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
+        QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"),
+                       withModel());
         ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
         QQuickItem* leading = view.find(QStringLiteral("compactLeading"));
         QQuickItem* trailing = view.find(QStringLiteral("compactTrailing"));
@@ -244,7 +242,8 @@ TEST_F(PanelPartsViews, CompactEdgeCases)
 {
     // Nothing live: two empty wings of the default width around the notch.
     model->refresh();
-    QuickView empty(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
+    QuickView empty(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"),
+                    withModel());
     ASSERT_TRUE(empty.error().isEmpty()) << empty.error().toStdString();
     EXPECT_EQ(empty.root()->width(), 2 * 54 + 198);
     EXPECT_EQ(empty.find(QStringLiteral("compactLeadingFrame"))->width(), 48);
@@ -265,7 +264,8 @@ TEST_F(PanelPartsViews, CompactEdgeCases)
 
     // Privacy with nothing on: the microphone glyph in orange and an empty breathing row.
     show(CompactActivity::privacy());
-    QuickView privacy(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
+    QuickView privacy(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"),
+                      withModel());
     QQuickItem* glyph = privacy.find(QStringLiteral("pieceSymbol"));
     EXPECT_EQ(prop(glyph, "name").toString(), QStringLiteral("mic.fill"));
     EXPECT_EQ(prop(glyph, "color").value<QColor>(), Palette::orange());
@@ -276,7 +276,8 @@ TEST_F(PanelPartsViews, CompactEdgeCases)
     features.focus().setPhase(FocusSession::Phase::focus);
     features.focus().setPausedRemaining(90);
     show(CompactActivity::focus());
-    QuickView focus(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
+    QuickView focus(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"),
+                    withModel());
     QQuickItem* clock = focus.find(QStringLiteral("pieceFocusClock"));
     ASSERT_TRUE(clock);
     EXPECT_EQ(prop(clock, "text").toString(), QStringLiteral("1:30"));
@@ -464,7 +465,8 @@ TEST_F(PanelPartsViews, AlertBannerTextsAndActions)
         model->refresh();
         ASSERT_EQ(model->presentation(), Presentation::alert(row.alert.id));
 
-        QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nAlertBanner {}"), withModel());
+        QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nAlertBanner {}"),
+                       withModel());
         ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
         view.settle(1000);
         EXPECT_EQ(view.root()->width(), 408);
@@ -603,7 +605,8 @@ TEST_F(PanelPartsViews, AlertBannerGlyphs)
         alert.tint = Palette::yellow();
         model->alerts().post(alert);
         model->refresh();
-        QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nAlertBanner {}"), withModel());
+        QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nAlertBanner {}"),
+                       withModel());
         ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
         view.settle(400);
         QQuickItem* child = view.find(row.child);
@@ -646,7 +649,8 @@ TEST_F(PanelPartsViews, ShortNotchFitsTheGlyphsInsideTheBody)
         return box.top() >= 0.99 - 0.01 && box.bottom() <= 23.01;
     };
     {
-        QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
+        QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"),
+                       withModel());
         ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
         view.settle(200);
         QQuickItem* mark = view.find(QStringLiteral("pieceAgentMark"));
@@ -654,19 +658,23 @@ TEST_F(PanelPartsViews, ShortNotchFitsTheGlyphsInsideTheBody)
         EXPECT_TRUE(inside(mark, view.root())) << "the mark is fitted to 22 points";
         const QRectF box = mark->mapRectToItem(view.root(), QRectF(0, 0, mark->width(), mark->height()));
         EXPECT_NEAR(box.height(), 22, 0.01);
-        // The ring follows the tile's rounded square instead of crossing its corners.
-        QQuickItem* ring = view.find(QStringLiteral("agentRing"));
-        QQuickItem* tile = view.find(QStringLiteral("agentTile"));
-        EXPECT_NEAR(ring->property("radius").toDouble(), tile->property("radius").toDouble() + 3, 1e-9);
+        // The agents' own mark: the session's agent inside its status ring.
+        EXPECT_EQ(mark->property("kind").toInt(), int(corvel::AgentKind::claude));
+        ASSERT_TRUE(view.find(QStringLiteral("markSpin")));
+        EXPECT_NEAR(view.find(QStringLiteral("markSpin"))->width(), 28, 1e-9)
+            << "22 + 6 points before fitting";
         view.save(QStringLiteral("compact-short-notch-agent"));
     }
-    for (const AlertGlyph& glyph : {AlertGlyph::agent(false), AlertGlyph::app(QStringLiteral("org.example.App")),
-                                    AlertGlyph::symbol(QStringLiteral("bell.fill"))}) {
-        CorvelAlert alert = bannerAlert(QStringLiteral("Short notch"), QStringLiteral("The glyph fits the row."), {}, 0);
+    for (const AlertGlyph& glyph :
+         {AlertGlyph::agent(false), AlertGlyph::app(QStringLiteral("org.example.App")),
+          AlertGlyph::symbol(QStringLiteral("bell.fill"))}) {
+        CorvelAlert alert =
+            bannerAlert(QStringLiteral("Short notch"), QStringLiteral("The glyph fits the row."), {}, 0);
         alert.glyph = glyph;
         model->alerts().post(alert);
         model->refresh();
-        QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nAlertBanner {}"), withModel());
+        QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nAlertBanner {}"),
+                       withModel());
         ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
         view.settle(400);
         QQuickItem* piece = view.find(QStringLiteral("bannerGlyph"));
@@ -681,7 +689,8 @@ TEST_F(PanelPartsViews, ShortNotchFitsTheGlyphsInsideTheBody)
 
 TEST_F(PanelPartsViews, RegionsRevealOnceAndButtonRowLaysOut)
 {
-    QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\n"
+    QuickView view(*kit.services,
+                   QStringLiteral("import Quelby.PanelParts\n"
                                   "ActivityRegions { metrics.notch: Qt.size(200, 32); height: 160;"
                                   " leading: Rectangle { objectName: \"lead\"; width: 20; height: 20 }"
                                   " center: Rectangle { objectName: \"centre\"; width: 50; height: 40 }"
@@ -711,8 +720,10 @@ TEST_F(PanelPartsViews, RegionsRevealOnceAndButtonRowLaysOut)
 
 TEST_F(PanelPartsViews, SwapTextCrossFades)
 {
-    QuickView view(*kit.services, QStringLiteral(
-        "import Quelby.PanelParts\nActivityText { width: 200; title: \"One\"; dot: Colors.green }"));
+    QuickView view(
+        *kit.services,
+        QStringLiteral(
+            "import Quelby.PanelParts\nActivityText { width: 200; title: \"One\"; dot: Colors.green }"));
     ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
     EXPECT_TRUE(view.find(QStringLiteral("activitySecondLine"))->isVisible())
         << "the dot alone keeps the line";
