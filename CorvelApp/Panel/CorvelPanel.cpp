@@ -1,5 +1,7 @@
 #include "Panel/CorvelPanel.h"
 
+#include "Platform/X11Display.h"
+
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
 #include <QScreen>
@@ -26,14 +28,7 @@ xcb_connection_t* x11Connection()
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t result = reply->atom;
-    std::free(reply);
-    return result;
+    return X11Atoms::intern(connection, name);
 }
 
 xcb_window_t rootOf(xcb_connection_t* connection)
@@ -182,8 +177,8 @@ void CorvelPanel::applyInputShape()
         return;
     const xcb_window_t window = static_cast<xcb_window_t>(winId());
     if (m_ignoresMouse) {
-        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0,
-                             0, 0, nullptr);
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                             window, 0, 0, 0, nullptr);
     } else if (m_shape.isEmpty()) {
         // Back to the default: the whole window.
         xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_PIXMAP_NONE);
@@ -192,13 +187,14 @@ void CorvelPanel::applyInputShape()
         const qreal ratio = devicePixelRatio();
         std::vector<xcb_rectangle_t> rectangles;
         for (const QRect& rect : m_shape) {
-            const QRect scaled = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
-            rectangles.push_back({static_cast<std::int16_t>(scaled.x()), static_cast<std::int16_t>(scaled.y()),
-                                  static_cast<std::uint16_t>(scaled.width()),
-                                  static_cast<std::uint16_t>(scaled.height())});
+            const QRect scaled =
+                QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
+            rectangles.push_back(
+                {static_cast<std::int16_t>(scaled.x()), static_cast<std::int16_t>(scaled.y()),
+                 static_cast<std::uint16_t>(scaled.width()), static_cast<std::uint16_t>(scaled.height())});
         }
-        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0,
-                             0, static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                             window, 0, 0, static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
     }
     xcb_flush(connection);
 }

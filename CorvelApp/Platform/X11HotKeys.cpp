@@ -1,5 +1,7 @@
 #include "Platform/X11HotKeys.h"
 
+#include "Platform/X11Display.h"
+
 #include <QGuiApplication>
 #include <QSocketNotifier>
 
@@ -19,23 +21,12 @@ constexpr uint16_t modifierBits = 0xff;
 
 X11HotKeys::X11HotKeys(const QByteArray& display, QObject* parent) : HotKeys(parent)
 {
-    if (display.isEmpty()) {
-        m_reason = QStringLiteral("There is no X display.");
+    const X11Display x11 = X11Display::open(display);
+    m_connection = x11.connection;
+    m_root = x11.root;
+    m_reason = x11.reason;
+    if (!m_connection)
         return;
-    }
-    int screenNumber = 0;
-    m_connection = xcb_connect(display.constData(), &screenNumber);
-    if (xcb_connection_has_error(m_connection)) {
-        m_reason =
-            QStringLiteral("The X server at %1 cannot be reached.").arg(QString::fromLocal8Bit(display));
-        xcb_disconnect(m_connection);
-        m_connection = nullptr;
-        return;
-    }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    m_root = screens.data->root;
     m_symbols = xcb_key_symbols_alloc(m_connection);
     m_numLock = modifierMask(numLockSym, 0);
     m_alt = modifierMask(altSym, XCB_MOD_MASK_1);

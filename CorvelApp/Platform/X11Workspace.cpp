@@ -1,5 +1,7 @@
 #include "Platform/X11Workspace.h"
 
+#include "Platform/X11Display.h"
+
 #include <QGuiApplication>
 #include <QSocketNotifier>
 
@@ -8,15 +10,6 @@
 #include <vector>
 
 namespace {
-
-xcb_atom_t intern(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
 
 // The 32-bit values of a property reply (windows, atoms, cardinals).
 std::vector<uint32_t> values32(xcb_get_property_reply_t* reply)
@@ -41,33 +34,22 @@ QByteArray bytes(xcb_get_property_reply_t* reply)
 
 X11Workspace::X11Workspace(const QByteArray& display, QObject* parent) : Workspace(parent)
 {
-    if (display.isEmpty()) {
-        m_reason = QStringLiteral("There is no X display.");
+    const X11Display x11 = X11Display::open(display);
+    m_connection = x11.connection;
+    m_root = x11.root;
+    m_reason = x11.reason;
+    if (!m_connection)
         return;
-    }
-    int screenNumber = 0;
-    m_connection = xcb_connect(display.constData(), &screenNumber);
-    if (xcb_connection_has_error(m_connection)) {
-        m_reason =
-            QStringLiteral("The X server at %1 cannot be reached.").arg(QString::fromLocal8Bit(display));
-        xcb_disconnect(m_connection);
-        m_connection = nullptr;
-        return;
-    }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    m_root = screens.data->root;
-    m_atoms = {intern(m_connection, "_NET_CLIENT_LIST"),
-               intern(m_connection, "_NET_ACTIVE_WINDOW"),
-               intern(m_connection, "_NET_WM_PID"),
-               intern(m_connection, "_NET_WM_NAME"),
-               intern(m_connection, "UTF8_STRING"),
-               intern(m_connection, "_NET_WM_WINDOW_TYPE"),
-               intern(m_connection, "_NET_WM_WINDOW_TYPE_NORMAL"),
-               intern(m_connection, "_NET_WM_WINDOW_TYPE_DIALOG"),
-               intern(m_connection, "_NET_WM_STATE"),
-               intern(m_connection, "_NET_WM_STATE_SKIP_TASKBAR")};
+    m_atoms = {X11Atoms::intern(m_connection, "_NET_CLIENT_LIST"),
+               X11Atoms::intern(m_connection, "_NET_ACTIVE_WINDOW"),
+               X11Atoms::intern(m_connection, "_NET_WM_PID"),
+               X11Atoms::intern(m_connection, "_NET_WM_NAME"),
+               X11Atoms::intern(m_connection, "UTF8_STRING"),
+               X11Atoms::intern(m_connection, "_NET_WM_WINDOW_TYPE"),
+               X11Atoms::intern(m_connection, "_NET_WM_WINDOW_TYPE_NORMAL"),
+               X11Atoms::intern(m_connection, "_NET_WM_WINDOW_TYPE_DIALOG"),
+               X11Atoms::intern(m_connection, "_NET_WM_STATE"),
+               X11Atoms::intern(m_connection, "_NET_WM_STATE_SKIP_TASKBAR")};
 
     // Select first, then read: a change between the two is not missed.
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;

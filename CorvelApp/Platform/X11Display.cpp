@@ -1,0 +1,36 @@
+#include "Platform/X11Display.h"
+
+#include <cstdlib>
+#include <cstring>
+
+X11Display X11Display::open(const QByteArray& display)
+{
+    X11Display result;
+    if (display.isEmpty()) {
+        result.reason = QStringLiteral("There is no X display.");
+        return result;
+    }
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(display.constData(), &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        result.reason =
+            QStringLiteral("The X server at %1 cannot be reached.").arg(QString::fromLocal8Bit(display));
+        xcb_disconnect(connection);
+        return result;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 1; ++i)
+        xcb_screen_next(&screens);
+    result.connection = connection;
+    result.root = screens.data->root;
+    return result;
+}
+
+xcb_atom_t X11Atoms::intern(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
