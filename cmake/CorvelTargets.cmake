@@ -21,6 +21,30 @@ function(corvel_configure_qt_target target)
   target_compile_definitions(${target} PRIVATE
     QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_USE_QSTRINGBUILDER)
+  corvel_precompile(${target})
+endfunction()
+
+# corvel_precompile(<target>): with CORVEL_PCH, the Qt and standard headers
+# nearly every source of a Qt target includes, parsed once per target (Qt
+# Quick's too when the target links it, directly or through a layer).
+function(corvel_precompile target)
+  if(NOT CORVEL_PCH)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE
+    <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QVariant>
+    <QtCore/QHash> <QtCore/QDateTime> <QtCore/QTimer> <QtCore/QPointer> <QtCore/QUrl>
+    <functional> <memory> <optional> <vector> <string> <chrono> <map> <algorithm>)
+endfunction()
+
+# corvel_precompile_quick(<target>): the Qt Quick headers on top, for targets
+# that link Qt Quick.
+function(corvel_precompile_quick target)
+  if(NOT CORVEL_PCH)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE
+    <QtGui/QColor> <QtQml/QQmlEngine> <QtQml/qqmlregistration.h> <QtQuick/QQuickItem>)
 endfunction()
 
 # corvel_add_test(<name> [QT] SOURCES ... [LIBS ...] [ENV ...] [LABELS ...])

@@ -9,7 +9,10 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEL_WERROR=ON >/dev/null
+# The test build skips the ahead-of-time QML compiler and precompiles common
+# headers: the same sources at a fraction of the build time.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEL_WERROR=ON \
+  -DCORVEL_QML_CACHEGEN=OFF -DCORVEL_PCH=ON >/dev/null
 cmake --build build/test -j "$jobs"
 # Each GoogleTest executable leaves an XML report of its run here, so that the
 # tests which skipped themselves for running as root can be found and run
