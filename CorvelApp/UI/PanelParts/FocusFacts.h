@@ -54,11 +54,10 @@ struct FocusFacts {
     bool operator==(const FocusFacts&) const = default;
 };
 
-// Reads the facts. The session publishes its phase, end and pause; until it
-// publishes more (the running session's tag, task, plan and strictness, its
-// stopwatch mode, elapsed time, plant stage and species, tags and what may be
-// done) those read as a timer session with nothing linked, and the planner
-// as holding no tasks.
+// Reads the facts from what the session publishes at `at`: its phase, the
+// running session (mode, tag, task, plan, strictness, species), the clock
+// values, the plant stage, the book's tags and what may be done. The
+// planner keeps no task titles yet, so a linked planner task has none.
 namespace FocusReading {
 
 FocusFacts read(const FocusSession& session, const PlannerStore* planner, FocusFacts::TimePoint at);
