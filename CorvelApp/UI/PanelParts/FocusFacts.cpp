@@ -21,7 +21,13 @@ FocusFacts read(const FocusSession& session, const PlannerStore*, FocusFacts::Ti
     facts.paused = session.pausedRemaining();
     facts.stopwatch = session.isStopwatch();
     facts.elapsed = session.elapsedSeconds(at);
-    facts.remaining = std::max(0.0, session.remaining(at));
+    // The end and the pause as published, so a view shown with those alone reads them too.
+    if (facts.paused)
+        facts.remaining = std::max(0.0, *facts.paused);
+    else if (const std::optional<FocusFacts::TimePoint> end = session.endDate())
+        facts.remaining = std::max(0.0, std::chrono::duration<double>(*end - at).count());
+    else
+        facts.remaining = std::max(0.0, session.remaining(at));
     facts.stage = PlantStages::raw(session.stage(at));
     facts.species = TreeSpeciesTable::raw(session.species());
     if (const std::optional<RunningFocus>& running = session.running()) {

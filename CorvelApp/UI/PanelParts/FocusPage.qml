@@ -306,7 +306,7 @@ Item {
                         PressStyle {
                             id: preset
                             required property int modelData
-                            readonly property bool selected: parts.presetSelected(modelData)
+                            readonly property bool selected: parts.presetSelected(modelData, parts.minutes, parts.stopwatch)
                             objectName: "preset" + modelData
                             width: presetRow.share
                             height: 26

@@ -335,9 +335,9 @@ QString FocusPageModel::timerClock() const
     return clockText(m_timer ? m_timer->remaining(at()) : 0);
 }
 
-bool FocusPageModel::presetSelected(int preset) const
+bool FocusPageModel::presetSelected(int preset, int storedMinutes, bool stopwatch)
 {
-    return FocusPageRules::presetSelected(preset, minutes(), m_stopwatch);
+    return FocusPageRules::presetSelected(preset, storedMinutes, stopwatch);
 }
 
 // MARK: actions
