@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import Quelby.Kit
 import Quelby.Modules
 import Quelby.PanelParts
@@ -232,9 +234,9 @@ Item {
                         height: 8
                         radius: 4
                         antialiasing: true
-                        color: index < parts.dots ? Colors.focus : Qt.rgba(1, 1, 1, 0.12)
+                        color: index < page.parts.dots ? Colors.focus : Qt.rgba(1, 1, 1, 0.12)
                         border.color: Colors.focus
-                        border.width: index === parts.ringedDot ? 1.5 : 0
+                        border.width: index === page.parts.ringedDot ? 1.5 : 0
                     }
                 }
             }
@@ -306,9 +308,9 @@ Item {
                         PressStyle {
                             id: preset
                             required property int modelData
-                            readonly property bool selected: parts.presetSelected(modelData, parts.minutes, parts.stopwatch)
+                            readonly property bool selected: page.parts.presetSelected(modelData, page.parts.minutes, page.parts.stopwatch)
                             objectName: "preset" + modelData
-                            width: presetRow.share
+                            width: (parent.width - 4 * 5) / 5
                             height: 26
                             pressScale: 0.92
                             sound: "tap"
@@ -324,7 +326,7 @@ Item {
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
                             }
-                            onClicked: parts.choosePreset(modelData)
+                            onClicked: page.parts.choosePreset(modelData)
                         }
                     }
                     PressStyle {
@@ -392,7 +394,7 @@ Item {
                                 Controls.MenuItem {
                                     required property int modelData
                                     text: qsTr("%1 minutes").arg(modelData)
-                                    onTriggered: parts.startTimer(modelData)
+                                    onTriggered: page.parts.startTimer(modelData)
                                 }
                             }
                         }
