@@ -57,10 +57,12 @@ void FocusActivityModel::setFocus(FocusSession* focus)
     if (focus) {
         m_connections << connect(focus, &FocusSession::phaseChanged, this, &FocusActivityModel::refresh)
                       << connect(focus, &FocusSession::endDateChanged, this, &FocusActivityModel::refresh)
-                      << connect(focus, &FocusSession::pausedRemainingChanged, this, &FocusActivityModel::refresh)
+                      << connect(focus, &FocusSession::pausedRemainingChanged, this,
+                                 &FocusActivityModel::refresh)
                       << connect(focus, &FocusSession::runningChanged, this, &FocusActivityModel::refresh)
                       << connect(focus, &FocusSession::bookChanged, this, &FocusActivityModel::refresh)
-                      << connect(focus, &FocusSession::needsResumeChanged, this, &FocusActivityModel::refresh);
+                      << connect(focus, &FocusSession::needsResumeChanged, this,
+                                 &FocusActivityModel::refresh);
     }
     Q_EMIT focusChanged();
     refresh();

@@ -47,7 +47,8 @@ void FocusPageModel::setFocus(FocusSession* focus)
                             &FocusSession::bookChanged, &FocusSession::runningChanged})
             m_focusConnections << connect(focus, signal, this, &FocusPageModel::refresh);
         // A page opened again over a running session keeps the note typed before.
-        if (const std::optional<RunningFocus>& r = focus->running(); r && m_note.isEmpty() && !r->note.isEmpty()) {
+        if (const std::optional<RunningFocus>& r = focus->running();
+            r && m_note.isEmpty() && !r->note.isEmpty()) {
             m_note = r->note;
             Q_EMIT noteChanged();
         }
@@ -67,7 +68,8 @@ void FocusPageModel::setTimer(TimerState* timer)
     if (timer) {
         m_timerConnections << connect(timer, &TimerState::isActiveChanged, this, &FocusPageModel::refresh)
                            << connect(timer, &TimerState::endDateChanged, this, &FocusPageModel::refresh)
-                           << connect(timer, &TimerState::pausedRemainingChanged, this, &FocusPageModel::refresh);
+                           << connect(timer, &TimerState::pausedRemainingChanged, this,
+                                      &FocusPageModel::refresh);
     }
     Q_EMIT timerChanged();
     refresh();
@@ -221,7 +223,8 @@ bool FocusPageModel::paused() const
 
 int FocusPageModel::dots() const
 {
-    return m_focus ? FocusPageRules::cycleDots(m_focus->sessionsToday(), m_focus->phase() == Phase::longBreak) : 0;
+    return m_focus ? FocusPageRules::cycleDots(m_focus->sessionsToday(), m_focus->phase() == Phase::longBreak)
+                   : 0;
 }
 
 int FocusPageModel::ringedDot() const
@@ -369,9 +372,9 @@ void FocusPageModel::primary()
     const FocusPrefs& prefs = m_focus->book().prefs;
     const bool deep = prefs.deepByDefault;
     const bool strictDeep = deep && m_focus->deepStrict && m_focus->deepStrict();
-    m_focus->plant(FocusPageRules::plantMinutes(prefs.minutes), m_stopwatch ? FocusMode::stopwatch : FocusMode::timer,
-                   prefs.lastTagID, FocusPageRules::plantSpecies(prefs.species, owned()), std::nullopt, deep,
-                   strictDeep);
+    m_focus->plant(FocusPageRules::plantMinutes(prefs.minutes),
+                   m_stopwatch ? FocusMode::stopwatch : FocusMode::timer, prefs.lastTagID,
+                   FocusPageRules::plantSpecies(prefs.species, owned()), std::nullopt, deep, strictDeep);
 }
 
 void FocusPageModel::dragTo(double x, double y)

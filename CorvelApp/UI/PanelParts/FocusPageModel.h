@@ -126,7 +126,8 @@ public:
     bool timerPaused() const;
     QString timerClock() const;
 
-    // Whether a preset shows selected for the stored length and the stopwatch toggle (the page passes both, so it rebinds).
+    // Whether a preset shows selected for the stored length and the stopwatch toggle (the page passes both,
+    // so it rebinds).
     Q_INVOKABLE static bool presetSelected(int preset, int storedMinutes, bool stopwatch);
     Q_INVOKABLE void choosePreset(int minutes);
     Q_INVOKABLE void toggleStopwatch();

@@ -22,7 +22,8 @@ QString minutesText(int today, int goal)
 
 QString treesText(int sessions)
 {
-    return sessions == 1 ? QStringLiteral("1 tree today") : QString::number(sessions) + QStringLiteral(" trees today");
+    return sessions == 1 ? QStringLiteral("1 tree today")
+                         : QString::number(sessions) + QStringLiteral(" trees today");
 }
 
 double goalFraction(int today, int goal)

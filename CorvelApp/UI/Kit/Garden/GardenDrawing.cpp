@@ -27,7 +27,8 @@ void stroke(GardenDrawing& d, const QPainterPath& path, const QPen& pen, double 
     d.push_back({path, std::nullopt, pen, opacity});
 }
 
-void fillStroke(GardenDrawing& d, const QPainterPath& path, const QBrush& brush, const QPen& pen, double opacity)
+void fillStroke(GardenDrawing& d, const QPainterPath& path, const QBrush& brush, const QPen& pen,
+                double opacity)
 {
     d.push_back({path, brush, pen, opacity});
 }

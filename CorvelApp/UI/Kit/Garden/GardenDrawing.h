@@ -30,7 +30,8 @@ QPen pen(const QColor& color, double width, Style style = Style::roundRound);
 
 void fill(GardenDrawing& d, const QPainterPath& path, const QBrush& brush, double opacity = 1);
 void stroke(GardenDrawing& d, const QPainterPath& path, const QPen& pen, double opacity = 1);
-void fillStroke(GardenDrawing& d, const QPainterPath& path, const QBrush& brush, const QPen& pen, double opacity = 1);
+void fillStroke(GardenDrawing& d, const QPainterPath& path, const QBrush& brush, const QPen& pen,
+                double opacity = 1);
 
 // Paints the shapes in the painter's current coordinates; the painter's state is restored after.
 void paint(QPainter& painter, const GardenDrawing& drawing);

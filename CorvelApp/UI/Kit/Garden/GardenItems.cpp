@@ -121,8 +121,8 @@ QString PlantArt::spoken() const
 
 GardenDrawing PlantArt::build(QSizeF size) const
 {
-    return PlantDrawing::draw(stageOf(m_stage), TreeSpeciesTable::fromRawOrOak(m_species), m_ground, side(size),
-                              m_seed);
+    return PlantDrawing::draw(stageOf(m_stage), TreeSpeciesTable::fromRawOrOak(m_species), m_ground,
+                              side(size), m_seed);
 }
 
 QPointF PlantArt::origin(QSizeF size) const
@@ -214,7 +214,8 @@ void GoalGlyph::setTint(const QColor& tint)
 
 GardenDrawing GoalGlyph::build(QSizeF size) const
 {
-    const auto kind = static_cast<GardenGoalKind>(std::clamp(m_kind, 0, int(GardenGoalKinds::all.size()) - 1));
+    const auto kind =
+        static_cast<GardenGoalKind>(std::clamp(m_kind, 0, int(GardenGoalKinds::all.size()) - 1));
     return GardenMarks::goalGlyph(size, kind, m_tint);
 }
 

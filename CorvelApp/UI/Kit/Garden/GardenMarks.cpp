@@ -62,9 +62,11 @@ GardenDrawing flame(double s, bool lit)
         glow.setColorAt(0, GardenTone::coral());
         glow.setColorAt(1, GardenTone::sun());
         GardenDraw::fillStroke(d, outer, glow, GardenDraw::pen(GardenTone::outline(), w));
-        GardenDraw::fillStroke(d, inner, hex(0xFFE7A8), GardenDraw::pen(GardenTone::faded(GardenTone::outline(), 0.5), 0.6 * w));
+        GardenDraw::fillStroke(d, inner, hex(0xFFE7A8),
+                               GardenDraw::pen(GardenTone::faded(GardenTone::outline(), 0.5), 0.6 * w));
     } else {
-        GardenDraw::fillStroke(d, outer, GardenTone::faded(Qt::white, 0.1), GardenDraw::pen(Ink::faint(), 0.7 * w));
+        GardenDraw::fillStroke(d, outer, GardenTone::faded(Qt::white, 0.1),
+                               GardenDraw::pen(Ink::faint(), 0.7 * w));
         GardenDraw::stroke(d, inner, GardenDraw::pen(GardenTone::faded(Ink::faint(), 0.6), 0.5 * w));
     }
     return d;
@@ -81,11 +83,12 @@ GardenDrawing leaf(QSizeF size, const QColor& color)
     t.rotateRadians(-0.75);
     t.scale(0.95 * s, 0.95 * s);
     const QPainterPath shape = t.map(PlantDrawing::leafPath(1.04, 0.06 * Hand::jitter(1246)));
-    GardenDraw::fillStroke(d, shape, color,
-                           GardenDraw::pen(GardenTone::faded(GardenTone::outline(), 0.85), std::max(0.07 * s, 1.0)));
+    GardenDraw::fillStroke(
+        d, shape, color,
+        GardenDraw::pen(GardenTone::faded(GardenTone::outline(), 0.85), std::max(0.07 * s, 1.0)));
     GardenDraw::stroke(d, t.map(PlantDrawing::veinPath()),
-                       GardenDraw::pen(GardenTone::faded(GardenTone::outline(), 0.45), std::max(0.05 * s, 0.8),
-                                       Style::roundMiter));
+                       GardenDraw::pen(GardenTone::faded(GardenTone::outline(), 0.45),
+                                       std::max(0.05 * s, 0.8), Style::roundMiter));
     return d;
 }
 
@@ -98,8 +101,9 @@ GardenDrawing checkBlob(QSizeF size, bool done, const QColor& tint)
     const QPointF c(size.width() / 2, size.height() / 2);
     const QPainterPath blob = Hand::ring(c, 0.42 * s, 5);
     if (done) {
-        GardenDraw::fillStroke(d, blob, tint,
-                               GardenDraw::pen(GardenTone::faded(GardenTone::outline(), 0.8), std::max(0.06 * s, 1.0)));
+        GardenDraw::fillStroke(
+            d, blob, tint,
+            GardenDraw::pen(GardenTone::faded(GardenTone::outline(), 0.8), std::max(0.06 * s, 1.0)));
         QPainterPath tick;
         tick.moveTo(c + QPointF(-0.19 * s, 0.01 * s));
         tick.quadTo(c + QPointF(-0.12 * s, 0.1 * s), c + QPointF(-0.04 * s, 0.17 * s));
@@ -216,12 +220,15 @@ GardenDrawing badge(double s, std::int64_t days, bool earned)
         tail.lineTo(p(x + 0.2 * dd - 0.1, 0.97));
         tail.closeSubpath();
         if (earned)
-            GardenDraw::fillStroke(d, tail, GardenTone::faded(T, 0.85), GardenDraw::pen(GardenTone::outline(), lw));
+            GardenDraw::fillStroke(d, tail, GardenTone::faded(T, 0.85),
+                                   GardenDraw::pen(GardenTone::outline(), lw));
         else
-            GardenDraw::stroke(d, tail, GardenDraw::pen(GardenTone::faded(Ink::faint(), 0.6), 0.8 * lw, Style::buttRound));
+            GardenDraw::stroke(
+                d, tail, GardenDraw::pen(GardenTone::faded(Ink::faint(), 0.6), 0.8 * lw, Style::buttRound));
     }
 
-    const QPainterPath medal = scaled(Hand::closedSpline(Hand::wobble({0.5, 0.42}, 0.42, 0.42, 10, days, 0.025)));
+    const QPainterPath medal =
+        scaled(Hand::closedSpline(Hand::wobble({0.5, 0.42}, 0.42, 0.42, 10, days, 0.025)));
     if (earned) {
         GardenDraw::fillStroke(d, medal, T, GardenDraw::pen(GardenTone::outline(), lw));
     } else {
@@ -230,11 +237,13 @@ GardenDrawing badge(double s, std::int64_t days, bool earned)
         GardenDraw::fillStroke(d, medal, GardenTone::faded(Qt::white, 0.04), dashed);
     }
 
-    const QPainterPath disc = scaled(Hand::closedSpline(Hand::wobble({0.5, 0.42}, 0.33, 0.33, 10, days + 3, 0.03)));
+    const QPainterPath disc =
+        scaled(Hand::closedSpline(Hand::wobble({0.5, 0.42}, 0.33, 0.33, 10, days + 3, 0.03)));
     if (earned)
         GardenDraw::fillStroke(d, disc, hex(0x1D3A27), GardenDraw::pen(GardenTone::outline(), 0.8 * lw));
     else
-        GardenDraw::stroke(d, disc, GardenDraw::pen(GardenTone::faded(Ink::faint(), 0.35), 0.6 * lw, Style::buttMiter));
+        GardenDraw::stroke(
+            d, disc, GardenDraw::pen(GardenTone::faded(Ink::faint(), 0.35), 0.6 * lw, Style::buttMiter));
 
     const BadgeTree tree = badgeTree(days);
     GardenDrawing plant = PlantDrawing::draw(tree.stage, tree.species, false, 0.6 * s, days);

@@ -12,18 +12,66 @@ QColor hex(unsigned rgb)
 } // namespace
 
 // Function-local statics: made on first use, shared afterwards.
-const QColor& outline() { static const QColor c = hex(0x07100A); return c; }
-const QColor& soil() { static const QColor c = hex(0x6A4A2E); return c; }
-const QColor& soilLight() { static const QColor c = hex(0x8B6340); return c; }
-const QColor& leafDark() { static const QColor c = hex(0x1B9A62); return c; }
-const QColor& leaf() { static const QColor c = hex(0x2EC27E); return c; }
-const QColor& leafLight() { static const QColor c = hex(0x6FE3A6); return c; }
-const QColor& pemble() { static const QColor c = hex(0xB9F04F); return c; }
-const QColor& cream() { static const QColor c = hex(0xF6F4EC); return c; }
-const QColor& sun() { static const QColor c = hex(0xFFB547); return c; }
-const QColor& coral() { static const QColor c = hex(0xFF6B5B); return c; }
-const QColor& plot() { static const QColor c = hex(0x14291C); return c; }
-const QColor& dry() { static const QColor c = hex(0xA68A52); return c; }
+const QColor& outline()
+{
+    static const QColor c = hex(0x07100A);
+    return c;
+}
+const QColor& soil()
+{
+    static const QColor c = hex(0x6A4A2E);
+    return c;
+}
+const QColor& soilLight()
+{
+    static const QColor c = hex(0x8B6340);
+    return c;
+}
+const QColor& leafDark()
+{
+    static const QColor c = hex(0x1B9A62);
+    return c;
+}
+const QColor& leaf()
+{
+    static const QColor c = hex(0x2EC27E);
+    return c;
+}
+const QColor& leafLight()
+{
+    static const QColor c = hex(0x6FE3A6);
+    return c;
+}
+const QColor& pemble()
+{
+    static const QColor c = hex(0xB9F04F);
+    return c;
+}
+const QColor& cream()
+{
+    static const QColor c = hex(0xF6F4EC);
+    return c;
+}
+const QColor& sun()
+{
+    static const QColor c = hex(0xFFB547);
+    return c;
+}
+const QColor& coral()
+{
+    static const QColor c = hex(0xFF6B5B);
+    return c;
+}
+const QColor& plot()
+{
+    static const QColor c = hex(0x14291C);
+    return c;
+}
+const QColor& dry()
+{
+    static const QColor c = hex(0xA68A52);
+    return c;
+}
 
 Crown crown(TreeSpecies species)
 {
@@ -56,10 +104,25 @@ QColor faded(QColor color, double opacity)
 
 namespace Ink {
 
-QColor text() { return Qt::white; }
-QColor dim() { return GardenTone::faded(Qt::white, 0.62); }
-QColor faint() { return GardenTone::faded(Qt::white, 0.38); }
-QColor card() { return GardenTone::faded(Qt::white, 0.055); }
-QColor line() { return GardenTone::faded(Qt::white, 0.09); }
+QColor text()
+{
+    return Qt::white;
+}
+QColor dim()
+{
+    return GardenTone::faded(Qt::white, 0.62);
+}
+QColor faint()
+{
+    return GardenTone::faded(Qt::white, 0.38);
+}
+QColor card()
+{
+    return GardenTone::faded(Qt::white, 0.055);
+}
+QColor line()
+{
+    return GardenTone::faded(Qt::white, 0.09);
+}
 
 } // namespace Ink

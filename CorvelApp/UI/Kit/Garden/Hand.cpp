@@ -21,7 +21,8 @@ std::vector<QPointF> wobble(QPointF center, double rx, double ry, int count, std
     points.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         const double theta = 2.0 * std::numbers::pi * double(i) / double(count) - std::numbers::pi / 2.0;
-        const double k = (i % 2 == 1 ? 0.9 : 1.0) * (1.0 + amount * jitter(seed * 131 + 7 + 977 * std::int64_t(i)));
+        const double k =
+            (i % 2 == 1 ? 0.9 : 1.0) * (1.0 + amount * jitter(seed * 131 + 7 + 977 * std::int64_t(i)));
         points.emplace_back(center.x() + rx * std::cos(theta) * k, center.y() + ry * std::sin(theta) * k);
     }
     return points;

@@ -15,7 +15,8 @@ double jitter(std::int64_t n);
 
 // `count` points on the ellipse, clockwise from the top; every odd one pulled
 // in to 0.9 and each radius varied by at most ±amount.
-std::vector<QPointF> wobble(QPointF center, double rx, double ry, int count, std::int64_t seed, double amount);
+std::vector<QPointF> wobble(QPointF center, double rx, double ry, int count, std::int64_t seed,
+                            double amount);
 
 // A closed Catmull-Rom spline through the points as cubic segments; empty below three points.
 QPainterPath closedSpline(const std::vector<QPointF>& points);

@@ -64,11 +64,14 @@ struct LeafRow {
 const std::vector<LeafRow>& leafRows(PlantStage stage)
 {
     static const std::vector<LeafRow> pemble{{0.665, 0.17, pi + 0.55}, {0.67, 0.19, -0.5}};
-    static const std::vector<LeafRow> seedling{
-        {0.7, 0.16, pi + 0.5}, {0.66, 0.17, -0.45}, {0.56, 0.2, pi + 0.65}, {0.52, 0.2, -0.6}, {0.48, 0.17, -1.45}};
-    static const std::vector<LeafRow> sapling{{0.72, 0.17, pi + 0.4}, {0.68, 0.18, -0.4}, {0.6, 0.2, pi + 0.6},
-                                              {0.55, 0.21, -0.55},    {0.46, 0.2, pi + 0.75}, {0.42, 0.2, -0.7},
-                                              {0.34, 0.17, pi + 1.0}, {0.31, 0.17, -1.35}};
+    static const std::vector<LeafRow> seedling{{0.7, 0.16, pi + 0.5},
+                                               {0.66, 0.17, -0.45},
+                                               {0.56, 0.2, pi + 0.65},
+                                               {0.52, 0.2, -0.6},
+                                               {0.48, 0.17, -1.45}};
+    static const std::vector<LeafRow> sapling{
+        {0.72, 0.17, pi + 0.4}, {0.68, 0.18, -0.4}, {0.6, 0.2, pi + 0.6},   {0.55, 0.21, -0.55},
+        {0.46, 0.2, pi + 0.75}, {0.42, 0.2, -0.7},  {0.34, 0.17, pi + 1.0}, {0.31, 0.17, -1.35}};
     return stage == PlantStage::pemble ? pemble : stage == PlantStage::seedling ? seedling : sapling;
 }
 
@@ -107,7 +110,8 @@ void mound(Pen& g)
         GardenDraw::fill(d, e, GardenTone::outline(), 0.35);
     }
 
-    const std::array<std::array<double, 3>, 3> tufts{{{0.2, 0.9, -0.02}, {0.78, 0.888, 0.02}, {0.84, 0.876, 0.02}}};
+    const std::array<std::array<double, 3>, 3> tufts{
+        {{0.2, 0.9, -0.02}, {0.78, 0.888, 0.02}, {0.84, 0.876, 0.02}}};
     for (const auto& [x, y, lean] : tufts) {
         QPainterPath t;
         t.moveTo(g.p(x, y));
@@ -119,12 +123,14 @@ void mound(Pen& g)
 void seed(Pen& g, double B)
 {
     const double cx = 0.5;
-    GardenDraw::fillStroke(g.d, g.ellipse(cx, B - 0.07 + 0.0425, 0.14, 0.085, -0.28), hex(0xD2AE72), g.outline());
+    GardenDraw::fillStroke(g.d, g.ellipse(cx, B - 0.07 + 0.0425, 0.14, 0.085, -0.28), hex(0xD2AE72),
+                           g.outline());
 
     QPainterPath crease;
     crease.moveTo(g.p(0.46, B - 0.035));
     crease.quadTo(g.p(cx, B - 0.065), g.p(0.54, B - 0.05));
-    GardenDraw::stroke(g.d, crease, GardenDraw::pen(GardenTone::outline(), 0.8 * g.ow, Style::roundMiter), 0.7);
+    GardenDraw::stroke(g.d, crease, GardenDraw::pen(GardenTone::outline(), 0.8 * g.ow, Style::roundMiter),
+                       0.7);
 
     const std::array<QPointF, 3> dots{QPointF(0.36, 0.62), QPointF(0.62, 0.55), QPointF(0.5, 0.45)};
     for (int i = 0; i < 3; ++i)
@@ -171,8 +177,9 @@ void smallPlant(Pen& g, PlantStage stage, double B, std::int64_t seedValue)
         const double tip = 0.06 * Hand::jitter((seedValue + std::int64_t(i)) * 131 + 984);
         const QTransform t = placed(g.s, anchor, row.angle, row.length);
         GardenDraw::fillStroke(g.d, t.map(leafPath(1, tip)), colours[i % 3], g.outline());
-        GardenDraw::stroke(g.d, t.map(veinPath()),
-                           GardenDraw::pen(GardenTone::pemble(), std::max(0.7 * g.ow, 0.8), Style::roundMiter), 0.75);
+        GardenDraw::stroke(
+            g.d, t.map(veinPath()),
+            GardenDraw::pen(GardenTone::pemble(), std::max(0.7 * g.ow, 0.8), Style::roundMiter), 0.75);
     }
 }
 
@@ -217,8 +224,8 @@ void tree(Pen& g, PlantStage stage, const GardenTone::Crown& tone, TreeSpecies s
     }
 
     if (species == TreeSpecies::pine) {
-        static const std::vector<std::array<double, 3>> youngTiers{{0.62, 0.34, 0.26}, {0.5, 0.28, 0.22},
-                                                                   {0.4, 0.22, 0.19}};
+        static const std::vector<std::array<double, 3>> youngTiers{
+            {0.62, 0.34, 0.26}, {0.5, 0.28, 0.22}, {0.4, 0.22, 0.19}};
         static const std::vector<std::array<double, 3>> fullTiers{
             {0.66, 0.5, 0.34}, {0.54, 0.42, 0.3}, {0.43, 0.34, 0.26}, {0.33, 0.27, 0.22}, {0.24, 0.2, 0.18}};
         const auto& tiers = young ? youngTiers : fullTiers;
@@ -246,8 +253,8 @@ void tree(Pen& g, PlantStage stage, const GardenTone::Crown& tone, TreeSpecies s
         const auto& blobs = young ? youngBlobs : ancient ? ancientBlobs : fullBlobs;
         for (std::size_t j = 0; j < blobs.size(); ++j) {
             const Blob& b = blobs[j];
-            const QPainterPath blob = g.scaled(
-                Hand::closedSpline(Hand::wobble({b.x, b.y}, b.rx, b.ry, 9, seedValue + 5 * std::int64_t(j), 0.1)));
+            const QPainterPath blob = g.scaled(Hand::closedSpline(
+                Hand::wobble({b.x, b.y}, b.rx, b.ry, 9, seedValue + 5 * std::int64_t(j), 0.1)));
             GardenDraw::fillStroke(d, blob, b.colour == 0 ? tone.dark : tone.mid, g.outline());
         }
         static const std::vector<std::array<double, 3>> youngLights{{0.46, 0.35, 0.07}};
@@ -256,8 +263,8 @@ void tree(Pen& g, PlantStage stage, const GardenTone::Crown& tone, TreeSpecies s
         const auto& lights = young ? youngLights : fullLights;
         for (std::size_t j = 0; j < lights.size(); ++j) {
             const auto [x, y, r] = lights[j];
-            const QPainterPath light =
-                g.scaled(Hand::closedSpline(Hand::wobble({x, y}, r, 0.7 * r, 7, seedValue + 40 + std::int64_t(j), 0.14)));
+            const QPainterPath light = g.scaled(Hand::closedSpline(
+                Hand::wobble({x, y}, r, 0.7 * r, 7, seedValue + 40 + std::int64_t(j), 0.14)));
             GardenDraw::fill(d, light, tone.light, 0.7);
         }
         static const std::vector<std::array<double, 3>> youngLeaves{{0.55, 0.43, 0.5}, {0.43, 0.43, 2.6}};
@@ -274,8 +281,9 @@ void tree(Pen& g, PlantStage stage, const GardenTone::Crown& tone, TreeSpecies s
 
     if (stage == PlantStage::blossom) {
         static const std::array<QPointF, 9> flowers{
-            QPointF(0.3, 0.4),  QPointF(0.4, 0.28), QPointF(0.52, 0.2),  QPointF(0.64, 0.3), QPointF(0.72, 0.42),
-            QPointF(0.5, 0.38), QPointF(0.35, 0.5), QPointF(0.6, 0.48), QPointF(0.46, 0.46)};
+            QPointF(0.3, 0.4),  QPointF(0.4, 0.28),  QPointF(0.52, 0.2),
+            QPointF(0.64, 0.3), QPointF(0.72, 0.42), QPointF(0.5, 0.38),
+            QPointF(0.35, 0.5), QPointF(0.6, 0.48),  QPointF(0.46, 0.46)};
         const double r = 0.04;
         for (std::size_t i = 0; i < flowers.size(); ++i) {
             const QPointF c = flowers[i];
@@ -285,15 +293,18 @@ void tree(Pen& g, PlantStage stage, const GardenTone::Crown& tone, TreeSpecies s
             else
                 petal = i % 3 == 0 ? GardenTone::cream() : i % 3 == 1 ? GardenTone::sun() : hex(0xFFE3DD);
             for (int k = 0; k < 5; ++k) {
-                const double a = k * 2 * pi / 5 +
-                                 0.15 * Hand::jitter((seedValue + std::int64_t(i)) * 131 + 7 + 977 * std::int64_t(k));
-                GardenDraw::fillStroke(d, g.circle(c.x() + 0.62 * r * std::cos(a), c.y() + 0.62 * r * std::sin(a), 0.42 * r),
-                                       petal, GardenDraw::pen(GardenTone::faded(GardenTone::outline(), 0.55), 0.6 * g.ow,
-                                                              Style::buttMiter));
+                const double a = k * 2 * pi / 5 + 0.15 * Hand::jitter((seedValue + std::int64_t(i)) * 131 +
+                                                                      7 + 977 * std::int64_t(k));
+                GardenDraw::fillStroke(
+                    d, g.circle(c.x() + 0.62 * r * std::cos(a), c.y() + 0.62 * r * std::sin(a), 0.42 * r),
+                    petal,
+                    GardenDraw::pen(GardenTone::faded(GardenTone::outline(), 0.55), 0.6 * g.ow,
+                                    Style::buttMiter));
             }
             GardenDraw::fill(d, g.circle(c.x(), c.y(), 0.28 * r), GardenTone::sun());
         }
-        const std::array<std::array<double, 3>, 3> fallen{{{0.28, 0.78, 0.4}, {0.7, 0.8, -0.6}, {0.58, 0.72, 1.1}}};
+        const std::array<std::array<double, 3>, 3> fallen{
+            {{0.28, 0.78, 0.4}, {0.7, 0.8, -0.6}, {0.58, 0.72, 1.1}}};
         for (const auto& [x, y, angle] : fallen)
             GardenDraw::fill(d, g.ellipse(x, y, 0.03, 0.018, angle), GardenTone::cream(), 0.9);
     }

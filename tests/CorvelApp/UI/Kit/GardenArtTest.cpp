@@ -53,7 +53,8 @@ TEST(Hand, ClosedSplineNeedsThreePoints)
     EXPECT_EQ(path.elementAt(0).type, QPainterPath::MoveToElement);
     for (int segment = 0; segment < 3; ++segment) {
         const QPainterPath::Element end = path.elementAt(1 + 3 * segment + 2);
-        EXPECT_EQ(QPointF(end.x, end.y), three[std::size_t((segment + 1) % 3)]) << "passes through every point";
+        EXPECT_EQ(QPointF(end.x, end.y), three[std::size_t((segment + 1) % 3)])
+            << "passes through every point";
     }
 }
 
@@ -134,7 +135,8 @@ TEST(PlantDrawing, EverySpeciesAndStageIsFiniteAtAnySize)
     for (TreeSpecies species : TreeSpeciesTable::all)
         for (PlantStage stage : PlantStages::all)
             for (double s : {0.0, 1e-6, 0.5, 40.0, 400.0}) {
-                SCOPED_TRACE(std::to_string(int(species)) + "/" + std::to_string(int(stage)) + " at " + std::to_string(s));
+                SCOPED_TRACE(std::to_string(int(species)) + "/" + std::to_string(int(stage)) + " at " +
+                             std::to_string(s));
                 const GardenDrawing d = PlantDrawing::draw(stage, species, true, s, 3);
                 EXPECT_TRUE(GardenDraw::finite(d));
                 EXPECT_EQ(d.empty(), s == 0.0);
@@ -159,10 +161,14 @@ TEST(PlantDrawing, SeedsVaryOnlyWhatTheyShould)
     const auto draw = [](PlantStage stage, TreeSpecies species, std::int64_t seed) {
         return PlantDrawing::draw(stage, species, true, 120, seed);
     };
-    EXPECT_TRUE(samePaths(draw(PlantStage::seed, TreeSpecies::oak, 1), draw(PlantStage::seed, TreeSpecies::oak, 99)));
-    EXPECT_FALSE(samePaths(draw(PlantStage::pemble, TreeSpecies::oak, 1), draw(PlantStage::pemble, TreeSpecies::oak, 2)));
-    EXPECT_TRUE(samePaths(draw(PlantStage::blossom, TreeSpecies::maple, 3), draw(PlantStage::blossom, TreeSpecies::maple, 3)));
-    EXPECT_FALSE(samePaths(draw(PlantStage::blossom, TreeSpecies::maple, 3), draw(PlantStage::blossom, TreeSpecies::maple, 4)));
+    EXPECT_TRUE(
+        samePaths(draw(PlantStage::seed, TreeSpecies::oak, 1), draw(PlantStage::seed, TreeSpecies::oak, 99)));
+    EXPECT_FALSE(samePaths(draw(PlantStage::pemble, TreeSpecies::oak, 1),
+                           draw(PlantStage::pemble, TreeSpecies::oak, 2)));
+    EXPECT_TRUE(samePaths(draw(PlantStage::blossom, TreeSpecies::maple, 3),
+                          draw(PlantStage::blossom, TreeSpecies::maple, 3)));
+    EXPECT_FALSE(samePaths(draw(PlantStage::blossom, TreeSpecies::maple, 3),
+                           draw(PlantStage::blossom, TreeSpecies::maple, 4)));
     // The small stages look the same for every species.
     for (PlantStage stage : {PlantStage::seed, PlantStage::pemble, PlantStage::seedling, PlantStage::sapling})
         EXPECT_TRUE(samePaths(draw(stage, TreeSpecies::oak, 3), draw(stage, TreeSpecies::golden, 3)));
@@ -201,7 +207,8 @@ TEST(PlantDrawing, TrunkProportions)
     }
     // On its mound the foot rises to 0.85 s.
     const GardenDrawing grounded = PlantDrawing::draw(PlantStage::fullTree, TreeSpecies::oak, true, s, 3);
-    EXPECT_NEAR(grounded[9].path.elementAt(0).y / s, 0.85, 1e-9) << "the trunk follows the mound's nine shapes";
+    EXPECT_NEAR(grounded[9].path.elementAt(0).y / s, 0.85, 1e-9)
+        << "the trunk follows the mound's nine shapes";
 }
 
 TEST(PlantDrawing, SpeciesDetails)
@@ -247,7 +254,8 @@ TEST(GardenMarks, BadgeTiersAndTrees)
     EXPECT_EQ(GardenMarks::badgeTier(60), GardenTone::cream());
     EXPECT_EQ(GardenMarks::badgeTier(100).name(), QStringLiteral("#ffd670"));
     EXPECT_EQ(GardenMarks::badgeTier(5).name(), QStringLiteral("#ffd670"));
-    EXPECT_EQ(GardenMarks::badgeTree(100), (GardenMarks::BadgeTree{PlantStage::fullTree, TreeSpecies::golden}));
+    EXPECT_EQ(GardenMarks::badgeTree(100),
+              (GardenMarks::BadgeTree{PlantStage::fullTree, TreeSpecies::golden}));
     EXPECT_EQ(GardenMarks::badgeTree(7), (GardenMarks::BadgeTree{PlantStage::seedling, TreeSpecies::oak}));
     EXPECT_EQ(GardenMarks::badgeLabel(14, true), QStringLiteral("14 day badge, earned"));
     EXPECT_EQ(GardenMarks::badgeLabel(30, false), QStringLiteral("30 day badge, locked"));
@@ -285,7 +293,8 @@ TEST(GardenMarks, MarksInAnySize)
     EXPECT_NEAR(pen.dashPattern()[0] * pen.widthF(), 0.12 * 40, 1e-9);
     EXPECT_EQ(GardenMarks::checkBlob({40, 40}, true, Qt::green).size(), 2u);
     // The goal's tasks box has its side points pulled in.
-    const QRectF tasks = GardenDraw::bounds(GardenMarks::goalGlyph({100, 100}, GardenGoalKind::tasks, Qt::green));
+    const QRectF tasks =
+        GardenDraw::bounds(GardenMarks::goalGlyph({100, 100}, GardenGoalKind::tasks, Qt::green));
     EXPECT_LT(tasks.width(), tasks.height());
     // The leaf's anchor follows the full width and height.
     const QPainterPath::Element anchor = GardenMarks::leaf({200, 100}, Qt::green)[0].path.elementAt(0);

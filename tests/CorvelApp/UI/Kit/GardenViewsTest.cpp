@@ -69,10 +69,12 @@ Rectangle {
             }
         }
     }
-})"), {}, QSize(380, 320));
+})"),
+                   {}, QSize(380, 320));
     ASSERT_EQ(view.error().toStdString(), "");
     view.settle(60);
-    EXPECT_EQ(view.find(QStringLiteral("locked14"))->property("spoken").toString(), QStringLiteral("14 day badge, locked"));
+    EXPECT_EQ(view.find(QStringLiteral("locked14"))->property("spoken").toString(),
+              QStringLiteral("14 day badge, locked"));
     // The card pads its content on every edge.
     const QQuickItem* text = view.find(QStringLiteral("washedText"));
     EXPECT_EQ(text->mapToItem(text->parentItem()->parentItem(), QPointF()).toPoint(), QPoint(12, 12));
@@ -86,7 +88,8 @@ Rectangle {
 TEST(GardenViews, PlantKeepsItsDrawingUntilAnInputChanges)
 {
     corvel::test::TestKit kit;
-    QuickView view(*kit.services, QStringLiteral("PlantArt { width: 80; height: 60; stage: 5; species: 1; ground: true }"),
+    QuickView view(*kit.services,
+                   QStringLiteral("PlantArt { width: 80; height: 60; stage: 5; species: 1; ground: true }"),
                    {}, QSize(80, 60));
     ASSERT_EQ(view.error().toStdString(), "");
     view.settle(40);

@@ -69,14 +69,15 @@ TEST(FocusPageRules, RingAndStages)
     EXPECT_EQ(ring({true, false, 150}), (FocusPageRules::Ring{9000, 1.25}));
     EXPECT_EQ(ring({false, false, 25, false, 30, 570, 1}).fraction, 0.001);
     EXPECT_EQ(ring({false, false, 25, true, 4000, 0, 1}), (FocusPageRules::Ring{4000, 0.001}));
-    const std::pair<int, PlantStage> stages[] = {{24, PlantStage::sapling},  {25, PlantStage::youngTree},
+    const std::pair<int, PlantStage> stages[] = {{24, PlantStage::sapling},   {25, PlantStage::youngTree},
                                                  {59, PlantStage::youngTree}, {60, PlantStage::fullTree},
                                                  {89, PlantStage::fullTree},  {90, PlantStage::blossom}};
     for (const auto& [m, stage] : stages)
         EXPECT_EQ(FocusPageRules::idleStage(m, false), stage) << m;
     EXPECT_EQ(FocusPageRules::idleStage(10, true), PlantStage::fullTree);
     EXPECT_EQ(FocusPageRules::nextSpecies({TreeSpecies::oak}, TreeSpecies::oak), std::nullopt);
-    EXPECT_EQ(FocusPageRules::nextSpecies({TreeSpecies::oak, TreeSpecies::pine}, TreeSpecies::pine), TreeSpecies::oak);
+    EXPECT_EQ(FocusPageRules::nextSpecies({TreeSpecies::oak, TreeSpecies::pine}, TreeSpecies::pine),
+              TreeSpecies::oak);
     EXPECT_EQ(FocusPageRules::cycleDots(4, false), 0);
     EXPECT_EQ(FocusPageRules::cycleDots(5, false), 1);
     EXPECT_EQ(FocusPageRules::cycleDots(5, true), 4);
@@ -141,10 +142,11 @@ protected:
     }
     std::unique_ptr<QuickView> open()
     {
-        auto view = std::make_unique<QuickView>(*kit.services, QStringLiteral("import Quelby.PanelParts\nFocusPage { width: 376; live: false }"),
-                                                QVariantMap{{QStringLiteral("session"), QVariant::fromValue(focus.get())},
-                                                            {QStringLiteral("timer"), QVariant::fromValue(&timer)}},
-                                                QSize(376, 204));
+        auto view = std::make_unique<QuickView>(
+            *kit.services, QStringLiteral("import Quelby.PanelParts\nFocusPage { width: 376; live: false }"),
+            QVariantMap{{QStringLiteral("session"), QVariant::fromValue(focus.get())},
+                        {QStringLiteral("timer"), QVariant::fromValue(&timer)}},
+            QSize(376, 204));
         EXPECT_EQ(view->error().toStdString(), "");
         model = view->root()->property("parts").value<FocusPageModel*>();
         model->setDelays(&delays);
@@ -216,7 +218,8 @@ TEST_F(FocusPageViews, IdleSetUpPlantsATimedSession)
     // Two taps give up; one tap disarms after 3 seconds.
     model->giveUp();
     view->settle(20);
-    EXPECT_EQ(view->find(QStringLiteral("giveUp"))->property("title").toString(), QStringLiteral("Tap again to give up"));
+    EXPECT_EQ(view->find(QStringLiteral("giveUp"))->property("title").toString(),
+              QStringLiteral("Tap again to give up"));
     advance(3);
     EXPECT_FALSE(model->confirming());
     model->giveUp();
@@ -312,7 +315,8 @@ TEST_F(FocusPageViews, NoteDraftSurvivesReopening)
     model = nullptr;
     auto again = open();
     EXPECT_EQ(model->note(), QString(200, QLatin1Char('n')));
-    EXPECT_EQ(again->find(QStringLiteral("noteField"))->property("text").toString(), QString(200, QLatin1Char('n')));
+    EXPECT_EQ(again->find(QStringLiteral("noteField"))->property("text").toString(),
+              QString(200, QLatin1Char('n')));
     EXPECT_EQ(focus->running()->note, QString(200, QLatin1Char('n')));
 }
 
@@ -337,7 +341,8 @@ Rectangle {
             }
         }
     }
-})"), {}, QSize(448, 448));
+})"),
+                   {}, QSize(448, 448));
     ASSERT_EQ(view.error().toStdString(), "");
     view.settle(80);
     const QImage sheet = view.grab();
