@@ -46,15 +46,25 @@ void FocusPageModel::setFocus(FocusSession* focus)
                             &FocusSession::minutesTodayChanged, &FocusSession::needsResumeChanged,
                             &FocusSession::bookChanged, &FocusSession::runningChanged})
             m_focusConnections << connect(focus, signal, this, &FocusPageModel::refresh);
+        m_focusConnections << connect(focus, &FocusSession::runningChanged, this,
+                                      &FocusPageModel::followRunning);
         // A page opened again over a running session keeps the note typed before.
-        if (const std::optional<RunningFocus>& r = focus->running();
-            r && m_note.isEmpty() && !r->note.isEmpty()) {
-            m_note = r->note;
-            Q_EMIT noteChanged();
-        }
+        followRunning();
     }
     Q_EMIT focusChanged();
     refresh();
+}
+
+void FocusPageModel::followRunning()
+{
+    if (!m_focus || !m_focus->running() || m_focus->running()->id == m_noteSession)
+        return;
+    const RunningFocus& r = *m_focus->running();
+    m_noteSession = r.id;
+    if (m_note != r.note) {
+        m_note = r.note;
+        Q_EMIT noteChanged();
+    }
 }
 
 void FocusPageModel::setTimer(TimerState* timer)

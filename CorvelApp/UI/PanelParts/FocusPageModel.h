@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -167,6 +168,8 @@ private:
     FocusSession::TimePoint at() const;
     std::vector<TreeSpecies> owned() const;
     void setConfirming(bool confirming);
+    // The draft belongs to one running session: another one brings its own kept note.
+    void followRunning();
 
     QPointer<FocusSession> m_focus;
     QPointer<TimerState> m_timer;
@@ -177,6 +180,7 @@ private:
     bool m_stopwatch = false;
     bool m_confirming = false;
     QString m_note;
+    QUuid m_noteSession;
     std::unique_ptr<Delays> m_ownDelays;
     Delays* m_delays = nullptr;
     // Each arming disarms at its own 3-second mark; none is cancelled.

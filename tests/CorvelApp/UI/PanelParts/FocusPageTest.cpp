@@ -318,6 +318,11 @@ TEST_F(FocusPageViews, NoteDraftSurvivesReopening)
     EXPECT_EQ(again->find(QStringLiteral("noteField"))->property("text").toString(),
               QString(200, QLatin1Char('n')));
     EXPECT_EQ(focus->running()->note, QString(200, QLatin1Char('n')));
+
+    // A session planted elsewhere brings its own (empty) note, not the last one's draft.
+    ASSERT_TRUE(focus->cancel());
+    focus->plant(25, FocusMode::timer, std::nullopt, TreeSpecies::oak, std::nullopt, false, false);
+    EXPECT_EQ(model->note(), QString());
 }
 
 TEST(GardenContactSheet, EverySpeciesAtEveryStage)
