@@ -187,6 +187,9 @@ public:
     void updateTag(const QString& id, std::optional<QString> name, std::optional<QString> tint,
                    std::optional<bool> archived);
     void editNote(const QUuid& record, const QString& text);
+    // The running session's note: the first 200 characters of `text`, saved
+    // to the running file at once; nothing without a running session.
+    void setRunningNote(const QString& text);
     void deleteRecord(const QUuid& record);
     // The price in coins; none for oak, which is not for sale.
     static std::optional<std::int64_t> price(TreeSpecies species);

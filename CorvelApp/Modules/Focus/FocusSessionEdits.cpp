@@ -4,6 +4,8 @@
 
 #include "Base/Defaults.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -148,6 +150,31 @@ void FocusSession::editNote(const QUuid& record, const QString& text)
             }
         }
     });
+}
+
+namespace {
+
+// The first `count` user-perceived characters, so an emoji or an accent is never cut in half.
+QString firstCharacters(const QString& text, int count)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int seen = 0;
+    for (qsizetype at = graphemes.toNextBoundary(); at != -1; at = graphemes.toNextBoundary())
+        if (++seen == count)
+            return text.left(at);
+    return text;
+}
+
+} // namespace
+
+void FocusSession::setRunningNote(const QString& text)
+{
+    if (!m_running)
+        return;
+    RunningFocus r = *m_running;
+    r.note = firstCharacters(text, 200);
+    setRunning(std::move(r));
+    persistNow();
 }
 
 void FocusSession::deleteRecord(const QUuid& record)

@@ -144,6 +144,7 @@ set(CORVEL_ICON_FILES
   tabler/outline/wave-square.svg
   tabler/outline/waveform.svg
   tabler/outline/wifi.svg
+  tabler/outline/wind.svg
   tabler/outline/world.svg
   tabler/outline/x.svg
   tabler/outline/zoom-scan.svg

@@ -42,14 +42,11 @@ ActivityRegions {
             anchors.fill: parent
             stage: parts.stage
             species: parts.species
-            plant: activity.plantDrawing
             opacity: parts.paused ? 0.5 : 1
             Behavior on opacity { MotionAnimation { curve: Motion.snappy } }
             Behavior on factor { MotionAnimation { curve: Motion.snappy } }
         }
     }
-    // The garden's drawings come with the garden; until then a growing leaf.
-    readonly property Component plantDrawing: Qt.createComponent(Qt.resolvedUrl("PlantStandIn.qml"))
 
     trailing: NumericText {
         objectName: "focusClock"

@@ -27,9 +27,21 @@ FocusActivityModel::FocusActivityModel(QObject* parent)
       m_ownDelays(std::make_unique<TimerDelays>())
 {
     m_delays = m_ownDelays.get();
-    // The session's own operations (pause, cancel, finish, stop, skip) are
-    // what the buttons call; the session offers none yet, so until it does
-    // the actions stay unset and a tap changes nothing.
+    // The buttons call the session's own operations unless a test sets others.
+    const auto on = [this](void (FocusSession::*op)()) {
+        return [this, op] {
+            if (m_focus)
+                (m_focus.data()->*op)();
+        };
+    };
+    m_actions.togglePause = on(&FocusSession::togglePause);
+    m_actions.cancel = [this] {
+        if (m_focus)
+            m_focus->cancel();
+    };
+    m_actions.finishStopwatch = on(&FocusSession::finishStopwatch);
+    m_actions.stop = on(&FocusSession::stop);
+    m_actions.skip = on(&FocusSession::skip);
 }
 
 FocusActivityModel::~FocusActivityModel() = default;
@@ -45,7 +57,12 @@ void FocusActivityModel::setFocus(FocusSession* focus)
     if (focus) {
         m_connections << connect(focus, &FocusSession::phaseChanged, this, &FocusActivityModel::refresh)
                       << connect(focus, &FocusSession::endDateChanged, this, &FocusActivityModel::refresh)
-                      << connect(focus, &FocusSession::pausedRemainingChanged, this, &FocusActivityModel::refresh);
+                      << connect(focus, &FocusSession::pausedRemainingChanged, this,
+                                 &FocusActivityModel::refresh)
+                      << connect(focus, &FocusSession::runningChanged, this, &FocusActivityModel::refresh)
+                      << connect(focus, &FocusSession::bookChanged, this, &FocusActivityModel::refresh)
+                      << connect(focus, &FocusSession::needsResumeChanged, this,
+                                 &FocusActivityModel::refresh);
     }
     Q_EMIT focusChanged();
     refresh();

@@ -32,33 +32,32 @@ struct FocusFacts {
     };
 
     FocusSession::Phase phase = FocusSession::Phase::idle;
-    bool running = false;   // a session (focus or break) is in progress
-    bool stopwatch = false; // it counts up
-    double elapsed = 0;     // focused seconds so far, pauses left out
-    double remaining = 0;   // seconds left of the focus or break, never below 0
+    bool running = false;         // a session (focus or break) is in progress
+    bool stopwatch = false;       // it counts up
+    double elapsed = 0;           // focused seconds so far, pauses left out
+    double remaining = 0;         // seconds left of the focus or break, never below 0
     std::optional<double> paused; // seconds left while paused
-    int stage = 3;   // PlantStage reached (sapling)
-    int species = 0; // TreeSpecies (oak)
+    int stage = 3;                // PlantStage reached (sapling)
+    int species = 0;              // TreeSpecies (oak)
     std::optional<QString> tagID;
     std::optional<TaskRef> task;
     int plannedSeconds = 0;
-    bool strict = false;         // giving up needs a 2-second hold
-    bool canPause = true;        // the one pause is unused, or a break, or paused
-    bool canCancelFree = false;  // within the first 10 focused seconds
+    bool strict = false;           // giving up needs a 2-second hold
+    bool canPause = true;          // the one pause is unused, or a break, or paused
+    bool canCancelFree = false;    // within the first 10 focused seconds
     bool stopNeedsConfirm = false; // giving up needs a second tap
-    std::vector<Tag> activeTags; // not archived, in book order
-    std::vector<Tag> bookTags;   // all, archived ones too
+    std::vector<Tag> activeTags;   // not archived, in book order
+    std::vector<Tag> bookTags;     // all, archived ones too
     std::vector<Task> plannerTasks;
 
     bool isPaused() const { return paused.has_value(); }
     bool operator==(const FocusFacts&) const = default;
 };
 
-// Reads the facts. The session publishes its phase, end and pause; until it
-// publishes more (the running session's tag, task, plan and strictness, its
-// stopwatch mode, elapsed time, plant stage and species, tags and what may be
-// done) those read as a timer session with nothing linked, and the planner
-// as holding no tasks.
+// Reads the facts from what the session publishes at `at`: its phase, the
+// running session (mode, tag, task, plan, strictness, species), the clock
+// values, the plant stage, the book's tags and what may be done. The
+// planner keeps no task titles yet, so a linked planner task has none.
 namespace FocusReading {
 
 FocusFacts read(const FocusSession& session, const PlannerStore* planner, FocusFacts::TimePoint at);

@@ -37,7 +37,6 @@ Item {
     Binding { target: loader.item; property: "live"; value: view.live; when: loader.item !== null }
     Binding { target: loader.item; property: "now"; value: view.now; when: loader.item !== null }
     Binding { target: loader.item; property: "maxWidth"; value: view.maxWidth; when: loader.item !== null }
-    Binding { target: loader.item; property: "plant"; value: view.plantDrawing; when: loader.item !== null }
 
     Loader {
         id: loader
@@ -69,10 +68,6 @@ Item {
             }
         }
     }
-
-    // The plant is drawn by the kit's glyphs in their own context, so its
-    // component is made from its file rather than bound to this one.
-    readonly property Component plantDrawing: Qt.createComponent(Qt.resolvedUrl("PlantStandIn.qml"))
 
     Component {
         id: symbolPiece

@@ -15,7 +15,7 @@ Item {
     property CorvelModel model: null
     readonly property bool drawsOwn: features !== null && (page === PanelPage.Media || page === PanelPage.System
                                                             || page === PanelPage.Agents || page === PanelPage.Shelf
-                                                            || page === PanelPage.Apps)
+                                                            || page === PanelPage.Apps || page === PanelPage.Timer)
 
     signal gone()
 
@@ -98,6 +98,19 @@ Item {
         shelf: frame.features ? frame.features.shelf : null
         clipboard: frame.features ? frame.features.clipboard : null
     }
+
+    // Made only while it shows: its timeline ticks every second.
+    Loader {
+        id: focusPage
+        objectName: "focusPageLoader"
+        active: frame.features !== null && frame.page === PanelPage.Timer
+        width: frame.width
+        height: 204
+        sourceComponent: FocusPage { objectName: "focusPage" }
+    }
+    Binding { target: focusPage.item; property: "session"; value: frame.features ? frame.features.focus : null; when: focusPage.item !== null }
+    Binding { target: focusPage.item; property: "timer"; value: frame.features ? frame.features.timer : null; when: focusPage.item !== null }
+    Binding { target: focusPage.item; property: "width"; value: frame.width; when: focusPage.item !== null }
 
     HubGroup {
         objectName: "pageEmpty"

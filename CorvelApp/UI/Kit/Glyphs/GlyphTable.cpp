@@ -178,6 +178,7 @@ constexpr std::array rows{
     Row{"waveform.path", "outline/wave-square"},
     Row{"web.camera.fill", "outline/device-computer-camera"},
     Row{"wifi", "outline/wifi"},
+    Row{"wind", "outline/wind"},
     Row{"xmark", "outline/x"},
     Row{"xmark.circle.fill", "filled/circle-x"},
 };

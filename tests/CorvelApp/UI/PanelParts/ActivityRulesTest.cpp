@@ -2,6 +2,7 @@
 // capsule's fill on a hand-driven clock, and the meeting's calendar
 // application found through the XDG default-application files.
 #include "UI/PanelParts/DesktopCalendar.h"
+#include "UI/PanelParts/FocusActivityModel.h"
 #include "UI/PanelParts/FocusRules.h"
 #include "UI/PanelParts/HoldBox.h"
 #include "UI/PanelParts/MeetingRules.h"
@@ -258,6 +259,86 @@ TEST(FocusReading, SessionFieldsGiveTheClock)
     EXPECT_EQ(f.remaining, 42);
     session.setPhase(Phase::idle);
     EXPECT_FALSE(FocusReading::read(session, nullptr, now).running);
+}
+
+// The activities over a real session on a driven clock: what they read of
+// it and what their buttons do to it.
+class FocusActivityOnSession : public ::testing::Test {
+protected:
+    FocusActivityOnSession()
+    {
+        FocusSession::Environment env;
+        env.clock = [this] { return t; };
+        env.delays = &delays;
+        session = std::make_unique<FocusSession>(std::move(env));
+        model.setDelays(&delays);
+        model.setFocus(session.get());
+        sync();
+    }
+    void advance(double seconds)
+    {
+        t += std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
+        delays.advance(seconds);
+        sync();
+    }
+    void sync() { model.setNow(std::chrono::duration<double>(t.time_since_epoch()).count()); }
+
+    std::chrono::system_clock::time_point t = std::chrono::system_clock::from_time_t(1'800'000'000);
+    corvel::test::ManualDelays delays;
+    std::unique_ptr<FocusSession> session;
+    FocusActivityModel model;
+};
+
+TEST_F(FocusActivityOnSession, ReadsWhatTheSessionPublishes)
+{
+    session->plant(25, FocusMode::stopwatch, QStringLiteral("study"), TreeSpecies::oak, std::nullopt, true, true);
+    advance(600);
+    const FocusFacts& f = model.facts();
+    EXPECT_TRUE(f.running);
+    EXPECT_TRUE(f.stopwatch);
+    EXPECT_NEAR(f.elapsed, 600, 1e-6);
+    EXPECT_EQ(model.clock(), QStringLiteral("10:00"));
+    EXPECT_EQ(f.tagID, QStringLiteral("study"));
+    EXPECT_TRUE(f.strict);
+    EXPECT_EQ(f.stage, PlantStages::raw(session->stage(t)));
+    EXPECT_FALSE(f.canCancelFree);
+    EXPECT_FALSE(f.activeTags.empty());
+    EXPECT_EQ(model.title(), session->selectedTag()->name);
+    EXPECT_TRUE(model.showsFinish());
+    EXPECT_TRUE(model.showsHold()) << "a strict session gives up only by holding";
+    EXPECT_FALSE(model.showsGiveUp());
+}
+
+TEST_F(FocusActivityOnSession, ButtonsDriveTheSession)
+{
+    session->plant(25, FocusMode::timer, std::nullopt, TreeSpecies::oak, std::nullopt, false, false);
+    EXPECT_TRUE(model.showsCancel()) << "the first seconds are free to cancel";
+    model.cancel();
+    EXPECT_FALSE(session->running());
+    EXPECT_FALSE(session->lastRecord()) << "a free cancel leaves no record";
+
+    session->plant(25, FocusMode::timer, std::nullopt, TreeSpecies::oak, std::nullopt, false, false);
+    advance(120);
+    ASSERT_TRUE(model.showsPause());
+    model.pause();
+    EXPECT_TRUE(session->pausedRemaining().has_value());
+    EXPECT_TRUE(model.paused());
+    model.resume();
+    EXPECT_FALSE(session->pausedRemaining().has_value());
+    EXPECT_FALSE(model.showsPause()) << "the one pause is used";
+
+    model.giveUp();
+    EXPECT_TRUE(model.armed());
+    EXPECT_TRUE(session->running()) << "the first tap only arms";
+    model.giveUp();
+    EXPECT_FALSE(session->running());
+    ASSERT_TRUE(session->lastRecord());
+    EXPECT_EQ(session->lastRecord()->outcome, FocusOutcome::gaveUp);
+
+    session->startBreak(5);
+    EXPECT_EQ(session->phase(), FocusSession::Phase::shortBreak);
+    model.skip();
+    EXPECT_EQ(session->phase(), FocusSession::Phase::idle);
 }
 
 TEST(FocusRules, BreathingFollowsTheClock)

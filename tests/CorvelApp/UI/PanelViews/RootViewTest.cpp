@@ -496,3 +496,14 @@ TEST_F(RootViewTest, HeaderTalkButtonShowsTheLivingMascot)
     settle();
     EXPECT_FALSE(mascot->property("running").toBool());
 }
+
+TEST_F(RootViewTest, FocusPageTakesTheTimerPage)
+{
+    model->setPage(CorvelPage::timer);
+    model->setUserExpanded(true);
+    makeView();
+    EXPECT_TRUE(shown("focusPage"));
+    EXPECT_FALSE(find("pageEmpty")->isVisible()) << "the focus page draws its own page";
+    EXPECT_TRUE(shown("plantButton")) << "nothing runs: the set-up";
+    view->save(QStringLiteral("hub-focus-page"));
+}
