@@ -425,11 +425,18 @@ TEST_F(SystemServicesTest, WithoutServicesEverythingReadsAsAbsentAndStaysQuiet)
     ASSERT_TRUE(waitUntil([&] { return level.has_value(); }));
     EXPECT_EQ(*level, std::nullopt);
 
-    // Nothing keeps asking: one answer each, then silence.
+    // Nothing keeps asking: one answer each, then silence. (A failed call may
+    // answer before the spies exist, so the answers so far are the baseline.)
+    const qsizetype powerAnswers = powerChanges.count();
+    const qsizetype wifiAnswers = wifiChanges.count();
+    const qsizetype bluetoothAnswers = bluetoothChanges.count();
+    EXPECT_LE(powerAnswers, 1);
+    EXPECT_LE(wifiAnswers, 1);
+    EXPECT_LE(bluetoothAnswers, 1);
     QTest::qWait(1000);
-    EXPECT_EQ(powerChanges.count(), 1);
-    EXPECT_EQ(wifiChanges.count(), 1);
-    EXPECT_EQ(bluetoothChanges.count(), 1);
+    EXPECT_EQ(powerChanges.count(), powerAnswers);
+    EXPECT_EQ(wifiChanges.count(), wifiAnswers);
+    EXPECT_EQ(bluetoothChanges.count(), bluetoothAnswers);
 }
 
 } // namespace
