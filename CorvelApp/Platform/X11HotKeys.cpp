@@ -150,6 +150,10 @@ qint32 X11HotKeys::grab(quint32 id, QKeyCombination key)
     m_grabs[id] = grab;
     if (status != ok)
         ungrab(id);
+    // A key pressed while the checks waited sits in xcb's queue, where the
+    // socket's notifier cannot see it.
+    if (m_notifier)
+        QMetaObject::invokeMethod(this, &X11HotKeys::drain, Qt::QueuedConnection);
     return status;
 }
 

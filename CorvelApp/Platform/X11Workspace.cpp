@@ -60,6 +60,8 @@ X11Workspace::X11Workspace(const QByteArray& display, QObject* parent) : Workspa
     m_notifier =
         std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11Workspace::drain);
+    // What came while the first reads waited is already in xcb's queue.
+    QMetaObject::invokeMethod(this, &X11Workspace::drain, Qt::QueuedConnection);
 }
 
 X11Workspace::~X11Workspace()
@@ -89,28 +91,35 @@ void X11Workspace::activate(quint32 window)
 
 void X11Workspace::drain()
 {
-    bool listChanged = false;
-    bool activeChanged = false;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            if (notify->window == m_root && notify->atom == m_atoms.clientList)
-                listChanged = true;
-            else if (notify->window == m_root && notify->atom == m_atoms.activeWindow)
-                activeChanged = true;
+    // Reading a property waits for its reply, and events that come meanwhile
+    // wait in xcb's queue, not on the socket, where no notifier would see
+    // them: poll again after every round of reads until nothing is left.
+    for (;;) {
+        bool listChanged = false;
+        bool activeChanged = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                if (notify->window == m_root && notify->atom == m_atoms.clientList)
+                    listChanged = true;
+                else if (notify->window == m_root && notify->atom == m_atoms.activeWindow)
+                    activeChanged = true;
+            }
+            std::free(event);
         }
-        std::free(event);
-    }
-    if (xcb_connection_has_error(m_connection)) {
-        m_notifier->setEnabled(false);
-        m_reason = QStringLiteral("The connection to the X server was lost.");
-        return;
-    }
-    if (listChanged && readClientList())
-        Q_EMIT windowsChanged();
-    if (activeChanged) {
-        readActive();
-        Q_EMIT activated();
+        if (xcb_connection_has_error(m_connection)) {
+            m_notifier->setEnabled(false);
+            m_reason = QStringLiteral("The connection to the X server was lost.");
+            return;
+        }
+        if (!listChanged && !activeChanged)
+            return;
+        if (listChanged && readClientList())
+            Q_EMIT windowsChanged();
+        if (activeChanged) {
+            readActive();
+            Q_EMIT activated();
+        }
     }
 }
 
