@@ -50,6 +50,23 @@ struct Pen {
     {
         return ellipse(cx, cy, 2 * radius, 2 * radius);
     }
+    // A small circle as a 16-sided polygon (off by about a tenth of a pixel
+    // at a blossom's size): the raster engine fills it several times faster
+    // than curves.
+    QPainterPath disc(QPointF centre, double radius) const
+    {
+        constexpr int sides = 16;
+        QPolygonF polygon;
+        polygon.reserve(sides + 1);
+        for (int i = 0; i <= sides; ++i) {
+            const double a = 2 * pi * i / sides;
+            polygon.append(centre + QPointF(radius * std::cos(a), radius * std::sin(a)));
+        }
+        QPainterPath path;
+        path.addPolygon(polygon);
+        path.closeSubpath();
+        return path;
+    }
     // Points scaled from fractions of s.
     QPainterPath scaled(const QPainterPath& unit) const { return QTransform::fromScale(s, s).map(unit); }
 };
@@ -285,6 +302,14 @@ void tree(Pen& g, PlantStage stage, const GardenTone::Crown& tone, TreeSpecies s
             QPointF(0.64, 0.3), QPointF(0.72, 0.42), QPointF(0.5, 0.38),
             QPointF(0.35, 0.5), QPointF(0.6, 0.48),  QPointF(0.46, 0.46)};
         const double r = 0.04;
+        const QColor outline = GardenTone::faded(GardenTone::outline(), 0.55);
+        // A translucent colour laid over an opaque one.
+        const auto mixed = [](const QColor& under, const QColor& over) {
+            const double a = over.alphaF();
+            return QColor::fromRgbF(float(under.redF() * (1 - a) + over.redF() * a),
+                                    float(under.greenF() * (1 - a) + over.greenF() * a),
+                                    float(under.blueF() * (1 - a) + over.blueF() * a), under.alphaF());
+        };
         for (std::size_t i = 0; i < flowers.size(); ++i) {
             const QPointF c = flowers[i];
             QColor petal;
@@ -292,16 +317,23 @@ void tree(Pen& g, PlantStage stage, const GardenTone::Crown& tone, TreeSpecies s
                 petal = i % 2 == 0 ? GardenTone::cream() : hex(0xFFE3DD);
             else
                 petal = i % 3 == 0 ? GardenTone::cream() : i % 3 == 1 ? GardenTone::sun() : hex(0xFFE3DD);
+            // An outlined petal as three filled discs, the same pixels as a
+            // filled circle stroked with the faded outline, at a fraction of
+            // the cost (a stroked or ring-shaped small circle is slow to fill):
+            // the outline's outer half over what lies beneath, its inner half
+            // over the petal (one opaque mix), then the petal.
+            const QColor edge = mixed(petal, outline);
             for (int k = 0; k < 5; ++k) {
                 const double a = k * 2 * pi / 5 + 0.15 * Hand::jitter((seedValue + std::int64_t(i)) * 131 +
                                                                       7 + 977 * std::int64_t(k));
-                GardenDraw::fillStroke(
-                    d, g.circle(c.x() + 0.62 * r * std::cos(a), c.y() + 0.62 * r * std::sin(a), 0.42 * r),
-                    petal,
-                    GardenDraw::pen(GardenTone::faded(GardenTone::outline(), 0.55), 0.6 * g.ow,
-                                    Style::buttMiter));
+                const QPointF centre = g.p(c.x() + 0.62 * r * std::cos(a), c.y() + 0.62 * r * std::sin(a));
+                const double radius = 0.42 * r * g.s;
+                const double half = 0.3 * g.ow;
+                GardenDraw::fill(d, g.disc(centre, radius + half), outline);
+                GardenDraw::fill(d, g.disc(centre, radius), edge);
+                GardenDraw::fill(d, g.disc(centre, std::max(0.0, radius - half)), petal);
             }
-            GardenDraw::fill(d, g.circle(c.x(), c.y(), 0.28 * r), GardenTone::sun());
+            GardenDraw::fill(d, g.disc(g.p(c.x(), c.y()), 0.28 * r * g.s), GardenTone::sun());
         }
         const std::array<std::array<double, 3>, 3> fallen{
             {{0.28, 0.78, 0.4}, {0.7, 0.8, -0.6}, {0.58, 0.72, 1.1}}};
