@@ -115,7 +115,8 @@ TEST(PlantDrawing, StageBoundsTable)
         {PlantStage::sapling, false, 0.13, 0.92, 2 + 8 * 2},
         {PlantStage::youngTree, false, 0.22, 0.92, 2 + 1 + 1 + 2},
         {PlantStage::fullTree, false, 0.1, 0.92, 2 + 3 + 3 + 5},
-        {PlantStage::blossom, false, 0.1, 0.92, 2 + 3 + 3 + 5 + 9 * 6 + 3},
+        // Each flower: five petals of three discs each, and its centre.
+        {PlantStage::blossom, false, 0.1, 0.92, 2 + 3 + 3 + 5 + 9 * 16 + 3},
     };
     const double s = 100;
     for (const Row& row : rows) {
@@ -220,7 +221,7 @@ TEST(PlantDrawing, SpeciesDetails)
     const double s = 100;
     // The pine has no highlights or crown leaves, but flowers at the blossom stage.
     const GardenDrawing pine = PlantDrawing::draw(PlantStage::blossom, TreeSpecies::pine, false, s, 3);
-    EXPECT_EQ(pine.size(), 2u + 5 * 2 + 9 * 6 + 3);
+    EXPECT_EQ(pine.size(), 2u + 5 * 2 + 9 * 16 + 3);
     // Sparkles only on the golden tree, from the full tree on.
     const GardenDrawing young = PlantDrawing::draw(PlantStage::youngTree, TreeSpecies::golden, false, s, 3);
     const GardenDrawing full = PlantDrawing::draw(PlantStage::fullTree, TreeSpecies::golden, false, s, 3);
@@ -236,10 +237,13 @@ TEST(PlantDrawing, SpeciesDetails)
                             [&](const GardenShape& sh) { return sh.fill && sh.fill->color() == dark; }),
               2);
     // The blossom species' petals alternate cream and blush; others use sun too.
+    // A petal is a disc of its colour laid two discs after its faded outline.
     const auto petals = [](const GardenDrawing& d, const QColor& c) {
-        return std::count_if(d.begin(), d.end(), [&](const GardenShape& sh) {
-            return sh.fill && sh.pen && sh.fill->color() == c && sh.pen->widthF() < 1.0;
-        });
+        const QColor outline = GardenTone::faded(GardenTone::outline(), 0.55);
+        long n = 0;
+        for (std::size_t i = 2; i < d.size(); ++i)
+            n += d[i].fill && d[i].fill->color() == c && d[i - 2].fill && d[i - 2].fill->color() == outline;
+        return n;
     };
     const GardenDrawing pink = PlantDrawing::draw(PlantStage::blossom, TreeSpecies::blossom, false, 60, 3);
     const GardenDrawing maple = PlantDrawing::draw(PlantStage::blossom, TreeSpecies::maple, false, 60, 3);
