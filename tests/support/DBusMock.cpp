@@ -10,37 +10,11 @@
 
 namespace corvel::test {
 
-MockBus::MockBus()
-{
-    m_daemon.setProgram(QStringLiteral("dbus-daemon"));
-    m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                           QStringLiteral("--print-address=1")});
-    m_daemon.start();
-    if (!m_daemon.waitForStarted(5000))
-        return;
-    while (m_daemon.state() == QProcess::Running && !m_daemon.canReadLine())
-        m_daemon.waitForReadyRead(5000);
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-}
-
-MockBus::~MockBus()
-{
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(3000))
-        m_daemon.kill();
-    m_daemon.waitForFinished(1000);
-}
-
-void MockBus::becomeTheBuses() const
-{
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.toUtf8());
-}
-
 QDBusConnection MockBus::control() const
 {
-    static const QString name = QStringLiteral("control-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    return QDBusConnection::connectToBus(m_address, name);
+    static const QString name =
+        QStringLiteral("control-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return QDBusConnection::connectToBus(m_bus.address(), name);
 }
 
 QString MockBus::python()
@@ -49,7 +23,8 @@ QString MockBus::python()
     for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
         QProcess probe;
         probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import dbusmock")});
-        if (probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+        if (probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit &&
+            probe.exitCode() == 0)
             return candidate;
     }
     return {};
@@ -115,8 +90,8 @@ QDBusMessage MockBus::setProperty(const QString& service, const QString& path, c
 
 int MockBus::callCount(const QString& service, const QString& path, const QString& method) const
 {
-    const QDBusMessage reply =
-        call(service, path, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("GetMethodCalls"), {method});
+    const QDBusMessage reply = call(service, path, QStringLiteral("org.freedesktop.DBus.Mock"),
+                                    QStringLiteral("GetMethodCalls"), {method});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return -1;
     const QDBusArgument calls = reply.arguments().constFirst().value<QDBusArgument>();

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "PrivateBus.h"
+
 namespace corvel::test {
 
 // A D-Bus daemon of the test's own that serves as both the session and the
@@ -16,12 +18,10 @@ namespace corvel::test {
 // python3-dbusmock services started on it from their templates.
 class MockBus {
 public:
-    MockBus();
-    ~MockBus();
     // Empty when the daemon could not be started.
-    const QString& address() const { return m_address; }
+    const QString& address() const { return m_bus.address(); }
     // Points both bus variables of this process at the daemon.
-    void becomeTheBuses() const;
+    void becomeTheBuses() const { m_bus.becomeTheBuses(); }
     // A connection of its own, for the test's control calls.
     QDBusConnection control() const;
 
@@ -44,8 +44,8 @@ public:
     };
 
     // A blocking call on the control connection (tests only).
-    QDBusMessage call(const QString& service, const QString& path, const QString& interface, const QString& method,
-                      const QVariantList& arguments = {}) const;
+    QDBusMessage call(const QString& service, const QString& path, const QString& interface,
+                      const QString& method, const QVariantList& arguments = {}) const;
     // org.freedesktop.DBus.Properties.Set with the value wrapped as a variant.
     QDBusMessage setProperty(const QString& service, const QString& path, const QString& interface,
                              const QString& name, const QVariant& value) const;
@@ -54,8 +54,7 @@ public:
     bool hasName(const QString& name) const;
 
 private:
-    QProcess m_daemon;
-    QString m_address;
+    PrivateBus m_bus;
 };
 
 } // namespace corvel::test

@@ -3,6 +3,7 @@
 #include "Platform/ClockEvents.h"
 #include "Platform/PowerProfile.h"
 #include "Platform/SessionEvents.h"
+#include "PrivateBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -50,32 +51,20 @@ class DesktopSourcesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_daemon = new QProcess;
-        s_daemon->start(
-            QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        ASSERT_TRUE(s_daemon->waitForStarted(5000));
-        while (!s_daemon->canReadLine() && s_daemon->waitForReadyRead(5000)) {
-        }
-        const QByteArray address = s_daemon->readLine().trimmed();
-        ASSERT_FALSE(address.isEmpty());
-        // Both buses of this process are the private one, set before Qt first connects.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
-        s_address = QString::fromUtf8(address);
+        s_bus = new corvel::test::PrivateBus;
+        ASSERT_FALSE(s_bus->address().isEmpty()) << "dbus-daemon could not start";
+        s_bus->becomeTheBuses();
     }
     static void TearDownTestSuite()
     {
-        s_daemon->terminate();
-        s_daemon->waitForFinished(5000);
-        delete s_daemon;
-        s_daemon = nullptr;
+        delete s_bus;
+        s_bus = nullptr;
     }
 
     // A second connection that owns a service name and speaks for it.
     QDBusConnection service(const QString& name)
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(s_address, name);
+        QDBusConnection bus = QDBusConnection::connectToBus(s_bus->address(), name);
         EXPECT_TRUE(bus.registerService(name)) << name.toStdString();
         return bus;
     }
@@ -95,8 +84,7 @@ protected:
                    QStringLiteral("PropertiesChanged"), {interface, changed, QStringList()});
     }
 
-    static inline QString s_address;
-    static inline QProcess* s_daemon = nullptr;
+    static inline corvel::test::PrivateBus* s_bus = nullptr;
 };
 
 TEST_F(DesktopSourcesTest, SessionEventsFollowLogindAndTheScreensaver)
@@ -117,10 +105,10 @@ TEST_F(DesktopSourcesTest, SessionEventsFollowLogindAndTheScreensaver)
     // The match rules reach the bus asynchronously: sleep and wake again until
     // a pair gets through, then check the first one seen.
     ASSERT_TRUE(waitUntil([&] {
-        emitSignal(login, QStringLiteral("/org/freedesktop/login1"), manager1, QStringLiteral("PrepareForSleep"),
-                   {true});
-        emitSignal(login, QStringLiteral("/org/freedesktop/login1"), manager1, QStringLiteral("PrepareForSleep"),
-                   {false});
+        emitSignal(login, QStringLiteral("/org/freedesktop/login1"), manager1,
+                   QStringLiteral("PrepareForSleep"), {true});
+        emitSignal(login, QStringLiteral("/org/freedesktop/login1"), manager1,
+                   QStringLiteral("PrepareForSleep"), {false});
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return sleep.count() >= 2;
     }));

@@ -1,5 +1,5 @@
 // Species, stages and milestones: the fixed tables.
-#include "Modules/Garden/TreeSpecies.h"
+#include "Modules/Garden/Trees.h"
 
 #include <gtest/gtest.h>
 

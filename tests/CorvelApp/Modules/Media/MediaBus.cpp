@@ -1,43 +1,29 @@
 #include "MediaBus.h"
 
 #include <QDBusMetaType>
-#include <QUuid>
 
 namespace corvel::test {
 
-PrivateBus::PrivateBus()
-{
-    m_daemon.setProgram(QStringLiteral("dbus-daemon"));
-    m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                           QStringLiteral("--print-address=1")});
-    m_daemon.start();
-    if (!m_daemon.waitForStarted(5000))
-        return;
-    while (m_daemon.state() == QProcess::Running && !m_daemon.canReadLine())
-        m_daemon.waitForReadyRead(5000);
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-}
-
-PrivateBus::~PrivateBus()
-{
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(3000))
-        m_daemon.kill();
-    m_daemon.waitForFinished(1000);
-}
-
-QDBusConnection PrivateBus::connect() const
-{
-    return QDBusConnection::connectToBus(m_address, QUuid::createUuid().toString());
-}
-
 FakeRoot::FakeRoot(FakePlayer* player) : QDBusAbstractAdaptor(player), m_player(player) {}
-QString FakeRoot::identity() const { return m_player->identity; }
-QString FakeRoot::desktopEntry() const { return m_player->desktopEntry; }
-void FakeRoot::Raise() { m_player->calls.append(QStringLiteral("Raise")); }
+QString FakeRoot::identity() const
+{
+    return m_player->identity;
+}
+QString FakeRoot::desktopEntry() const
+{
+    return m_player->desktopEntry;
+}
+void FakeRoot::Raise()
+{
+    m_player->calls.append(QStringLiteral("Raise"));
+}
 
-FakePlayerInterface::FakePlayerInterface(FakePlayer* player) : QDBusAbstractAdaptor(player), m_player(player) {}
-QString FakePlayerInterface::status() const { return m_player->status; }
+FakePlayerInterface::FakePlayerInterface(FakePlayer* player) : QDBusAbstractAdaptor(player), m_player(player)
+{}
+QString FakePlayerInterface::status() const
+{
+    return m_player->status;
+}
 
 QVariantMap FakePlayerInterface::metadata() const
 {
@@ -54,17 +40,41 @@ QVariantMap FakePlayerInterface::metadata() const
     return m;
 }
 
-qlonglong FakePlayerInterface::position() const { return m_player->positionUs; }
-void FakePlayerInterface::Play() { m_player->calls.append(QStringLiteral("Play")); m_player->status = QStringLiteral("Playing"); }
-void FakePlayerInterface::Pause() { m_player->calls.append(QStringLiteral("Pause")); m_player->status = QStringLiteral("Paused"); }
-void FakePlayerInterface::PlayPause() { m_player->calls.append(QStringLiteral("PlayPause")); }
-void FakePlayerInterface::Stop() { m_player->calls.append(QStringLiteral("Stop")); }
-void FakePlayerInterface::Next() { m_player->calls.append(QStringLiteral("Next")); }
-void FakePlayerInterface::Previous() { m_player->calls.append(QStringLiteral("Previous")); }
+qlonglong FakePlayerInterface::position() const
+{
+    return m_player->positionUs;
+}
+void FakePlayerInterface::Play()
+{
+    m_player->calls.append(QStringLiteral("Play"));
+    m_player->status = QStringLiteral("Playing");
+}
+void FakePlayerInterface::Pause()
+{
+    m_player->calls.append(QStringLiteral("Pause"));
+    m_player->status = QStringLiteral("Paused");
+}
+void FakePlayerInterface::PlayPause()
+{
+    m_player->calls.append(QStringLiteral("PlayPause"));
+}
+void FakePlayerInterface::Stop()
+{
+    m_player->calls.append(QStringLiteral("Stop"));
+}
+void FakePlayerInterface::Next()
+{
+    m_player->calls.append(QStringLiteral("Next"));
+}
+void FakePlayerInterface::Previous()
+{
+    m_player->calls.append(QStringLiteral("Previous"));
+}
 
 void FakePlayerInterface::SetPosition(const QDBusObjectPath& track, qlonglong position)
 {
-    m_player->calls.append(QStringLiteral("SetPosition ") + track.path() + QLatin1Char(' ') + QString::number(position));
+    m_player->calls.append(QStringLiteral("SetPosition ") + track.path() + QLatin1Char(' ') +
+                           QString::number(position));
 }
 
 FakePlayer::FakePlayer(const PrivateBus& bus, const QString& name)

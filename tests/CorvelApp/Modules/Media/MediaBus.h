@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrivateBus.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
@@ -12,21 +14,6 @@
 #include <memory>
 
 namespace corvel::test {
-
-// A session bus of the test's own (dbus-daemon --session), stopped on destruction.
-class PrivateBus {
-public:
-    PrivateBus();
-    ~PrivateBus();
-    // Empty when the daemon could not be started.
-    const QString& address() const { return m_address; }
-    // A connection of its own to the bus, under a fresh name.
-    QDBusConnection connect() const;
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
 
 class FakePlayer;
 

@@ -5,6 +5,7 @@
 #include "Base/Defaults.h"
 #include "Modules/Weather/ZoneTable.h"
 #include "Platform/LocationSource.h"
+#include "PrivateBus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace std::chrono;
 using Status = WeatherState::Status;
@@ -377,25 +380,21 @@ protected:
                     {QStringLiteral("-c"), QStringLiteral("import dbusmock")});
         if (!check.waitForFinished(10000) || check.exitCode() != 0)
             GTEST_SKIP() << "python3-dbusmock is not installed (scripts/install-deps.sh installs it)";
-        m_bus.start(
-            QStringLiteral("/usr/bin/dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(m_bus.waitForReadyRead(5000));
-        m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
-        ASSERT_FALSE(m_address.isEmpty());
+        m_bus = std::make_unique<corvel::test::PrivateBus>();
+        m_address = m_bus->address();
+        ASSERT_FALSE(m_address.isEmpty()) << "dbus-daemon could not start";
     }
     void TearDown() override
     {
         for (const QString& name : std::as_const(m_names))
             QDBusConnection::disconnectFromBus(name);
-        for (QProcess* p : {&m_mock, &m_bus}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(3000))
-                    p->kill();
-                p->waitForFinished(1000);
-            }
+        if (m_mock.state() != QProcess::NotRunning) {
+            m_mock.terminate();
+            if (!m_mock.waitForFinished(3000))
+                m_mock.kill();
+            m_mock.waitForFinished(1000);
         }
+        m_bus.reset();
     }
     // Starts the stand-in with its parameters and waits until it owns its name.
     bool startGeoClue(const QString& parameters)
@@ -422,7 +421,7 @@ protected:
         return QDBusConnection::connectToBus(m_address, m_names.last());
     }
 
-    QProcess m_bus;
+    std::unique_ptr<corvel::test::PrivateBus> m_bus;
     QProcess m_mock;
     QString m_address;
     QStringList m_names;
