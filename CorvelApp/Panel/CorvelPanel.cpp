@@ -26,11 +26,6 @@ xcb_connection_t* x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    return X11Atoms::intern(connection, name);
-}
-
 xcb_window_t rootOf(xcb_connection_t* connection)
 {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
@@ -55,8 +50,9 @@ void sendToRoot(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t ty
 // The window the window manager reports as active; none when it reports none.
 xcb_window_t activeWindow(xcb_connection_t* connection)
 {
-    const xcb_get_property_cookie_t cookie = xcb_get_property(
-        connection, 0, rootOf(connection), atom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1);
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, rootOf(connection),
+                         X11Atoms::intern(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
     xcb_window_t result = XCB_WINDOW_NONE;
     if (reply && xcb_get_property_value_length(reply) == sizeof(xcb_window_t))
@@ -103,7 +99,7 @@ bool CorvelPanel::compositing()
     if (connection == nullptr)
         return false;
     // A compositing manager owns the _NET_WM_CM_S<screen> selection (EWMH).
-    const xcb_atom_t selection = atom(connection, "_NET_WM_CM_S0");
+    const xcb_atom_t selection = X11Atoms::intern(connection, "_NET_WM_CM_S0");
     if (selection == XCB_ATOM_NONE)
         return false;
     xcb_get_selection_owner_reply_t* reply =
@@ -226,7 +222,7 @@ void CorvelPanel::resignKey()
     if (!connection || !isActive())
         return;
     if (m_previousActive != XCB_WINDOW_NONE) {
-        sendToRoot(connection, m_previousActive, atom(connection, "_NET_ACTIVE_WINDOW"),
+        sendToRoot(connection, m_previousActive, X11Atoms::intern(connection, "_NET_ACTIVE_WINDOW"),
                    {sourceApplication, XCB_CURRENT_TIME, static_cast<std::uint32_t>(winId()), 0, 0});
     } else {
         // Nobody had the keyboard: it follows the pointer again.
@@ -268,11 +264,11 @@ void CorvelPanel::applyDesktopHints(bool mapped)
     if (!connection)
         return;
     const xcb_window_t window = static_cast<xcb_window_t>(winId());
-    const xcb_atom_t desktop = atom(connection, "_NET_WM_DESKTOP");
-    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
-    const std::array<xcb_atom_t, 3> states{atom(connection, "_NET_WM_STATE_STICKY"),
-                                           atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                           atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t desktop = X11Atoms::intern(connection, "_NET_WM_DESKTOP");
+    const xcb_atom_t state = X11Atoms::intern(connection, "_NET_WM_STATE");
+    const std::array<xcb_atom_t, 3> states{X11Atoms::intern(connection, "_NET_WM_STATE_STICKY"),
+                                           X11Atoms::intern(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                           X11Atoms::intern(connection, "_NET_WM_STATE_SKIP_PAGER")};
     if (!mapped) {
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, desktop, XCB_ATOM_CARDINAL, 32, 1,
                             &allDesktops);

@@ -1,5 +1,6 @@
 #include "Platform/DisplayPower.h"
 
+#include "Platform/X11Display.h"
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -24,13 +25,10 @@ const QString powerSaveMode = QStringLiteral("PowerSaveMode");
 
 DpmsDisplayPower::DpmsDisplayPower(const QByteArray& display, QObject* parent) : DisplayPower(parent)
 {
-    if (display.isEmpty()) {
-        m_reason = QStringLiteral("There is no X server (DISPLAY is not set).");
-        return;
-    }
-    m_connection = xcb_connect(display.constData(), nullptr);
-    if (xcb_connection_has_error(m_connection)) {
-        lose(QStringLiteral("The X server %1 cannot be reached.").arg(QString::fromLocal8Bit(display)));
+    const X11Display x11 = X11Display::open(display);
+    m_connection = x11.connection;
+    if (!m_connection) {
+        lose(x11.reason);
         return;
     }
     const xcb_query_extension_reply_t* dpms = xcb_get_extension_data(m_connection, &xcb_dpms_id);
@@ -38,7 +36,8 @@ DpmsDisplayPower::DpmsDisplayPower(const QByteArray& display, QObject* parent) :
         lose(QStringLiteral("The X server has no DPMS extension."));
         return;
     }
-    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
+    m_notifier =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &DpmsDisplayPower::readAnswers);
     m_poll.setTimerType(Qt::VeryCoarseTimer);
     m_poll.setInterval(pollInterval);
@@ -111,9 +110,7 @@ void DpmsDisplayPower::apply(State state)
     Q_EMIT stateChanged(state);
 }
 
-LinuxDisplayPower::LinuxDisplayPower(QObject* parent) : LinuxDisplayPower(qgetenv("DISPLAY"), parent)
-{
-}
+LinuxDisplayPower::LinuxDisplayPower(QObject* parent) : LinuxDisplayPower(qgetenv("DISPLAY"), parent) {}
 
 LinuxDisplayPower::LinuxDisplayPower(const QByteArray& x11Display, QObject* parent)
     : DisplayPower(parent), m_x11Display(x11Display)

@@ -1,5 +1,6 @@
 #include "Platform/WindowActivation.h"
 
+#include "Platform/X11Display.h"
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -41,13 +42,6 @@ Session open(const QByteArray& display)
     return session;
 }
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 std::vector<quint32> windowList(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
 {
     // Up to 4096 windows: far more than a desktop has.
@@ -79,8 +73,8 @@ std::vector<WindowActivation::Window> X11WindowActivation::windows() const
     if (!session.connection)
         return {};
     xcb_connection_t* c = session.connection.get();
-    const xcb_atom_t clients = atom(c, "_NET_CLIENT_LIST");
-    const xcb_atom_t pidAtom = atom(c, "_NET_WM_PID");
+    const xcb_atom_t clients = X11Atoms::intern(c, "_NET_CLIENT_LIST");
+    const xcb_atom_t pidAtom = X11Atoms::intern(c, "_NET_WM_PID");
     const std::vector<quint32> ids = windowList(c, session.root, clients);
 
     // Every question first, then the answers: one round trip for all windows.
@@ -110,7 +104,7 @@ bool X11WindowActivation::activate(quint32 window)
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
-    event.type = atom(c, "_NET_ACTIVE_WINDOW");
+    event.type = X11Atoms::intern(c, "_NET_ACTIVE_WINDOW");
     // Source 2: a pager acting for the user, whom window managers obey
     // without their focus-stealing rules.
     event.data.data32[0] = 2;
@@ -128,8 +122,9 @@ quint32 X11WindowActivation::activeWindow() const
     const Session session = open(m_display);
     if (!session.connection)
         return 0;
-    const std::vector<quint32> active = windowList(session.connection.get(), session.root,
-                                                   atom(session.connection.get(), "_NET_ACTIVE_WINDOW"));
+    const std::vector<quint32> active =
+        windowList(session.connection.get(), session.root,
+                   X11Atoms::intern(session.connection.get(), "_NET_ACTIVE_WINDOW"));
     return active.empty() ? 0 : active.front();
 }
 

@@ -7,22 +7,30 @@ X11Display X11Display::open(const QByteArray& display)
 {
     X11Display result;
     if (display.isEmpty()) {
-        result.reason = QStringLiteral("There is no X display.");
+        result.reason = QStringLiteral("There is no X server (DISPLAY is not set).");
         return result;
     }
+    // Connected without naming the screen, which xcb would refuse on a server
+    // that has none (a display-power reader needs no screen).
+    char* host = nullptr;
+    int displayNumber = 0;
     int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(display.constData(), &screenNumber);
+    if (xcb_parse_display(display.constData(), &host, &displayNumber, &screenNumber) == 0)
+        screenNumber = 0;
+    std::free(host);
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
     if (xcb_connection_has_error(connection)) {
         result.reason =
-            QStringLiteral("The X server at %1 cannot be reached.").arg(QString::fromLocal8Bit(display));
+            QStringLiteral("The X server %1 cannot be reached.").arg(QString::fromLocal8Bit(display));
         xcb_disconnect(connection);
         return result;
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && screens.rem > 1; ++i)
         xcb_screen_next(&screens);
+    if (screens.rem > 0)
+        result.root = screens.data->root;
     result.connection = connection;
-    result.root = screens.data->root;
     return result;
 }
 

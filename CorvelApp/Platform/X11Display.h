@@ -10,7 +10,7 @@
 // and `reason` says why, in a sentence for the user.
 struct X11Display {
     xcb_connection_t* connection = nullptr; // the caller disconnects it
-    xcb_window_t root = 0;
+    xcb_window_t root = 0; // 0 on a server without screens
     QString reason;
 
     static X11Display open(const QByteArray& display);

@@ -1,11 +1,12 @@
 #include "Platform/X11GlobalInput.h"
 
+#include "Platform/X11Display.h"
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
 
-#include <xcb/xfixes.h>
 #include <xcb/xcbext.h> // xcb_poll_for_reply
+#include <xcb/xfixes.h>
 #include <xcb/xinput.h>
 
 #include <algorithm>
@@ -36,8 +37,8 @@ std::vector<xcb_atom_t> internAtoms(xcb_connection_t* connection, std::initializ
 {
     std::vector<xcb_intern_atom_cookie_t> cookies;
     for (const AtomNames& n : names)
-        cookies.push_back(xcb_intern_atom(connection, n.onlyIfExists, static_cast<std::uint16_t>(std::strlen(n.name)),
-                                          n.name));
+        cookies.push_back(xcb_intern_atom(connection, n.onlyIfExists,
+                                          static_cast<std::uint16_t>(std::strlen(n.name)), n.name));
     std::vector<xcb_atom_t> atoms;
     for (const xcb_intern_atom_cookie_t& cookie : cookies) {
         Owned<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
@@ -69,7 +70,8 @@ X11GlobalInput::X11GlobalInput(const QByteArray& display, QObject* parent) : Glo
 
     if (!connectTo(display))
         return;
-    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
+    m_notifier =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11GlobalInput::drain);
     m_available = true;
     askDevices();
@@ -87,20 +89,13 @@ X11GlobalInput::~X11GlobalInput()
 
 bool X11GlobalInput::connectTo(const QByteArray& display)
 {
-    if (display.isEmpty()) {
-        fail(QStringLiteral("There is no X server (DISPLAY is not set)."));
+    const X11Display x11 = X11Display::open(display);
+    if (!x11.connection) {
+        fail(x11.reason);
         return false;
     }
-    int screenNumber = 0;
-    m_connection = xcb_connect(display.constData(), &screenNumber);
-    if (xcb_connection_has_error(m_connection)) {
-        fail(QStringLiteral("The X server %1 cannot be reached.").arg(QString::fromLocal8Bit(display)));
-        return false;
-    }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && screens.rem > 1; ++i)
-        xcb_screen_next(&screens);
-    m_root = screens.data->root;
+    m_connection = x11.connection;
+    m_root = x11.root;
 
     const xcb_query_extension_reply_t* input = xcb_get_extension_data(m_connection, &xcb_input_id);
     if (!input || !input->present) {
@@ -112,7 +107,8 @@ bool X11GlobalInput::connectTo(const QByteArray& display)
     // everyone, delivered while other clients grab the pointer.
     Owned<xcb_input_xi_query_version_reply_t> version(xcb_input_xi_query_version_reply(
         m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
-    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 2)) {
+    if (!version || version->major_version < 2 ||
+        (version->major_version == 2 && version->minor_version < 2)) {
         fail(QStringLiteral("The X server's input extension is older than XInput 2.2."));
         return false;
     }
@@ -130,14 +126,15 @@ bool X11GlobalInput::connectTo(const QByteArray& display)
         return false;
     }
 
-    const std::vector<xcb_atom_t> atoms = internAtoms(m_connection, {{"XdndSelection", false},
-                                                                     {"XdndTypeList", false},
-                                                                     {"TARGETS", false},
-                                                                     {"text/uri-list", false},
-                                                                     {"x-special/gnome-copied-files", false},
-                                                                     {"QUELBY_DRAG_TARGETS", false},
-                                                                     {"TOUCHPAD", true},
-                                                                     {"libinput Natural Scrolling Enabled", true}});
+    const std::vector<xcb_atom_t> atoms =
+        internAtoms(m_connection, {{"XdndSelection", false},
+                                   {"XdndTypeList", false},
+                                   {"TARGETS", false},
+                                   {"text/uri-list", false},
+                                   {"x-special/gnome-copied-files", false},
+                                   {"QUELBY_DRAG_TARGETS", false},
+                                   {"TOUCHPAD", true},
+                                   {"libinput Natural Scrolling Enabled", true}});
     m_atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7]};
 
     m_window = xcb_generate_id(m_connection);
@@ -224,7 +221,8 @@ void X11GlobalInput::handle(const xcb_generic_event_t* event, bool& moved)
             dragOwnerChanged(notice->owner);
     } else if (kind == XCB_SELECTION_NOTIFY) {
         const auto* notice = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
-        if (notice->requestor != m_window || notice->selection != m_atoms.dragSelection || m_conversions.empty())
+        if (notice->requestor != m_window || notice->selection != m_atoms.dragSelection ||
+            m_conversions.empty())
             return;
         // The server answers conversions in the order they were asked for.
         const int generation = m_conversions.front();
@@ -234,8 +232,8 @@ void X11GlobalInput::handle(const xcb_generic_event_t* event, bool& moved)
             return;
         }
         send(Request::Kind::dragTargets,
-             xcb_get_property(m_connection, 1, m_window, m_atoms.converted, XCB_ATOM_ATOM, 0, 4096).sequence, 0,
-             generation);
+             xcb_get_property(m_connection, 1, m_window, m_atoms.converted, XCB_ATOM_ATOM, 0, 4096).sequence,
+             0, generation);
     }
     // Errors of requests without replies (a window gone meanwhile) need nothing.
 }
@@ -307,7 +305,8 @@ void X11GlobalInput::handleRawButton(const xcb_generic_event_t* event, bool pres
     // The server turns smooth scrolling into these buttons for older clients;
     // a touchpad's valuators were counted already.
     const auto device = m_devices.find(raw->sourceid);
-    const bool touchpadScrolls = device != m_devices.end() && device->second.touchpad && !device->second.axes.empty();
+    const bool touchpadScrolls =
+        device != m_devices.end() && device->second.touchpad && !device->second.axes.empty();
     if ((raw->flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED) && touchpadScrolls)
         return;
     Scroll scroll;
@@ -319,9 +318,9 @@ void X11GlobalInput::handleRawButton(const xcb_generic_event_t* event, bool pres
 void X11GlobalInput::handleRawMotion(const xcb_generic_event_t* event, bool& moved)
 {
     const auto* raw = reinterpret_cast<const xcb_input_raw_motion_event_t*>(event);
-    const std::span<const std::uint32_t> mask(xcb_input_raw_button_press_valuator_mask(raw),
-                                              static_cast<std::size_t>(
-                                                  xcb_input_raw_button_press_valuator_mask_length(raw)));
+    const std::span<const std::uint32_t> mask(
+        xcb_input_raw_button_press_valuator_mask(raw),
+        static_cast<std::size_t>(xcb_input_raw_button_press_valuator_mask_length(raw)));
     const xcb_input_fp3232_t* fixed = xcb_input_raw_button_press_axisvalues(raw);
     std::vector<double> values;
     for (int i = 0; i < xcb_input_raw_button_press_axisvalues_length(raw); ++i)
@@ -406,8 +405,7 @@ void X11GlobalInput::handleReply(const Request& request, void* reply)
         const auto* property = static_cast<const xcb_input_xi_get_property_reply_t*>(reply);
         if (device == m_devices.end() || !property || property->format != 8 || property->num_items < 1)
             break;
-        const auto* value =
-            static_cast<const std::uint8_t*>(xcb_input_xi_get_property_items(property));
+        const auto* value = static_cast<const std::uint8_t*>(xcb_input_xi_get_property_items(property));
         device->second.naturalScrolling = *value != 0;
         break;
     }
@@ -454,10 +452,11 @@ void X11GlobalInput::askDevices()
     m_staged.clear();
     m_stagedClasses = false;
     m_stagedTypes = false;
-    send(Request::Kind::deviceClasses, xcb_input_xi_query_device(m_connection, XCB_INPUT_DEVICE_ALL).sequence, 0,
-         m_deviceGeneration);
+    send(Request::Kind::deviceClasses, xcb_input_xi_query_device(m_connection, XCB_INPUT_DEVICE_ALL).sequence,
+         0, m_deviceGeneration);
     // Whether a device is a touchpad is only told by the first version's type.
-    send(Request::Kind::deviceTypes, xcb_input_list_input_devices(m_connection).sequence, 0, m_deviceGeneration);
+    send(Request::Kind::deviceTypes, xcb_input_list_input_devices(m_connection).sequence, 0,
+         m_deviceGeneration);
 }
 
 void X11GlobalInput::takeDeviceClasses(const void* reply)
@@ -465,17 +464,18 @@ void X11GlobalInput::takeDeviceClasses(const void* reply)
     m_stagedClasses = true;
     const auto* devices = static_cast<const xcb_input_xi_query_device_reply_t*>(reply);
     if (devices) {
-        for (xcb_input_xi_device_info_iterator_t info = xcb_input_xi_query_device_infos_iterator(devices); info.rem;
-             xcb_input_xi_device_info_next(&info)) {
+        for (xcb_input_xi_device_info_iterator_t info = xcb_input_xi_query_device_infos_iterator(devices);
+             info.rem; xcb_input_xi_device_info_next(&info)) {
             Device& device = m_staged[info.data->deviceid];
-            for (xcb_input_device_class_iterator_t c = xcb_input_xi_device_info_classes_iterator(info.data); c.rem;
-                 xcb_input_device_class_next(&c)) {
+            for (xcb_input_device_class_iterator_t c = xcb_input_xi_device_info_classes_iterator(info.data);
+                 c.rem; xcb_input_device_class_next(&c)) {
                 if (c.data->type != XCB_INPUT_DEVICE_CLASS_TYPE_SCROLL)
                     continue;
                 const auto* scroll = reinterpret_cast<const xcb_input_scroll_class_t*>(c.data);
-                device.axes.push_back({scroll->number,
-                                       X11InputRules::fromFixed(scroll->increment.integral, scroll->increment.frac),
-                                       scroll->scroll_type == XCB_INPUT_SCROLL_TYPE_HORIZONTAL});
+                device.axes.push_back(
+                    {scroll->number,
+                     X11InputRules::fromFixed(scroll->increment.integral, scroll->increment.frac),
+                     scroll->scroll_type == XCB_INPUT_SCROLL_TYPE_HORIZONTAL});
             }
         }
     }
@@ -515,8 +515,8 @@ void X11GlobalInput::askNaturalScrolling(int device)
     if (m_atoms.natural == XCB_ATOM_NONE)
         return;
     send(Request::Kind::naturalScrolling,
-         xcb_input_xi_get_property(m_connection, static_cast<xcb_input_device_id_t>(device), 0, m_atoms.natural,
-                                   XCB_ATOM_ANY, 0, 1)
+         xcb_input_xi_get_property(m_connection, static_cast<xcb_input_device_id_t>(device), 0,
+                                   m_atoms.natural, XCB_ATOM_ANY, 0, 1)
              .sequence,
          device);
 }
@@ -554,8 +554,8 @@ void X11GlobalInput::takeDragTypes(int generation, const void* reply, bool fromT
         return;
     }
     const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(property));
-    const std::span<const xcb_atom_t> offered(types, static_cast<std::size_t>(
-                                                         xcb_get_property_value_length(property) / 4));
+    const std::span<const xcb_atom_t> offered(
+        types, static_cast<std::size_t>(xcb_get_property_value_length(property) / 4));
     const bool files = std::any_of(offered.begin(), offered.end(), [this](xcb_atom_t type) {
         return type == m_atoms.uriList || type == m_atoms.gnomeFiles;
     });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Modules/Focus/FocusBook.h"
-#include "Modules/Garden/TreeSpecies.h"
+#include "Modules/Garden/Trees.h"
 
 #include <CorvelCore/Calendar.h>
 

@@ -6,7 +6,7 @@
 #include "Modules/Focus/FocusBook.h"
 #include "Modules/Focus/FocusEconomy.h"
 #include "Modules/Focus/FocusStore.h"
-#include "Modules/Garden/TreeSpecies.h"
+#include "Modules/Garden/Trees.h"
 
 #include <CorvelCore/Calendar.h>
 

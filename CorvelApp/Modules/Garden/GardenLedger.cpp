@@ -2,7 +2,7 @@
 
 #include "Modules/Focus/LenientJson.h"
 #include "Modules/Garden/DayKey.h"
-#include "Modules/Garden/TreeSpecies.h"
+#include "Modules/Garden/Trees.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "Modules/Garden/GardenLedger.h"
 #include "Modules/Garden/GardenStore.h"
 #include "Modules/Garden/GardenStreak.h"
-#include "Modules/Garden/TreeSpecies.h"
+#include "Modules/Garden/Trees.h"
 
 #include <CorvelCore/Calendar.h>
 

@@ -1,4 +1,4 @@
-#include "Modules/Garden/TreeSpecies.h"
+#include "Modules/Garden/Trees.h"
 
 #include <cmath>
 

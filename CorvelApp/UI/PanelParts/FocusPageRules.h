@@ -2,7 +2,7 @@
 
 #include "Modules/Focus/AmbientSound.h"
 #include "Modules/Focus/FocusSession.h"
-#include "Modules/Garden/TreeSpecies.h"
+#include "Modules/Garden/Trees.h"
 
 #include <QString>
 

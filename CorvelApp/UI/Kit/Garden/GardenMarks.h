@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Modules/Garden/GardenLedger.h"
-#include "Modules/Garden/TreeSpecies.h"
+#include "Modules/Garden/Trees.h"
 #include "UI/Kit/Garden/GardenDrawing.h"
 
 #include <QColor>

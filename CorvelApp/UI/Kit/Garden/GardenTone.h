@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Modules/Garden/TreeSpecies.h"
+#include "Modules/Garden/Trees.h"
 
 #include <QColor>
 
