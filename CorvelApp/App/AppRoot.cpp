@@ -190,10 +190,9 @@ void AppRoot::startUsage()
         seed = UsageLedger::demo(now, calendar);
     m_usage = std::make_unique<UsageTracker>(std::move(store), calendar, std::move(seed), now);
     if (m_usage->loadStatus() == UsageStore::Status::damaged)
-        qWarning("usage.json could not be read whole; it was set aside and the days it held are kept");
+        qCWarning(lcStorage)
+            << "usage.json could not be read whole; it was set aside and the days it held are kept";
 
-    m_idle = std::make_unique<LinuxIdleTime>();
-    m_usage->idleSeconds = [idle = m_idle.get()] { return idle->idleSeconds(); };
     m_usage->corvelOpen = [controller = QPointer<CorvelController>(m_controller.get())] {
         if (!controller)
             return false;
@@ -205,8 +204,12 @@ void AppRoot::startUsage()
     m_usageSync = std::make_unique<UsageSync>(
         demoAccount, [account = &m_features->account()] { return account->signedIn(); }, *m_usage,
         UsageSync::Api::standard());
-    if (m_options.keepsFiles && !m_options.render)
+    // Idle time asks the X server and logind: only for a tracker that runs.
+    if (m_options.keepsFiles && !m_options.render) {
+        m_idle = std::make_unique<LinuxIdleTime>();
+        m_usage->idleSeconds = [idle = m_idle.get()] { return idle->idleSeconds(); };
         m_usage->start(m_session.get());
+    }
 }
 
 void AppRoot::sampleUsage()

@@ -34,7 +34,8 @@ void MeetingActivityModel::setCalendar(CalendarNext* calendar)
     disconnect(m_eventsChanged);
     m_calendar = calendar;
     if (calendar)
-        m_eventsChanged = connect(calendar, &CalendarNext::eventsChanged, this, &MeetingActivityModel::refresh);
+        m_eventsChanged =
+            connect(calendar, &CalendarNext::eventsChanged, this, &MeetingActivityModel::refresh);
     Q_EMIT calendarChanged();
     refresh();
 }
@@ -108,7 +109,7 @@ void MeetingActivityModel::join()
         return;
     }
     const QUrl link = *m_event->link;
-    if (!MeetingRules::joinable(link)) {
+    if (!CalendarNext::joinable(link)) {
         // A calendar entry can carry any text as its link; only web and meeting-app links open.
         qCWarning(lcViews) << "Refused to open a meeting link of scheme" << link.scheme();
         return;

@@ -63,9 +63,4 @@ QString range(const Event& event, const QLocale& locale)
     return shortTime(event.start, locale) + QStringLiteral(" to ") + shortTime(event.end, locale);
 }
 
-bool joinable(const QUrl& link)
-{
-    return CalendarNext::joinable(link);
-}
-
 } // namespace MeetingRules

@@ -34,9 +34,4 @@ bool urgent(long long minutes);
 // (its 12- or 24-hour clock) and the local time zone, never a date.
 QString range(const Event& event, const QLocale& locale = QLocale());
 
-// Whether a meeting's link may be handed to the desktop: http and https
-// addresses with a host, and the meeting apps' own schemes. Anything else
-// (files, scripts, other programs' schemes) is refused.
-bool joinable(const QUrl& link);
-
 } // namespace MeetingRules

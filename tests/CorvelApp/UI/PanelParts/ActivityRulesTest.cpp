@@ -67,7 +67,8 @@ TEST(FocusRules, TitleSubtitleAndDotFollowTaskTagAndPause)
         bool dot;
     };
     std::vector<Row> rows;
-    rows.push_back({"timer session, nothing linked", timerSession(), "Focus session", "25 minute session", false});
+    rows.push_back(
+        {"timer session, nothing linked", timerSession(), "Focus session", "25 minute session", false});
     {
         FocusFacts f = timerSession();
         f.tagID = studyTag().id;
@@ -81,12 +82,14 @@ TEST(FocusRules, TitleSubtitleAndDotFollowTaskTagAndPause)
         FocusFacts::Tag archived = studyTag();
         archived.archived = true;
         f.bookTags = {archived};
-        rows.push_back({"a tag archived after the start still names it", f, "Study", "25 minute session", true});
+        rows.push_back(
+            {"a tag archived after the start still names it", f, "Study", "25 minute session", true});
     }
     {
         FocusFacts f = timerSession();
         f.task = TaskRef::planner(taskID);
-        f.plannerTasks = {{QUuid::createUuid(), QStringLiteral("Other")}, {taskID, QStringLiteral("Write report")}};
+        f.plannerTasks = {{QUuid::createUuid(), QStringLiteral("Other")},
+                          {taskID, QStringLiteral("Write report")}};
         f.tagID = studyTag().id;
         f.activeTags = {studyTag()};
         rows.push_back({"a planner task with a tag", f, "Write report", "Study", true});
@@ -101,7 +104,8 @@ TEST(FocusRules, TitleSubtitleAndDotFollowTaskTagAndPause)
         f.plannerTasks = {{taskID, QStringLiteral("Write report")}};
         rows.push_back({"a reminder gives no title", f, "Focus session", "25 minute session", false});
         f.task = TaskRef::planner(QUuid::createUuid());
-        rows.push_back({"an unknown planner task gives no title", f, "Focus session", "25 minute session", false});
+        rows.push_back(
+            {"an unknown planner task gives no title", f, "Focus session", "25 minute session", false});
     }
     {
         FocusFacts f = timerSession();
@@ -134,7 +138,7 @@ TEST(FocusRules, TitleSubtitleAndDotFollowTaskTagAndPause)
 TEST(FocusRules, TagColoursByTintName)
 {
     const std::pair<const char*, QColor> rows[] = {
-        {"leaf", Palette::accent()}, {"teal", Palette::teal()}, {"sun", Palette::sun()},
+        {"leaf", Palette::accent()}, {"teal", Palette::teal()},   {"sun", Palette::sun()},
         {"moss", Palette::moss()},   {"coral", Palette::coral()}, {"plum", Palette::plum()},
         {"gold", Palette::lime()},   {"", Palette::lime()},
     };
@@ -277,7 +281,8 @@ protected:
     }
     void advance(double seconds)
     {
-        t += std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
+        t += std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::duration<double>(seconds));
         delays.advance(seconds);
         sync();
     }
@@ -291,7 +296,8 @@ protected:
 
 TEST_F(FocusActivityOnSession, ReadsWhatTheSessionPublishes)
 {
-    session->plant(25, FocusMode::stopwatch, QStringLiteral("study"), TreeSpecies::oak, std::nullopt, true, true);
+    session->plant(25, FocusMode::stopwatch, QStringLiteral("study"), TreeSpecies::oak, std::nullopt, true,
+                   true);
     advance(600);
     const FocusFacts& f = model.facts();
     EXPECT_TRUE(f.running);
@@ -357,8 +363,10 @@ TEST(FocusRules, BreathingFollowsTheClock)
         {"the turn", 1004, 1, false, 1.0, false},
         {"half-way out", 1007, 1, false, 0.85, false},
         {"just before the next", 1009.999, 1, false, 0.7, false},
-        {"slowed to 1.6: still breathing in at 6 s", 1600 + 6.0, 1.6, false, 0.7 + 0.3 * (0.9375 * 0.9375 * (3 - 2 * 0.9375)), true},
-        {"slowed to 1.6: out from 6.4 s", 1600 + 6.5, 1.6, false, 1 - 0.3 * (0.0625 / 6) * (0.0625 / 6) * (3 - 2 * 0.0625 / 6), false},
+        {"slowed to 1.6: still breathing in at 6 s", 1600 + 6.0, 1.6, false,
+         0.7 + 0.3 * (0.9375 * 0.9375 * (3 - 2 * 0.9375)), true},
+        {"slowed to 1.6: out from 6.4 s", 1600 + 6.5, 1.6, false,
+         1 - 0.3 * (0.0625 / 6) * (0.0625 / 6) * (3 - 2 * 0.0625 / 6), false},
         {"reduced, breathing in", 1003.5, 1, true, 0.85, true},
         {"reduced, breathing out", 1004.2, 1, true, 0.85, false},
         {"before 2001 (negative seconds)", -8, 1, false, 0.85, true},
@@ -481,7 +489,8 @@ protected:
         const QDateTime t = QDateTime::fromString(QString::fromLatin1(local), Qt::ISODate);
         return CalendarNext::TimePoint(std::chrono::milliseconds(t.toMSecsSinceEpoch()));
     }
-    static CalendarNext::Event event(const char* title, CalendarNext::TimePoint start, CalendarNext::TimePoint end)
+    static CalendarNext::Event event(const char* title, CalendarNext::TimePoint start,
+                                     CalendarNext::TimePoint end)
     {
         CalendarNext::Event e;
         e.id = QString::fromLatin1(title);
@@ -535,18 +544,22 @@ TEST_F(MeetingRulesTest, PickPrefersTheSoonMeetingThenTheNextToStart)
     const auto next = event("Tomorrow", now + 24h, now + 25h);
 
     calendar.setEvents({started3, later});
-    EXPECT_EQ(MeetingRules::pick(calendar, next, now)->title, QStringLiteral("Started 3 min ago")) << "still soon";
+    EXPECT_EQ(MeetingRules::pick(calendar, next, now)->title, QStringLiteral("Started 3 min ago"))
+        << "still soon";
     calendar.setEvents({started6, later});
-    EXPECT_EQ(MeetingRules::pick(calendar, next, now)->title, QStringLiteral("Later")) << "no longer soon: the next to start";
+    EXPECT_EQ(MeetingRules::pick(calendar, next, now)->title, QStringLiteral("Later"))
+        << "no longer soon: the next to start";
     calendar.setEvents({ended, started6});
-    EXPECT_EQ(MeetingRules::pick(calendar, next, now)->title, QStringLiteral("Tomorrow")) << "nothing left today: the next";
+    EXPECT_EQ(MeetingRules::pick(calendar, next, now)->title, QStringLiteral("Tomorrow"))
+        << "nothing left today: the next";
     EXPECT_EQ(MeetingRules::pick(calendar, std::nullopt, now), std::nullopt);
 }
 
 TEST_F(MeetingRulesTest, RangeInTheLocalesClockWithoutADate)
 {
     const auto e = event("Sync", at("2026-03-29T09:30:00"), at("2026-03-29T10:00:00"));
-    EXPECT_EQ(MeetingRules::range(e, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("09:30 to 10:00"));
+    EXPECT_EQ(MeetingRules::range(e, QLocale(QLocale::German, QLocale::Germany)),
+              QStringLiteral("09:30 to 10:00"));
     EXPECT_EQ(MeetingRules::range(e, QLocale::c()), QStringLiteral("09:30 to 10:00")) << "no seconds";
     const QString english = MeetingRules::range(e, QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_TRUE(english.startsWith(QLatin1String("9:30"))) << english.toStdString();
@@ -554,7 +567,8 @@ TEST_F(MeetingRulesTest, RangeInTheLocalesClockWithoutADate)
     EXPECT_FALSE(english.contains(QLatin1String("2026")));
     // Across the night the clocks went forward: local times, not UTC.
     const auto night = event("Night", at("2026-03-29T01:30:00"), at("2026-03-29T03:30:00"));
-    EXPECT_EQ(MeetingRules::range(night, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("01:30 to 03:30"));
+    EXPECT_EQ(MeetingRules::range(night, QLocale(QLocale::German, QLocale::Germany)),
+              QStringLiteral("01:30 to 03:30"));
 }
 
 TEST(MeetingRules, OnlyWebAndMeetingAppLinksMayOpen)
@@ -583,7 +597,7 @@ TEST(MeetingRules, OnlyWebAndMeetingAppLinksMayOpen)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.link);
-        EXPECT_EQ(MeetingRules::joinable(QUrl(QString::fromLatin1(row.link))), row.joinable);
+        EXPECT_EQ(CalendarNext::joinable(QUrl(QString::fromLatin1(row.link))), row.joinable);
     }
 }
 
@@ -618,21 +632,25 @@ TEST(DesktopCalendar, DefaultHandlerByTheXdgRules)
     const QStringList datas{userData, systemData};
 
     // No default named: the first application that says it opens calendar files.
-    EXPECT_EQ(DesktopCalendar::handler(configs, datas), systemData + "/applications/org.example.Agenda.desktop");
+    EXPECT_EQ(DesktopCalendar::handler(configs, datas),
+              systemData + "/applications/org.example.Agenda.desktop");
 
     // The system's default list...
     writeList(systemData + "/applications/mimeapps.list",
               "[Default Applications]\ntext/calendar=org.example.Calendar.desktop\n");
-    EXPECT_EQ(DesktopCalendar::handler(configs, datas), systemData + "/applications/org.example.Calendar.desktop");
+    EXPECT_EQ(DesktopCalendar::handler(configs, datas),
+              systemData + "/applications/org.example.Calendar.desktop");
     // ...gives way to the user's, whose first installed entry wins.
     writeList(config + "/mimeapps.list",
               "[Added Associations]\ntext/calendar=org.example.Calendar.desktop;\n"
               "[Default Applications]\ntext/calendar=missing.desktop;org.example.Agenda.desktop;\n");
-    EXPECT_EQ(DesktopCalendar::handler(configs, datas), systemData + "/applications/org.example.Agenda.desktop");
+    EXPECT_EQ(DesktopCalendar::handler(configs, datas),
+              systemData + "/applications/org.example.Agenda.desktop");
 
     // Ids with a path are not desktop ids.
     writeList(config + "/mimeapps.list", "[Default Applications]\ntext/calendar=../../evil.desktop\n");
-    EXPECT_EQ(DesktopCalendar::handler(configs, datas), systemData + "/applications/org.example.Calendar.desktop");
+    EXPECT_EQ(DesktopCalendar::handler(configs, datas),
+              systemData + "/applications/org.example.Calendar.desktop");
 
     // Nothing installed at all.
     EXPECT_EQ(DesktopCalendar::handler({root + "/none"}, {root + "/none"}), QString());
@@ -643,7 +661,8 @@ class EnvironmentGuard {
 public:
     void set(const char* name, const QString& value)
     {
-        m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        m_saved.emplace_back(name,
+                             qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
         qputenv(name, value.toUtf8());
     }
     ~EnvironmentGuard()
