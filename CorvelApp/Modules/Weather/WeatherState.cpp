@@ -40,9 +40,7 @@ WeatherState::WeatherState(Setup setup, QObject* parent)
       m_ownLocation(setup.location ? nullptr : std::make_unique<GeoClueLocationSource>()),
       m_location(setup.location ? setup.location : m_ownLocation.get()),
       m_ownNetwork(setup.network ? nullptr : std::make_unique<QNetworkAccessManager>()),
-      m_network(setup.network ? setup.network : m_ownNetwork.get()),
-      m_ownZones(setup.zones ? nullptr : std::make_unique<ZoneTable>()),
-      m_zones(setup.zones ? setup.zones : m_ownZones.get()),
+      m_network(setup.network ? setup.network : m_ownNetwork.get()), m_zones(setup.zones),
       m_clock(setup.clock ? std::move(setup.clock) : [] { return std::chrono::system_clock::now(); }),
       m_fahrenheit(setup.fahrenheit ? std::move(setup.fahrenheit) : [] {
           return QLocale().measurementSystem() == QLocale::ImperialUSSystem;
@@ -185,7 +183,7 @@ void WeatherState::located(double latitude, double longitude)
     fetch(*m_coordinate, currentPlace());
     // The name of the place: the nearest city of the zone table, applied to
     // whichever reading is current.
-    const std::optional<QString> name = m_zones->nearest(latitude, longitude);
+    const std::optional<QString> name = zones().nearest(latitude, longitude);
     if (name && !name->isEmpty() && m_now) {
         Now renamed = *m_now;
         renamed.place = name->toStdString();
@@ -208,6 +206,16 @@ void WeatherState::locationFailed()
         setStatus(Status::failed);
 }
 
+const ZoneTable& WeatherState::zones()
+{
+    // The system's table is read the first time a place is named, not at start-up.
+    if (!m_zones) {
+        m_ownZones = std::make_unique<ZoneTable>();
+        m_zones = m_ownZones.get();
+    }
+    return *m_zones;
+}
+
 void WeatherState::fetch(Coordinate coordinate, const QString& place)
 {
     // One request at a time; a later one is dropped.
@@ -221,7 +229,7 @@ void WeatherState::fetch(Coordinate coordinate, const QString& place)
     // The place the fetch starts with; the zone table names it when none is known yet.
     QString name = place;
     if (name.isEmpty() && !fixed) {
-        if (const std::optional<QString> city = m_zones->nearest(coordinate.latitude, coordinate.longitude))
+        if (const std::optional<QString> city = zones().nearest(coordinate.latitude, coordinate.longitude))
             name = *city;
     }
     m_fetching = true;

@@ -111,6 +111,7 @@ private:
     bool authorized() const;
     bool enabledByUser() const;
     double secondsSince(std::chrono::system_clock::time_point t) const;
+    const ZoneTable& zones();
 
     std::unique_ptr<Defaults> m_ownDefaults;
     Defaults* m_defaults;
@@ -120,7 +121,7 @@ private:
     QNetworkAccessManager* m_network;
     QString m_base;
     std::unique_ptr<ZoneTable> m_ownZones;
-    const ZoneTable* m_zones;
+    const ZoneTable* m_zones; // none until the first place is named (then the system's table)
     Clock m_clock;
     std::function<bool()> m_fahrenheit;
 
