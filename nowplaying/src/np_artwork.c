@@ -2,6 +2,7 @@
 #include "np_artwork.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -38,9 +39,11 @@ static int percent_decode(np_buf* out, const char* text, size_t n)
     return 1;
 }
 
-/* The local path of a "file://" address (host empty or "localhost"). */
+/* The local path of a "file://" address (host empty or "localhost"); 1 with
+ * the path in `path`, else 0 with `path` freed. */
 static int file_path(const char* url, np_buf* path)
 {
+    np_buf_clear(path);
     if (strncmp(url, "file://", 7) != 0)
         return 0;
     const char* rest = url + 7;
@@ -49,9 +52,37 @@ static int file_path(const char* url, np_buf* path)
     if (rest[0] != '/')
         return 0;
     size_t n = strcspn(rest, "?#");
-    if (!percent_decode(path, rest, n) || path->len == 0 || memchr(path->data, '\0', path->len))
+    /* Longer than any path could be, even with every byte escaped. */
+    if (n > 3 * (size_t)PATH_MAX)
         return 0;
+    if (!percent_decode(path, rest, n) || path->len == 0 || memchr(path->data, '\0', path->len)) {
+        np_buf_free(path);
+        return 0;
+    }
     return 1;
+}
+
+int np_is_image(const unsigned char* b, size_t n)
+{
+    static const char* const brands[] = {"avif", "avis", "heic", "heix", "heif", "mif1", "msf1"};
+    if (n >= 8 && memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0)
+        return 1;
+    if (n >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff)
+        return 1;
+    if (n >= 6 && (memcmp(b, "GIF87a", 6) == 0 || memcmp(b, "GIF89a", 6) == 0))
+        return 1;
+    if (n >= 12 && memcmp(b, "RIFF", 4) == 0 && memcmp(b + 8, "WEBP", 4) == 0)
+        return 1;
+    /* "BM", the file size, then four reserved bytes that are zero. */
+    if (n >= 14 && b[0] == 'B' && b[1] == 'M' && !b[6] && !b[7] && !b[8] && !b[9])
+        return 1;
+    if (n >= 4 && (memcmp(b, "II*\0", 4) == 0 || memcmp(b, "MM\0*", 4) == 0))
+        return 1;
+    if (n >= 12 && memcmp(b + 4, "ftyp", 4) == 0)
+        for (size_t i = 0; i < sizeof brands / sizeof *brands; ++i)
+            if (memcmp(b + 8, brands[i], 4) == 0)
+                return 1;
+    return 0;
 }
 
 static int read_file(const char* path, np_buf* out, size_t max)
@@ -61,6 +92,10 @@ static int read_file(const char* path, np_buf* out, size_t max)
         return 0;
     struct stat st;
     int ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && (uint64_t)st.st_size <= max;
+    /* Only the head of a file that is no image is ever read. */
+    unsigned char head[16];
+    const ssize_t got_head = ok ? pread(fd, head, sizeof head, 0) : -1;
+    ok = ok && got_head > 0 && np_is_image(head, (size_t)got_head);
     char chunk[65536];
     while (ok) {
         const ssize_t got = read(fd, chunk, sizeof chunk);

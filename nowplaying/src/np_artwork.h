@@ -8,11 +8,20 @@
 
 /* Artwork larger than this is not read (a line carries it whole). */
 #define NP_ARTWORK_MAX (8u * 1024u * 1024u)
+/* An artwork address longer than this is not looked at: room for that much
+ * artwork as a Base64 "data:" URI. */
+#define NP_ART_URL_MAX (NP_ARTWORK_MAX / 3u * 4u + 4096u)
 
 /* The image bytes an artwork address names: a local "file://" path or a
  * "data:" URI (Base64 or percent-encoded). Nothing is fetched from a
- * network. 1 with the bytes in `out`, 0 when there are none. */
+ * network, and a file is read only when its first bytes are an image
+ * format's (a player may name any file). 1 with the bytes in `out`, 0 when
+ * there are none. */
 int np_artwork_load(const char* url, np_buf* out, size_t max);
+
+/* Whether `n` bytes begin as an image file does: PNG, JPEG, GIF, WebP, BMP,
+ * TIFF, or an AVIF/HEIF file. */
+int np_is_image(const unsigned char* bytes, size_t n);
 
 /* What identifies the bytes without reading them: the address and, for a
  * file, its device, inode, size and change time. Equal identities give equal

@@ -90,37 +90,55 @@ static int number(DBusMessageIter* v, double* out)
     }
 }
 
-static char* text(DBusMessageIter* v)
+/* A string, at most `max` bytes of it (see np_text.h). */
+static char* text(DBusMessageIter* v, size_t max)
 {
     const int type = dbus_message_iter_get_arg_type(v);
     if (type != DBUS_TYPE_STRING && type != DBUS_TYPE_OBJECT_PATH)
         return NULL;
     const char* s = NULL;
     dbus_message_iter_get_basic(v, &s);
-    return s ? strdup(s) : NULL;
+    return s ? np_strdup_capped(s, max) : NULL;
 }
 
-/* A string, or a list of strings joined by ", " (xesam:artist is a list). */
+/* A string that names something (an address, a track): whole, or nothing
+ * when longer than `max` bytes, since a cut one would name something else. */
+static char* name_text(DBusMessageIter* v, size_t max)
+{
+    const int type = dbus_message_iter_get_arg_type(v);
+    if (type != DBUS_TYPE_STRING && type != DBUS_TYPE_OBJECT_PATH)
+        return NULL;
+    const char* s = NULL;
+    dbus_message_iter_get_basic(v, &s);
+    return s && strnlen(s, max + 1) <= max ? strdup(s) : NULL;
+}
+
+/* A string, or a list of strings joined by ", " (xesam:artist is a list);
+ * each artist, their count and the whole are capped. */
 static char* joined(DBusMessageIter* v)
 {
     if (dbus_message_iter_get_arg_type(v) != DBUS_TYPE_ARRAY)
-        return text(v);
+        return text(v, NP_TEXT_MAX);
     np_buf b = {0};
     DBusMessageIter item;
     dbus_message_iter_recurse(v, &item);
-    int any = 0;
-    for (; dbus_message_iter_get_arg_type(&item) == DBUS_TYPE_STRING; dbus_message_iter_next(&item)) {
+    size_t count = 0;
+    for (; count < NP_ARTISTS_MAX && dbus_message_iter_get_arg_type(&item) == DBUS_TYPE_STRING;
+         dbus_message_iter_next(&item)) {
         const char* s = NULL;
         dbus_message_iter_get_basic(&item, &s);
         if (!s || !*s)
             continue;
-        if ((any && !np_buf_str(&b, ", ")) || !np_buf_str(&b, s)) {
+        if ((count && !np_buf_str(&b, ", ")) || !np_buf_append(&b, s, np_utf8_prefix(s, NP_ARTIST_MAX))) {
             np_buf_free(&b);
             return NULL;
         }
-        any = 1;
+        ++count;
     }
-    return any ? b.data : NULL;
+    if (!count)
+        return NULL;
+    b.data[np_utf8_prefix(b.data, NP_TEXT_MAX)] = '\0';
+    return b.data;
 }
 
 typedef void (*entry_fn)(np_player* p, const char* key, DBusMessageIter* value);
@@ -157,15 +175,15 @@ static void metadata_entry(np_player* p, const char* key, DBusMessageIter* v)
 {
     double x;
     if (strcmp(key, "xesam:title") == 0)
-        replace(&p->title, text(v));
+        replace(&p->title, text(v, NP_TEXT_MAX));
     else if (strcmp(key, "xesam:artist") == 0)
         replace(&p->artist, joined(v));
     else if (strcmp(key, "xesam:album") == 0)
-        replace(&p->album, text(v));
+        replace(&p->album, text(v, NP_TEXT_MAX));
     else if (strcmp(key, "mpris:artUrl") == 0)
-        replace(&p->art_url, text(v));
+        replace(&p->art_url, name_text(v, NP_ART_URL_MAX));
     else if (strcmp(key, "mpris:trackid") == 0)
-        replace(&p->track_id, text(v));
+        replace(&p->track_id, name_text(v, NP_TEXT_MAX));
     else if (strcmp(key, "mpris:length") == 0 && number(v, &x)) {
         p->has_duration = 1;
         p->duration = x / 1e6; /* microseconds */

@@ -1,3 +1,4 @@
+#define _GNU_SOURCE
 #include "np_text.h"
 
 #include <math.h>
@@ -38,6 +39,23 @@ int np_buf_append(np_buf* b, const char* bytes, size_t n)
 int np_buf_str(np_buf* b, const char* s)
 {
     return np_buf_append(b, s, strlen(s));
+}
+
+size_t np_utf8_prefix(const char* s, size_t max)
+{
+    const size_t n = strnlen(s, max + 1);
+    if (n <= max)
+        return n;
+    size_t cut = max;
+    /* Back off over continuation bytes (10xxxxxx) to the start of a character. */
+    while (cut > 0 && ((unsigned char)s[cut] & 0xc0) == 0x80)
+        --cut;
+    return cut;
+}
+
+char* np_strdup_capped(const char* s, size_t max)
+{
+    return strndup(s, np_utf8_prefix(s, max));
 }
 
 int np_json_string(np_buf* b, const char* s)

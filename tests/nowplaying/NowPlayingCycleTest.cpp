@@ -9,6 +9,7 @@ extern "C" {
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -63,6 +64,21 @@ struct Session {
 void writeFile(const std::filesystem::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Bytes that begin as a PNG file does, followed by `rest`.
+std::string png(const std::string& rest)
+{
+    return std::string("\x89PNG\r\n\x1a\n", 8) + rest;
+}
+
+std::string base64(const std::string& bytes)
+{
+    np_buf b{};
+    np_base64(&b, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    std::string text = str(b);
+    np_buf_free(&b);
+    return text;
 }
 
 TEST(NowPlayingText, JsonStrings)
@@ -126,16 +142,24 @@ TEST(NowPlayingText, Base64BothWays)
 TEST(NowPlayingArtwork, AddressesItReads)
 {
     corvel::test::TempDir dir;
-    writeFile(dir.path() / "my cover.png", "PNGBYTES");
-    writeFile(dir.path() / "big.png", std::string(100, 'x'));
+    writeFile(dir.path() / "my cover.png", png("BYTES"));
+    writeFile(dir.path() / "big.png", png(std::string(100, 'x')));
+    writeFile(dir.path() / "id_ed25519", "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n");
+    writeFile(dir.path() / "cover.jpg", "\xff\xd8\xff\xe0JFIF");
+    writeFile(dir.path() / "short", "\x89PNG");
     const std::string folder = dir.path().string();
     struct Row {
         const char* name;
         std::string url;
         std::string bytes; // empty: none
     } rows[] = {
-        {"file, percent-encoded", "file://" + folder + "/my%20cover.png", "PNGBYTES"},
-        {"file on localhost", "file://localhost" + folder + "/my%20cover.png", "PNGBYTES"},
+        {"file, percent-encoded", "file://" + folder + "/my%20cover.png", png("BYTES")},
+        {"file on localhost", "file://localhost" + folder + "/my%20cover.png", png("BYTES")},
+        {"a JPEG file", "file://" + folder + "/cover.jpg", "\xff\xd8\xff\xe0JFIF"},
+        // A player may name any file: one that does not begin as an image is never read.
+        {"a private key is no image", "file://" + folder + "/id_ed25519", ""},
+        {"a cut signature is no image", "file://" + folder + "/short", ""},
+        {"a bad escape", "file://" + folder + "/my%2", ""},
         {"data, Base64", "data:image/png;base64,UE5HQllURVM=", "PNGBYTES"},
         {"data, percent-encoded", "data:,a%2Cb", "a,b"},
         {"no network fetches", "https://example.invalid/cover.png", ""},
@@ -151,6 +175,87 @@ TEST(NowPlayingArtwork, AddressesItReads)
         EXPECT_EQ(np_artwork_load(row.url.c_str(), &out, 64) == 1, !row.bytes.empty());
         EXPECT_EQ(str(out), row.bytes);
         np_buf_free(&out);
+    }
+}
+
+TEST(NowPlayingArtwork, ImageSignatures)
+{
+    const struct Row {
+        const char* name;
+        std::string head;
+        bool image;
+    } rows[] = {
+        {"PNG", png(""), true},
+        {"JPEG", "\xff\xd8\xff", true},
+        {"GIF 89a", "GIF89a", true},
+        {"GIF 87a", "GIF87a", true},
+        {"WebP", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), true},
+        {"BMP", std::string("BM\x36\0\0\0\0\0\0\0\x36\0\0\0", 14), true},
+        {"TIFF, little-endian", std::string("II*\0", 4), true},
+        {"TIFF, big-endian", std::string("MM\0*", 4), true},
+        {"AVIF", std::string("\0\0\0\x1c" "ftypavif", 12), true},
+        {"HEIC", std::string("\0\0\0\x18" "ftypheic", 12), true},
+        {"empty", "", false},
+        {"a PNG signature cut short", "\x89PNG\r\n", false},
+        {"a private key", "-----BEGIN OPENSSH PRIVATE KEY-----", false},
+        {"plain text beginning with BM", "BMW service history", false},
+        {"RIFF of another kind", std::string("RIFF\x10\0\0\0WAVEfmt ", 16), false},
+        {"an MP4 box", std::string("\0\0\0\x18" "ftypisom", 12), false},
+        {"an ELF file", "\x7f" "ELF\x02\x01\x01", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(np_is_image(reinterpret_cast<const unsigned char*>(row.head.data()), row.head.size()) == 1,
+                  row.image);
+    }
+}
+
+// A file address with a bad escape once left its half-decoded path behind on
+// every look, which a stream does once a second.
+TEST(NowPlayingArtwork, ABadEscapeLeavesNothingBehind)
+{
+    const std::string url = "file:///" + std::string(8 * 1024, 'a') + "%zz";
+    const auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd; // the heap's blocks and the mapped ones
+    };
+    np_art_identity id;
+    np_buf bytes{};
+    ASSERT_EQ(np_art_identity_of(url.c_str(), &id), 0);
+    const size_t before = inUse();
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(np_art_identity_of(url.c_str(), &id), 0);
+        np_art_identity_free(&id);
+        EXPECT_EQ(np_artwork_load(url.c_str(), &bytes, NP_ARTWORK_MAX), 0);
+    }
+    np_buf_free(&bytes);
+    // 200 looks at an 8 KB path would hold over 3 MB; allow the allocator some slack.
+    EXPECT_LT(inUse(), before + 1024 * 1024);
+}
+
+TEST(NowPlayingText, Utf8PrefixesEndOnACharacter)
+{
+    const struct Row {
+        const char* name;
+        std::string text;
+        size_t max;
+        size_t length;
+    } rows[] = {
+        {"shorter than the cap", "abc", 8, 3},
+        {"as long as the cap", "abcd", 4, 4},
+        {"ASCII cut", "abcdef", 4, 4},
+        {"a two-byte character is not split", "ab\xc3\xb3", 3, 2},
+        {"a two-byte character that fits", "ab\xc3\xb3z", 4, 4},
+        {"a four-byte character is not split", "a\xf0\x9f\x8e\xb5", 4, 1},
+        {"nothing fits", "\xf0\x9f\x8e\xb5", 2, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(np_utf8_prefix(row.text.c_str(), row.max), row.length);
+        char* copy = np_strdup_capped(row.text.c_str(), row.max);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(std::string(copy), row.text.substr(0, row.length));
+        free(copy);
     }
 }
 
@@ -223,20 +328,20 @@ TEST(NowPlayingCycle, ArtworkIsToldApartByItsBytesAndSentAgainForANewTrack)
     corvel::test::TempDir dir;
     const auto a = dir.path() / "a.png";
     const auto b = dir.path() / "b.png";
-    writeFile(a, "AAAA");
-    writeFile(b, "BBBB"); // the same length as a
+    writeFile(a, png("AAAA"));
+    writeFile(b, png("BBBB")); // the same length as a
     Session s;
     Player p("org.mpris.MediaPlayer2.a", NP_PAUSED, "One");
     p.art("file://" + a.string());
 
     json line = json::parse(s.cycle(&p.p));
-    EXPECT_EQ(line["artwork"], "QUFBQQ==");
+    EXPECT_EQ(line["artwork"], base64(png("AAAA")));
     EXPECT_EQ(s.cycle(&p.p), "") << "sent once, not with every line";
 
     // Same length, other bytes: new artwork.
     p.art("file://" + b.string());
     line = json::parse(s.cycle(&p.p));
-    EXPECT_EQ(line["artwork"], "QkJCQg==");
+    EXPECT_EQ(line["artwork"], base64(png("BBBB")));
 
     // A new track with the same cover gets it again: the reader dropped its
     // artwork with the old title.
@@ -244,7 +349,7 @@ TEST(NowPlayingCycle, ArtworkIsToldApartByItsBytesAndSentAgainForANewTrack)
     p.p.title = dup("Two");
     line = json::parse(s.cycle(&p.p));
     EXPECT_EQ(line["title"], "Two");
-    EXPECT_EQ(line["artwork"], "QkJCQg==");
+    EXPECT_EQ(line["artwork"], base64(png("BBBB")));
 
     // Artwork that goes and comes back for the same track is not sent again.
     free(p.p.art_url);
@@ -255,9 +360,9 @@ TEST(NowPlayingCycle, ArtworkIsToldApartByItsBytesAndSentAgainForANewTrack)
     EXPECT_FALSE(line.contains("artwork"));
 
     // The file rewritten in place with other bytes is new artwork.
-    writeFile(b, "CCCCCC");
+    writeFile(b, png("CCCCCC"));
     line = json::parse(s.cycle(&p.p));
-    EXPECT_EQ(line["artwork"], "Q0NDQ0ND");
+    EXPECT_EQ(line["artwork"], base64(png("CCCCCC")));
 }
 
 TEST(NowPlayingChoice, PlayingFirstElseMostRecentlyActive)
