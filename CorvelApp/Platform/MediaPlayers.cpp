@@ -46,6 +46,7 @@ double number(const QVariant& value)
     return ok && std::isfinite(x) ? x : 0;
 }
 
+// A string, a path, or a list of strings joined by ", " (the artists), whole.
 QString text(const QVariant& value)
 {
     const QVariant v = unwrap(value);
@@ -56,12 +57,18 @@ QString text(const QVariant& value)
         if (arg.currentSignature() == QLatin1String("o"))
             return qdbus_cast<QDBusObjectPath>(arg).path();
         if (arg.currentSignature() == QLatin1String("as"))
-            return qdbus_cast<QStringList>(arg).join(QStringLiteral(", "));
+            return MediaText::artists(qdbus_cast<QStringList>(arg));
         return {};
     }
     if (v.userType() == QMetaType::QStringList)
-        return v.toStringList().join(QStringLiteral(", "));
+        return MediaText::artists(v.toStringList());
     return v.userType() == QMetaType::QString ? v.toString() : QString();
+}
+
+// A text for the views: as `text`, capped.
+QString shown(const QVariant& value)
+{
+    return MediaText::capped(text(value));
 }
 
 QDBusMessage call(const QString& service, const QString& interface, const QString& method,
@@ -122,8 +129,8 @@ QCoro::Task<> pollTask(QDBusConnection bus, QPointer<QObject> context,
         MediaPlayers::Reading r = DBusMediaPlayers::reading(names[i], map(answer.arguments().constFirst()));
         if (root.type() == QDBusMessage::ReplyMessage && !root.arguments().isEmpty()) {
             const QVariantMap p = map(root.arguments().constFirst());
-            r.desktopEntry = text(p.value(QStringLiteral("DesktopEntry")));
-            r.name = text(p.value(QStringLiteral("Identity")));
+            r.desktopEntry = shown(p.value(QStringLiteral("DesktopEntry")));
+            r.name = shown(p.value(QStringLiteral("Identity")));
         }
         readings.append(r);
     }
@@ -148,8 +155,8 @@ QCoro::Task<> identifyTask(QDBusConnection bus, qint64 pid, QPointer<QObject> co
         identity.service = name;
         if (root.type() == QDBusMessage::ReplyMessage && !root.arguments().isEmpty()) {
             const QVariantMap p = map(root.arguments().constFirst());
-            identity.desktopEntry = text(p.value(QStringLiteral("DesktopEntry")));
-            identity.name = text(p.value(QStringLiteral("Identity")));
+            identity.desktopEntry = shown(p.value(QStringLiteral("DesktopEntry")));
+            identity.name = shown(p.value(QStringLiteral("Identity")));
         }
         found = identity;
         break;
@@ -197,20 +204,44 @@ QString commandMethod(MediaPlayers::Command command)
 
 } // namespace
 
+QString MediaText::capped(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype cut = std::max<qsizetype>(limit, 0);
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.first(cut);
+}
+
+QString MediaText::artists(const QStringList& names)
+{
+    QStringList kept;
+    for (const QString& name : names) {
+        if (kept.size() == artistsLimit)
+            break;
+        if (!name.isEmpty())
+            kept.append(capped(name, artistLimit));
+    }
+    return capped(kept.join(QStringLiteral(", ")));
+}
+
 DBusMediaPlayers::DBusMediaPlayers(const QDBusConnection& bus, QObject* parent) : QObject(parent), m_bus(bus) {}
 
 MediaPlayers::Reading DBusMediaPlayers::reading(const QString& service, const QVariantMap& properties)
 {
     Reading r;
     r.service = service;
-    r.status = text(properties.value(QStringLiteral("PlaybackStatus")));
+    r.status = shown(properties.value(QStringLiteral("PlaybackStatus")));
     r.position = number(properties.value(QStringLiteral("Position"))) / 1e6;
     const QVariantMap metadata = map(properties.value(QStringLiteral("Metadata")));
-    r.title = text(metadata.value(QStringLiteral("xesam:title")));
-    r.artist = text(metadata.value(QStringLiteral("xesam:artist")));
+    r.title = shown(metadata.value(QStringLiteral("xesam:title")));
+    r.artist = shown(metadata.value(QStringLiteral("xesam:artist")));
     r.duration = std::max(0.0, number(metadata.value(QStringLiteral("mpris:length"))) / 1e6);
-    r.artUrl = text(metadata.value(QStringLiteral("mpris:artUrl")));
-    r.trackId = text(metadata.value(QStringLiteral("mpris:trackid")));
+    // Names are kept whole or not at all: a cut one would name something else.
+    const auto whole = [](const QString& name, qsizetype limit) { return name.size() <= limit ? name : QString(); };
+    r.artUrl = whole(text(metadata.value(QStringLiteral("mpris:artUrl"))), MediaText::artUrlLimit);
+    r.trackId = whole(text(metadata.value(QStringLiteral("mpris:trackid"))), MediaText::textLimit);
     return r;
 }
 

@@ -5,9 +5,25 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
+
+// What a player may make the app show: any program on the session bus can
+// claim to be one, so its texts are cut to these lengths (UTF-16 units, never
+// inside a surrogate pair) where they come in.
+namespace MediaText {
+inline constexpr qsizetype textLimit = 1024;  // a title, an album, the joined artists
+inline constexpr qsizetype artistLimit = 256; // one artist
+inline constexpr qsizetype artistsLimit = 16; // artists joined
+// An artwork address: room for 8 MB of artwork as a Base64 "data:" URI.
+inline constexpr qsizetype artUrlLimit = 8 * 1024 * 1024 / 3 * 4 + 4096;
+QString capped(const QString& text, qsizetype limit = textLimit);
+// The first `artistsLimit` non-empty artists, each capped, joined by ", ",
+// the whole capped.
+QString artists(const QStringList& names);
+} // namespace MediaText
 
 // The desktop's media players (MPRIS on the session bus): what each plays,
 // which application a process is, and the transport commands. Every answer

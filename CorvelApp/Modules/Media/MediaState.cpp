@@ -402,13 +402,13 @@ std::optional<QColor> MediaState::accentColor(const QImage& image)
 
 void MediaState::setTitle(const QString& title)
 {
-    if (assignIfChanged(m_title, title))
+    if (assignIfChanged(m_title, MediaText::capped(title)))
         Q_EMIT titleChanged();
 }
 
 void MediaState::setArtist(const QString& artist)
 {
-    if (assignIfChanged(m_artist, artist))
+    if (assignIfChanged(m_artist, MediaText::capped(artist)))
         Q_EMIT artistChanged();
 }
 

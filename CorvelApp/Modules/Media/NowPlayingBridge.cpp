@@ -1,5 +1,7 @@
 #include "Modules/Media/NowPlayingBridge.h"
 
+#include "Platform/MediaPlayers.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -145,26 +147,37 @@ void NowPlayingBridge::childEnded()
 
 void NowPlayingBridge::receive(const QByteArray& chunk)
 {
+    // Only the new bytes are searched: a long line comes in many chunks.
+    qsizetype from = m_buffer.size();
     m_buffer.append(chunk);
     qsizetype start = 0;
     for (;;) {
-        const qsizetype end = m_buffer.indexOf('\n', start);
+        const qsizetype end = m_buffer.indexOf('\n', from);
         if (end < 0)
             break;
         const QByteArray line = m_buffer.sliced(start, end - start);
-        start = end + 1;
+        start = from = end + 1;
+        if (m_skipping) {
+            m_skipping = false;
+            continue;
+        }
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(line, &error);
         if (error.error == QJsonParseError::NoError && document.isObject())
             handle(document.object());
     }
     m_buffer.remove(0, start);
+    // No line the library writes is this long: drop it up to its end.
+    if (m_buffer.size() > lineLimit) {
+        m_buffer.clear();
+        m_skipping = true;
+    }
 }
 
 void NowPlayingBridge::handle(const QJsonObject& line)
 {
     const QJsonValue title = line.value(QStringLiteral("title"));
-    const QString text = title.isString() ? title.toString() : QString();
+    const QString text = title.isString() ? MediaText::capped(title.toString()) : QString();
     if (text.isEmpty()) {
         if (onUpdate)
             onUpdate(std::nullopt);
@@ -186,7 +199,7 @@ void NowPlayingBridge::handle(const QJsonObject& line)
     State state;
     state.title = text;
     const QJsonValue artist = line.value(QStringLiteral("artist"));
-    state.artist = artist.isString() ? artist.toString() : QString();
+    state.artist = artist.isString() ? MediaText::capped(artist.toString()) : QString();
     const QJsonValue playing = line.value(QStringLiteral("playing"));
     state.playing = playing.isBool() && playing.toBool();
     const QJsonValue elapsed = line.value(QStringLiteral("elapsed"));

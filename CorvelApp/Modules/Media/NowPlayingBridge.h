@@ -71,8 +71,11 @@ public:
     void send(Command command, qint32 pid, const std::optional<QString>& title = std::nullopt,
               std::optional<double> position = std::nullopt, std::function<void(bool)> done = {});
 
-    // Output of the child: split into lines, each handled (see the .cpp).
+    // Output of the child: split into lines, each handled (see the .cpp). A
+    // line longer than `lineLimit` bytes is dropped whole.
     void receive(const QByteArray& chunk);
+    // Room for the largest artwork the library sends, in Base64, and the texts.
+    static constexpr qsizetype lineLimit = 12 * 1024 * 1024;
 
     // The session bus address the children get; empty when none is known.
     static QString busAddress();
@@ -88,6 +91,7 @@ private:
     bool m_available = false;
     QProcess* m_process = nullptr;
     QByteArray m_buffer;
+    bool m_skipping = false; // inside a line that was too long
     std::unique_ptr<Delays::Pending> m_restart;
     double m_delay = 0;
     double m_startedAt = 0;

@@ -34,6 +34,8 @@ QVariantMap FakePlayerInterface::metadata() const
         m.insert(QStringLiteral("xesam:title"), m_player->title);
     if (!m_player->artists.isEmpty())
         m.insert(QStringLiteral("xesam:artist"), m_player->artists);
+    if (!m_player->album.isNull())
+        m.insert(QStringLiteral("xesam:album"), m_player->album);
     if (!m_player->artUrl.isEmpty())
         m.insert(QStringLiteral("mpris:artUrl"), m_player->artUrl);
     m.insert(QStringLiteral("mpris:length"), m_player->lengthUs);

@@ -76,6 +76,7 @@ public:
     QString status = QStringLiteral("Playing");
     QString title;
     QStringList artists;
+    QString album;
     QString artUrl;
     QString trackId = QStringLiteral("/track/1");
     qlonglong lengthUs = 200'000'000;

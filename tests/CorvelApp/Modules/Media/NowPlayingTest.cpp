@@ -110,7 +110,7 @@ TEST_F(NowPlayingBus, ThePlayingPlayerOfTwoWithTitlesThatNeedEscaping)
 
 TEST_F(NowPlayingBus, ArtworkFromAFileAndAHugeOneLeftOut)
 {
-    const QByteArray cover("\x89PNG small cover", 16);
+    const QByteArray cover("\x89PNG\r\n\x1a\n small cover", 20);
     const QString small = QString::fromStdString((dir.path() / "cover.png").string());
     {
         QFile f(small);
@@ -132,6 +132,33 @@ TEST_F(NowPlayingBus, ArtworkFromAFileAndAHugeOneLeftOut)
     const QJsonObject line = once()[0];
     EXPECT_EQ(line["title"].toString(), "With cover");
     EXPECT_FALSE(line.contains("artwork"));
+}
+
+// Any program on the bus can claim to be a player: what it makes the library
+// carry is cut to a size the app can show.
+TEST_F(NowPlayingBus, TextsOfAHostilePlayerAreCapped)
+{
+    FakePlayer player(bus, QStringLiteral("hostile"));
+    player.title = QString(200'000, QChar(0xe9)); // two bytes each in UTF-8
+    player.album = QString(50'000, QLatin1Char('a'));
+    for (int i = 0; i < 5'000; ++i)
+        player.artists.append(QString(300, QLatin1Char('x')));
+    player.artists.prepend(QString());
+    player.artists.prepend(QStringLiteral("First"));
+    const QList<QJsonObject> lines = once();
+    ASSERT_EQ(lines.size(), 1);
+    const QString title = lines[0]["title"].toString();
+    EXPECT_EQ(title, QString(512, QChar(0xe9))) << "1024 bytes, cut between characters";
+    EXPECT_EQ(lines[0]["album"].toString(), QString(1024, QLatin1Char('a')));
+    const QStringList artists = lines[0]["artist"].toString().split(QStringLiteral(", "));
+    ASSERT_EQ(artists.size(), 5) << "1024 bytes of artists, of which the last is cut";
+    EXPECT_EQ(artists[4].size(), 1024 - 7 - 3 * 258) << "\"First, \" and three artists with their \", \" before it";
+    EXPECT_EQ(artists[0], "First") << "an empty artist is skipped";
+    EXPECT_EQ(artists[1], QString(256, QLatin1Char('x')));
+    EXPECT_EQ(lines[0]["artist"].toString().toUtf8().size(), 1024);
+
+    player.artists = QStringList(40, QStringLiteral("A"));
+    EXPECT_EQ(once()[0]["artist"].toString().split(QStringLiteral(", ")).size(), 16) << "16 artists at most";
 }
 
 TEST_F(NowPlayingBus, SendModeAddressesTheShownPlayerAndSeeksOnlyItsTrack)
@@ -267,6 +294,73 @@ TEST(NowPlayingBridge, LinesAcrossReadsJunkAndArtwork)
     // A new title without artwork has none until a line brings one; bad artwork changes nothing.
     bridge.receive("{\"title\":\"C\",\"artwork\":\"@@notbase64\"}\n");
     EXPECT_TRUE(r.constLast()->artwork.isNull());
+}
+
+TEST(NowPlayingBridge, LongTextsAreCappedAndOverlongLinesDropped)
+{
+    ManualDelays delays;
+    NowPlayingBridge bridge(hostPaths(), delays);
+    QList<std::optional<NowPlayingBridge::State>> r;
+    bridge.onUpdate = [&](const std::optional<NowPlayingBridge::State>& s) { r.append(s); };
+
+    const QByteArray longTitle(100'000, 't');
+    bridge.receive("{\"title\":\"" + longTitle + "\",\"artist\":\"" + longTitle + "\",\"playing\":true}\n");
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0]->title, QString(MediaText::textLimit, QLatin1Char('t')));
+    EXPECT_EQ(r[0]->artist, QString(MediaText::textLimit, QLatin1Char('t')));
+
+    // A line past the limit, in chunks, is dropped up to its end; the next one counts.
+    const QByteArray chunk(1024 * 1024, 'x');
+    bridge.receive("{\"title\":\"");
+    for (qsizetype sent = 0; sent <= NowPlayingBridge::lineLimit; sent += chunk.size())
+        bridge.receive(chunk);
+    bridge.receive("\"}\n{\"title\":\"After\"}\n");
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r[1]->title, "After");
+}
+
+TEST(MediaText, CapsKeepCharactersWhole)
+{
+    const QString note = QString::fromUtf8("\xf0\x9f\x8e\xb5"); // a surrogate pair
+    const struct Row {
+        const char* name;
+        QString text;
+        qsizetype limit;
+        QString capped;
+    } rows[] = {
+        {"short", QStringLiteral("abc"), 8, QStringLiteral("abc")},
+        {"cut", QStringLiteral("abcdef"), 4, QStringLiteral("abcd")},
+        {"a pair is not split", QStringLiteral("abc") + note, 4, QStringLiteral("abc")},
+        {"a pair that fits", QStringLiteral("ab") + note + QStringLiteral("z"), 4, QStringLiteral("ab") + note},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(MediaText::capped(row.text, row.limit), row.capped);
+    }
+    QStringList many(40, QString(300, QLatin1Char('y')));
+    many.prepend(QString());
+    const QString joined = MediaText::artists(many);
+    EXPECT_EQ(joined.size(), MediaText::textLimit);
+    EXPECT_TRUE(joined.startsWith(QString(256, QLatin1Char('y')) + QStringLiteral(", ")));
+    EXPECT_EQ(MediaText::artists(QStringList(40, QStringLiteral("A"))).count(QLatin1Char('A')), 16);
+}
+
+TEST(MediaPlayersReading, APlayersTextsAreCappedAndOverlongNamesDropped)
+{
+    QVariantMap metadata;
+    metadata.insert(QStringLiteral("xesam:title"), QString(1'000'000, QLatin1Char('t')));
+    metadata.insert(QStringLiteral("xesam:artist"), QStringList(100'000, QStringLiteral("someone")));
+    metadata.insert(QStringLiteral("mpris:trackid"), QString(5'000, QLatin1Char('/')));
+    metadata.insert(QStringLiteral("mpris:artUrl"), QStringLiteral("file:///cover.png"));
+    QVariantMap properties;
+    properties.insert(QStringLiteral("PlaybackStatus"), QStringLiteral("Playing"));
+    properties.insert(QStringLiteral("Metadata"), metadata);
+    const MediaPlayers::Reading r = DBusMediaPlayers::reading(QStringLiteral("org.mpris.MediaPlayer2.x"), properties);
+    EXPECT_EQ(r.title.size(), MediaText::textLimit);
+    EXPECT_EQ(r.artist.split(QStringLiteral(", ")).size(), MediaText::artistsLimit);
+    EXPECT_EQ(r.trackId, "") << "a cut track would name another";
+    EXPECT_EQ(r.artUrl, "file:///cover.png");
+    EXPECT_EQ(r.status, "Playing");
 }
 
 // --- the media state ----------------------------------------------------------
