@@ -36,7 +36,9 @@
  * Stream lines: {"playing":bool,"pid":int} always; "title", "artist" (the
  * artists joined by ", "), "album", "duration" and "elapsed" (seconds) when
  * the player gives them; "artwork" (standard Base64 of the image file's
- * bytes) only in a line that carries new artwork.
+ * bytes) only in a line that carries new artwork; "artworkURL" when the
+ * player names its artwork by an https address, which the app fetches.
+ * Texts are capped (np_text.h).
  */
 
 #ifdef __cplusplus

@@ -154,6 +154,12 @@ static void look_at_artwork(np_session* s, const char* url, uint64_t* hash, size
     *len = s->art_len;
 }
 
+const char* np_web_artwork(const char* url)
+{
+    return url && strncmp(url, "https://", 8) == 0 && strnlen(url, NP_WEB_URL_MAX + 1) <= NP_WEB_URL_MAX ? url
+                                                                                                    : NULL;
+}
+
 static int key(np_buf* b, const char* name, const char* value)
 {
     return np_buf_str(b, ",\"") && np_buf_str(b, name) && np_buf_str(b, "\":") && np_json_string(b, value);
@@ -205,6 +211,9 @@ int np_session_cycle(np_session* s, const np_player* p, double now)
         key(&s->line, "artist", p->artist);
     if (p && p->album)
         key(&s->line, "album", p->album);
+    const char* web = p ? np_web_artwork(p->art_url) : NULL;
+    if (web)
+        key(&s->line, "artworkURL", web);
     if (p && p->has_duration)
         number_key(&s->line, "duration", p->duration);
     if (p && p->has_position) {
@@ -228,6 +237,7 @@ int np_session_cycle(np_session* s, const np_player* p, double now)
     char art[24];
     snprintf(art, sizeof art, "%016llx", (unsigned long long)hash);
     field(&sig, len ? art : NULL);
+    field(&sig, web);
 
     const int changed = !s->wrote || sig.len != s->signature.len ||
                         (sig.len && memcmp(sig.data, s->signature.data, sig.len) != 0);

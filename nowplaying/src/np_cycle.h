@@ -71,6 +71,12 @@ typedef struct np_session {
 
 void np_session_free(np_session* s);
 
+/* The artwork address that a line passes on for the app to fetch: an https
+ * one of at most NP_WEB_URL_MAX bytes (the library fetches nothing); NULL
+ * for any other. */
+#define NP_WEB_URL_MAX 4096u
+const char* np_web_artwork(const char* url);
+
 /* One cycle for the chosen player (NULL: nothing plays) at monotonic time
  * `now`: builds the line in s->line; 1 when it is to be written. */
 int np_session_cycle(np_session* s, const np_player* chosen, double now);

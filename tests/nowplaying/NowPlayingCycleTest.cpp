@@ -365,6 +365,41 @@ TEST(NowPlayingCycle, ArtworkIsToldApartByItsBytesAndSentAgainForANewTrack)
     EXPECT_EQ(line["artwork"], base64(png("CCCCCC")));
 }
 
+// The library fetches nothing from the web: an https address goes to the app.
+TEST(NowPlayingCycle, AWebArtworkAddressIsPassedOnNotFetched)
+{
+    const struct Row {
+        const char* name;
+        std::string url;
+        bool passed;
+    } rows[] = {
+        {"https", "https://covers.example/a.jpg", true},
+        {"plain http", "http://covers.example/a.jpg", false},
+        {"a file", "file:///tmp/a.png", false},
+        {"longer than an address may be", "https://covers.example/" + std::string(5000, 'a'), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Session s;
+        Player p("org.mpris.MediaPlayer2.a", NP_PAUSED, "Song");
+        p.art(row.url);
+        const json line = json::parse(s.cycle(&p.p));
+        EXPECT_FALSE(line.contains("artwork"));
+        EXPECT_EQ(line.contains("artworkURL"), row.passed);
+        if (row.passed) {
+            EXPECT_EQ(line["artworkURL"], row.url);
+        }
+    }
+    // A new address while paused writes a line.
+    Session s;
+    Player p("org.mpris.MediaPlayer2.a", NP_PAUSED, "Song");
+    p.art("https://covers.example/a.jpg");
+    EXPECT_NE(s.cycle(&p.p), "");
+    EXPECT_EQ(s.cycle(&p.p), "");
+    p.art("https://covers.example/b.jpg");
+    EXPECT_EQ(json::parse(s.cycle(&p.p))["artworkURL"], "https://covers.example/b.jpg");
+}
+
 TEST(NowPlayingChoice, PlayingFirstElseMostRecentlyActive)
 {
     np_tracker t{};

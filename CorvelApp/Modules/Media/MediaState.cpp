@@ -39,8 +39,8 @@ MediaPlayers::Command playerCommand(NowPlayingBridge::Command command)
     }
 }
 
-// The bytes of a local artwork address: a file or a data: URI. The players'
-// addresses on the network are not fetched.
+// The bytes of a local artwork address: a file or a data: URI (web
+// addresses are WebArtwork's).
 QImage localArtwork(const QString& address)
 {
     const QUrl url(address);
@@ -156,13 +156,20 @@ void MediaState::apply(const std::optional<NowPlayingBridge::State>& report)
 
     // The bridge hands the same image object for the same artwork.
     if (!report->artwork.isNull()) {
+        m_artworkURL.reset();
         if (report->artwork.cacheKey() != m_artwork.cacheKey()) {
             setArtwork(report->artwork);
             setAccent(accentColor(report->artwork).value_or(PanelColors::pink()));
         }
-    } else if (!m_artwork.isNull()) {
-        setArtwork({});
-        setAccent(PanelColors::pink());
+    } else if (!report->artworkURL.isEmpty()) {
+        // Artwork only on the web: fetched here, once per address.
+        loadArtwork(report->artworkURL);
+    } else {
+        m_artworkURL.reset();
+        if (!m_artwork.isNull()) {
+            setArtwork({});
+            setAccent(PanelColors::pink());
+        }
     }
 }
 
@@ -210,6 +217,24 @@ void MediaState::loadArtwork(const std::optional<QString>& url)
     if (url == m_artworkURL)
         return;
     m_artworkURL = url;
+    if (url && url->startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
+        if (!m_web)
+            m_web = std::make_unique<WebArtwork>(m_setup.webArtwork);
+        if (!m_web->accepts(*url)) {
+            setArtwork({}); // plain http is not fetched
+            return;
+        }
+        // The current artwork stays until the image comes; an image for an
+        // address no longer current, or none at all, changes nothing.
+        const QString address = *url;
+        m_web->fetch(address, this, [this, address](const QImage& image) {
+            if (image.isNull() || m_artworkURL != address)
+                return;
+            setArtwork(image);
+            setAccent(accentColor(image).value_or(PanelColors::pink()));
+        });
+        return;
+    }
     const QImage image = url ? localArtwork(*url) : QImage();
     if (image.isNull()) {
         setArtwork({});

@@ -2,6 +2,7 @@
 
 #include "Base/Delays.h"
 #include "Modules/Media/NowPlayingBridge.h"
+#include "Modules/Media/WebArtwork.h"
 #include "Platform/MediaPlayers.h"
 
 #include <QColor>
@@ -18,7 +19,8 @@
 // What plays now, for every view that shows it, and the transport. Two
 // sources: the now-playing bridge, which owns the state while it reports a
 // track, and otherwise a poll of the desktop's media players once a second.
-// Commands go to the player of the shown track. GUI thread only.
+// Commands go to the player of the shown track. Artwork that a player names
+// by a web address is fetched here (WebArtwork). GUI thread only.
 class MediaState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -46,6 +48,7 @@ public:
         NowPlayingBridge::Clock bridgeClock;
         Clock clock;
         std::function<bool()> awake; // polling pauses while false
+        WebArtwork::Options webArtwork;
     };
 
     explicit MediaState(QObject* parent = nullptr);
@@ -125,6 +128,7 @@ private:
     Delays* m_delays;
     std::unique_ptr<MediaPlayers> m_ownPlayers;
     std::unique_ptr<NowPlayingBridge> m_bridge;
+    std::unique_ptr<WebArtwork> m_web; // made when a web address first comes
     std::unique_ptr<Delays::Pending> m_soon;
 
     QString m_title;

@@ -211,6 +211,9 @@ void NowPlayingBridge::handle(const QJsonObject& line)
     const double p = pid.isDouble() ? pid.toDouble() : 0;
     state.pid = p == double(qint64(p)) && p >= 0 && p <= std::numeric_limits<qint32>::max() ? qint32(p) : 0;
     state.artwork = m_lastArtwork;
+    const QJsonValue artworkURL = line.value(QStringLiteral("artworkURL"));
+    if (artworkURL.isString() && artworkURL.toString().size() <= MediaText::textLimit * 4)
+        state.artworkURL = artworkURL.toString();
     if (onUpdate)
         onUpdate(state);
 }

@@ -31,6 +31,7 @@ public:
         double duration = 0;
         qint32 pid = 0;
         QImage artwork; // null when none
+        QString artworkURL; // the player's web address of the artwork, which the library does not fetch
     };
 
     struct Paths {
