@@ -290,6 +290,8 @@ std::vector<CompactActivity> CorvelModel::allLive() const
     sources.focusRunning = m_features.focus().phase() != FocusSession::Phase::idle;
     sources.timerActive = m_features.timer().isActive();
     sources.mediaPlaying = m_features.media().isPlaying();
+    sources.mediaHeld = m_expandedActivity && m_expandedActivity->kind() == CompactActivityKind::media &&
+                        !m_features.media().title().isEmpty();
     sources.appFlash = m_appFlash;
     sources.cameraOn = m_features.privacy().cameraOn();
     sources.micOn = m_features.privacy().micOn();

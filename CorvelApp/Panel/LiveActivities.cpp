@@ -30,7 +30,7 @@ std::optional<CompactActivity> fromSource(CompactSource source, const LiveSource
     case CompactSource::timer:
         return s.timerActive ? std::optional(CompactActivity::timer()) : std::nullopt;
     case CompactSource::music:
-        return s.mediaPlaying ? std::optional(CompactActivity::media()) : std::nullopt;
+        return s.mediaPlaying || s.mediaHeld ? std::optional(CompactActivity::media()) : std::nullopt;
     case CompactSource::app:
         if (s.appFlash)
             return CompactActivity::app(*s.appFlash);

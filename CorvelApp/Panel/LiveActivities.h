@@ -23,6 +23,10 @@ struct LiveSources {
     bool focusRunning = false;
     bool timerActive = false;
     bool mediaPlaying = false;
+    // A paused track whose music activity is open in place: pausing there
+    // keeps it under the pointer (the controller closes it when the pointer
+    // leaves) instead of dropping it.
+    bool mediaHeld = false;
     std::optional<RunningApp> appFlash;
     bool cameraOn = false;
     bool micOn = false;

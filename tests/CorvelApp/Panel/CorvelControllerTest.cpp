@@ -223,6 +223,40 @@ TEST_F(Controller, ClicksAndPressesOnTheClosedPanel)
     EXPECT_FALSE(model().userExpanded());
 }
 
+// Pausing in the music activity once dropped the activity from under the
+// pointer, and the hover then opened the hub on another page.
+TEST_F(Controller, PausingInTheMusicActivityKeepsItUnderThePointer)
+{
+    make();
+    playMusic();
+    moveTo(onNotch());
+    input.pressLeft();
+    settle();
+    advance(0.45);
+    input.releaseLeft();
+    settle();
+    ASSERT_EQ(kind(), Kind::activity);
+
+    media.playPause(); // as the activity's pause button does
+    settle();
+    advance(2);
+    EXPECT_EQ(kind(), Kind::activity) << "the paused track's activity stays while the pointer is over it";
+    EXPECT_EQ(model().expandedActivity(), CompactActivity::media());
+    EXPECT_FALSE(model().userExpanded()) << "no page opened in its place";
+
+    media.playPause();
+    settle();
+    EXPECT_EQ(kind(), Kind::activity);
+    media.playPause();
+    settle();
+
+    // The pointer leaves: the activity closes, and a paused track is not live.
+    moveTo(away());
+    advance(2);
+    EXPECT_EQ(model().expandedActivity(), std::nullopt);
+    EXPECT_EQ(kind(), Kind::idle);
+}
+
 TEST_F(Controller, PaletteClosesOnAClickBesideItAndTakesItsKeys)
 {
     make({"--pin"});

@@ -71,6 +71,8 @@ TEST(LiveActivities, WingsAndBubbleFollowTheLiveList)
     meetingAgentFocus.focusRunning = true;
     LiveSources micOnly;
     micOnly.micOn = true;
+    LiveSources heldMusic;
+    heldMusic.mediaHeld = true;
 
     const std::vector<Row> rows{
         {"nothing live", {}, defaultPriority, {}, {}, {}, {}, {}, 54},
@@ -94,6 +96,9 @@ TEST(LiveActivities, WingsAndBubbleFollowTheLiveList)
          {Kind::focus, Kind::agent, Kind::meeting}, Kind::focus, Kind::focus, Kind::agent, 54},
         {"a source missing from the priority is never live", timerAndMusic, {CompactSource::music}, {},
          {Kind::media}, Kind::media, Kind::media, {}, 54},
+        // Pausing in the open music activity must not pull it from under the pointer.
+        {"a paused track held open stays live", heldMusic, defaultPriority, {}, {Kind::media}, Kind::media,
+         Kind::media, {}, 54},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
