@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QTextLayout>
 
 MarqueeStrip::MarqueeStrip(QQuickItem* parent) : QQuickPaintedItem(parent)
 {
@@ -24,10 +25,14 @@ template <typename T> void MarqueeStrip::assign(T& member, const T& value)
 
 void MarqueeStrip::setText(const QString& text)
 {
+    if (text != m_text)
+        m_shaped = false;
     assign(m_text, text);
 }
 void MarqueeStrip::setFont(const QFont& font)
 {
+    if (font != m_font)
+        m_shaped = false;
     assign(m_font, font);
 }
 void MarqueeStrip::setColor(const QColor& color)
@@ -51,6 +56,22 @@ void MarqueeStrip::setLeadingFade(bool fade)
     assign(m_leadingFade, fade);
 }
 
+void MarqueeStrip::shape()
+{
+    QTextLayout layout(m_text, m_font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    m_runs = layout.glyphRuns();
+    m_ascent = line.isValid() ? line.ascent() : 0;
+    m_shaped = true;
+}
+
 void MarqueeStrip::paint(QPainter* painter)
 {
     const QRectF box = boundingRect();
@@ -59,12 +80,14 @@ void MarqueeStrip::paint(QPainter* painter)
     QImage canvas = paintCanvas(*this, box);
     QPainter p(&canvas);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(m_font);
     p.setPen(m_color);
+    if (!m_shaped)
+        shape();
     const QFontMetricsF metrics(m_font);
-    const double baseline = (box.height() - metrics.height()) / 2 + metrics.ascent();
-    p.drawText(QPointF(m_shift, baseline), m_text);
-    p.drawText(QPointF(m_shift + m_textWidth + m_gap, baseline), m_text);
+    const double top = (box.height() - metrics.height()) / 2 + metrics.ascent() - m_ascent;
+    for (const double x : {m_shift, m_shift + m_textWidth + m_gap})
+        for (const QGlyphRun& run : m_runs)
+            p.drawGlyphRun(QPointF(x, top), run);
 
     QLinearGradient mask(box.topLeft(), box.topRight());
     mask.setColorAt(0, m_leadingFade ? Qt::transparent : Qt::black);

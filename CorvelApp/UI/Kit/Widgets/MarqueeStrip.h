@@ -2,12 +2,15 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
+#include <QList>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // The moving row of a scrolling marquee: two copies of the text `gap` apart,
 // shifted by `shift`, faded out over the trailing 12 % and, while
 // `leadingFade`, in over the leading 6 %. Painted, so it needs no shaders.
+// The text is shaped once per text and font, not in every frame it moves.
 class MarqueeStrip : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -43,6 +46,7 @@ Q_SIGNALS:
 
 private:
     template <typename T> void assign(T& member, const T& value);
+    void shape();
 
     QString m_text;
     QFont m_font;
@@ -51,4 +55,7 @@ private:
     double m_gap = 36;
     double m_shift = 0;
     bool m_leadingFade = false;
+    bool m_shaped = false;
+    QList<QGlyphRun> m_runs; // the text's glyphs, the baseline at y = m_ascent
+    double m_ascent = 0;
 };
