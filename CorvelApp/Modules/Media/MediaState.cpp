@@ -200,10 +200,11 @@ void MediaState::applyPoll(const QList<MediaPlayers::Reading>& readings)
         return;
     }
     m_active = *chosen;
-    setSourceName(chosen->name);
-    setSourceBundleID(chosen->desktopEntry.isEmpty() ? std::nullopt : std::optional(chosen->desktopEntry));
+    // The title first: views key the cover on it and still see the old source.
     setTitle(chosen->title);
     setArtist(chosen->artist);
+    setSourceName(chosen->name);
+    setSourceBundleID(chosen->desktopEntry.isEmpty() ? std::nullopt : std::optional(chosen->desktopEntry));
     setPlaying(chosen->status == QLatin1String("Playing"));
     setDuration(chosen->duration);
     m_elapsedAtSync = chosen->position;

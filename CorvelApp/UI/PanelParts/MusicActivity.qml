@@ -18,6 +18,79 @@ ActivityRegions {
 
     MediaArtwork { id: art; media: activity.media }
 
+    component Cover: Item {
+        id: cover
+        property string image: ""
+        property string icon: ""
+        property bool showIcon: false
+        property string suffix: ""
+        implicitWidth: 44
+        implicitHeight: 44
+        Artwork {
+            objectName: "musicArtwork" + cover.suffix
+            visible: !cover.showIcon
+            size: 44
+            radius: 10
+            image: cover.image
+        }
+        AppIconView {
+            objectName: "musicAppIcon" + cover.suffix
+            visible: cover.showIcon
+            icon: cover.icon
+            size: 44
+        }
+    }
+
+    // The cover's identity is `key` (the title): a new one cross-fades the
+    // cover (ease-out, 0.3 s), the last cover fading out over the new one.
+    component CoverSwap: Item {
+        id: swap
+        property string key: ""
+        property alias image: current.image
+        property alias icon: current.icon
+        property alias showIcon: current.showIcon
+        implicitWidth: 44
+        implicitHeight: 44
+
+        property bool ready: false
+        Component.onCompleted: ready = true
+        onKeyChanged: {
+            if (!ready)
+                return
+            fade.stop()
+            leaving.image = current.image
+            leaving.icon = current.icon
+            leaving.showIcon = current.showIcon
+            leaving.opacity = current.opacity
+            current.opacity = 0
+            fade.start()
+        }
+
+        Cover {
+            id: leaving
+            objectName: "musicCoverLeaving"
+            suffix: "Leaving"
+            opacity: 0
+            visible: opacity > 0
+        }
+        Cover {
+            id: current
+            objectName: "musicCoverCurrent"
+        }
+        ParallelAnimation {
+            id: fade
+            objectName: "musicCoverFade"
+            NumberAnimation {
+                target: leaving; property: "opacity"; to: 0; duration: Motion.ms(0.3)
+                easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+            }
+            NumberAnimation {
+                target: current; property: "opacity"; to: 1; duration: Motion.ms(0.3)
+                easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+            }
+        }
+    }
+
     leading: PressStyle {
         objectName: "musicCover"
         y: 3
@@ -27,22 +100,11 @@ ActivityRegions {
         implicitHeight: 44
         Accessible.name: activity.hasTitle ? qsTr("Open ") + activity.media.title + qsTr(" in its app") : qsTr("Nothing playing")
         onClicked: activity.media.openSource()
-        contentItem: Item {
-            implicitWidth: 44
-            implicitHeight: 44
-            Artwork {
-                objectName: "musicArtwork"
-                visible: art.source !== "" || !(activity.hasTitle && activity.appIcon !== "")
-                size: 44
-                radius: 10
-                image: art.source !== "" ? Kit.iconSource(art.source, 44) : ""
-            }
-            AppIconView {
-                objectName: "musicAppIcon"
-                visible: art.source === "" && activity.hasTitle && activity.appIcon !== ""
-                icon: activity.appIcon
-                size: 44
-            }
+        contentItem: CoverSwap {
+            key: activity.media ? activity.media.title : ""
+            image: art.source !== "" ? Kit.iconSource(art.source, 44) : ""
+            icon: activity.appIcon
+            showIcon: art.source === "" && activity.hasTitle && activity.appIcon !== ""
         }
     }
 

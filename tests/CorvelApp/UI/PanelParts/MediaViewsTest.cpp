@@ -104,6 +104,39 @@ TEST_F(MediaViews, MusicActivityWithAndWithoutArtwork)
     view.save("music-activity-idle");
 }
 
+// A new track's cover cross-fades, keyed on the title, instead of switching at once.
+TEST_F(MediaViews, MusicActivityCrossFadesTheCoverOnANewTitle)
+{
+    media.loadDemo(QStringLiteral("First"));
+    QuickView view(*kit.services,
+                   "import Quelby.PanelParts\nMusicActivity { metrics.notch: Qt.size(185, 32); width: implicitWidth; "
+                   "height: 190 }",
+                   withMedia(), QSize(440, 190));
+    ASSERT_EQ(view.error(), "");
+    view.settle(100);
+    QQuickItem* leaving = view.find("musicCoverLeaving");
+    QQuickItem* current = view.find("musicCoverCurrent");
+    QObject* fade = view.root()->findChild<QObject*>("musicCoverFade");
+    ASSERT_TRUE(leaving && current && fade);
+    EXPECT_FALSE(leaving->isVisible()) << "the first cover appears without a fade";
+    EXPECT_EQ(current->opacity(), 1);
+
+    // The next track: the old cover fades out as the new one fades in.
+    media.setTitle(QStringLiteral("Second"));
+    media.setArtist(QStringLiteral("Someone else"));
+    EXPECT_TRUE(fade->property("running").toBool());
+    EXPECT_TRUE(leaving->isVisible());
+    EXPECT_TRUE(view.find("musicArtworkLeaving")->property("hasImage").toBool()) << "the old cover leaves";
+    EXPECT_EQ(current->opacity(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fade->property("running").toBool(); }, 10000));
+    EXPECT_FALSE(leaving->isVisible());
+    EXPECT_EQ(current->opacity(), 1);
+
+    // The same title again (a new image for it) fades nothing.
+    media.setTitle(QStringLiteral("Second"));
+    EXPECT_FALSE(fade->property("running").toBool());
+}
+
 TEST_F(MediaViews, MiniPlayer)
 {
     media.loadDemo(QStringLiteral("Weightless"));
