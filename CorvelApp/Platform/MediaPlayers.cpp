@@ -6,14 +6,19 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QFuture>
 #include <QMetaObject>
+#include <QPromise>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <qcoro/qcorodbuspendingcall.h>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -109,6 +114,26 @@ QCoro::Task<QStringList> playerNames(QDBusConnection bus)
     co_return players;
 }
 
+// The readings of GetAll answers, two per player (its player and its root interface).
+QList<MediaPlayers::Reading> readingsOf(const QStringList& names, const QList<QDBusMessage>& answers)
+{
+    QList<MediaPlayers::Reading> readings;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QDBusMessage& answer = answers[2 * i];
+        const QDBusMessage& root = answers[2 * i + 1];
+        if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty())
+            continue;
+        MediaPlayers::Reading r = DBusMediaPlayers::reading(names[i], map(answer.arguments().constFirst()));
+        if (root.type() == QDBusMessage::ReplyMessage && !root.arguments().isEmpty()) {
+            const QVariantMap p = map(root.arguments().constFirst());
+            r.desktopEntry = shown(p.value(QStringLiteral("DesktopEntry")));
+            r.name = shown(p.value(QStringLiteral("Identity")));
+        }
+        readings.append(r);
+    }
+    return readings;
+}
+
 QCoro::Task<> pollTask(QDBusConnection bus, QPointer<QObject> context,
                        std::function<void(QList<MediaPlayers::Reading>)> done)
 {
@@ -120,20 +145,19 @@ QCoro::Task<> pollTask(QDBusConnection bus, QPointer<QObject> context,
         const QDBusMessage root = call(name, propertiesInterface, QStringLiteral("GetAll"), {rootInterface});
         calls.append(bus.asyncCall(root, timeoutMs));
     }
-    QList<MediaPlayers::Reading> readings;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QDBusMessage answer = co_await calls[2 * i];
-        const QDBusMessage root = co_await calls[2 * i + 1];
-        if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty())
-            continue;
-        MediaPlayers::Reading r = DBusMediaPlayers::reading(names[i], map(answer.arguments().constFirst()));
-        if (root.type() == QDBusMessage::ReplyMessage && !root.arguments().isEmpty()) {
-            const QVariantMap p = map(root.arguments().constFirst());
-            r.desktopEntry = shown(p.value(QStringLiteral("DesktopEntry")));
-            r.name = shown(p.value(QStringLiteral("Identity")));
-        }
-        readings.append(r);
-    }
+    QList<QDBusMessage> answers;
+    for (QDBusPendingCall& pending : calls)
+        answers.append(co_await pending);
+    // Unpacking the answers costs as much as a player makes them weigh (any
+    // program can claim to be one): off the GUI thread.
+    auto promise = std::make_shared<QPromise<QList<MediaPlayers::Reading>>>();
+    QFuture<QList<MediaPlayers::Reading>> unpacked = promise->future();
+    QThreadPool::globalInstance()->start([promise, names, answers] {
+        promise->start();
+        promise->addResult(readingsOf(names, answers));
+        promise->finish();
+    });
+    const QList<MediaPlayers::Reading> readings = co_await unpacked;
     if (context)
         done(readings);
 }

@@ -161,6 +161,30 @@ TEST_F(NowPlayingBus, TextsOfAHostilePlayerAreCapped)
     EXPECT_EQ(once()[0]["artist"].toString().split(QStringLiteral(", ")).size(), 16) << "16 artists at most";
 }
 
+// The app's own poll of the bus unpacks the answers off the GUI thread and caps them too.
+TEST_F(NowPlayingBus, TheAppsPollReadsAndCapsThePlayers)
+{
+    FakePlayer player(bus, QStringLiteral("hostile"));
+    player.status = QStringLiteral("Stopped");
+    player.title = QString(200'000, QLatin1Char('t'));
+    player.artists = QStringList(5'000, QStringLiteral("someone"));
+    player.artUrl = QStringLiteral("https://covers.example/a.jpg");
+    DBusMediaPlayers players(bus.connect());
+    QObject context;
+    std::optional<QList<MediaPlayers::Reading>> readings;
+    players.poll(&context, [&](QList<MediaPlayers::Reading> r) { readings = r; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readings.has_value(); }, 15000));
+    ASSERT_EQ(readings->size(), 1);
+    const MediaPlayers::Reading& r = readings->constFirst();
+    EXPECT_EQ(r.service, "org.mpris.MediaPlayer2.hostile");
+    EXPECT_EQ(r.status, "Stopped");
+    EXPECT_EQ(r.title, QString(MediaText::textLimit, QLatin1Char('t')));
+    EXPECT_EQ(r.artist.split(QStringLiteral(", ")).size(), MediaText::artistsLimit);
+    EXPECT_EQ(r.artUrl, player.artUrl);
+    EXPECT_EQ(r.name, "Fake Player");
+    EXPECT_EQ(r.desktopEntry, "fake-player");
+}
+
 TEST_F(NowPlayingBus, SendModeAddressesTheShownPlayerAndSeeksOnlyItsTrack)
 {
     FakePlayer other(bus, QStringLiteral("other"));
