@@ -8,6 +8,8 @@
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QUrl>
@@ -45,10 +47,19 @@ QImage localArtwork(const QString& address)
 {
     const QUrl url(address);
     if (url.isLocalFile()) {
-        QFile file(url.toLocalFile());
-        if (file.size() > artworkLimit || !file.open(QIODevice::ReadOnly))
+        // A player may name any file: only a regular one (a pipe would block
+        // the open) whose first bytes are an image format's is read.
+        const QFileInfo info(url.toLocalFile());
+        if (!info.isFile() || info.size() > artworkLimit)
             return {};
-        return QImage::fromData(file.read(artworkLimit));
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QImageReader reader(&file);
+        reader.setDecideFormatFromContent(true);
+        if (reader.format().isEmpty())
+            return {};
+        return reader.read();
     }
     if (address.startsWith(QLatin1String("data:"))) {
         const qsizetype comma = address.indexOf(QLatin1Char(','));

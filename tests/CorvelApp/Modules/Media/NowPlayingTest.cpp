@@ -22,6 +22,8 @@
 #include <cmath>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 using corvel::test::FakePlayer;
@@ -443,6 +445,32 @@ TEST_F(StateFixture, PollPrefersThePlayingPlayerAndStoppedOnesClear)
     QSignalSpy accents(media.get(), &MediaState::accentChanged);
     poll();
     EXPECT_EQ(titles.count() + accents.count(), 0) << "clearing what is clear publishes nothing";
+}
+
+// A player may name any file as its artwork: only an image is read, and a
+// pipe never blocks the app.
+TEST_F(StateFixture, PolledLocalArtworkIsReadOnlyFromImages)
+{
+    TempDir dir;
+    const auto path = [&](const char* name) { return QString::fromStdString((dir.path() / name).string()); };
+    QImage red(3, 3, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(path("cover.png"), "PNG"));
+    ASSERT_TRUE(red.save(path("cover.txt"), "PNG")) << "an image under another name";
+    std::ofstream(path("id_ed25519").toStdString()) << "-----BEGIN OPENSSH PRIVATE KEY-----\n";
+    ASSERT_EQ(::mkfifo(path("pipe").toLocal8Bit().constData(), 0600), 0);
+    const struct Row {
+        const char* name;
+        bool image;
+    } rows[] = {{"cover.png", true}, {"id_ed25519", false}, {"pipe", false}, {"cover.txt", true}, {"gone.png", false}};
+    int track = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        players.readings = {reading("org.mpris.MediaPlayer2.a", "Playing", QString::number(++track))};
+        players.readings[0].artUrl = QUrl::fromLocalFile(path(row.name)).toString();
+        poll();
+        EXPECT_EQ(!media->artwork().isNull(), row.image);
+    }
 }
 
 TEST_F(StateFixture, PositionAndProgress)
