@@ -24,7 +24,7 @@ public:
         qint64 maxBytes = 8 * 1024 * 1024;
         int timeoutMs = 15000;
         int cacheSize = 16;
-        int largestSide = 1024; // a larger image is scaled down as it is decoded
+        int largestSide = 512; // a larger image is scaled down as it is decoded (the views show at most 96 points)
         // Plain http to 127.0.0.1 is taken too: for tests' local servers only.
         bool allowLoopbackHttp = false;
     };

@@ -158,7 +158,7 @@ TEST(WebArtwork, FetchesOnceAndKeepsItPerAddress)
 
     // A large picture is scaled down as it is decoded.
     server.replies.insert(QStringLiteral("/large.png"), {200, {}, pngOf(Qt::green, QSize(3000, 1500))});
-    EXPECT_EQ(fetched(web, server.url(QStringLiteral("/large.png")))->size(), QSize(1024, 512));
+    EXPECT_EQ(fetched(web, server.url(QStringLiteral("/large.png")))->size(), QSize(512, 256));
 }
 
 TEST(WebArtwork, WhatItRefuses)
