@@ -17,6 +17,7 @@ Cases:
   secret    a file:// artwork address naming a file that is no image
 """
 import argparse
+import base64
 import os
 import signal
 import subprocess
@@ -109,8 +110,8 @@ def run_host(build, env, seconds, secret_bytes):
     host.wait()
     out += host.stdout.read() or b""
     lines = [l for l in bytes(out).split(b"\n") if l]
-    leaked = secret_bytes and any(b"artwork" in l and secret_bytes in __import__("base64").b64decode(
-        l.split(b'"artwork":"')[1].split(b'"')[0]) for l in lines)
+    sent = [base64.b64decode(l.split(b'"artwork":"')[1].split(b'"')[0]) for l in lines if b'"artwork":"' in l]
+    leaked = secret_bytes and any(secret_bytes in art for art in sent)
     print(f"  host: {len(lines)} lines, longest {max((len(l) for l in lines), default=0)} bytes, "
           f"resident {rss[0] if rss else 0} -> {rss[-1] if rss else 0} KB"
           + (f", the secret file {'WAS' if leaked else 'was not'} sent as artwork" if secret_bytes else ""))
