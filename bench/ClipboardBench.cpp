@@ -1,9 +1,9 @@
 // The clipboard history's memory with large images: 60 distinct 4K
 // screenshots copied in turn (the history keeps 30), then the bytes the
-// items hold (the PNG as copied plus a 66-pixel thumbnail each, never the
-// decoded picture), the process's RSS before and after, and the time one
-// copy takes to be recorded (reading, decoding for the size and thumbnail,
-// hashing).
+// items hold in memory (a 66-pixel thumbnail each; the PNG as copied waits in
+// a file of the runtime folder), the bytes of those files, the process's RSS
+// before and after, and the time one copy takes to be recorded (reading,
+// decoding for the size and thumbnail, hashing, writing the file).
 // Usage: bench_clipboard [copies] [width] [height]
 #include "Base/Defaults.h"
 #include "Modules/Clipboard/ClipboardState.h"
@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <string>
@@ -101,16 +102,21 @@ int main(int argc, char** argv)
     malloc_trim(0);
 
     qint64 pngBytes = 0;
+    qint64 fileBytes = 0;
     qint64 thumbBytes = 0;
     for (const ClipboardState::Item& item : clipboard.items()) {
         pngBytes += item.image.size();
+        std::error_code ignored;
+        if (!item.imageFile.empty())
+            fileBytes += qint64(std::filesystem::file_size(item.imageFile, ignored));
         thumbBytes += item.thumbnail.sizeInBytes();
     }
     const qint64 decoded = qint64(w) * h * 4 * clipboard.items().size();
     std::printf("copies %d of %dx%d, items kept %lld\n", copies, w, h,
                 static_cast<long long>(clipboard.items().size()));
-    std::printf("held: PNG %.1f MiB + thumbnails %.2f MiB (decoded pictures would be %.0f MiB)\n",
+    std::printf("held in memory: PNG %.1f MiB + thumbnails %.2f MiB (decoded pictures would be %.0f MiB)\n",
                 double(pngBytes) / (1 << 20), double(thumbBytes) / (1 << 20), double(decoded) / (1 << 20));
+    std::printf("in files of %s: %.1f MiB\n", clipboard.images().folder().c_str(), double(fileBytes) / (1 << 20));
     std::printf("RSS %ld KiB at start, %ld KiB with the history\n", before, rssKiB());
     std::printf("recording one copy: %.1f ms on average\n", recordMs / copies);
     return 0;

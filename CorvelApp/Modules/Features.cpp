@@ -94,7 +94,7 @@ WeatherState::Setup weatherSetup(const Features::Environment& environment, Defau
 
 Features::Features(const Environment& environment, QObject* parent)
     : QObject(parent), m_keepsFiles(environment.keepsFiles), m_account(environment.accountMode),
-      m_timer(timerSetup(environment)), m_hub(m_apps),
+      m_system(environment.system, nullptr), m_timer(timerSetup(environment)), m_hub(m_apps),
       m_shelf(shelfSetup(environment, defaultsOf(environment, m_ownDefaults))),
       m_clipboard(clipboardSetup(environment, defaultsOf(environment, m_ownDefaults))),
       m_privacy(environment.captureDevices),

@@ -97,6 +97,9 @@ public:
         PasteKeys* pasteKeys = nullptr;
         LocationSource* location = nullptr;
         AppLauncher* launcher = nullptr; // starts programs and opens addresses; none: nothing is started
+        // The sound, power, radio, style, session, backlight and desktop services
+        // of the system state; all none: it makes this machine's when it starts.
+        SystemState::Services system = {};
     };
 
     explicit Features(const Environment& environment, QObject* parent = nullptr);

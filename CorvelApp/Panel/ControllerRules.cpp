@@ -29,6 +29,11 @@ bool ignoresMouse(bool resting, bool inside)
     return resting || !inside;
 }
 
+bool opensPanelMenu(bool pinned, bool inside, bool panelTakesPress)
+{
+    return !pinned && inside && !panelTakesPress;
+}
+
 std::optional<CompactActivity> activityUnderPointer(const WingSides& sides, double pointerX, double centerX)
 {
     if (pointerX < centerX)

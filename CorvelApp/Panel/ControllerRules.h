@@ -41,6 +41,12 @@ QRectF bubbleRect(const QRectF& panelFrame, const QRectF& bubble);
 // outside its hot rectangle.
 bool ignoresMouse(bool resting, bool inside);
 
+// The panel's own right-click menu opens for a right press on the panel that
+// the panel window does not receive itself (a resting panel lets it through).
+// A press the open panel receives belongs to the view under the pointer,
+// which has its own menu or none. Never in a pinned run.
+bool opensPanelMenu(bool pinned, bool inside, bool panelTakesPress);
+
 // The activity on the pointer's side of the notch centre, or the other side's
 // when that side is empty.
 std::optional<CompactActivity> activityUnderPointer(const WingSides& sides, double pointerX, double centerX);

@@ -336,7 +336,12 @@ void CorvelController::showUnlock()
 
 void CorvelController::showCorvelMenu()
 {
-    if (m_options.controller.pinned || !hotRect().contains(pointer()))
+    // The desktop-wide input layer also reports presses on our own window,
+    // which the platform's global monitors never see: those reach the views.
+    const QPointF p = pointer();
+    const bool panelTakesPress = m_panel && !m_panel->ignoresMouseEvents() &&
+                                 QRectF(m_panel->geometry()).contains(m_services.input.pointer());
+    if (!ControllerRules::opensPanelMenu(m_options.controller.pinned, hotRect().contains(p), panelTakesPress))
         return;
     QMenu menu;
     QAction* account = menu.addAction(QStringLiteral("Account\u2026"));

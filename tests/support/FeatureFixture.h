@@ -14,6 +14,8 @@ namespace corvel::test {
 class FeatureFixture {
 protected:
     TempDir dir;
+    // Claude Code's settings file, which the palette reads: none, in the test's folder.
+    ScopedEnv claudeSettings{"CORVEL_CLAUDE_SETTINGS", (dir.path() / "claude-settings.json").string()};
     DemoCaptureDevices devices;
     Features features{Features::Environment{devices, dir.path()}};
     MediaState& media = features.media();

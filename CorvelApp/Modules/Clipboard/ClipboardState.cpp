@@ -7,6 +7,7 @@
 #include "Platform/PasteKeys.h"
 #include "Platform/Pasteboard.h"
 
+#include <CorvelCore/CorvelPaths.h>
 #include <CorvelCore/PrivateFiles.h>
 
 #include <QCryptographicHash>
@@ -122,8 +123,12 @@ ClipboardState::ClipboardState(Setup setup, QObject* parent)
       m_ownDelays(setup.delays ? nullptr : std::make_unique<TimerDelays>()),
       m_delays(setup.delays ? setup.delays : m_ownDelays.get()),
       m_clock(setup.clock ? std::move(setup.clock) : [] { return std::chrono::system_clock::now(); }),
-      m_history(std::make_unique<ClipboardHistory>(*this))
+      m_history(std::make_unique<ClipboardHistory>(*this)),
+      m_images(setup.runtimeFolder.empty() ? corvel::CorvelPaths::runtimeDirectory() : setup.runtimeFolder)
 {
+    // The history lives as long as its process: pictures of earlier runs
+    // that ended without tidying up are of no use.
+    ClipboardImages::removeStale(m_images.folder().parent_path());
     m_recording = m_defaults->boolean(recordingKey).value_or(true);
     // Whatever is on the clipboard at launch is not recorded.
     m_lastCount = m_pasteboard->changeCount();
@@ -137,7 +142,21 @@ ClipboardState::ClipboardState(Setup setup, QObject* parent)
     }
 }
 
+// The pictures still in the history go with m_images.
 ClipboardState::~ClipboardState() = default;
+
+void ClipboardState::discard(const Item& item)
+{
+    if (!item.imageFile.empty())
+        m_images.remove(item.imageFile);
+}
+
+QByteArray ClipboardState::imageBytes(const Item& item) const
+{
+    if (item.kind != Kind::image)
+        return {};
+    return item.imageFile.empty() ? item.image : ClipboardImages::read(item.imageFile);
+}
 
 void ClipboardState::setRecording(bool recording)
 {
@@ -207,7 +226,7 @@ void ClipboardState::poll()
         m_ownCount.reset();
         return;
     }
-    const std::optional<Item> item = capture();
+    std::optional<Item> item = capture();
     if (!item)
         return;
     if (!m_items.isEmpty()) {
@@ -217,6 +236,14 @@ void ClipboardState::poll()
                               : newest.kind == item->kind && newest.text == item->text;
         if (same)
             return;
+    }
+    // Only the thumbnail stays in memory; the picture waits in its file,
+    // unless none can be written.
+    if (item->kind == Kind::image) {
+        if (const std::optional<fs::path> file = m_images.write(item->id, item->image)) {
+            item->imageFile = *file;
+            item->image = QByteArray();
+        }
     }
     insertFront(*item);
     if ((item->kind == Kind::image || item->kind == Kind::files) && offers(*m_defaults) && onCopied)
@@ -314,6 +341,8 @@ void ClipboardState::insertFront(const Item& item)
     m_history->endInsertRows();
     if (m_items.size() > limit) {
         m_history->beginRemoveRows({}, limit, int(m_items.size()) - 1);
+        for (qsizetype i = limit; i < m_items.size(); ++i)
+            discard(m_items.at(i));
         m_items.erase(m_items.begin() + limit, m_items.end());
         m_history->endRemoveRows();
     }
@@ -339,8 +368,8 @@ void ClipboardState::paste(const Item& item)
     auto data = std::make_unique<QMimeData>();
     switch (item.kind) {
     case Kind::image:
-        if (!item.image.isEmpty())
-            data->setData(pngFormat, item.image);
+        if (const QByteArray bytes = imageBytes(item); !bytes.isEmpty())
+            data->setData(pngFormat, bytes);
         break;
     case Kind::files: {
         data->setUrls(item.files);
@@ -383,6 +412,7 @@ void ClipboardState::remove(const Item& item)
         if (m_items.at(i).id != item.id)
             continue;
         m_history->beginRemoveRows({}, int(i), int(i));
+        discard(m_items.at(i));
         m_items.removeAt(i);
         m_history->endRemoveRows();
     }
@@ -394,8 +424,9 @@ int ClipboardState::save(const Item& item, const fs::path& folder)
 {
     switch (item.kind) {
     case Kind::image:
-        return TrayStorage::saveImage(item.image, folder, item.date, corvel::Calendar::current(), false) ? 1
-                                                                                                         : 0;
+        return TrayStorage::saveImage(imageBytes(item), folder, item.date, corvel::Calendar::current(), false)
+                   ? 1
+                   : 0;
     case Kind::files: {
         std::vector<fs::path> paths;
         for (const QUrl& url : item.files)
@@ -418,14 +449,15 @@ std::unique_ptr<QMimeData> ClipboardState::dragData(const Item& item)
         data->setText(item.text);
         break;
     case Kind::image: {
-        if (item.image.isEmpty())
+        const QByteArray bytes = imageBytes(item);
+        if (bytes.isEmpty())
             break;
-        data->setData(pngFormat, item.image);
+        data->setData(pngFormat, bytes);
         const fs::path folder = TrayStorage::scratchFolder("Quelby-drag");
         if (corvel::PrivateFiles::makeFolder(folder))
             break;
         if (const std::optional<fs::path> file =
-                TrayStorage::saveImage(item.image, folder, item.date, corvel::Calendar::current(), true))
+                TrayStorage::saveImage(bytes, folder, item.date, corvel::Calendar::current(), true))
             data->setUrls({QUrl::fromLocalFile(QString::fromStdString(file->string()))});
         break;
     }
@@ -441,7 +473,7 @@ bool ClipboardState::keepInTray(const Item& item, ShelfState& shelf)
 {
     switch (item.kind) {
     case Kind::image:
-        return shelf.keep(item.image).has_value();
+        return shelf.keep(imageBytes(item)).has_value();
     case Kind::files:
         return !shelf.keepCopies(item.files).isEmpty();
     case Kind::text:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Delays.h"
+#include "Modules/Clipboard/ClipboardImages.h"
 #include "Modules/Shelf/ShelfState.h"
 
 #include <CorvelCore/Calendar.h>
@@ -67,8 +68,9 @@ enum Value { Text, Link, Image, Files };
 Q_ENUM_NS(Value)
 } // namespace ClipboardKind
 
-// What the user copies, in memory only: the 30 newest distinct items,
-// newest first. It watches the clipboard's change signal while recording
+// What the user copies, for this run only: the 30 newest distinct items,
+// newest first; pictures are files in the app's private runtime folder,
+// removed when their item leaves the history. It watches the clipboard's change signal while recording
 // (nothing polls), skips its own writes and concealed content, and puts an
 // item back on the clipboard and into the application in front. GUI thread only.
 class ClipboardState : public QObject {
@@ -87,7 +89,8 @@ public:
         QUuid id;
         Kind kind = Kind::text;
         QString text;                  // as copied; for images "Image <w>×<h>", for files their names
-        QByteArray image;              // PNG bytes of an image item
+        std::filesystem::path imageFile; // the PNG of an image item, in the history's private folder
+        QByteArray image;              // the PNG, only when no file could be written for it
         QByteArray imageHash;          // SHA-256 of the image's bytes
         QImage thumbnail;              // what the list shows of an image (at most 66 pixels a side)
         QList<QUrl> files;             // the files of a files item
@@ -104,6 +107,9 @@ public:
         PowerGate* powerGate = nullptr;   // none: always awake
         Delays* delays = nullptr;         // the paste keystroke's short wait; none: Qt timers
         Clock clock;                      // none: the system clock
+        // The app's private runtime folder, where pictures are kept; empty:
+        // the standard one (corvel::CorvelPaths::runtimeDirectory()).
+        std::filesystem::path runtimeFolder;
     };
 
     static constexpr int limit = 30;
@@ -141,6 +147,9 @@ public:
     // Puts text on the clipboard without touching the history; pastes it when asked.
     Q_INVOKABLE void use(const QString& text, bool paste);
     void remove(const Item& item);
+    // The PNG bytes of an image item (read from its file); empty for other kinds.
+    QByteArray imageBytes(const Item& item) const;
+    const ClipboardImages& images() const { return m_images; }
     // Writes an image or files item into `folder`; how many files it wrote.
     int save(const Item& item, const std::filesystem::path& folder);
     // The data a drag of the item carries: text; an image as its PNG and a
@@ -175,6 +184,8 @@ private:
     std::optional<Item> capture();
     void write(std::unique_ptr<QMimeData> data);
     void insertFront(const Item& item);
+    // The item has left the history: its picture goes.
+    void discard(const Item& item);
     void schedulePaste();
     bool awake() const;
 
@@ -188,6 +199,7 @@ private:
     Delays* m_delays;
     Clock m_clock;
     std::unique_ptr<ClipboardHistory> m_history;
+    ClipboardImages m_images;
     std::unique_ptr<Delays::Pending> m_pasteStep;
 
     QList<Item> m_items;

@@ -28,11 +28,17 @@ void bindCommands(Features& f, AppLauncher* launcher)
     CommandState& command = f.command();
     command.snapshot = [&f] {
         CommandSnapshot s;
-        s.isMuted = f.system().isMuted();
+        const SystemState& system = f.system();
+        s.wifiOn = system.wifiOn();
+        s.bluetoothOn = system.bluetoothOn();
+        s.darkMode = system.darkMode();
+        s.keepAwake = system.keepAwake();
+        s.isMuted = system.isMuted();
         s.timerActive = f.timer().isActive();
         s.mediaTitle = f.media().title();
         s.isPlaying = f.media().isPlaying();
         s.focusRunning = f.focus().phase() != FocusSession::Phase::idle;
+        s.focusMinutes = f.focus().focusMinutes();
         s.wakeEnabled = f.voice().wakeEnabled();
         // The meeting starting soon, else one under way that has a link; only
         // one with a link gives a row.
@@ -48,12 +54,35 @@ void bindCommands(Features& f, AppLauncher* launcher)
         }
         if (meeting && meeting->link)
             s.meeting = CommandSnapshot::Meeting{meeting->title, meeting->link};
+        // Claude Code's hook as its settings file says; read once (a small
+        // file), then kept current by connecting and by the agents page's scans.
+        AgentsState& agents = f.agents();
+        if (agents.connection().state == AgentConnection::State::unknown && !agents.isDemo())
+            agents.refreshConnection();
+        s.claudeConnected = agents.connection().state == AgentConnection::State::connected;
         return s;
     };
 
     CommandActions& a = command.actions;
+    // The system's switches act on whatever their value is when the row runs;
+    // a service the desktop lacks makes its row do nothing.
+    a.toggleWifi = [&f] { f.system().toggleWifi(); };
+    a.toggleBluetooth = [&f] { f.system().toggleBluetooth(); };
+    a.toggleDarkMode = [&f] { f.system().toggleDarkMode(); };
+    a.toggleKeepAwake = [&f] { f.system().toggleKeepAwake(); };
     a.toggleMute = [&f] { f.system().toggleMute(); };
+    a.lockScreen = [&f] { f.system().lockScreen(); };
+    a.sleepDisplay = [&f] { f.system().sleepDisplay(); };
     a.setVolume = [&f](double level) { f.system().setVolume(level); };
+    a.setBrightness = [&f](double level) { f.system().setBrightness(level); };
+    a.toggleFocus = [&f] {
+        FocusSession& focus = f.focus();
+        if (focus.phase() != FocusSession::Phase::idle)
+            focus.stop();
+        else
+            focus.startFocus();
+    };
+    a.connectClaude = [&f] { f.agents().connectClaudeCode(); };
     a.startTimer = [&f](double seconds) { f.timer().start(seconds); };
     a.cancelTimer = [&f] {
         f.timer().setEndDate(std::nullopt);

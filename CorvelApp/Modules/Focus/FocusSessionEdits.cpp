@@ -34,9 +34,13 @@ void FocusSession::edit(const std::function<void(FocusBook&)>& change)
     change(copy);
     if (copy == m_book)
         return; // nothing published, nothing written
+    const bool soundChanged = copy.prefs.sound != m_book.prefs.sound || copy.prefs.volume != m_book.prefs.volume;
     setBook(std::move(copy));
     if (!m_demo && m_store)
         m_store->save(m_book, m_clock());
+    // A running session is heard with its new sound or volume at once, not at its next change.
+    if (soundChanged)
+        syncAmbient();
 }
 
 void FocusSession::writeLegacy(const char16_t* key, int value)

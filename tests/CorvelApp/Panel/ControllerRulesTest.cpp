@@ -40,6 +40,26 @@ TEST(ControllerRules, HotRectangleHangsFromTheTopAroundTheBody)
     EXPECT_TRUE(ignoresMouse(false, false));
 }
 
+TEST(ControllerRules, TheRightClickMenuIsForPressesThePanelLetsThrough)
+{
+    struct Row {
+        const char* name;
+        bool pinned, inside, panelTakesPress, opens;
+    };
+    const Row rows[] = {
+        {"on the resting panel", false, true, false, true},
+        // Regression: a right click on a clipboard row of the open panel got
+        // this menu instead of the row's own.
+        {"on the open panel, which receives it", false, true, true, false},
+        {"beside the panel", false, false, false, false},
+        {"pinned", true, true, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(opensPanelMenu(row.pinned, row.inside, row.panelTakesPress), row.opens);
+    }
+}
+
 TEST(ControllerRules, WhatAnActivityOpens)
 {
     const WingSides both{CompactActivity::media(), CompactActivity::timer()};

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Kind = ClipboardState::Kind;
@@ -184,7 +185,7 @@ TEST_F(Clipboard, ImagesAreComparedByTheirBytesAndKeepOnlyAThumbnail)
     bmp->setData(QStringLiteral("image/bmp"), bmpBytes);
     copy(std::move(bmp));
     EXPECT_EQ(clipboard->items().first().text, QStringLiteral("Image 10\u00D720"));
-    EXPECT_FALSE(QImage::fromData(clipboard->items().first().image, "PNG").isNull());
+    EXPECT_FALSE(QImage::fromData(clipboard->imageBytes(clipboard->items().first()), "PNG").isNull());
 }
 
 TEST_F(Clipboard, FileListsInEitherForm)
@@ -336,7 +337,8 @@ TEST_F(Clipboard, SaveDragAndKeepInTray)
     const ClipboardState::Item image = clipboard->items().first();
     EXPECT_EQ(clipboard->save(image, folder), 1);
     const std::unique_ptr<QMimeData> drag = clipboard->dragData(image);
-    EXPECT_EQ(drag->data(QStringLiteral("image/png")), image.image);
+    EXPECT_EQ(drag->data(QStringLiteral("image/png")), clipboard->imageBytes(image));
+    EXPECT_FALSE(drag->data(QStringLiteral("image/png")).isEmpty());
     ASSERT_EQ(drag->urls().size(), 1);
     const fs::path dragged = drag->urls().first().toLocalFile().toStdString();
     EXPECT_TRUE(fs::exists(dragged));
@@ -360,6 +362,96 @@ TEST_F(Clipboard, SaveDragAndKeepInTray)
     ASSERT_EQ(shelf.count(), 4);
     for (const QUrl& url : shelf.files())
         EXPECT_TRUE(shelf.isStored(url)) << url.toString().toStdString();
+}
+
+// The process's picture folder inside the test's runtime folder.
+fs::path pictureFolder(const fs::path& dir)
+{
+    return dir / "run" / "Corvel" / ClipboardImages::folderName(long(::getpid()));
+}
+
+std::vector<fs::path> filesIn(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored))
+        files.push_back(entry.path());
+    return files;
+}
+
+TEST_F(Clipboard, PicturesWaitInPrivateFilesThatGoWithTheirItems)
+{
+    const QImage red = picture(300, 200, Qt::red);
+    copy(pngData(red));
+    ASSERT_EQ(clipboard->items().size(), 1);
+    const ClipboardState::Item item = clipboard->items().first();
+    EXPECT_TRUE(item.image.isEmpty()) << "no picture bytes in memory";
+    EXPECT_EQ(item.imageFile.parent_path(), pictureFolder(dir.path()));
+    EXPECT_EQ(fs::status(item.imageFile).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(item.imageFile.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(clipboard->imageBytes(item), TrayStorage::png(red)) << "the bytes as copied";
+    EXPECT_EQ(item.thumbnail.size(), QSize(66, 66));
+
+    // A repeat of the newest picture writes nothing.
+    copy(pngData(red));
+    EXPECT_EQ(filesIn(pictureFolder(dir.path())).size(), 1u);
+
+    // Each way out of the history takes the file along: removal, and being
+    // pushed out by newer items.
+    clipboard->remove(item);
+    EXPECT_FALSE(fs::exists(item.imageFile));
+    for (int i = 0; i < ClipboardState::limit + 5; ++i)
+        copy(pngData(picture(4, 4, QColor(i, 0, 0))));
+    EXPECT_EQ(filesIn(pictureFolder(dir.path())).size(), std::size_t(ClipboardState::limit));
+    copy(textData(QStringLiteral("words")));
+    EXPECT_EQ(filesIn(pictureFolder(dir.path())).size(), std::size_t(ClipboardState::limit - 1));
+    const fs::path oldest = clipboard->items().last().imageFile;
+    EXPECT_TRUE(fs::exists(oldest));
+    copy(textData(QStringLiteral("more words")));
+    EXPECT_FALSE(fs::exists(oldest));
+
+    // The history ends with the app: so do its pictures.
+    clipboard.reset();
+    EXPECT_FALSE(fs::exists(pictureFolder(dir.path())));
+}
+
+TEST_F(Clipboard, PicturesOfProcessesThatEndedAreRemovedAtStart)
+{
+    const fs::path runtime = dir.path() / "run" / "Corvel";
+    // Past the largest process id the system hands out: no such process runs.
+    const fs::path gone = runtime / ClipboardImages::folderName(4194305);
+    const fs::path goneWithOther = runtime / ClipboardImages::folderName(4194306);
+    const fs::path alive = runtime / ClipboardImages::folderName(1);
+    const std::string picture = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".png";
+    for (const fs::path& folder : {gone, goneWithOther, alive}) {
+        fs::create_directories(folder);
+        std::ofstream(folder / picture) << "png";
+    }
+    std::ofstream(goneWithOther / "notes.txt") << "not ours";
+    std::ofstream(runtime / "Quelby-clipboard-x.png") << "not ours either";
+
+    make();
+    EXPECT_FALSE(fs::exists(gone)) << "a folder of ours, of a process that ended";
+    EXPECT_FALSE(fs::exists(goneWithOther / picture));
+    EXPECT_TRUE(fs::exists(goneWithOther / "notes.txt")) << "a file we did not make stays";
+    EXPECT_TRUE(fs::exists(alive / picture)) << "a running process's pictures stay";
+    EXPECT_TRUE(fs::exists(runtime / "Quelby-clipboard-x.png"));
+}
+
+TEST_F(Clipboard, WithoutAUsableRuntimeFolderPicturesStayInMemory)
+{
+    // Something that is not a folder where the runtime folder should be.
+    fs::create_directories(dir.path() / "run");
+    std::ofstream(dir.path() / "run" / "Corvel") << "in the way";
+    make();
+    const QImage blue = picture(20, 10, Qt::blue);
+    copy(pngData(blue));
+    ASSERT_EQ(clipboard->items().size(), 1);
+    const ClipboardState::Item item = clipboard->items().first();
+    EXPECT_TRUE(item.imageFile.empty());
+    EXPECT_EQ(clipboard->imageBytes(item), TrayStorage::png(blue)) << "nothing lost";
+    EXPECT_EQ(clipboard->save(item, dir.path() / "Saved"), 1);
 }
 
 TEST(ClipboardFileList, ReadsBothForms)

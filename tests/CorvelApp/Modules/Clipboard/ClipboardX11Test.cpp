@@ -107,7 +107,7 @@ TEST_F(X11Clipboard, RecordsTextImageAndFilesOnceEachNewestFirst)
     ASSERT_TRUE(waitForItems(2));
     EXPECT_EQ(clipboard->items().first().kind, ClipboardState::Kind::image);
     EXPECT_EQ(clipboard->items().first().text, QStringLiteral("Image 640\u00D7480"));
-    EXPECT_EQ(clipboard->items().first().image, png) << "the bytes as offered";
+    EXPECT_EQ(clipboard->imageBytes(clipboard->items().first()), png) << "the bytes as offered";
 
     const fs::path doc = write("report.pdf", "%PDF");
     const std::string list = "file://" + doc.string() + "\r\n";

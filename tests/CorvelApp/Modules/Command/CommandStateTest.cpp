@@ -2,11 +2,18 @@
 // desktop entries in a temporary data folder, and what running rows does.
 #include "Modules/Command/CommandState.h"
 #include "Modules/Features.h"
+#include "Platform/Backlight.h"
+#include "Platform/BluetoothRadio.h"
+#include "Platform/ColorScheme.h"
+#include "Platform/DesktopActions.h"
+#include "Platform/SessionControl.h"
+#include "Platform/WifiRadio.h"
 
 #include "FeatureFixture.h"
 #include "TempDir.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -425,4 +432,131 @@ TEST_F(CommandBindingsTest, RowsReachTheAppsStates)
     EXPECT_TRUE(system.isMuted());
     command.setQuery(QStringLiteral("mute"));
     EXPECT_EQ(command.results().front().title, QStringLiteral("Unmute")) << "the title follows the state";
+}
+
+// The palette over feature states whose desktop services are demonstration
+// ones the test reads back: what the system, focus and agent rows show and do.
+class CommandSystemRowsTest : public ::testing::Test {
+protected:
+    Features::Environment environment()
+    {
+        Features::Environment e{devices, dir.path()};
+        e.system.wifi = &wifi;
+        e.system.bluetooth = &bluetooth;
+        e.system.colorScheme = &scheme;
+        e.system.session = &session;
+        e.system.backlight = &backlight;
+        e.system.desktop = &desktop;
+        return e;
+    }
+
+    // The row with this id for the query; fails the test when there is none.
+    std::optional<CommandState::Item> row(CommandState& command, const char* query, const char* id)
+    {
+        command.setQuery(QString::fromUtf8(query));
+        for (const CommandState::Item& item : command.results()) {
+            if (item.id == QString::fromUtf8(id))
+                return item;
+        }
+        return std::nullopt;
+    }
+    void run(CommandState& command, const char* query, const char* id)
+    {
+        ASSERT_TRUE(row(command, query, id)) << id << " for " << query;
+        const QList<CommandState::Item> results = command.results();
+        for (int i = 0; i < results.size(); ++i) {
+            if (results[i].id == QString::fromUtf8(id))
+                command.run(i);
+        }
+    }
+    QString title(CommandState& command, const char* query, const char* id)
+    {
+        const std::optional<CommandState::Item> item = row(command, query, id);
+        return item ? item->title : QStringLiteral("(no row)");
+    }
+
+    TempDir dir;
+    ScopedEnv claudeSettings{"CORVEL_CLAUDE_SETTINGS", (dir.path() / "claude-settings.json").string()};
+    DemoCaptureDevices devices;
+    DemoWifiRadio wifi;
+    DemoBluetoothRadio bluetooth;
+    DemoColorScheme scheme;
+    DemoSessionControl session;
+    DemoBacklight backlight;
+    DemoDesktopActions desktop;
+};
+
+TEST_F(CommandSystemRowsTest, SwitchesReadTheSystemAndActOnIt)
+{
+    wifi.setReading(WifiRadio::Reading{false, std::nullopt});
+    bluetooth.setReading(BluetoothRadio::Reading{true, false});
+    scheme.setReading(false);
+    backlight.level = 0.5;
+    Features features(environment());
+    features.system().start();
+    CommandState& command = features.command();
+
+    struct Row {
+        const char* query;
+        const char* id;
+        const char* before;
+        const char* after;
+        std::function<bool()> reached;
+    };
+    const Row rows[] = {
+        {"wifi", "wifi", "Turn Wi-Fi On", "Turn Wi-Fi Off", [&] { return wifi.requests() == QList<bool>{true}; }},
+        {"bluetooth", "bluetooth", "Turn Bluetooth On", "Turn Bluetooth Off",
+         [&] { return bluetooth.requests() == QList<bool>{true}; }},
+        {"dark mode", "darkmode", "Switch to Dark Mode", "Switch to Light Mode",
+         [&] { return scheme.requests() == QList<bool>{true}; }},
+        {"keep awake", "keepawake", "Keep Computer Awake", "Stop Keeping Awake",
+         [&] { return session.holdsAwake(); }},
+        {"lock", "lock", "Lock Screen", "Lock Screen", [&] { return session.locks() == 1; }},
+        {"display off", "displaysleep", "Turn Display Off", "Turn Display Off",
+         [&] { return desktop.calls == QStringList{QStringLiteral("sleep")}; }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        EXPECT_EQ(title(command, r.query, r.id), QString::fromUtf8(r.before));
+        run(command, r.query, r.id);
+        // The keep-awake hold is granted on a later turn of the event loop.
+        EXPECT_TRUE(QTest::qWaitFor(r.reached, 5000)) << "the service was not reached";
+        EXPECT_EQ(title(command, r.query, r.id), QString::fromUtf8(r.after)) << "the title follows the state";
+    }
+
+    run(command, "brightness 40", "level");
+    EXPECT_DOUBLE_EQ(*backlight.level, 0.4);
+    EXPECT_DOUBLE_EQ(features.system().brightness(), 0.4);
+}
+
+TEST_F(CommandSystemRowsTest, TheFocusRowUsesTheSessionsLengthAndRunsIt)
+{
+    Features features(environment());
+    CommandState& command = features.command();
+    features.focus().setFocusMinutes(40);
+    const std::optional<CommandState::Item> start = row(command, "focus", "focus");
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->title, QStringLiteral("Start a Focus Session"));
+    EXPECT_EQ(start->subtitle, QStringLiteral("40 minutes, then a break"));
+
+    run(command, "focus", "focus");
+    EXPECT_EQ(features.focus().phase(), FocusSession::Phase::focus);
+    EXPECT_EQ(title(command, "focus", "focus"), QStringLiteral("End Focus Session"));
+    run(command, "focus", "focus");
+    EXPECT_EQ(features.focus().phase(), FocusSession::Phase::idle);
+}
+
+TEST_F(CommandSystemRowsTest, ConnectClaudeCodeShowsOnlyWhileNotConnected)
+{
+    {
+        Features features(environment());
+        EXPECT_EQ(title(features.command(), "claude", "connect"), QStringLiteral("Connect Claude Code"));
+        run(features.command(), "claude", "connect");
+        EXPECT_EQ(features.agents().connection().state, AgentConnection::State::connected);
+        EXPECT_FALSE(row(features.command(), "claude", "connect")) << "gone once connected";
+    }
+    ASSERT_TRUE(std::filesystem::exists(dir.path() / "claude-settings.json"));
+    // A later start reads the hooks from the settings file.
+    Features later(environment());
+    EXPECT_FALSE(row(later.command(), "claude", "connect"));
 }

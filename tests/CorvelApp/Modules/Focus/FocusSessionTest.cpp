@@ -329,6 +329,36 @@ TEST(FocusSessionMachine, TheAmbientSoundPlaysOnlyWhileFocusRuns)
     EXPECT_EQ(h.ambient->playing, std::nullopt);
 }
 
+TEST(FocusSessionMachine, AChangedSoundOrVolumeIsHeardAtOnce)
+{
+    FocusHarness h;
+    FocusSession& s = h.launch();
+    s.setSound(AmbientSound::rain);
+    s.plant(25, FocusMode::timer, std::nullopt, TreeSpecies::oak, std::nullopt, false, false);
+    ASSERT_EQ(h.ambient->playing, AmbientSound::rain);
+
+    // Each edit during the session, with no other change of the session after it.
+    s.setSound(AmbientSound::wind);
+    EXPECT_EQ(h.ambient->playing, AmbientSound::wind);
+    s.setVolume(0.3);
+    EXPECT_EQ(h.ambient->playing, AmbientSound::wind);
+    EXPECT_EQ(h.ambient->volume, 0.3);
+    s.updatePrefs([](FocusPrefs& p) { p.sound = QStringLiteral("pink"); });
+    EXPECT_EQ(h.ambient->playing, AmbientSound::pink);
+    s.setSound(AmbientSound::off);
+    EXPECT_EQ(h.ambient->playing, std::nullopt);
+
+    // A paused session stays silent whatever is chosen; an edit that changes
+    // neither sound nor volume asks nothing of the player.
+    s.setSound(AmbientSound::brown);
+    s.togglePause();
+    s.setSound(AmbientSound::rain);
+    EXPECT_EQ(h.ambient->playing, std::nullopt);
+    h.ambient->calls.clear();
+    s.setFocusMinutes(40);
+    EXPECT_TRUE(h.ambient->calls.empty());
+}
+
 TEST(FocusSessionMachine, DueRemindersComeOncePerDay)
 {
     FocusHarness h(est(2024, 3, 5, 8, 59));

@@ -231,6 +231,19 @@ TEST_F(TrayViews, ClipboardPaneStates)
     view.settle(60);
     EXPECT_EQ(clipboard->items().size(), 3);
 
+    // A right click on a row opens the row's own menu, and its choice runs.
+    QStringList offered;
+    partsOf(view)->menuChooser = [&](const QStringList& titles) {
+        offered = titles;
+        return int(titles.indexOf(QStringLiteral("Keep in Tray")));
+    };
+    QQuickItem* pictureRow = view.find(QStringLiteral("historyRow1"));
+    ASSERT_TRUE(pictureRow);
+    QTest::mouseClick(&view.window(), Qt::RightButton, {}, pictureRow->mapToScene(QPointF(60, 16)).toPoint());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(offered, (QStringList{"Keep in Tray", QStringLiteral("Save to\u2026"), "Remove"}));
+    EXPECT_EQ(shelf.count(), 2);
+
     // A click on a row pastes it: it moves to the top.
     QQuickItem* linkRow = view.find(QStringLiteral("historyRow2"));
     ASSERT_TRUE(linkRow);
