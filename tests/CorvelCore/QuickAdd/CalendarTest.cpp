@@ -224,3 +224,40 @@ TEST(Calendar, KeptWorkingCopiesNeverMixCalendars)
         }
     }
 }
+
+TEST(Calendar, RememberedDayFollowsTheMoment)
+{
+    // Each thread remembers the last day it worked out: moments in turn across
+    // midnights, back to an earlier day, through days of 23 hours and without a
+    // midnight, and in other calendars in between, must each get their own day.
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* name;
+        const Calendar& calendar;
+        SysTime moment;
+        SysTime start;
+        int weekday;
+        int startHour;
+    };
+    const Case cases[] = {
+        {"last millisecond of a Saturday", newYork(), est(2024, 3, 9, 23, 59) + milliseconds(59'999),
+         est(2024, 3, 9), 7, 0},
+        {"the next midnight", newYork(), est(2024, 3, 10), est(2024, 3, 10), 1, 0},
+        {"late on the 23-hour day", newYork(), edt(2024, 3, 10, 23, 59), est(2024, 3, 10), 1, 0},
+        {"back to the day before", newYork(), est(2024, 3, 9, 12), est(2024, 3, 9), 7, 0},
+        {"another zone between", berlin(), wall(2024, 3, 11, 0, 30, 1), wall(2024, 3, 11, 0, 0, 1), 2, 0},
+        {"the Monday after", newYork(), edt(2024, 3, 11), edt(2024, 3, 11), 2, 0},
+        {"the eve of a day without midnight", saoPaulo(), wall(2018, 11, 3, 23, 59, -3),
+         wall(2018, 11, 3, 0, 0, -3), 7, 0},
+        {"the day without midnight", saoPaulo(), wall(2018, 11, 4, 1, 0, -2), wall(2018, 11, 4, 1, 0, -2), 1, 1},
+        {"noon of that day", saoPaulo(), wall(2018, 11, 4, 12, 0, -2), wall(2018, 11, 4, 1, 0, -2), 1, 1},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(utcText(c.calendar.startOfDay(c.moment)), utcText(c.start));
+            EXPECT_EQ(c.calendar.weekday(c.moment), c.weekday);
+            EXPECT_EQ(c.calendar.components(c.start).hour, c.startHour);
+        }
+    }
+}
