@@ -10,6 +10,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -112,11 +113,22 @@ struct Calendar::Impl {
     // moment outside it (the day changed) works out the new one, and a
     // calendar of another zone is another calendar with its own copies.
     struct Day {
+        // A step from the day's start, as `adding` worked it out: parsers
+        // step from today by the same few amounts ("tomorrow", "friday") line
+        // after line.
+        struct Step {
+            CalendarUnit unit = CalendarUnit::day;
+            std::int64_t amount = 0;
+            SysTime result;
+        };
+
         SysTime start;
         SysTime end;
         int weekday = 0;
         DateComponents fields;
         bool known = false;
+        std::array<Step, 8> steps{};
+        std::size_t stepCount = 0; // how many of `steps` hold one, the oldest replaced first once full
 
         bool holds(SysTime moment) const { return known && moment >= start && moment < end; }
     };
@@ -304,8 +316,18 @@ std::optional<SysTime> Calendar::adding(CalendarUnit unit, std::int64_t amount, 
 {
     if (amount > maxSteps(unit) || amount < -maxSteps(unit))
         return std::nullopt;
+    Impl::Slot& slot = m_impl->slot();
+    Impl::Day& day = slot.day;
+    const bool fromDayStart = day.known && moment == day.start;
+    if (fromDayStart) {
+        const auto remembered = std::min(day.stepCount, day.steps.size());
+        for (std::size_t k = 0; k < remembered; ++k) {
+            if (day.steps[k].unit == unit && day.steps[k].amount == amount)
+                return day.steps[k].result;
+        }
+    }
     UErrorCode status = U_ZERO_ERROR;
-    icu::Calendar* calendar = &m_impl->working();
+    icu::Calendar* calendar = slot.calendar.get();
     calendar->setTime(toUDate(moment), status);
     calendar->add(icuField(unit), static_cast<int32_t>(amount), status);
     const UDate millis = calendar->getTime(status);
@@ -314,7 +336,10 @@ std::optional<SysTime> Calendar::adding(CalendarUnit unit, std::int64_t amount, 
     const auto result = fromUDate(millis);
     if (!result)
         return std::nullopt;
-    return *result + (moment - std::chrono::floor<Millis>(moment));
+    const SysTime stepped = *result + (moment - std::chrono::floor<Millis>(moment));
+    if (fromDayStart)
+        day.steps[day.stepCount++ % day.steps.size()] = {unit, amount, stepped};
+    return stepped;
 }
 
 std::optional<SysTime> Calendar::settingTime(int hour, int minute, int second, SysTime moment) const

@@ -116,7 +116,7 @@ const Table& priorityMarks()
 std::optional<int> lookup(const Table& table, std::string_view key)
 {
     for (const auto& [word, value] : table) {
-        if (word.size() == key.size() && word == key)
+        if (word.size() == key.size() && word.front() == key.front() && word == key)
             return value;
     }
     return std::nullopt;

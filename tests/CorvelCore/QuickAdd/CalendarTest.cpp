@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace corvel;
 using namespace corvel::test;
@@ -258,6 +260,37 @@ TEST(Calendar, RememberedDayFollowsTheMoment)
             EXPECT_EQ(utcText(c.calendar.startOfDay(c.moment)), utcText(c.start));
             EXPECT_EQ(c.calendar.weekday(c.moment), c.weekday);
             EXPECT_EQ(c.calendar.components(c.start).hour, c.startHour);
+        }
+    }
+}
+
+TEST(Calendar, StepsFromTheRememberedDayAgreeWithAFreshCalendar)
+{
+    // Steps from the start of the remembered day are remembered too (a few at
+    // a time, the oldest forgotten first): more units and amounts than are
+    // kept, asked twice in a row of calls on one calendar, must match what a
+    // calendar that has remembered nothing works out.
+    const SysTime moments[] = {est(2024, 3, 9, 15), edt(2024, 3, 10, 12), est(2024, 1, 31, 9),
+                               est(2024, 2, 29, 9)};
+    const CalendarUnit units[] = {CalendarUnit::day, CalendarUnit::week, CalendarUnit::month, CalendarUnit::year};
+    const std::int64_t amounts[] = {-1, 1, 2, 13, 31};
+    for (const SysTime moment : moments) {
+        SCOPED_TRACE(utcText(moment));
+        const SysTime start = newYork().startOfDay(moment);
+        std::vector<std::string> expected;
+        for (const CalendarUnit unit : units) {
+            for (const std::int64_t amount : amounts)
+                expected.push_back(utcText(Calendar::make("America/New_York", "en_US")->adding(unit, amount, start)));
+        }
+        ASSERT_EQ(utcText(newYork().startOfDay(moment)), utcText(start));
+        for (int pass = 0; pass < 2; ++pass) {
+            std::size_t k = 0;
+            for (const CalendarUnit unit : units) {
+                for (const std::int64_t amount : amounts) {
+                    EXPECT_EQ(utcText(newYork().adding(unit, amount, start)), expected[k++])
+                        << "unit " << int(unit) << ", amount " << amount << ", pass " << pass;
+                }
+            }
         }
     }
 }
