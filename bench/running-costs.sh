@@ -5,7 +5,8 @@
 #   bench/running-costs.sh [rounds] [build dir]
 #
 # Needs a Release build (see the README), python3, and for the yardsticks
-# node with npm and fzf (Debian: apt-get install nodejs npm fzf). The first
+# node with npm (Debian: apt-get install nodejs npm) and fzf (installed by
+# scripts/install-deps.sh). The first
 # run installs the date parser the quick-add row is set beside into
 # bench/anchors/node_modules with `npm install`.
 #
