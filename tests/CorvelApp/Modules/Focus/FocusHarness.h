@@ -56,7 +56,7 @@ public:
 
     // A session over the support folder (or none); the old one, if any, is gone
     // first. Its book is read on a worker thread and has arrived on return,
-    // unless `holdBook` keeps it back until releaseBook().
+    // unless `waitsForBook` is false or `holdBook` keeps it back until releaseBook().
     FocusSession& launch(bool withStore = true)
     {
         session.reset();
@@ -86,7 +86,7 @@ public:
         session = std::make_unique<FocusSession>(std::move(environment));
         log.clear();
         wire(*session);
-        if (!holdBook)
+        if (waitsForBook && !holdBook)
             waitForBook();
         return *session;
     }
@@ -186,6 +186,7 @@ public:
     FocusStore* store = nullptr;
     std::unique_ptr<FocusSession> session;
     std::string log;
+    bool waitsForBook = true;
     bool holdBook = false;
     std::optional<VersionedFile<FocusBook>> heldFile;
     std::unique_ptr<QPromise<FocusSession::BookRead>> heldRead;
