@@ -20,6 +20,7 @@ packages=(
   libpulse-dev libudev-dev python3-dbusmock gsettings-desktop-schemas libglib2.0-bin
   xclip libxcb-screensaver0-dev
   fonts-inter fonts-mplus
+  fzf # the yardstick bench/running-costs.sh ranks names beside
   libglib2.0-bin
 )
 

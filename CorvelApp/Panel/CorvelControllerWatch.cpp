@@ -358,6 +358,8 @@ CorvelAlert CorvelController::focusReminder()
 void CorvelController::reminderTick()
 {
     const TimePoint now = m_services.clock();
+    if (!m_features.focus().loaded())
+        return; // the reminders and today's count are in the book: a minute that falls due now is seen later
     if (!m_options.controller.pinned && m_features.focus().dueReminder(m_lastReminderCheck, now))
         post(focusReminder());
     m_lastReminderCheck = now;

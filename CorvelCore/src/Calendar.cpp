@@ -10,6 +10,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -105,27 +106,63 @@ struct Calendar::Impl {
     // Tells this calendar's copies from those of a calendar made before at the same address.
     std::uint64_t serial = 0;
 
+    // The day a moment falls in, as this calendar reads it: from its first
+    // moment up to the next day's, with its weekday and the first moment's
+    // fields. Parsers ask for the start of today and its weekday on every
+    // line, so each thread's copy remembers the last day it worked out; a
+    // moment outside it (the day changed) works out the new one, and a
+    // calendar of another zone is another calendar with its own copies.
+    struct Day {
+        // A step from the day's start, as `adding` worked it out: parsers
+        // step from today by the same few amounts ("tomorrow", "friday") line
+        // after line.
+        struct Step {
+            CalendarUnit unit = CalendarUnit::day;
+            std::int64_t amount = 0;
+            SysTime result;
+        };
+
+        SysTime start;
+        SysTime end;
+        int weekday = 0;
+        DateComponents fields;
+        bool known = false;
+        std::array<Step, 8> steps{};
+        std::size_t stepCount = 0; // how many of `steps` hold one, the oldest replaced first once full
+
+        bool holds(SysTime moment) const { return known && moment >= start && moment < end; }
+    };
+
+    struct Slot {
+        std::uint64_t serial = 0;
+        std::unique_ptr<icu::Calendar> calendar;
+        Day day;
+    };
+
     // This thread's copy of the prototype. A clone costs about as much as the
     // operation itself, so each thread keeps copies of the last few calendars
     // it used. Every operation sets the time or clears the fields first and
     // changes no setting, so what a copy held before never shows.
-    icu::Calendar& working() const
+    Slot& slot() const
     {
-        struct Slot {
-            std::uint64_t serial = 0;
-            std::unique_ptr<icu::Calendar> calendar;
-        };
         thread_local std::array<Slot, 4> slots;
         thread_local std::size_t next = 0;
         for (Slot& slot : slots) {
             if (slot.serial == serial && slot.calendar)
-                return *slot.calendar;
+                return slot;
         }
         Slot& slot = slots[next++ % slots.size()];
         slot.serial = serial;
         slot.calendar.reset(prototype->clone());
-        return *slot.calendar;
+        slot.day = {};
+        return slot;
     }
+
+    icu::Calendar& working() const { return *slot().calendar; }
+
+    // The remembered day that holds the moment, worked out when it is not the
+    // one remembered; none where the day's bounds cannot be worked out.
+    const Day* dayOf(const Calendar& calendar, SysTime moment) const;
 
     static std::shared_ptr<const Impl> build(std::unique_ptr<icu::TimeZone> zone, const icu::Locale& locale,
                                              std::optional<int> firstWeekday);
@@ -207,8 +244,48 @@ int Calendar::firstWeekday() const
     return m_impl->firstWeekday;
 }
 
+const Calendar::Impl::Day* Calendar::Impl::dayOf(const Calendar& self, SysTime moment) const
+{
+    Slot& slot = this->slot();
+    if (slot.day.holds(moment))
+        return &slot.day;
+    const DateComponents c = self.components(moment);
+    const auto start = self.date({.year = c.year, .month = c.month, .day = c.day});
+    if (!start)
+        return nullptr;
+    // The next day's first moment, by the same rules: the lenient calendar
+    // carries day 32 into the next month.
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Calendar& calendar = *slot.calendar;
+    calendar.clear();
+    calendar.set(c.year, c.month - 1, c.day + 1);
+    const auto end = fromUDate(calendar.getTime(status));
+    if (U_FAILURE(status) || !end || !(*start <= moment && moment < *end))
+        return nullptr;
+    Day day;
+    day.start = *start;
+    day.end = *end;
+    calendar.setTime(toUDate(*start), status);
+    day.weekday = calendar.get(UCAL_DAY_OF_WEEK, status);
+    day.fields = {
+        .year = calendar.get(UCAL_EXTENDED_YEAR, status),
+        .month = calendar.get(UCAL_MONTH, status) + 1,
+        .day = calendar.get(UCAL_DATE, status),
+        .hour = calendar.get(UCAL_HOUR_OF_DAY, status),
+        .minute = calendar.get(UCAL_MINUTE, status),
+        .second = calendar.get(UCAL_SECOND, status),
+    };
+    if (U_FAILURE(status))
+        return nullptr;
+    day.known = true;
+    slot.day = day;
+    return &slot.day;
+}
+
 SysTime Calendar::startOfDay(SysTime moment) const
 {
+    if (const Impl::Day* day = m_impl->dayOf(*this, moment))
+        return day->start;
     const DateComponents c = components(moment);
     return date({.year = c.year, .month = c.month, .day = c.day}).value_or(moment);
 }
@@ -221,8 +298,9 @@ std::optional<SysTime> Calendar::date(const DateComponents& c) const
     icu::Calendar* calendar = &m_impl->working();
     calendar->clear();
     calendar->set(c.year, c.month - 1, 1);
-    // The lenient calendar would read February 30 as March 1.
-    if (c.day > calendar->getActualMaximum(UCAL_DATE, status) || U_FAILURE(status))
+    // The lenient calendar would read February 30 as March 1. Every month has
+    // 28 days, and asking for the month's length costs as much as the rest.
+    if (c.day > 28 && (c.day > calendar->getActualMaximum(UCAL_DATE, status) || U_FAILURE(status)))
         return std::nullopt;
     calendar->set(UCAL_DATE, c.day);
     calendar->set(UCAL_HOUR_OF_DAY, c.hour);
@@ -238,8 +316,18 @@ std::optional<SysTime> Calendar::adding(CalendarUnit unit, std::int64_t amount, 
 {
     if (amount > maxSteps(unit) || amount < -maxSteps(unit))
         return std::nullopt;
+    Impl::Slot& slot = m_impl->slot();
+    Impl::Day& day = slot.day;
+    const bool fromDayStart = day.known && moment == day.start;
+    if (fromDayStart) {
+        const auto remembered = std::min(day.stepCount, day.steps.size());
+        for (std::size_t k = 0; k < remembered; ++k) {
+            if (day.steps[k].unit == unit && day.steps[k].amount == amount)
+                return day.steps[k].result;
+        }
+    }
     UErrorCode status = U_ZERO_ERROR;
-    icu::Calendar* calendar = &m_impl->working();
+    icu::Calendar* calendar = slot.calendar.get();
     calendar->setTime(toUDate(moment), status);
     calendar->add(icuField(unit), static_cast<int32_t>(amount), status);
     const UDate millis = calendar->getTime(status);
@@ -248,7 +336,10 @@ std::optional<SysTime> Calendar::adding(CalendarUnit unit, std::int64_t amount, 
     const auto result = fromUDate(millis);
     if (!result)
         return std::nullopt;
-    return *result + (moment - std::chrono::floor<Millis>(moment));
+    const SysTime stepped = *result + (moment - std::chrono::floor<Millis>(moment));
+    if (fromDayStart)
+        day.steps[day.stepCount++ % day.steps.size()] = {unit, amount, stepped};
+    return stepped;
 }
 
 std::optional<SysTime> Calendar::settingTime(int hour, int minute, int second, SysTime moment) const
@@ -262,6 +353,9 @@ std::optional<SysTime> Calendar::settingTime(int hour, int minute, int second, S
 
 DateComponents Calendar::components(SysTime moment) const
 {
+    const Impl::Day& day = m_impl->slot().day;
+    if (day.known && moment == day.start)
+        return day.fields;
     UErrorCode status = U_ZERO_ERROR;
     icu::Calendar* calendar = &m_impl->working();
     calendar->setTime(toUDate(moment), status);
@@ -277,6 +371,8 @@ DateComponents Calendar::components(SysTime moment) const
 
 int Calendar::weekday(SysTime moment) const
 {
+    if (m_impl->slot().day.holds(moment))
+        return m_impl->slot().day.weekday;
     UErrorCode status = U_ZERO_ERROR;
     icu::Calendar* calendar = &m_impl->working();
     calendar->setTime(toUDate(moment), status);

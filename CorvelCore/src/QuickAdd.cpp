@@ -78,7 +78,9 @@ std::optional<Recurrence> recurrenceFromJson(const Json& json)
 
 namespace {
 
-using Table = std::map<std::string, int, std::less<>>;
+// A few words each: a scan comparing lengths first costs less than a tree's
+// string comparisons, and every word of every line is looked up.
+using Table = std::vector<std::pair<std::string_view, int>>;
 
 // Function-local statics: built once on first use, safely for concurrent callers.
 const Table& weekdayTable()
@@ -113,8 +115,11 @@ const Table& priorityMarks()
 
 std::optional<int> lookup(const Table& table, std::string_view key)
 {
-    const auto it = table.find(key);
-    return it == table.end() ? std::nullopt : std::optional<int>(it->second);
+    for (const auto& [word, value] : table) {
+        if (word.size() == key.size() && word.front() == key.front() && word == key)
+            return value;
+    }
+    return std::nullopt;
 }
 
 // An optional sign and decimal digits, nothing else. Numbers beyond 64 bits
@@ -144,6 +149,9 @@ struct ClockTime {
 // "12am", "5:30pm". A bare number is no time.
 std::optional<ClockTime> clock(std::string_view word)
 {
+    // Every time has an hour in digits.
+    if (std::none_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
     enum class Meridiem { none, am, pm };
     Meridiem meridiem = Meridiem::none;
     if (word.ends_with("pm")) {
@@ -491,12 +499,37 @@ private:
     {
         if (Text::graphemeCount(w) != 10 || Text::graphemePrefix(w, 5) != Text::graphemePrefix(w, 4) + "-")
             return false;
-        const auto date = m_calendar.parse(w, "yyyy-MM-dd");
+        const auto plain = plainIsoDate(w);
+        const auto date = plain ? *plain : m_calendar.parse(w, "yyyy-MM-dd");
         if (!date)
             return false;
         m_due = date;
         take(i);
         return true;
+    }
+
+    // "2025-03-14" in ASCII digits, read without a date format: what the
+    // format reads it as, in a fraction of the time. Other forms, and years
+    // near the switch from the Julian calendar, are left to the format.
+    std::optional<std::optional<SysTime>> plainIsoDate(std::string_view w) const
+    {
+        const auto digits = [&](std::size_t from, std::size_t count) -> std::optional<int> {
+            int value = 0;
+            for (std::size_t k = from; k < from + count; ++k) {
+                if (w[k] < '0' || w[k] > '9')
+                    return std::nullopt;
+                value = value * 10 + (w[k] - '0');
+            }
+            return value;
+        };
+        if (w.size() != 10 || w[4] != '-' || w[7] != '-')
+            return std::nullopt;
+        const auto year = digits(0, 4);
+        const auto month = digits(5, 2);
+        const auto day = digits(8, 2);
+        if (!year || !month || !day || *year < 1600)
+            return std::nullopt;
+        return m_calendar.date({.year = *year, .month = *month, .day = *day});
     }
 
     bool clockWord(std::size_t i, const std::string& w)

@@ -5,6 +5,8 @@
 #include "Modules/Garden/DayKey.h"
 #include "Platform/SessionEvents.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 #include <cmath>
 
@@ -65,10 +67,23 @@ FocusSession::FocusSession(Environment environment, QObject* parent)
     longestStreak = [] { return std::int64_t(0); };
     deepStrict = [] { return false; };
 
-    const TimePoint now = m_clock();
-    m_book = m_store ? m_store->loadBook(m_defaults, now, m_calendar)
-                     : FocusStore::migrate(m_defaults, now, m_calendar);
+    // Until the stored book arrives, the book is the one a first launch would make.
+    m_book = FocusStore::migrate(m_defaults, m_clock(), m_calendar);
     recount();
+    if (m_store) {
+        BookReader read = std::move(environment.readBook);
+        if (!read)
+            read = [](const VersionedFile<FocusBook>& file) {
+                return QtConcurrent::run([file] { return FocusStore::readBook(file); });
+            };
+        m_bookRead = read(m_store->bookFile());
+        // The watcher belongs to this object: a result that comes after it is gone goes nowhere.
+        m_bookWatcher = std::make_unique<QFutureWatcher<BookRead>>();
+        connect(m_bookWatcher.get(), &QFutureWatcherBase::finished, this, &FocusSession::bookArrived);
+        m_bookWatcher->setFuture(m_bookRead);
+    } else {
+        m_loaded = true;
+    }
     if (environment.sessionEvents)
         followSleep(*environment.sessionEvents);
 }
@@ -78,6 +93,50 @@ FocusSession::~FocusSession()
     // Pending steps capture this object: drop them before anything else goes.
     m_fire.reset();
     m_heartbeat.reset();
+    settleEdits();
+    m_bookWatcher.reset();
+}
+
+void FocusSession::waitForBook()
+{
+    if (m_loaded)
+        return;
+    m_bookRead.waitForFinished();
+    bookArrived();
+}
+
+void FocusSession::settleEdits()
+{
+    if (m_loaded || m_pendingEdits.empty())
+        return; // nothing waits: the book file stays as it is, and the worker ends on its own
+    m_restoreOnArrival = false; // the app is going: the running file waits for the next launch
+    waitForBook();
+}
+
+void FocusSession::bookArrived()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    m_bookWatcher->disconnect(this);
+    BookRead read{std::nullopt, LoadStatus::unreadable, std::make_error_code(std::errc::io_error)};
+    if (m_bookRead.isValid() && m_bookRead.resultCount() > 0)
+        read = m_bookRead.takeResult();
+    // A reader that gave nothing counts as an unreadable file: it is kept as it is.
+    FocusBook book = m_store->adoptBook(std::move(read), m_defaults, m_clock(), m_calendar);
+    if (!m_pendingEdits.empty()) {
+        const FocusBook stored = book;
+        for (const auto& change : std::exchange(m_pendingEdits, {}))
+            change(book);
+        if (book != stored && !m_demo)
+            m_store->save(book, m_clock());
+    }
+    if (!m_demo)
+        setBook(std::move(book));
+    recount();
+    Q_EMIT loadedChanged();
+    if (std::exchange(m_restoreOnArrival, false))
+        restoreRunning();
 }
 
 void FocusSession::followSleep(SessionEvents& events)
@@ -255,7 +314,9 @@ PlantStage FocusSession::stage(TimePoint at) const
 bool FocusSession::plant(int minutes, FocusMode mode, std::optional<QString> tag, TreeSpecies species,
                          std::optional<TaskRef> task, bool deep, bool strict)
 {
-    // A session saved by the last run is read before anything may write over its file.
+    // A session saved by the last run is read before anything may write over
+    // its file, and its ending needs the book.
+    waitForBook();
     if (m_store && !m_restored && !m_demo)
         restoreRunning();
     if (m_running)
@@ -282,9 +343,9 @@ bool FocusSession::plant(int minutes, FocusMode mode, std::optional<QString> tag
     r.heartbeat = now;
     setRunning(std::move(r));
 
-    edit([&](FocusBook& book) {
+    edit([tagID, raw = TreeSpeciesTable::raw(species)](FocusBook& book) {
         book.prefs.lastTagID = tagID;
-        book.prefs.species = TreeSpeciesTable::raw(species);
+        book.prefs.species = raw;
     });
     changed();
     return true;
@@ -300,6 +361,7 @@ void FocusSession::startFocus()
 
 void FocusSession::startBreak(std::optional<int> minutes)
 {
+    waitForBook(); // the break's length and kind come from the book
     if (m_running)
         return;
     Break b;
@@ -645,6 +707,7 @@ void FocusSession::persistNow()
 {
     if (m_demo || !m_store)
         return;
+    settleEdits();
     if (!m_running) {
         // Until restoreRunning() has read it, the file holds the last run's session.
         if (m_restored)
@@ -716,6 +779,10 @@ void FocusSession::restoreRunning()
 {
     if (m_restored || m_running || !m_store || m_demo)
         return;
+    if (!m_loaded) {
+        m_restoreOnArrival = true;
+        return;
+    }
     m_restored = true;
     FocusStore::RunningLoad load = m_store->loadRunning();
     if (!load.running)

@@ -10,6 +10,8 @@
 
 #include <CorvelCore/Calendar.h>
 
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -29,6 +31,12 @@ class SessionEvents;
 // progress is kept in its own file so it survives a quit, a crash or a sleep.
 // No timer ticks every second: one one-shot timer waits for the next deadline.
 // Operations that do not apply in the current state do nothing. GUI thread.
+//
+// The book is read on a worker thread and arrives through the event loop
+// (`loaded`); until then the book is a new one with the older settings, and
+// nothing writes the book file. Edits of the book made meanwhile are applied
+// at once and again to the book that arrives, which is then saved; starting a
+// session or a break, which decide on the book, waits for it.
 class FocusSession : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -41,6 +49,7 @@ class FocusSession : public QObject {
     Q_PROPERTY(int sessionsToday READ sessionsToday NOTIFY sessionsTodayChanged FINAL)
     Q_PROPERTY(int minutesToday READ minutesToday NOTIFY minutesTodayChanged FINAL)
     Q_PROPERTY(bool needsResume READ needsResume NOTIFY needsResumeChanged FINAL)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged FINAL)
 public:
     enum class Phase { idle, focus, shortBreak, longBreak };
     Q_ENUM(Phase)
@@ -48,6 +57,9 @@ public:
 
     using TimePoint = std::chrono::system_clock::time_point;
     using Clock = std::function<TimePoint()>;
+    using BookRead = LoadResult<FocusBook>;
+    // Starts reading the book file (FocusStore::readBook) somewhere off the GUI thread.
+    using BookReader = std::function<QFuture<BookRead>(const VersionedFile<FocusBook>& file)>;
 
     // What the session works with. Every pointer may be null: no user defaults
     // (nothing imported or mirrored), no store (nothing read or written), no
@@ -60,12 +72,14 @@ public:
         std::unique_ptr<AmbientPlaying> ambient;
         SessionEvents* sessionEvents = nullptr;
         Delays* delays = nullptr;
+        BookReader readBook; // a worker of the global thread pool when empty
     };
 
     // A session that keeps nothing: no store, no sound, the system clock.
     explicit FocusSession(QObject* parent = nullptr);
-    // Loads the book (or builds it from the older settings) and follows sleep and wake.
+    // Starts loading the book (or builds it from the older settings) and follows sleep and wake.
     explicit FocusSession(Environment environment, QObject* parent = nullptr);
+    // Waits for a book that has edits to take in, and saves it.
     ~FocusSession() override;
 
     // MARK: published state
@@ -87,6 +101,11 @@ public:
     int minutesToday() const { return m_minutesToday; }
     // The session is paused for sleep or a relaunch and waits for the user.
     bool needsResume() const { return m_needsResume; }
+    // The stored book has arrived (at once without a store); the book, the
+    // counts and the running session are final from then on.
+    bool loaded() const { return m_loaded; }
+    // Blocks until the book has arrived and is taken in; nothing once it has.
+    void waitForBook();
 
     const FocusBook& book() const { return m_book; }
     const std::optional<RunningFocus>& running() const { return m_running; }
@@ -135,10 +154,12 @@ public:
 
     // MARK: persistence and recovery
 
-    // Saves the running session now, or deletes its file when none runs.
+    // Saves the running session now, or deletes its file when none runs; edits
+    // waiting for the book wait for it here and are saved (the app quits).
     void persistNow();
     // Reads the running file once at start-up: the session continues, waits
-    // paused for the user, or ends.
+    // paused for the user, or ends. Its ending needs the book: before the book
+    // arrives, this happens on arrival.
     void restoreRunning();
     void recount();
     // The reminder minute that fell due since the previous check; none while a
@@ -213,6 +234,7 @@ Q_SIGNALS:
     void sessionsTodayChanged();
     void minutesTodayChanged();
     void needsResumeChanged();
+    void loadedChanged();
     void bookChanged();
     void runningChanged();
     void lastRecordChanged();
@@ -239,7 +261,13 @@ private:
     // The book with the record appended and its coins and badges added.
     FocusBook bookWith(const FocusRecord& record, std::vector<FocusAchievement>& badges) const;
     void recoverEnding(const FocusRecord& record);
-    void edit(const std::function<void(FocusBook&)>& change);
+    // Applies `change` to the book and saves it; before the book arrives the
+    // change is kept too and applied again to the book that arrives, so it may
+    // capture nothing by reference.
+    void edit(std::function<void(FocusBook&)> change);
+    void bookArrived();
+    // The book's edits must not be lost at quit: waits for a book they wait for.
+    void settleEdits();
     void setBook(FocusBook book);
     void setRunning(std::optional<RunningFocus> running);
     void writeLegacy(const char16_t* key, int value);
@@ -267,6 +295,11 @@ private:
 
     bool m_demo = false;
     bool m_restored = false;
+    bool m_loaded = false;
+    bool m_restoreOnArrival = false;
+    std::vector<std::function<void(FocusBook&)>> m_pendingEdits; // made before the book arrived
+    QFuture<BookRead> m_bookRead;
+    std::unique_ptr<QFutureWatcher<BookRead>> m_bookWatcher;
     std::optional<Break> m_break;
     std::unique_ptr<Delays::Pending> m_fire;
     std::unique_ptr<Delays::Pending> m_heartbeat;

@@ -28,15 +28,17 @@ bool isBlank(const QString& text, bool lineBreaksAreBlank)
 
 } // namespace
 
-void FocusSession::edit(const std::function<void(FocusBook&)>& change)
+void FocusSession::edit(std::function<void(FocusBook&)> change)
 {
     FocusBook copy = m_book;
     change(copy);
+    if (!m_loaded)
+        m_pendingEdits.push_back(std::move(change)); // even one that finds nothing yet: a note, a deletion
     if (copy == m_book)
         return; // nothing published, nothing written
     const bool soundChanged = copy.prefs.sound != m_book.prefs.sound || copy.prefs.volume != m_book.prefs.volume;
     setBook(std::move(copy));
-    if (!m_demo && m_store)
+    if (m_loaded && !m_demo && m_store)
         m_store->save(m_book, m_clock());
     // A running session is heard with its new sound or volume at once, not at its next change.
     if (soundChanged)
@@ -85,7 +87,7 @@ AmbientSound FocusSession::sound() const
 void FocusSession::setSound(AmbientSound sound)
 {
     const QString raw = QString::fromLatin1(AmbientSounds::rawValue(sound));
-    edit([&raw](FocusBook& book) { book.prefs.sound = raw; });
+    edit([raw](FocusBook& book) { book.prefs.sound = raw; });
 }
 
 void FocusSession::setVolume(double volume)
@@ -96,12 +98,12 @@ void FocusSession::setVolume(double volume)
 
 void FocusSession::updatePrefs(const std::function<void(FocusPrefs&)>& change)
 {
-    edit([&change](FocusBook& book) { change(book.prefs); });
+    edit([change](FocusBook& book) { change(book.prefs); });
 }
 
 void FocusSession::setTag(std::optional<QString> id)
 {
-    edit([&id](FocusBook& book) { book.prefs.lastTagID = id; });
+    edit([id](FocusBook& book) { book.prefs.lastTagID = id; });
     if (!m_running)
         return;
     RunningFocus r = *m_running;
@@ -115,22 +117,29 @@ std::optional<FocusTag> FocusSession::addTag(const QString& name, const QString&
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    for (const FocusTag& tag : m_book.tags)
-        if (!tag.archived && tag.name.compare(trimmed, Qt::CaseInsensitive) == 0)
-            return std::nullopt;
+    const auto taken = [trimmed](const FocusBook& book) {
+        return std::any_of(book.tags.begin(), book.tags.end(), [&trimmed](const FocusTag& tag) {
+            return !tag.archived && tag.name.compare(trimmed, Qt::CaseInsensitive) == 0;
+        });
+    };
+    if (taken(m_book))
+        return std::nullopt;
     FocusTag tag;
     tag.id = QStringLiteral("t-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toLower();
     tag.name = trimmed;
     tag.tint = FocusTag::isTint(tint) ? tint : QStringLiteral("lime");
     tag.archived = false;
-    edit([&tag](FocusBook& book) { book.tags.push_back(tag); });
+    edit([tag, taken](FocusBook& book) {
+        if (!taken(book)) // the book that arrives may have the name already
+            book.tags.push_back(tag);
+    });
     return tag;
 }
 
 void FocusSession::updateTag(const QString& id, std::optional<QString> name, std::optional<QString> tint,
                              std::optional<bool> archived)
 {
-    edit([&](FocusBook& book) {
+    edit([id, name, tint, archived](FocusBook& book) {
         const auto it =
             std::find_if(book.tags.begin(), book.tags.end(), [&id](const FocusTag& t) { return t.id == id; });
         if (it == book.tags.end())
@@ -146,7 +155,7 @@ void FocusSession::updateTag(const QString& id, std::optional<QString> name, std
 
 void FocusSession::editNote(const QUuid& record, const QString& text)
 {
-    edit([&](FocusBook& book) {
+    edit([record, text](FocusBook& book) {
         for (FocusRecord& r : book.records) {
             if (r.id == record) {
                 r.note = text;
@@ -183,7 +192,7 @@ void FocusSession::setRunningNote(const QString& text)
 
 void FocusSession::deleteRecord(const QUuid& record)
 {
-    edit([&record](FocusBook& book) {
+    edit([record](FocusBook& book) {
         std::erase_if(book.records, [&record](const FocusRecord& r) { return r.id == record; });
     });
 }
@@ -218,9 +227,12 @@ bool FocusSession::buy(TreeSpecies species)
         return false;
     if (m_book.coins < *cost)
         return false;
-    edit([&](FocusBook& book) {
-        book.coins -= *cost;
-        book.bought.push_back(TreeSpeciesTable::raw(species));
+    const std::int64_t raw = TreeSpeciesTable::raw(species);
+    edit([raw, cost = *cost](FocusBook& book) {
+        if (book.coins < cost || std::find(book.bought.begin(), book.bought.end(), raw) != book.bought.end())
+            return;
+        book.coins -= cost;
+        book.bought.push_back(raw);
     });
     return true;
 }
@@ -241,7 +253,7 @@ void FocusSession::setReminders(const std::vector<int>& minutes)
     std::vector<int> sorted(kept.begin(), kept.end());
     if (sorted.size() > 3)
         sorted.resize(3);
-    edit([&sorted](FocusBook& book) { book.prefs.reminders = sorted; });
+    edit([sorted](FocusBook& book) { book.prefs.reminders = sorted; });
 }
 
 std::optional<FocusAchievement> FocusSession::awardPlannedDay()
@@ -253,9 +265,11 @@ std::optional<FocusAchievement> FocusSession::awardPlannedDay()
     if (!badge)
         return std::nullopt;
     const TimePoint now = m_clock();
-    edit([&](FocusBook& book) {
+    edit([id, now, coins = badge->coins](FocusBook& book) {
+        if (book.achievements.count(id))
+            return; // the book that arrives may have it already
         book.achievements[id] = now;
-        book.coins += badge->coins;
+        book.coins += coins;
     });
     return badge;
 }
@@ -264,6 +278,7 @@ std::optional<FocusAchievement> FocusSession::awardPlannedDay()
 
 void FocusSession::loadDemo(double left, double planned, bool deep)
 {
+    waitForBook(); // a book that came later would replace the demonstration's
     m_demo = true;
     m_break.reset();
     const TimePoint now = m_clock();
@@ -283,6 +298,7 @@ void FocusSession::loadDemo(double left, double planned, bool deep)
 
 void FocusSession::loadBreakDemo(double minutes)
 {
+    waitForBook(); // a book that came later would replace the demonstration's
     m_demo = true;
     m_running.reset();
     Q_EMIT runningChanged();
@@ -297,6 +313,7 @@ void FocusSession::loadBreakDemo(double minutes)
 
 void FocusSession::loadDemoHistory()
 {
+    waitForBook(); // a book that came later would replace the demonstration's
     m_demo = true;
     struct Row {
         int daysAgo;

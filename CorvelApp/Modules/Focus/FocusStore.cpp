@@ -78,7 +78,22 @@ FocusBook FocusStore::migrate(const Defaults* defaults, FocusTime now, const cor
 
 FocusBook FocusStore::loadBook(const Defaults* defaults, FocusTime now, const corvel::Calendar& calendar)
 {
-    LoadResult<FocusBook> result = m_bookFile.load();
+    return adoptBook(readBook(m_bookFile), defaults, now, calendar);
+}
+
+LoadResult<FocusBook> FocusStore::readBook(const VersionedFile<FocusBook>& file)
+{
+    try {
+        return file.load();
+    } catch (const std::exception&) {
+        // Out of memory on a huge book: nothing loaded, and nothing may be written over it.
+        return {std::nullopt, LoadStatus::unreadable, std::make_error_code(std::errc::not_enough_memory)};
+    }
+}
+
+FocusBook FocusStore::adoptBook(LoadResult<FocusBook> result, const Defaults* defaults, FocusTime now,
+                                const corvel::Calendar& calendar)
+{
     switch (result.status) {
     case LoadStatus::fresh: {
         m_status = LoadStatus::fresh;

@@ -40,8 +40,17 @@ public:
 
     // The stored book. A missing file is created at once from the settings an
     // older build kept in `defaults` (may be null); any other trouble gives a
-    // new book with those settings.
+    // new book with those settings. readBook() and adoptBook() in one step.
     FocusBook loadBook(const Defaults* defaults, FocusTime now, const corvel::Calendar& calendar);
+
+    // The slow half of a load, for a worker thread: reads and decodes the book
+    // file (a damaged one is set aside) through a copy of bookFile(), so it
+    // touches nothing of the store and may outlive it.
+    static LoadResult<FocusBook> readBook(const VersionedFile<FocusBook>& file);
+    // The rest, on the GUI thread: what the read found becomes the book, as
+    // loadBook() describes; a missing file is written here.
+    FocusBook adoptBook(LoadResult<FocusBook> read, const Defaults* defaults, FocusTime now,
+                        const corvel::Calendar& calendar);
 
     // Writes the book without the records that ended more than 730 days before
     // `now` (the book passed in keeps them), unless the file on disk is newer.

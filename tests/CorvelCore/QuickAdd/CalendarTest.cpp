@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace corvel;
 using namespace corvel::test;
@@ -221,6 +223,74 @@ TEST(Calendar, KeptWorkingCopiesNeverMixCalendars)
             EXPECT_EQ(calendar.parse("2026-03-14", "yyyy-MM-dd"), calendar.date({.year = 2026, .month = 3, .day = 14}));
             EXPECT_EQ(calendar.parse("14.03.2026", "dd.MM.yyyy"), calendar.date({.year = 2026, .month = 3, .day = 14}))
                 << "a second pattern in turn with the first";
+        }
+    }
+}
+
+TEST(Calendar, RememberedDayFollowsTheMoment)
+{
+    // Each thread remembers the last day it worked out: moments in turn across
+    // midnights, back to an earlier day, through days of 23 hours and without a
+    // midnight, and in other calendars in between, must each get their own day.
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* name;
+        const Calendar& calendar;
+        SysTime moment;
+        SysTime start;
+        int weekday;
+        int startHour;
+    };
+    const Case cases[] = {
+        {"last millisecond of a Saturday", newYork(), est(2024, 3, 9, 23, 59) + milliseconds(59'999),
+         est(2024, 3, 9), 7, 0},
+        {"the next midnight", newYork(), est(2024, 3, 10), est(2024, 3, 10), 1, 0},
+        {"late on the 23-hour day", newYork(), edt(2024, 3, 10, 23, 59), est(2024, 3, 10), 1, 0},
+        {"back to the day before", newYork(), est(2024, 3, 9, 12), est(2024, 3, 9), 7, 0},
+        {"another zone between", berlin(), wall(2024, 3, 11, 0, 30, 1), wall(2024, 3, 11, 0, 0, 1), 2, 0},
+        {"the Monday after", newYork(), edt(2024, 3, 11), edt(2024, 3, 11), 2, 0},
+        {"the eve of a day without midnight", saoPaulo(), wall(2018, 11, 3, 23, 59, -3),
+         wall(2018, 11, 3, 0, 0, -3), 7, 0},
+        {"the day without midnight", saoPaulo(), wall(2018, 11, 4, 1, 0, -2), wall(2018, 11, 4, 1, 0, -2), 1, 1},
+        {"noon of that day", saoPaulo(), wall(2018, 11, 4, 12, 0, -2), wall(2018, 11, 4, 1, 0, -2), 1, 1},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(utcText(c.calendar.startOfDay(c.moment)), utcText(c.start));
+            EXPECT_EQ(c.calendar.weekday(c.moment), c.weekday);
+            EXPECT_EQ(c.calendar.components(c.start).hour, c.startHour);
+        }
+    }
+}
+
+TEST(Calendar, StepsFromTheRememberedDayAgreeWithAFreshCalendar)
+{
+    // Steps from the start of the remembered day are remembered too (a few at
+    // a time, the oldest forgotten first): more units and amounts than are
+    // kept, asked twice in a row of calls on one calendar, must match what a
+    // calendar that has remembered nothing works out.
+    const SysTime moments[] = {est(2024, 3, 9, 15), edt(2024, 3, 10, 12), est(2024, 1, 31, 9),
+                               est(2024, 2, 29, 9)};
+    const CalendarUnit units[] = {CalendarUnit::day, CalendarUnit::week, CalendarUnit::month, CalendarUnit::year};
+    const std::int64_t amounts[] = {-1, 1, 2, 13, 31};
+    for (const SysTime moment : moments) {
+        SCOPED_TRACE(utcText(moment));
+        const SysTime start = newYork().startOfDay(moment);
+        std::vector<std::string> expected;
+        for (const CalendarUnit unit : units) {
+            for (const std::int64_t amount : amounts)
+                expected.push_back(utcText(Calendar::make("America/New_York", "en_US")->adding(unit, amount, start)));
+        }
+        ASSERT_EQ(utcText(newYork().startOfDay(moment)), utcText(start));
+        for (int pass = 0; pass < 2; ++pass) {
+            std::size_t k = 0;
+            for (const CalendarUnit unit : units) {
+                for (const std::int64_t amount : amounts) {
+                    EXPECT_EQ(utcText(newYork().adding(unit, amount, start)), expected[k++])
+                        << "unit " << int(unit) << ", amount " << amount << ", pass " << pass;
+                }
+            }
         }
     }
 }

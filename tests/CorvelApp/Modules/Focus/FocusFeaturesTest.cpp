@@ -7,6 +7,8 @@
 
 #include "TempDir.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -30,6 +32,13 @@ void writeJson(const fs::path& path, const corvel::Json& json)
     std::ofstream(path, std::ios::binary) << json.dump(2);
 }
 
+// The book is read on a worker thread: waits in the event loop until it has arrived.
+bool arrived(FocusSession& focus)
+{
+    QSignalSpy loaded(&focus, &FocusSession::loadedChanged);
+    return focus.loaded() || (loaded.wait(30'000) && focus.loaded());
+}
+
 } // namespace
 
 TEST(FocusFeatures, ASessionSurvivesARelaunchAndGrowsTheGarden)
@@ -42,6 +51,7 @@ TEST(FocusFeatures, ASessionSurvivesARelaunchAndGrowsTheGarden)
     {
         Features features(environment);
         FocusSession& focus = features.focus();
+        ASSERT_TRUE(arrived(focus));
         focus.restoreRunning();
         focus.setFocusMinutes(10);
         focus.startFocus();
@@ -66,7 +76,8 @@ TEST(FocusFeatures, ASessionSurvivesARelaunchAndGrowsTheGarden)
     focus.onFocusEnded = [&](const FocusRecord& record, const std::vector<FocusAchievement>&) {
         ended.push_back(std::string(rawValue(record.outcome)));
     };
-    focus.restoreRunning();
+    focus.restoreRunning(); // as the app does at start-up: it happens once the book has arrived
+    ASSERT_TRUE(arrived(focus));
     EXPECT_EQ(ended, std::vector<std::string>{"completed"});
     EXPECT_EQ(focus.phase(), FocusSession::Phase::idle);
     EXPECT_FALSE(fs::exists(dir / "focus-running.json"));

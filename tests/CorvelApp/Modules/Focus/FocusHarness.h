@@ -8,6 +8,9 @@
 #include "TempDir.h"
 #include "TestCalendars.h"
 
+#include <QPromise>
+#include <QSignalSpy>
+
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -51,7 +54,9 @@ public:
                              std::chrono::duration<double>(delays.now() + jumped));
     }
 
-    // A session over the support folder (or none); the old one, if any, is gone first.
+    // A session over the support folder (or none); the old one, if any, is gone
+    // first. Its book is read on a worker thread and has arrived on return,
+    // unless `waitsForBook` is false or `holdBook` keeps it back until releaseBook().
     FocusSession& launch(bool withStore = true)
     {
         session.reset();
@@ -70,10 +75,39 @@ public:
         environment.ambient = std::move(player);
         environment.sessionEvents = &events;
         environment.delays = &delays;
+        if (holdBook) {
+            environment.readBook = [this](const VersionedFile<FocusBook>& file) {
+                heldFile.emplace(file);
+                heldRead = std::make_unique<QPromise<FocusSession::BookRead>>();
+                heldRead->start();
+                return heldRead->future();
+            };
+        }
         session = std::make_unique<FocusSession>(std::move(environment));
         log.clear();
         wire(*session);
+        if (waitsForBook && !holdBook)
+            waitForBook();
         return *session;
+    }
+
+    // Waits, in the event loop, until the session's book has arrived; false when it never did.
+    bool waitForBook()
+    {
+        if (!session || session->loaded())
+            return true;
+        QSignalSpy arrived(session.get(), &FocusSession::loadedChanged);
+        return arrived.wait(30'000) && session->loaded();
+    }
+
+    // The held book is read now (on this thread) and handed over; it arrives through the event loop.
+    bool releaseBook()
+    {
+        if (!heldRead || !heldFile)
+            return false;
+        heldRead->addResult(FocusStore::readBook(*heldFile));
+        heldRead->finish();
+        return waitForBook();
     }
 
     // Callbacks write one word each into `log`, in the order they are called.
@@ -152,6 +186,10 @@ public:
     FocusStore* store = nullptr;
     std::unique_ptr<FocusSession> session;
     std::string log;
+    bool waitsForBook = true;
+    bool holdBook = false;
+    std::optional<VersionedFile<FocusBook>> heldFile;
+    std::unique_ptr<QPromise<FocusSession::BookRead>> heldRead;
 
 private:
     TimePoint m_start;
