@@ -18,7 +18,7 @@ packages=(
   qt6-svg-dev
   libdbus-1-dev mpv mpv-mpris playerctl
   libpulse-dev libudev-dev python3-dbusmock gsettings-desktop-schemas libglib2.0-bin
-  xclip libxcb-screensaver0-dev
+  xclip libxcb-screensaver0-dev trayer python3-dbus python3-gi
   fonts-inter fonts-mplus
   fzf # the yardstick bench/running-costs.sh ranks names beside
   libglib2.0-bin

@@ -3,6 +3,7 @@
 #include "App/LaunchTrace.h"
 #include "App/AppRoot.h"
 #include "App/SingleInstance.h"
+#include "App/StatusIcon.h"
 #include "Base/DayClock.h"
 #include "Base/Logging.h"
 #include "Modules/Agents/AgentsState.h"
@@ -10,11 +11,15 @@
 #include "Panel/CorvelController.h"
 #include "Panel/CorvelModel.h"
 #include "Platform/PermissionProbe.h"
+#include "Platform/X11TraySelection.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -22,18 +27,8 @@
 
 namespace {
 
-// The status item's mark: a small black pill, as the panel looks when closed.
-QIcon statusIcon()
-{
-    QPixmap pixmap(44, 44);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(255, 255, 255, 200), 2));
-    painter.setBrush(Qt::black);
-    painter.drawRoundedRect(QRectF(3, 14, 38, 16), 8, 8);
-    return QIcon(pixmap);
-}
+// The desktop's StatusNotifierItem host registry on the session bus.
+const QString statusWatcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
 
 } // namespace
 
@@ -162,14 +157,46 @@ void AppDelegate::installDayClock()
 
 void AppDelegate::installStatusItem()
 {
-    // Without a system tray (no X server, or a desktop without one) the app runs on without it.
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return;
     m_menu = std::make_unique<QMenu>();
     connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { fillMenu(*m_menu); });
     fillMenu(*m_menu);
 
-    m_statusItem = new QSystemTrayIcon(statusIcon(), this);
+    // Qt decides once per run, at its first status icon, whether icons go on
+    // the bus as StatusNotifierItems (a watcher is registered at that moment)
+    // or into the X11 (XEmbed) tray. So the icon is made only once either kind
+    // of tray is there; from then on Qt follows that kind starting and stopping.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        auto* watcher =
+            new QDBusServiceWatcher(statusWatcherName, bus, QDBusServiceWatcher::WatchForRegistration, this);
+        connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { trayAppeared("watcher"); });
+        auto* call = new QDBusPendingCallWatcher(
+            bus.interface()->asyncCall(QStringLiteral("NameHasOwner"), statusWatcherName), this);
+        connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+            const QDBusPendingReply<bool> reply = *finished;
+            if (reply.isValid() && reply.value())
+                trayAppeared("watcher");
+            finished->deleteLater();
+        });
+    }
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        m_xembedTray = new X11TraySelection(qgetenv("DISPLAY"), this);
+        connect(m_xembedTray, &X11TraySelection::presentChanged, this, [this](bool present) {
+            if (present)
+                trayAppeared("X11 tray");
+        });
+        if (m_xembedTray->present())
+            trayAppeared("X11 tray");
+    }
+    // Without either (no X server, no watcher) the app runs on without a status item.
+}
+
+void AppDelegate::trayAppeared(const char* kind)
+{
+    if (m_statusItem)
+        return;
+    qCDebug(lcApp, "a system tray is there (%s): the status item is shown", kind);
+    m_statusItem = new QSystemTrayIcon(StatusIcon::make(), this);
     m_statusItem->setToolTip(QStringLiteral("Quelby"));
     m_statusItem->setContextMenu(m_menu.get());
     m_statusItem->show();

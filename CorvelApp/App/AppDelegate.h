@@ -15,6 +15,7 @@ class AppRoot;
 class PermissionProbe;
 class QMenu;
 class QSystemTrayIcon;
+class X11TraySelection;
 
 // The application's delegate: runs when launching finishes and owns what
 // lives for the whole process.
@@ -50,11 +51,14 @@ Q_SIGNALS:
 private:
     void installDayClock();
     void installStatusItem();
+    // Shows the status item once the first tray of either kind is there.
+    void trayAppeared(const char* kind);
     void fillMenu(QMenu& menu);
 
     LaunchOptions m_options;
     ActivationListener* m_activation = nullptr;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon* m_statusItem = nullptr;
+    X11TraySelection* m_xembedTray = nullptr;
     std::unique_ptr<AppRoot> m_root;
 };

@@ -33,6 +33,7 @@
 #include "UI/Kit/Tokens/Motion.h"
 #include "UI/PanelViews/CorvelShape.h"
 
+#include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/CorvelPaths.h>
 
 #include <QGuiApplication>
@@ -61,10 +62,26 @@ QRegion outlineRegion(const CorvelLayout& layout, const std::optional<QRectF>& b
     return region;
 }
 
+// Temporary files of writers killed mid-write would stay for good: each start
+// removes those of our own folders whose writer is gone or that are far too
+// old to be in the middle of a write.
+void removeStaleTemporaries()
+{
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const std::filesystem::path& folder :
+         {corvel::CorvelPaths::supportDirectory(), SoundKit::standardFolder(), Defaults::standardPath().parent_path()}) {
+        for (const std::filesystem::path& removed :
+             corvel::AtomicFile::removeStaleTemporaries(folder, now, std::chrono::hours(1)))
+            qCDebug(lcStorage, "removed a stale temporary file: %s", removed.c_str());
+    }
+}
+
 } // namespace
 
 AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent), m_options(options)
 {
+    if (m_options.keepsFiles)
+        removeStaleTemporaries();
     // A run that keeps no files keeps its settings in memory too.
     m_defaults.reset(m_options.keepsFiles ? new Defaults(Defaults::standardPath()) : Defaults::inMemory());
 

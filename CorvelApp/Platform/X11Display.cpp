@@ -26,8 +26,10 @@ X11Display X11Display::open(const QByteArray& display)
         return result;
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 1; ++i)
+    for (int i = 0; i < screenNumber && screens.rem > 1; ++i) {
         xcb_screen_next(&screens);
+        ++result.screen;
+    }
     if (screens.rem > 0)
         result.root = screens.data->root;
     result.connection = connection;

@@ -11,6 +11,7 @@
 struct X11Display {
     xcb_connection_t* connection = nullptr; // the caller disconnects it
     xcb_window_t root = 0; // 0 on a server without screens
+    int screen = 0;        // the number of the screen whose root this is
     QString reason;
 
     static X11Display open(const QByteArray& display);

@@ -1,9 +1,11 @@
 #include "CorvelCore/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
 #include <random>
+#include <signal.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,10 +71,51 @@ std::error_code writeAll(const SystemCalls& calls, int fd, std::string_view byte
     return {};
 }
 
+constexpr std::string_view temporaryMark = ".tmp-";
+
+// ".<name>.tmp-<pid>-<n>": the writer's pid lets a later start tell a file
+// left by a killed writer from one that is being written right now. Built by
+// appending, as GCC 12 warns falsely (-Wrestrict) about `"." + std::string`.
 std::string temporaryName(const std::filesystem::path& target)
 {
     static thread_local std::mt19937 random{std::random_device{}()};
-    return "." + target.filename().string() + ".tmp-" + std::to_string(random() % 100000000u);
+    std::string name(1, '.');
+    name += target.filename().string();
+    name += temporaryMark;
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(random() % 100000000u);
+    return name;
+}
+
+bool allDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The writer's pid of a name temporaryName() gives (0 for the earlier form
+// ".<name>.tmp-<n>", which carries none); nothing for every other name.
+std::optional<pid_t> temporaryWriter(std::string_view name)
+{
+    const std::size_t mark = name.rfind(temporaryMark);
+    if (name.size() < 2 || name.front() != '.' || mark == std::string_view::npos || mark < 2)
+        return std::nullopt;
+    const std::string_view tail = name.substr(mark + temporaryMark.size());
+    const std::size_t dash = tail.find('-');
+    if (dash == std::string_view::npos)
+        return allDigits(tail) ? std::optional<pid_t>(0) : std::nullopt;
+    const std::string_view pid = tail.substr(0, dash);
+    if (!allDigits(pid) || !allDigits(tail.substr(dash + 1)) || pid.size() > 9)
+        return std::nullopt;
+    pid_t value = 0;
+    for (const char digit : pid)
+        value = value * 10 + (digit - '0');
+    return value > 0 ? std::optional<pid_t>(value) : std::nullopt;
+}
+
+bool processGone(pid_t pid)
+{
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 void syncFolder(const std::filesystem::path& folder)
@@ -272,8 +315,10 @@ std::error_code setAside(const std::filesystem::path& path, std::string_view mar
     for (int attempt = 1; attempt <= maxAsideAttempts; ++attempt) {
         std::string name = base;
         name += mark;
-        if (attempt > 1)
-            name += "-" + std::to_string(attempt);
+        if (attempt > 1) {
+            name += '-';
+            name += std::to_string(attempt);
+        }
         name += extension;
         const fs::path to = folder / name;
         if (retrying([&] { return calls.renameNoReplace(file.c_str(), to.c_str()); }) == 0) {
@@ -286,6 +331,32 @@ std::error_code setAside(const std::filesystem::path& path, std::string_view mar
             return lastError();
     }
     return std::make_error_code(std::errc::file_exists);
+}
+
+std::vector<std::filesystem::path> removeStaleTemporaries(const std::filesystem::path& folder,
+                                                          std::filesystem::file_time_type now,
+                                                          std::chrono::seconds maxAge)
+{
+    std::vector<fs::path> removed;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::optional<pid_t> writer = temporaryWriter(it->path().filename().native());
+        // Only regular files of our own naming; a link or a folder of that name is not ours.
+        if (!writer || it->is_symlink(error) || !it->is_regular_file(error))
+            continue;
+        const fs::file_time_type changed = fs::last_write_time(it->path(), error);
+        if (error) {
+            error.clear();
+            continue;
+        }
+        const bool writerGone = *writer > 0 && processGone(*writer);
+        if (!writerGone && now - changed <= maxAge)
+            continue; // maybe being written right now, by this or another instance
+        if (fs::remove(it->path(), error))
+            removed.push_back(it->path());
+        error.clear();
+    }
+    return removed;
 }
 
 } // namespace corvel::AtomicFile

@@ -109,6 +109,18 @@ std::string_view stripEnds(std::string_view text, std::string_view characters)
     return text.substr(first, text.find_last_not_of(characters) - first + 1);
 }
 
+// " <text> ": whole-word searches look for " <phrase> " in it. Appended rather
+// than written `" " + text + " "`, which GCC 12 warns about falsely (-Wrestrict).
+std::string spaced(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += ' ';
+    out += text;
+    out += ' ';
+    return out;
+}
+
 std::string joined(const Words& words, std::size_t from = 0)
 {
     std::string out;
@@ -153,8 +165,7 @@ bool is(std::string_view t, Phrases phrases)
 
 bool has(std::string_view t, std::string_view phrase)
 {
-    const std::string padded = " " + std::string(t) + " ";
-    return padded.find(" " + std::string(phrase) + " ") != std::string::npos;
+    return spaced(t).find(spaced(phrase)) != std::string::npos;
 }
 
 bool hasAny(std::string_view t, Phrases phrases)
@@ -400,7 +411,7 @@ std::optional<double> VoiceIntent::number(const std::vector<std::string>& words)
 
 std::optional<double> VoiceIntent::spokenTimer(const std::vector<std::string>& words)
 {
-    const std::string padded = " " + joined(words) + " ";
+    const std::string padded = spaced(joined(words));
     constexpr std::string_view markers[] = {" timer ", " countdown ", " remind me in ", " alarm in "};
     if (std::none_of(std::begin(markers), std::end(markers),
                      [&](std::string_view marker) { return padded.find(marker) != std::string::npos; }))

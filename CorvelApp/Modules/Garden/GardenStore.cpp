@@ -3,6 +3,7 @@
 #include "Base/Logging.h"
 
 #include <CorvelCore/AtomicFile.h>
+#include <CorvelCore/PrivateFiles.h>
 
 #include <system_error>
 
@@ -50,8 +51,11 @@ bool GardenStore::save(const GardenLedger& ledger)
     } catch (const std::exception&) {
         return false;
     }
-    std::error_code ignored;
-    std::filesystem::create_directories(url().parent_path(), ignored);
-    m_lastError = corvel::AtomicFile::write(url(), text);
+    // Private like every other document: the folder 0700, a new file 0600.
+    m_lastError = corvel::PrivateFiles::makeFolder(url().parent_path());
+    if (!m_lastError)
+        m_lastError = corvel::AtomicFile::write(url(), text, 0600);
+    if (m_lastError)
+        qCWarning(lcStorage, "%s could not be saved: %s", url().c_str(), m_lastError.message().c_str());
     return !m_lastError;
 }

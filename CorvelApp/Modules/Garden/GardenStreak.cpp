@@ -56,8 +56,9 @@ StreakResult compute(const std::map<std::string, double>& points, corvel::SysTim
     bool previousGrown = false;
     bool noRainYet = true;
     std::int64_t lastRain = 0;
-    std::optional<corvel::SysTime> runStart;
-    std::optional<corvel::SysTime> runEnd;
+    // The open run's first and last day; they mean something while grownCount > 0.
+    corvel::SysTime runStart{};
+    corvel::SysTime runEnd{};
     std::int64_t n = 0;
 
     corvel::SysTime day = *first;
@@ -67,10 +68,10 @@ StreakResult compute(const std::map<std::string, double>& points, corvel::SysTim
         const auto entry = points.find(key);
         const bool grown = entry != points.end() ? threshold <= entry->second : threshold <= 0;
         if (grown) {
+            if (grownCount == 0)
+                runStart = day;
             ++length;
             ++grownCount;
-            if (!runStart)
-                runStart = day;
             runEnd = day;
             result.statuses[key] = DayStatus::grown;
             result.lengthOn[key] = length;
@@ -86,9 +87,8 @@ StreakResult compute(const std::map<std::string, double>& points, corvel::SysTim
             previousGrown = false;
             lastRain = n;
         } else {
-            if (length >= 1 && runStart && runEnd && grownCount >= 1)
-                result.runs.push_back({*runStart, *runEnd, grownCount, false});
-            runStart.reset();
+            if (length >= 1 && grownCount >= 1)
+                result.runs.push_back({runStart, runEnd, grownCount, false});
             grownCount = 0;
             result.statuses[key] = DayStatus::missed;
             length = 0;
@@ -104,8 +104,8 @@ StreakResult compute(const std::map<std::string, double>& points, corvel::SysTim
         day = calendar.startOfDay(*next);
     }
 
-    if (length >= 1 && runStart && runEnd && grownCount >= 1)
-        result.runs.push_back({*runStart, *runEnd, grownCount, true});
+    if (length >= 1 && grownCount >= 1)
+        result.runs.push_back({runStart, runEnd, grownCount, true});
     result.current = length;
     result.rainReadyIn = noRainYet ? 0 : std::max<std::int64_t>(0, 7 - ((n - 1) - lastRain));
     return result;

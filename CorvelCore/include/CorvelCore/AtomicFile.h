@@ -4,12 +4,14 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 // Whole-file reads and writes: replacement that a reader never sees half
 // done, one-time creation that never touches an existing file, and moving a
@@ -75,5 +77,15 @@ enum class AsideName {
 // path; on failure the file stays where it was and the error is returned.
 std::error_code setAside(const std::filesystem::path& path, std::string_view mark, AsideName naming,
                          std::filesystem::path* movedTo = nullptr, const SystemCalls& calls = systemCalls());
+
+// Removes from `folder` (not its subfolders) the temporary files write()
+// leaves behind when its process dies mid-write: regular files named as write()
+// names them (".<name>.tmp-<pid>-<n>", or ".<name>.tmp-<n>" from earlier
+// builds) whose writer process is gone, or that were last changed more than
+// `maxAge` before `now`. A file another process may be writing right now, and
+// anything of another name or kind, is left alone. Returns what was removed.
+std::vector<std::filesystem::path> removeStaleTemporaries(const std::filesystem::path& folder,
+                                                          std::filesystem::file_time_type now,
+                                                          std::chrono::seconds maxAge);
 
 } // namespace corvel::AtomicFile

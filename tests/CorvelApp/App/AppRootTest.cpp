@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 std::unique_ptr<AppRoot> host(std::vector<std::string> arguments)
@@ -67,4 +71,36 @@ TEST(PanelHost, AHookEventReachesTheAgentsStateAndRaisesTheBanner)
     ASSERT_TRUE(QTest::qWaitFor([&] { return banner().has_value(); }, 5000));
     EXPECT_EQ(banner()->title, QStringLiteral("Claude Code needs you"));
     EXPECT_EQ(banner()->subtitle, QStringLiteral("shop \u00B7 Claude needs your permission to use Bash"));
+}
+
+TEST(PanelHost, AStartRemovesTheTemporariesOfKilledWriters)
+{
+    corvel::test::TempDir dir;
+    corvel::test::ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
+    corvel::test::ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
+    corvel::test::ScopedEnv socket("CORVEL_SOCKET", (dir / "corvel.sock").string());
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child);
+    const std::string alive = std::to_string(::getpid());
+    const std::filesystem::path support = dir / "data" / "Corvel";
+    const std::filesystem::path settings = dir / "config" / "Quelby";
+    std::filesystem::create_directories(support);
+    std::filesystem::create_directories(settings);
+    const std::filesystem::path left[] = {support / (".focus.json.tmp-" + dead + "-1"),
+                                          settings / (".defaults.json.tmp-" + dead + "-2")};
+    const std::filesystem::path kept[] = {support / (".notes.json.tmp-" + alive + "-3"),
+                                          support / ("focus.json.tmp-" + dead + "-4")};
+    for (const auto& path : left)
+        std::ofstream(path) << "{";
+    for (const auto& path : kept)
+        std::ofstream(path) << "{";
+
+    const auto app = host({});
+    for (const auto& path : left)
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const auto& path : kept)
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
 }

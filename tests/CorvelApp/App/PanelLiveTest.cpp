@@ -1,11 +1,15 @@
 // The app itself on a private X server with a window manager: the pointer,
 // moved with XTest as a user's hand would, makes the panel peek, open and
 // close; clicks on the resting panel reach the window beneath; the launch
-// prints its geometry once and the day clock follows a shifted day.
+// prints its geometry once and the day clock follows a shifted day; the
+// status item shows in a tray that starts after the app.
+#include "PrivateBus.h"
 #include "TempDir.h"
 #include "XvfbSession.h"
 
 #include <QDate>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -15,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -31,7 +36,8 @@ XvfbSession* session = nullptr;
 // The app's standard output, line by line, as it comes.
 class LiveApp {
 public:
-    LiveApp(const corvel::test::TempDir& dir, QStringList arguments)
+    // `bus`: the session bus address the app gets; none without.
+    LiveApp(const corvel::test::TempDir& dir, QStringList arguments, const QString& bus = {})
     {
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(session->display()));
@@ -41,6 +47,8 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((dir / "config").string()));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((dir / "run").string()));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        if (!bus.isEmpty())
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         arguments.prepend(QStringLiteral("--allow-second"));
@@ -252,6 +260,227 @@ TEST_F(PanelLive, TheEndOfTheSessionKeepsTodaysUsage)
     const std::string today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     EXPECT_NE(text.find("\"" + today + "\":{\"active\":"), std::string::npos)
         << "the user was there today: " << text;
+}
+
+namespace {
+
+// A helper program of the test (a tray, a watcher), stopped with it.
+class Helper {
+public:
+    Helper(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.start(program, arguments);
+    }
+    ~Helper()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    bool started() { return m_process.waitForStarted(10000); }
+    // Its standard output so far, and whether it is still running.
+    QString output()
+    {
+        m_process.waitForReadyRead(50);
+        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+        return m_output;
+    }
+    bool running() const { return m_process.state() == QProcess::Running; }
+
+private:
+    QProcess m_process;
+    QString m_output;
+};
+
+QProcessEnvironment helperEnvironment(const QString& bus = {})
+{
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(session->display()));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (!bus.isEmpty())
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+    return env;
+}
+
+// The box of the dark pixels of a picture of the screen, relative to its corner.
+struct Box {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+
+// Reads the window tree and the screen as a tray's user would see them.
+class ScreenReader {
+public:
+    ScreenReader() : m_c(xcb_connect(session->display().c_str(), nullptr))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+    }
+    ~ScreenReader() { xcb_disconnect(m_c); }
+
+    // A window of class `instance` somewhere inside a window of class `parentClass`,
+    // with its place on the screen; nothing when there is none.
+    std::optional<xcb_rectangle_t> findInside(const std::string& parentClass, const std::string& instance)
+    {
+        // The window manager may have framed the tray: search the whole tree.
+        std::vector<std::pair<xcb_window_t, bool>> pending{{m_root, false}};
+        while (!pending.empty()) {
+            const auto [window, inside] = pending.back();
+            pending.pop_back();
+            if (inside && hasClass(window, instance))
+                return placeOf(window);
+            const bool tray = inside || hasClass(window, parentClass);
+            for (const xcb_window_t child : children(window))
+                pending.emplace_back(child, tray);
+        }
+        return std::nullopt;
+    }
+
+    // The dark (near black) pixels of `area` of the screen.
+    Box darkPixels(const xcb_rectangle_t& area)
+    {
+        Box box{area.width, area.height, -1, -1};
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+            xcb_get_image_reply(m_c,
+                                xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, area.x, area.y, area.width,
+                                              area.height, ~0u),
+                                nullptr),
+            &std::free);
+        if (!image || xcb_get_image_data_length(image.get()) < area.width * area.height * 4)
+            return box;
+        const uint8_t* pixels = xcb_get_image_data(image.get());
+        for (int y = 0; y < area.height; ++y) {
+            for (int x = 0; x < area.width; ++x) {
+                const uint8_t* p = pixels + (y * area.width + x) * 4; // blue, green, red, unused
+                if (p[0] < 60 && p[1] < 60 && p[2] < 60) {
+                    box.left = std::min(box.left, x);
+                    box.top = std::min(box.top, y);
+                    box.right = std::max(box.right, x);
+                    box.bottom = std::max(box.bottom, y);
+                }
+            }
+        }
+        return box;
+    }
+
+private:
+    std::vector<xcb_window_t> children(xcb_window_t window)
+    {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(m_c, xcb_query_tree(m_c, window), nullptr), &std::free);
+        if (!tree)
+            return {};
+        const xcb_window_t* list = xcb_query_tree_children(tree.get());
+        return {list, list + xcb_query_tree_children_length(tree.get())};
+    }
+    // Whether `name` is the instance or the class part of the window's WM_CLASS.
+    bool hasClass(xcb_window_t window, const std::string& name)
+    {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+            xcb_get_property_reply(
+                m_c, xcb_get_property(m_c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr),
+            &std::free);
+        if (!property || xcb_get_property_value_length(property.get()) <= 0)
+            return false;
+        const char* text = static_cast<const char*>(xcb_get_property_value(property.get()));
+        const std::string both(text, std::size_t(xcb_get_property_value_length(property.get())));
+        const std::size_t split = both.find('\0');
+        return both.substr(0, split) == name ||
+               (split != std::string::npos && both.substr(split + 1, both.find('\0', split + 1) - split - 1) == name);
+    }
+    std::optional<xcb_rectangle_t> placeOf(xcb_window_t window)
+    {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+            xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr), &std::free);
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> corner(
+            xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, m_root, 0, 0), nullptr),
+            &std::free);
+        if (!geometry || !corner)
+            return std::nullopt;
+        return xcb_rectangle_t{corner->dst_x, corner->dst_y, geometry->width, geometry->height};
+    }
+
+    xcb_connection_t* m_c;
+    xcb_window_t m_root = 0;
+};
+
+QString debianPython()
+{
+    // Debian's own interpreter carries the D-Bus module; another python3 on the path may not.
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                 : QStringLiteral("python3");
+}
+
+} // namespace
+
+TEST_F(PanelLive, TheStatusItemJoinsAStatusNotifierWatcherThatStartsLater)
+{
+    corvel::test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "no private session bus";
+    LiveApp app(dir, {}, bus.address());
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL "), 20s));
+
+    // The desktop's tray host comes up after the app, as a panel restarted after login does.
+    Helper watcher(debianPython(), {QStringLiteral(CORVEL_SNI_WATCHER)}, helperEnvironment(bus.address()));
+    ASSERT_TRUE(watcher.started());
+    ASSERT_TRUE(eventually([&] { return watcher.output().contains(QStringLiteral("DONE")); }, 30s))
+        << "the status item never registered with the watcher: " << watcher.output().toStdString();
+
+    // Every picture it offers is the mark drawn for that size: as wide as the
+    // picture less a small margin, half as tall.
+    const QRegularExpression pixmap(QStringLiteral("^PIXMAP (\\d+) (\\d+) (\\d+) (\\d+) (\\d+) (\\d+)$"),
+                                    QRegularExpression::MultilineOption);
+    int pictures = 0;
+    for (auto it = pixmap.globalMatch(watcher.output()); it.hasNext(); ++pictures) {
+        const QRegularExpressionMatch m = it.next();
+        const int size = m.captured(1).toInt();
+        const int width = m.captured(5).toInt() - m.captured(3).toInt() + 1;
+        const int height = m.captured(6).toInt() - m.captured(4).toInt() + 1;
+        SCOPED_TRACE(m.captured(0).toStdString());
+        EXPECT_EQ(m.captured(2).toInt(), size);
+        EXPECT_GE(width, size * 8 / 10);
+        EXPECT_GE(height, size * 4 / 10);
+        EXPECT_LE(height, size * 6 / 10);
+    }
+    EXPECT_GE(pictures, 2) << watcher.output().toStdString();
+}
+
+TEST_F(PanelLive, TheStatusItemShowsInAnX11TrayThatStartsLater)
+{
+    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+    if (trayer.isEmpty())
+        GTEST_SKIP() << "no X11 tray program (Debian's trayer) installed";
+    LiveApp app(dir, {});
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL "), 20s));
+
+    Helper tray(trayer,
+                {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                 QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                 QStringLiteral("--height"), QStringLiteral("32"), QStringLiteral("--SetDockType"),
+                 QStringLiteral("false")},
+                helperEnvironment());
+    ASSERT_TRUE(tray.started());
+    ScreenReader screen;
+    std::optional<xcb_rectangle_t> slot;
+    ASSERT_TRUE(eventually([&] { return (slot = screen.findInside("trayer", "Quelby")).has_value(); }, 30s))
+        << "the status item never docked in the tray";
+
+    // The mark fills the slot the tray gives it: most of its width, about half its height.
+    const int side = std::min(slot->width, slot->height);
+    Box dark;
+    EXPECT_TRUE(eventually(
+        [&] {
+            slot = screen.findInside("trayer", "Quelby");
+            dark = slot ? screen.darkPixels(*slot) : Box{};
+            return dark.width() >= side * 8 / 10 && dark.height() >= side * 4 / 10;
+        },
+        20s))
+        << "slot " << (slot ? slot->width : 0) << "x" << (slot ? slot->height : 0) << ", the mark "
+        << dark.width() << "x" << dark.height();
+    EXPECT_LE(dark.height(), side * 6 / 10 + 1);
 }
 
 int main(int argc, char** argv)

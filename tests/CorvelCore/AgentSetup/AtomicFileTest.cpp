@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -360,4 +363,96 @@ TEST(AtomicFile, SetAsideThatCannotMoveLeavesEverythingInPlace)
 
     EXPECT_EQ(AtomicFile::setAside(dir / "missing.json", ".damaged-7", AtomicFile::AsideName::afterName),
               std::errc::no_such_file_or_directory);
+}
+
+namespace {
+
+int killedSync(int)
+{
+    ::raise(SIGKILL);
+    return -1;
+}
+
+// A process killed in the middle of replacing `file`: its temporary file stays behind.
+pid_t killWriterMidWrite(const fs::path& file)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        AtomicFile::SystemCalls calls = AtomicFile::systemCalls();
+        calls.fsync = killedSync;
+        AtomicFile::write(file, "{\"half\": \"written\"}\n", 0600, calls);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    return child;
+}
+
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(AtomicFile, AStartRemovesOnlyTheTemporariesOfWritersThatDied)
+{
+    test::TempDir dir;
+    std::ofstream(dir / "focus.json") << "{\"kept\": true}\n";
+    const pid_t dead = killWriterMidWrite(dir / "focus.json");
+    const std::string left = ".focus.json.tmp-" + std::to_string(dead) + "-";
+    std::vector<std::string> before = namesIn(dir.path());
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_TRUE(before[0].starts_with(left)) << before[0];
+
+    const auto now = fs::file_time_type::clock::now();
+    const std::string alive = std::to_string(::getpid());
+    const std::string gone = std::to_string(dead);
+    struct Row {
+        const char* why;
+        std::string name;
+        bool old;
+        bool removed;
+    };
+    const Row rows[] = {
+        {"another writer is still on it", ".notes.json.tmp-" + alive + "-12", false, false},
+        {"a live writer would have finished long ago", ".notes.json.tmp-" + alive + "-13", true, true},
+        {"its writer is gone", ".plans.json.tmp-" + gone + "-7", false, true},
+        {"an earlier build's name carries no writer: only age tells", ".usage.json.tmp-4411", false, false},
+        {"an earlier build's name, old", ".garden.json.tmp-4412", true, true},
+        {"not hidden: not our naming", "plans.json.tmp-" + gone + "-7", true, false},
+        {"not digits: not our naming", ".plans.json.tmp-" + gone + "-x", true, false},
+        {"something after the number: not our naming", ".plans.json.tmp-" + gone + "-7.bak", true, false},
+        {"no name before the mark", "..tmp-" + gone + "-7", true, false},
+        {"a document", "planner.json", true, false},
+    };
+    for (const Row& row : rows) {
+        std::ofstream(dir / row.name) << "x";
+        if (row.old)
+            fs::last_write_time(dir / row.name, now - std::chrono::hours(2));
+    }
+    // Our naming on anything but a regular file is not ours either.
+    fs::create_directory(dir / (".notes.json.tmp-" + gone + "-1"));
+    fs::create_symlink(dir / "planner.json", dir / (".notes.json.tmp-" + gone + "-2"));
+
+    const std::vector<fs::path> removed = AtomicFile::removeStaleTemporaries(dir.path(), now, std::chrono::hours(1));
+    std::vector<std::string> removedNames;
+    for (const fs::path& path : removed)
+        removedNames.push_back(path.filename().string());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        EXPECT_EQ(fs::exists(fs::symlink_status(dir / row.name)), !row.removed) << row.name;
+        EXPECT_EQ(std::count(removedNames.begin(), removedNames.end(), row.name), row.removed ? 1 : 0);
+    }
+    EXPECT_FALSE(fs::exists(dir / before[0])) << "the killed writer's temporary stays";
+    EXPECT_EQ(removed.size(), 4u);
+    EXPECT_TRUE(fs::is_directory(dir / (".notes.json.tmp-" + gone + "-1")));
+    EXPECT_TRUE(fs::is_symlink(dir / (".notes.json.tmp-" + gone + "-2")));
+    EXPECT_EQ(readText(dir / "focus.json"), "{\"kept\": true}\n");
+    EXPECT_TRUE(AtomicFile::removeStaleTemporaries(dir / "missing", now, std::chrono::hours(1)).empty());
 }

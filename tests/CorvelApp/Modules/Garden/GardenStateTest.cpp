@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <sstream>
 
 using namespace corvel::test;
@@ -133,6 +134,24 @@ TEST_F(GardenFixture, ADamagedFileIsSetAsideNotWrittenOver)
                          [this] { return now; });
     EXPECT_EQ(tolerant.loadStatus(), LoadStatus::ok);
     EXPECT_EQ(tolerant.ledger().days.at("2024-03-04").focusMinutes, 45);
+}
+
+TEST_F(GardenFixture, TheGardenIsPrivateWhenItsStoreMakesTheFolder)
+{
+    // The garden may be the first document saved, so its store makes the support folder.
+    const mode_t oldMask = ::umask(022);
+    const fs::path folder = dir / "support" / "Corvel";
+    GardenStore store(folder / "garden.json");
+    const bool saved = store.save(GardenLedger{});
+    ::umask(oldMask);
+    ASSERT_TRUE(saved) << store.lastError().message();
+    const auto mode = [](const fs::path& path) {
+        struct stat status {};
+        EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+        return status.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(folder / "garden.json"), 0600u);
 }
 
 TEST_F(GardenFixture, AFileThatCannotBeReadIsNeverSavedOver)
