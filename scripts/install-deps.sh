@@ -21,6 +21,7 @@ packages=(
   xclip libxcb-screensaver0-dev trayer python3-dbus python3-gi
   fonts-inter fonts-mplus
   fzf # the yardstick bench/running-costs.sh ranks names beside
+  xfce4-notifyd xfconf notification-daemon # Do Not Disturb against real notification servers
   libglib2.0-bin
 )
 

@@ -99,11 +99,12 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::applicationWillTerminate()
 {
-    // A last usage sample, then the running focus session is written at once
-    // (the blocking rules have nothing to write until blocking exists).
+    // A last usage sample, then the running focus session is written at once,
+    // and Do Not Disturb the blocking engine turned on is turned off.
     if (m_root) {
         m_root->sampleUsage();
         m_root->features().focus().persistNow();
+        m_root->features().shield().willQuit();
     }
 }
 

@@ -125,6 +125,11 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     states.pasteKeys = m_pasteKeys.get();
     m_launcher = std::make_unique<LinuxAppLauncher>();
     states.launcher = m_launcher.get();
+    // The desktop's windows, which the running apps and app blocking follow.
+    m_workspace = makeWorkspace();
+    states.workspace = m_workspace.get();
+    if (m_options.shieldDemo)
+        states.shieldDemo = QString::fromStdString(*m_options.shieldDemo);
     m_features = std::make_unique<Features>(states);
     // Coding agents' hook events, live (a demonstration or a picture shows its own).
     if (!o.demo && !m_options.render)
@@ -134,7 +139,6 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
 
     // The installed applications (read off the GUI thread), the running ones
     // on the desktop, and the palette's shortcuts.
-    m_workspace = makeWorkspace();
     m_features->apps().start(*m_workspace, &m_features->icons());
     m_features->hub().catalog().load();
     m_features->command().index().load();
@@ -148,6 +152,7 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     CorvelController::Services services{*m_features, *m_defaults, *m_input, *m_delays};
     services.sounds = m_sounds.get();
     services.powerGate = m_powerGate.get();
+    services.dayClock = m_dayClock.get();
     if (LaunchTrace::enabled())
         services.launchMark = [](const QString& label) { LaunchTrace::mark(label.toStdString()); };
     services.hostView = [this](CorvelPanel& panel, CorvelModel& model) { hostView(panel, model); };

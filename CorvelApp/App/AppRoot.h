@@ -105,8 +105,8 @@ private:
     std::unique_ptr<PasteKeys> m_pasteKeys;
     std::unique_ptr<BluetoothBattery> m_bluetoothBattery;
     std::unique_ptr<AppLauncher> m_launcher;
-    std::unique_ptr<Features> m_features;
     std::unique_ptr<Workspace> m_workspace;
+    std::unique_ptr<Features> m_features;
     std::unique_ptr<GlobalInput> m_input;
     std::unique_ptr<Delays> m_delays;
     std::unique_ptr<QQmlEngine> m_engine;

@@ -42,6 +42,7 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& arguments,
     options.accountWindow = DevArgs::flag(arguments, "--account-window");
     options.loginLaunch = DevArgs::flag(arguments, "--login-launch");
     options.gardenDemo = DevArgs::flag(arguments, "--garden-demo");
+    options.shieldDemo = shieldDemoFor(arguments);
     // Only the first "--day-offset=" is looked at, even when it is no number.
     if (const std::optional<std::string> offset = DevArgs::value(arguments, "day-offset"))
         options.dayOffset = integer(*offset);
@@ -77,6 +78,17 @@ bool LaunchOptions::keepsFilesFor(const std::vector<std::string>& arguments)
 {
     return !DevArgs::flag(arguments, "--pin") && !DevArgs::flag(arguments, "--demo") &&
            !DevArgs::hasPrefix(arguments, "--account=") && !DevArgs::hasPrefix(arguments, "--focus-demo=");
+}
+
+std::optional<std::string> LaunchOptions::shieldDemoFor(const std::vector<std::string>& arguments)
+{
+    for (const std::string& arg : arguments) {
+        if (arg == "--shield-demo")
+            return std::string("ready");
+        if (arg.starts_with("--shield-demo="))
+            return arg.substr(14);
+    }
+    return std::nullopt;
 }
 
 std::optional<QSizeF> LaunchOptions::simulatedNotch(const std::vector<std::string>& arguments)

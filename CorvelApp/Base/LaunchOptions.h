@@ -39,6 +39,7 @@ struct LaunchOptions {
     bool accountWindow = false;           // "--account-window"
     bool loginLaunch = false;             // "--login-launch"
     bool gardenDemo = false;              // "--garden-demo"
+    std::optional<std::string> shieldDemo; // "--shield-demo" ("ready") or "--shield-demo=<word>"
     std::optional<int> dayOffset;         // "--day-offset=": days, may be negative
 
     // Demonstration switches of the controller.
@@ -67,6 +68,9 @@ struct LaunchOptions {
     // Files are kept unless an argument is "--pin" or "--demo" or begins with
     // "--account=" or "--focus-demo=".
     static bool keepsFilesFor(const std::vector<std::string>& arguments);
+    // The blocking demonstration's word: of the first argument that is
+    // "--shield-demo" ("ready") or begins with "--shield-demo=" (the rest, maybe empty).
+    static std::optional<std::string> shieldDemoFor(const std::vector<std::string>& arguments);
     // The size of the first "--notch=" argument; nothing when absent or not
     // two positive whole numbers joined by "x".
     static std::optional<QSizeF> simulatedNotch(const std::vector<std::string>& arguments);

@@ -1,12 +1,18 @@
 #include "Modules/Features.h"
 
 #include "Base/Defaults.h"
+#include "Base/PowerGate.h"
 #include "Modules/Command/CommandBindings.h"
 #include "Modules/Focus/AmbientPlayer.h"
 #include "Modules/Garden/GardenHooks.h"
+#include "Modules/Shield/ShieldDemo.h"
 #include "Platform/QtAudioOutput.h"
 
 #include <CorvelCore/AgentRegistry.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
 
 namespace {
 
@@ -28,6 +34,19 @@ FocusSession::Environment focusEnvironment(const Features::Environment& environm
         focus.ambient = std::make_unique<AmbientPlayer>(std::make_unique<QtAudioOutput>());
     }
     return focus;
+}
+
+std::unique_ptr<ShieldEngine> shieldEngine(const Features::Environment& environment,
+                                           std::shared_ptr<WorkspaceAppControl> control)
+{
+    ShieldDemo::Context context;
+    context.control = std::move(control);
+    context.supportDirectory = environment.supportDirectory;
+    if (PowerGate* gate = environment.powerGate)
+        context.awake = [gate = QPointer<PowerGate>(gate)] { return !gate || gate->awake(); };
+    if (const QString own = QGuiApplication::desktopFileName(); !own.isEmpty())
+        context.own = own;
+    return ShieldDemo::forThisRun(environment.shieldDemo, environment.keepsFiles, std::move(context));
 }
 
 std::unique_ptr<GardenStore> gardenStore(const Features::Environment& environment)
@@ -105,6 +124,13 @@ Features::Features(const Environment& environment, QObject* parent)
       m_pemble(environment.supportDirectory / "pemble", environment.startsAssistant),
       m_plan(m_planner, m_tasks, m_focus, planFile(environment))
 {
+    if (!environment.workspace)
+        m_ownWorkspace = std::make_unique<ManualWorkspace>(QStringLiteral("No windows are followed."));
+    m_appWatch = std::make_shared<WorkspaceAppControl>(
+        environment.workspace ? *environment.workspace : *m_ownWorkspace, environment.launcher,
+        WorkspaceAppControl::Self{qint32(QCoreApplication::applicationPid()), QGuiApplication::desktopFileName()});
+    m_shield = shieldEngine(environment, m_appWatch);
+
     GardenHooks::shareStreak(m_garden, m_focus);
     if (m_garden.store()) {
         GardenHooks::install(m_garden, m_focus, m_tasks);
@@ -121,9 +147,11 @@ Features::Features(const Environment& environment, QObject* parent)
         QList<RunningApps::KnownApp> known;
         for (const CatalogApp& app : m_hub.catalog().apps()) {
             if (app.bundleID && app.entry)
-                known.push_back({*app.bundleID, app.name, QString::fromStdString(app.entry->startupWMClass)});
+                known.push_back({*app.bundleID, app.name, QString::fromStdString(app.entry->startupWMClass),
+                                 QString::fromStdString(corvel::DesktopEntries::execProgram(app.entry->exec))});
         }
         m_apps.setKnownApps(known);
+        m_appWatch->setKnownApps(known);
     });
 }
 

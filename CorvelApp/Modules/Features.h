@@ -34,6 +34,7 @@
 #include <memory>
 
 class AppLauncher;
+class WorkspaceAppControl;
 class CaptureDevices;
 class Defaults;
 class LocationSource;
@@ -97,6 +98,10 @@ public:
         PasteKeys* pasteKeys = nullptr;
         LocationSource* location = nullptr;
         AppLauncher* launcher = nullptr; // starts programs and opens addresses; none: nothing is started
+        // The desktop's windows, which app blocking acts on; none: no windows.
+        Workspace* workspace = nullptr;
+        // The blocking demonstration's word ("--shield-demo"); none in a normal run.
+        std::optional<QString> shieldDemo = std::nullopt;
         // The sound, power, radio, style, session, backlight and desktop services
         // of the system state; all none: it makes this machine's when it starts.
         SystemState::Services system = {};
@@ -126,7 +131,7 @@ public:
     PointerTracker& pointer() { return m_pointer; }
     PrivacyState& privacy() { return m_privacy; }
     ShelfState& shelf() { return m_shelf; }
-    ShieldEngine& shield() { return m_shield; }
+    ShieldEngine& shield() { return *m_shield; }
     StatsState& stats() { return m_stats; }
     SystemState& system() { return m_system; }
     TasksState& tasks() { return m_tasks; }
@@ -165,7 +170,7 @@ private:
     PointerTracker* pointerObject() { return &m_pointer; }
     PrivacyState* privacyObject() { return &m_privacy; }
     ShelfState* shelfObject() { return &m_shelf; }
-    ShieldEngine* shieldObject() { return &m_shield; }
+    ShieldEngine* shieldObject() { return m_shield.get(); }
     StatsState* statsObject() { return &m_stats; }
     SystemState* systemObject() { return &m_system; }
     TasksState* tasksObject() { return &m_tasks; }
@@ -196,7 +201,9 @@ private:
     NotesState m_notes;
     FocusSession m_focus;
     GardenState m_garden;
-    ShieldEngine m_shield;
+    std::unique_ptr<Workspace> m_ownWorkspace; // without the app's
+    std::shared_ptr<WorkspaceAppControl> m_appWatch;
+    std::unique_ptr<ShieldEngine> m_shield;
     PlannerStore m_planner;
     MailState m_mail;
     PembleState m_pemble;

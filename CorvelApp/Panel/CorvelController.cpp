@@ -157,7 +157,7 @@ void CorvelController::construct()
             // The history records copies from here on when its switch is on.
             timed("clipboard.start", [&] { f.clipboard().updateWatch(); });
         }
-        if (o.focusDemo)
+        if (o.focusDemo || m_options.shieldDemo)
             applyFocusDemo();
     } else {
         f.calendar().loadDemo(m_services.clock());

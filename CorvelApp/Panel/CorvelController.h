@@ -24,8 +24,10 @@
 #include <optional>
 #include <string_view>
 
+class DayClock;
 class Defaults;
 class Features;
+struct ShieldBlock;
 class PowerGate;
 class SoundKit;
 
@@ -50,6 +52,7 @@ public:
         SoundKit* sounds = nullptr;        // none: silent
         bool startsFeatures = true;        // false: the features' own watchers stay off (tests)
         PowerGate* powerGate = nullptr;    // none: always awake
+        DayClock* dayClock = nullptr;      // none: blocking schedules see no new days
         Clock clock = [] { return std::chrono::system_clock::now(); };
         // Seconds since the user's last input anywhere; none when unknown.
         std::function<std::optional<double>()> idleSeconds = {};
@@ -139,6 +142,10 @@ public:
     void applyFocusDemo();
     void applyLayoutFlags();
 
+    // A block of the blocking engine: its banner, with the time left of a
+    // running timed focus session.
+    void shieldBlocked(const ShieldBlock& block);
+
     // A screen appeared, went or moved: re-place the panel on the preferred one.
     void screensChanged();
     // The screen was unlocked: the greeting.
@@ -160,6 +167,7 @@ private:
     void makePanel();
     void installMonitors();
     void observeModules();
+    void installShield();
     void runTriggers();
     void later(std::function<void()> step);
     // Runs `step`; with the launch trace on, marks it when it took 5 ms or more.
@@ -241,4 +249,5 @@ private:
     VoiceState::Phase m_lastVoicePhase = VoiceState::Phase::off;
     ControllerRules::PageActivity m_pageActivity;
     std::unique_ptr<Delays::Pending> m_ticker;
+    std::unique_ptr<Delays::Pending> m_shieldDemo;
 };

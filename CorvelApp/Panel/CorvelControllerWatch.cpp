@@ -10,7 +10,9 @@
 #include "Base/TimerTrace.h"
 #include "Modules/Features.h"
 #include "Modules/System/DeviceEvent.h"
+#include "Modules/Shield/ShieldDemo.h"
 #include "Panel/ControllerRules.h"
+#include "Panel/ShieldAlert.h"
 
 #include <CorvelCore/CommandParser.h>
 
@@ -165,6 +167,8 @@ void CorvelController::observeModules()
     if (!m_options.controller.pinned)
         f.focus().restoreRunning();
 
+    installShield();
+
     // Just before the shape changes, remember the old one for half a second,
     // then look at the pointer again once the new one stands.
     connect(&model, &CorvelModel::presentationWillChange, this, [this] {
@@ -227,6 +231,54 @@ void CorvelController::observeModules()
     for (auto signal : {&CorvelModel::pageChanged, &CorvelModel::presentationChanged})
         connect(&model, signal, this, [this] { later([this] { updatePageActivity(); }); });
     later([this] { updatePageActivity(); });
+}
+
+void CorvelController::installShield()
+{
+    ShieldEngine& shield = m_features.shield();
+    FocusSession& focus = m_features.focus();
+    // Read at every call, so a list made strict later counts at once.
+    focus.deepStrict = [engine = QPointer<ShieldEngine>(&shield)] {
+        const ShieldRule* deep = engine ? engine->book().deepRule() : nullptr;
+        return deep && deep->strict;
+    };
+    shield.giveUpSession = [self = QPointer<CorvelController>(this)] {
+        if (self)
+            self->m_features.focus().giveUp();
+    };
+    shield.onBlock = [self = QPointer<CorvelController>(this)](const ShieldBlock& block) {
+        if (self)
+            self->shieldBlocked(block);
+    };
+    if (SoundKit* sounds = m_services.sounds) {
+        sounds->setQuiet(shield.muteSounds());
+        connect(
+            &shield, &ShieldEngine::muteSoundsChanged, this,
+            [this] {
+                if (m_services.sounds)
+                    m_services.sounds->setQuiet(m_features.shield().muteSounds());
+            },
+            Qt::QueuedConnection);
+    }
+    shield.start(focus, m_services.powerGate, m_services.dayClock);
+
+    // A demonstration shows a block: the text-messages app comes forward.
+    if (m_options.shieldDemo)
+        m_shieldDemo = m_services.delays.after(2, [this] {
+            ShieldEngine& engine = m_features.shield();
+            const QString id =
+                ShieldDemo::messagesID([&engine](const QString& app) { return engine.control().isInstalled(app); });
+            engine.apps().handle(ShieldApp{1, id, engine.control().displayName(id), true, 0});
+        });
+}
+
+void CorvelController::shieldBlocked(const ShieldBlock& block)
+{
+    const FocusSession& focus = m_features.focus();
+    std::optional<double> secondsLeft;
+    if (focus.running() && !focus.isStopwatch())
+        secondsLeft = focus.remaining(m_services.clock());
+    post(ShieldAlert::make(m_features.shield(), block, secondsLeft));
 }
 
 void CorvelController::focusChanged()

@@ -20,6 +20,9 @@ public:
         // A window of an application the user switches to: a normal window
         // (or one without a type) that asks to stay out of task bars does not.
         bool regular = true;
+        // The desktop-entry id the window names itself by: _GTK_APPLICATION_ID,
+        // else _KDE_NET_WM_DESKTOP_FILE; empty when it names none.
+        QString appHint = {};
 
         bool operator==(const Window&) const = default;
     };
@@ -33,8 +36,15 @@ public:
     virtual QList<Window> windows() const = 0;
     // The active window; none when none is or it is not known.
     virtual std::optional<quint32> activeWindow() const = 0;
-    // Asks the window manager to activate `window`.
+    // Asks the window manager to activate `window` (showing it when iconic).
     virtual void activate(quint32 window) = 0;
+    // The listed windows from the bottom of the stack to the top.
+    virtual QList<quint32> stacking() const = 0;
+    // Asks the window manager to iconify `window`.
+    virtual void iconify(quint32 window) = 0;
+    // Asks the window manager to close `window`: the application is asked,
+    // and may ask the user to save first or refuse.
+    virtual void close(quint32 window) = 0;
 
 Q_SIGNALS:
     void windowsChanged();
@@ -57,8 +67,16 @@ public:
     void activate(quint32 window) override
     {
         m_active = window;
+        m_iconic.removeAll(window);
         Q_EMIT activated();
     }
+    QList<quint32> stacking() const override { return m_stacking; }
+    void iconify(quint32 window) override
+    {
+        if (!m_iconic.contains(window))
+            m_iconic.push_back(window);
+    }
+    void close(quint32 window) override { m_closed.push_back(window); }
 
     void setWindows(const QList<Window>& windows)
     {
@@ -70,9 +88,17 @@ public:
         m_active = window;
         Q_EMIT activated();
     }
+    // Bottom to top; stays as set.
+    void setStacking(const QList<quint32>& stacking) { m_stacking = stacking; }
+    // The windows asked to iconify and not activated since, and those asked to close.
+    QList<quint32> iconic() const { return m_iconic; }
+    QList<quint32> closed() const { return m_closed; }
 
 private:
     QString m_reason;
     QList<Window> m_windows;
     std::optional<quint32> m_active;
+    QList<quint32> m_stacking;
+    QList<quint32> m_iconic;
+    QList<quint32> m_closed;
 };

@@ -30,6 +30,15 @@ QByteArray bytes(xcb_get_property_reply_t* reply)
                       xcb_get_property_value_length(reply));
 }
 
+// A text property some toolkits end with a zero byte.
+QString text(xcb_get_property_reply_t* reply)
+{
+    QByteArray value = bytes(reply);
+    while (value.endsWith('\0'))
+        value.chop(1);
+    return QString::fromUtf8(value);
+}
+
 } // namespace
 
 X11Workspace::X11Workspace(const QByteArray& display, QObject* parent) : Workspace(parent)
@@ -49,12 +58,18 @@ X11Workspace::X11Workspace(const QByteArray& display, QObject* parent) : Workspa
                X11Atoms::intern(m_connection, "_NET_WM_WINDOW_TYPE_NORMAL"),
                X11Atoms::intern(m_connection, "_NET_WM_WINDOW_TYPE_DIALOG"),
                X11Atoms::intern(m_connection, "_NET_WM_STATE"),
-               X11Atoms::intern(m_connection, "_NET_WM_STATE_SKIP_TASKBAR")};
+               X11Atoms::intern(m_connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+               X11Atoms::intern(m_connection, "_NET_CLIENT_LIST_STACKING"),
+               X11Atoms::intern(m_connection, "_GTK_APPLICATION_ID"),
+               X11Atoms::intern(m_connection, "_KDE_NET_WM_DESKTOP_FILE"),
+               X11Atoms::intern(m_connection, "WM_CHANGE_STATE"),
+               X11Atoms::intern(m_connection, "_NET_CLOSE_WINDOW")};
 
     // Select first, then read: a change between the two is not missed.
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
     readClientList();
+    readStacking();
     readActive();
 
     m_notifier =
@@ -71,7 +86,7 @@ X11Workspace::~X11Workspace()
         xcb_disconnect(m_connection);
 }
 
-void X11Workspace::activate(quint32 window)
+void X11Workspace::sendToRoot(xcb_window_t window, xcb_atom_t type, std::array<uint32_t, 5> data)
 {
     if (!m_connection)
         return;
@@ -79,14 +94,30 @@ void X11Workspace::activate(quint32 window)
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = m_atoms.activeWindow;
-    message.data.data32[0] = 2; // the source: a pager, which the window manager obeys
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    message.data.data32[2] = m_active.value_or(0);
+    message.type = type;
+    for (std::size_t i = 0; i < data.size(); ++i)
+        message.data.data32[i] = data[i];
     xcb_send_event(m_connection, 0, m_root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(m_connection);
+}
+
+void X11Workspace::activate(quint32 window)
+{
+    // The source 2 is a pager, which window managers obey without second-guessing focus.
+    sendToRoot(window, m_atoms.activeWindow, {2, XCB_CURRENT_TIME, m_active.value_or(0), 0, 0});
+}
+
+void X11Workspace::iconify(quint32 window)
+{
+    constexpr uint32_t iconicState = 3; // ICCCM IconicState
+    sendToRoot(window, m_atoms.changeState, {iconicState, 0, 0, 0, 0});
+}
+
+void X11Workspace::close(quint32 window)
+{
+    sendToRoot(window, m_atoms.closeWindow, {XCB_CURRENT_TIME, 2, 0, 0, 0});
 }
 
 void X11Workspace::drain()
@@ -96,6 +127,7 @@ void X11Workspace::drain()
     // them: poll again after every round of reads until nothing is left.
     for (;;) {
         bool listChanged = false;
+        bool stackingChanged = false;
         bool activeChanged = false;
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
             if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
@@ -104,6 +136,8 @@ void X11Workspace::drain()
                     listChanged = true;
                 else if (notify->window == m_root && notify->atom == m_atoms.activeWindow)
                     activeChanged = true;
+                else if (notify->window == m_root && notify->atom == m_atoms.stacking)
+                    stackingChanged = true;
             }
             std::free(event);
         }
@@ -112,8 +146,12 @@ void X11Workspace::drain()
             m_reason = QStringLiteral("The connection to the X server was lost.");
             return;
         }
-        if (!listChanged && !activeChanged)
+        if (!listChanged && !activeChanged && !stackingChanged)
             return;
+        // The stacking order is read before the list is announced, so a
+        // listener sees both of a new window.
+        if (stackingChanged)
+            readStacking();
         if (listChanged && readClientList())
             Q_EMIT windowsChanged();
         if (activeChanged) {
@@ -157,6 +195,10 @@ Workspace::Window X11Workspace::readWindow(xcb_window_t id)
         xcb_get_property(c, 0, id, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
     const xcb_get_property_cookie_t type = xcb_get_property(c, 0, id, m_atoms.type, XCB_ATOM_ATOM, 0, 32);
     const xcb_get_property_cookie_t state = xcb_get_property(c, 0, id, m_atoms.state, XCB_ATOM_ATOM, 0, 32);
+    const xcb_get_property_cookie_t gtkID =
+        xcb_get_property(c, 0, id, m_atoms.gtkAppID, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
+    const xcb_get_property_cookie_t kdeFile =
+        xcb_get_property(c, 0, id, m_atoms.kdeDesktopFile, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
 
     Window window;
     window.id = id;
@@ -198,7 +240,25 @@ Workspace::Window X11Workspace::readWindow(xcb_window_t id)
     for (const uint32_t s : states)
         skipsTaskbar = skipsTaskbar || s == m_atoms.skipTaskbar;
     window.regular = normalType && !skipsTaskbar;
+
+    r = xcb_get_property_reply(c, gtkID, nullptr);
+    window.appHint = text(r);
+    std::free(r);
+    r = xcb_get_property_reply(c, kdeFile, nullptr);
+    if (window.appHint.isEmpty())
+        window.appHint = text(r);
+    std::free(r);
     return window;
+}
+
+void X11Workspace::readStacking()
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, m_root, m_atoms.stacking, XCB_ATOM_WINDOW, 0, 4096),
+        nullptr);
+    const std::vector<uint32_t> ids = values32(reply);
+    std::free(reply);
+    m_stacking = QList<quint32>(ids.begin(), ids.end());
 }
 
 void X11Workspace::readActive()

@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <memory>
 
 class QSocketNotifier;
@@ -14,9 +15,12 @@ class QSocketNotifier;
 // Workspace on an X server through the window manager's EWMH properties, on
 // a connection of its own: _NET_CLIENT_LIST for the windows, with each new
 // window's _NET_WM_PID, WM_CLASS, _NET_WM_NAME (else WM_NAME),
-// _NET_WM_WINDOW_TYPE and _NET_WM_STATE read once; _NET_ACTIVE_WINDOW for the
-// active one. Both root properties are followed through PropertyNotify on the
-// root window; activation is the EWMH client message to the root window.
+// _NET_WM_WINDOW_TYPE, _NET_WM_STATE, _GTK_APPLICATION_ID and
+// _KDE_NET_WM_DESKTOP_FILE read once; _NET_CLIENT_LIST_STACKING for the
+// stacking order; _NET_ACTIVE_WINDOW for the active one. The root properties
+// are followed through PropertyNotify on the root window; activating and
+// closing are the EWMH client messages to the root window, iconifying the
+// ICCCM WM_CHANGE_STATE message.
 // Reading a changed list asks the server for the new windows' properties in
 // one batch and waits for the answers, as the window manager's own pagers do.
 class X11Workspace final : public Workspace {
@@ -31,8 +35,13 @@ public:
     QList<Window> windows() const override { return m_windows; }
     std::optional<quint32> activeWindow() const override { return m_active; }
     void activate(quint32 window) override;
+    QList<quint32> stacking() const override { return m_stacking; }
+    void iconify(quint32 window) override;
+    void close(quint32 window) override;
 
 private:
+    void sendToRoot(xcb_window_t window, xcb_atom_t type, std::array<uint32_t, 5> data);
+    void readStacking();
     void drain();
     bool readClientList();
     void readActive();
@@ -44,9 +53,10 @@ private:
     QString m_reason;
     struct Atoms {
         xcb_atom_t clientList, activeWindow, pid, name, utf8, type, typeNormal, typeDialog, state,
-            skipTaskbar;
+            skipTaskbar, stacking, gtkAppID, kdeDesktopFile, changeState, closeWindow;
     } m_atoms{};
     QList<Window> m_windows;
+    QList<quint32> m_stacking;
     QHash<quint32, Window> m_known;
     std::optional<quint32> m_active;
 };

@@ -23,6 +23,7 @@ struct KnownApp {
     QString id;      // the desktop entry id without ".desktop"
     QString name;    // its localized name
     QString wmClass; // its StartupWMClass; empty when it gives none
+    QString program = {}; // the base name of the program its Exec line starts; empty when unknown
 };
 
 // Known applications looked up by the names a window's WM_CLASS may carry.

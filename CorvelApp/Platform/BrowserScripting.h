@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Platform/PermissionProbe.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// The front tab of the user's browsers, named by their desktop-entry ids:
+// its address, loading another address in it, and whether this app may do
+// either. GUI thread; every operation answers later.
+class BrowserScripting : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The address of the browser's front tab; none when it cannot be read.
+    virtual QCoro::Task<std::optional<QUrl>> frontURL(QString browser) = 0;
+    // Loads the address in the browser's front tab.
+    virtual QCoro::Task<> navigate(QString browser, QString address) = 0;
+    // Whether this app may read and change the browser's tabs; `ask` lets the
+    // desktop ask the user.
+    virtual QCoro::Task<AutomationState> permission(QString browser, bool ask) = 0;
+};
+
+// Reads no browser: no address is ever known, loading does nothing, and the
+// consent of each browser is what `states` says (not running without an entry).
+class DemoBrowserScripting final : public BrowserScripting {
+    Q_OBJECT
+public:
+    explicit DemoBrowserScripting(QHash<QString, AutomationState> states = {}, QObject* parent = nullptr)
+        : BrowserScripting(parent), states(std::move(states))
+    {}
+
+    QHash<QString, AutomationState> states;
+
+    QCoro::Task<std::optional<QUrl>> frontURL(QString) override { co_return std::nullopt; }
+    QCoro::Task<> navigate(QString, QString) override { co_return; }
+    QCoro::Task<AutomationState> permission(QString browser, bool) override
+    {
+        co_return states.value(browser, AutomationState::notRunning);
+    }
+};
