@@ -76,8 +76,8 @@ ShieldEngine::ShieldEngine(Drivers drivers, Setup setup, QObject* parent)
             self->edit([owned](ShieldBook& book) { book.prefs.dndOwned = owned; });
     };
 
-    // The shields read the wall clock, not the engine's (which tests and schedules move).
-    const auto wallClock = [] { return system_clock::now(); };
+    // The shields read the wall clock, not the engine's.
+    const Clock wallClock = setup.shieldClock ? setup.shieldClock : [] { return system_clock::now(); };
     AppShield::Delay delay = setup.delay;
     if (!delay)
         delay = [self = QPointer<ShieldEngine>(this)](double seconds, std::function<void()> step) {

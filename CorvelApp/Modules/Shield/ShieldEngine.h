@@ -94,6 +94,8 @@ public:
     struct Setup {
         std::unique_ptr<ShieldStore> store; // none: nothing is read or written
         Clock clock;                        // the system clock when empty
+        // The shields' own clock (attempts and alert throttles); the system clock when empty.
+        Clock shieldClock;
         std::optional<corvel::Calendar> calendar;
         std::function<bool()> awake;        // always awake when empty
         std::optional<QString> own;         // this app's id
@@ -172,6 +174,8 @@ public:
     Q_INVOKABLE void turnOffSiteBlocking();
     QCoro::Task<> checkAutomation();
 
+    // The schedule timer runs (awake, and some enabled list has a schedule).
+    bool ticking() const { return m_tick != nullptr; }
     // Do Not Disturb work is under way or waiting.
     bool notificationsBusy() const { return m_working || !m_jobs.empty(); }
 

@@ -169,7 +169,7 @@ TEST(ShieldStore, SavesAndPrunesCountsOlderThanThirtyDays)
     const std::string first = contents(dir / "shield.json");
     again.save(*loaded, now, berlin);
     EXPECT_EQ(contents(dir / "shield.json"), first) << "an unchanged book writes the same text";
-    EXPECT_NE(first.find("\"version\": 1"), std::string::npos);
+    EXPECT_NE(first.find("\"version\" : 1"), std::string::npos);
 }
 
 TEST(ShieldStore, DamagedFilesAreSetAsideNewerAndUnreadableOnesAreNeverWritten)
