@@ -9,6 +9,7 @@
 #include "Panel/ControllerRules.h"
 #include "Panel/ScreenSpace.h"
 #include "Platform/GlobalInput.h"
+#include "Platform/SilentSoundPlayer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -540,4 +541,80 @@ TEST_F(Controller, TriggerScriptRunsItsCommandsOnTime)
     EXPECT_EQ(model().page(), CorvelPage::plan);
     advance(1.5);
     EXPECT_EQ(kind(), Kind::idle);
+}
+
+TEST_F(Controller, BlockingIsWiredToTheFocusSessionSoundsAndBanners)
+{
+    make();
+    ShieldEngine& shield = features.shield();
+    FocusSession& focus = features.focus();
+
+    // Whether deep focus is strict is read from the book at each call.
+    ASSERT_TRUE(focus.deepStrict);
+    EXPECT_FALSE(focus.deepStrict());
+    ShieldRule deep = *shield.book().deepRule();
+    deep.strict = true;
+    shield.save(deep, true);
+    EXPECT_TRUE(focus.deepStrict());
+    deep.strict = false;
+    shield.save(deep, false);
+    EXPECT_FALSE(focus.deepStrict()) << "no deep list at all";
+    shield.save(deep, true);
+
+    // A block in a timed session carries the time left: 14:20.
+    ASSERT_TRUE(focus.plant(25, FocusMode::timer, std::nullopt, TreeSpecies::oak, std::nullopt, true, false));
+    settle();
+    now = focus.running()->start + 25min - 860s;
+    shield.apps().handle(ShieldApp{9, QStringLiteral("slack"), QStringLiteral("Slack"), true, 0});
+    ShieldRule slack = *shield.book().deepRule();
+    slack.apps = {QStringLiteral("slack")};
+    shield.save(slack, true);
+    shield.apps().handle(ShieldApp{9, QStringLiteral("slack"), QStringLiteral("Slack"), true, 0});
+    ASSERT_EQ(queued(QStringLiteral("shield:slack")), 1);
+    const CorvelAlert alert = *model().alerts().head();
+    EXPECT_EQ(alert.title, QStringLiteral("Slack is blocked while you focus"));
+    EXPECT_EQ(alert.tag, QStringLiteral("14:20"));
+
+    // "Open anyway" gives the session up.
+    for (const AlertAction& action : alert.actions)
+        if (action.title == QLatin1String("Open anyway"))
+            action.run();
+    settle();
+    EXPECT_FALSE(focus.running());
+}
+
+TEST_F(Controller, SoundCuesFollowTheEnginesMute)
+{
+    corvel::test::TempDir sounds;
+    SoundKit kit(sounds.path(), std::make_unique<SilentSoundPlayer>());
+    {
+        CorvelController::Services services{features, *defaults, input, delays};
+        services.clock = [this] { return now; };
+        services.startsFeatures = false;
+        services.sounds = &kit;
+        controller = std::make_unique<CorvelController>(LaunchOptions::parse({"quelby"}), std::move(services));
+        settle();
+    }
+    EXPECT_FALSE(kit.quiet());
+    ASSERT_TRUE(features.focus().plant(25, FocusMode::timer, std::nullopt, TreeSpecies::oak, std::nullopt, true,
+                                       false));
+    settle();
+    EXPECT_TRUE(features.shield().muteSounds());
+    EXPECT_TRUE(kit.quiet());
+    features.focus().stop();
+    settle();
+    EXPECT_FALSE(kit.quiet());
+
+    // No demonstration: nothing comes forward by itself.
+    advance(3);
+    EXPECT_FALSE(features.shield().apps().lastAllowed());
+}
+
+TEST_F(Controller, TheBlockingDemonstrationBringsTheMessagesAppForward)
+{
+    make({"--shield-demo=ready"});
+    advance(1.9);
+    EXPECT_FALSE(features.shield().apps().lastAllowed());
+    advance(0.2);
+    EXPECT_EQ(features.shield().apps().lastAllowed(), QStringLiteral("signal-desktop"));
 }
