@@ -125,6 +125,14 @@ void CorvelController::construct()
     if (m_services.startsFeatures)
         timed("privacy.start", [&] { privacy.start(); });
 
+    // With diagnostics on, every banner as it shows.
+    connect(&model.alerts(), &AlertQueue::shown, this, [this](const CorvelAlert& alert) {
+        if (!debug() || !m_services.debugLine)
+            return;
+        const std::string_view kind = CorvelAlert::rawValue(alert.kind);
+        m_services.debugLine(QLatin1String("ALERT ") + QLatin1String(kind.data(), qsizetype(kind.size())) +
+                             QLatin1String(" | ") + alert.title + QLatin1String(" | ") + alert.subtitle);
+    });
     model.alerts().setAutoDismiss(!o.pinned);
     const bool pinned = o.pinned;
     model.alerts().setFocusCheck(

@@ -19,8 +19,14 @@ WorkspaceAppControl::WorkspaceAppControl(Workspace& workspace, AppLauncher* laun
 
 void WorkspaceAppControl::setKnownApps(const QList<RunningApps::KnownApp>& apps)
 {
+    const std::optional<ShieldApp> before = frontmost();
     m_resolver = AppIdentity::Resolver(apps);
     m_apps.clear();
+    // The installed apps arrive after start-up: an app already in front that
+    // is now known as another is seen coming forward as that one.
+    const std::optional<ShieldApp> after = frontmost();
+    if (after && (!before || before->bundle != after->bundle))
+        Q_EMIT activated(*after);
 }
 
 ShieldApp WorkspaceAppControl::describe(const Workspace::Window& window) const

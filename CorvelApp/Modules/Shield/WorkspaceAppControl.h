@@ -34,7 +34,8 @@ public:
                         DesktopApps::Environment environment = DesktopApps::Environment::current(),
                         QObject* parent = nullptr);
 
-    // The installed applications windows are matched against.
+    // The installed applications windows are matched against. The app in
+    // front, when it is now known as another, counts as activated.
     void setKnownApps(const QList<RunningApps::KnownApp>& apps);
 
     void hide(const ShieldApp& app) override;

@@ -36,8 +36,9 @@ XvfbSession* session = nullptr;
 // The app's standard output, line by line, as it comes.
 class LiveApp {
 public:
-    // `bus`: the session bus address the app gets; none without.
-    LiveApp(const corvel::test::TempDir& dir, QStringList arguments, const QString& bus = {})
+    // `bus`: the session bus address the app gets; none without. `extra`: more environment.
+    LiveApp(const corvel::test::TempDir& dir, QStringList arguments, const QString& bus = {},
+            const QList<QPair<QString, QString>>& extra = {})
     {
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(session->display()));
@@ -49,6 +50,8 @@ public:
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         if (!bus.isEmpty())
             env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+        for (const auto& [name, value] : extra)
+            env.insert(name, value);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         arguments.prepend(QStringLiteral("--allow-second"));
@@ -152,6 +155,23 @@ public:
         // Below every other window, so the panel stays above it.
         const uint32_t below = XCB_STACK_MODE_BELOW;
         xcb_configure_window(m_c, m_window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+        xcb_flush(m_c);
+    }
+    // Asks the window manager to activate `window`, as a pager does.
+    void activate(xcb_window_t window)
+    {
+        const char name[] = "_NET_ACTIVE_WINDOW";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, sizeof name - 1, name), nullptr);
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom ? atom->atom : 0;
+        message.data.data32[0] = 2;
+        std::free(atom);
+        xcb_send_event(m_c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
         xcb_flush(m_c);
     }
     int clicksReceived()
@@ -481,6 +501,52 @@ TEST_F(PanelLive, TheStatusItemShowsInAnX11TrayThatStartsLater)
         << "slot " << (slot ? slot->width : 0) << "x" << (slot ? slot->height : 0) << ", the mark "
         << dark.width() << "x" << dark.height();
     EXPECT_LE(dark.height(), side * 6 / 10 + 1);
+}
+
+TEST_F(PanelLive, ABlockedAppIsKeptAwayAndTheBannerSaysWhy)
+{
+    // A desktop entry in a folder of the test's own, and a list that applies
+    // now (the block-now switch) naming it.
+    std::filesystem::create_directories(dir / "share" / "applications");
+    std::ofstream(dir / "share" / "applications" / "org.example.Chat.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Chat\nExec=true\nStartupWMClass=ChatApp\n";
+    std::filesystem::create_directories(dir / "data" / "Corvel");
+    std::ofstream(dir / "data" / "Corvel" / "shield.json") << R"({"version": 1, "payload": {
+        "rules": [{"id": "6F9619FF-8B86-D011-B42D-00CF4FC964FF", "name": "Distractions",
+                   "apps": ["org.example.Chat"]}],
+        "prefs": {"deepRuleID": "6F9619FF-8B86-D011-B42D-00CF4FC964FF", "blockNow": true, "reviewed": true}}})";
+    LiveApp app(dir, {}, {},
+                {{QStringLiteral("XDG_DATA_DIRS"),
+                  QString::fromStdString((dir / "share").string()) + QStringLiteral(":/usr/local/share:/usr/share")}});
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL cx=")));
+
+    QProcess chat;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(session->display()));
+    chat.setProcessEnvironment(env);
+    chat.start(QStringLiteral(CORVEL_X11_TEST_WINDOW), {QStringLiteral("--class"), QStringLiteral("ChatApp")});
+    ASSERT_TRUE(chat.waitForReadyRead(10000));
+    const xcb_window_t window = QString::fromUtf8(chat.readLine()).trimmed().section(QLatin1Char(' '), 1).toUInt();
+    ASSERT_NE(window, 0u);
+
+    // The app reads the installed entries as it starts: until it knows the
+    // window's, bringing it forward changes nothing, so it is brought forward
+    // until it is kept away.
+    XClient x;
+    QByteArray said;
+    const bool iconic = eventually(
+        [&] {
+            x.activate(window);
+            chat.waitForReadyRead(300);
+            said += chat.readAllStandardOutput();
+            return said.contains("ICONIC");
+        },
+        30s);
+    EXPECT_TRUE(iconic) << "the chat window ends iconic: " << said.toStdString() << " " << chat.readAllStandardError().toStdString();
+    EXPECT_TRUE(app.waitFor(QStringLiteral("^ALERT shield \\| Chat is blocked right now \\| Distractions is on\\.$")))
+        << "the banner says why";
+    chat.kill();
+    chat.waitForFinished(3000);
 }
 
 int main(int argc, char** argv)

@@ -2,6 +2,7 @@
 // sandbox its process runs in, its WM_CLASS, its executable; as tables.
 #include "Modules/Apps/AppIdentity.h"
 #include "Modules/Shield/ShieldDemo.h"
+#include "Modules/Shield/WorkspaceAppControl.h"
 
 #include "Base/LaunchOptions.h"
 
@@ -122,4 +123,53 @@ TEST(ShieldDemo, Books)
     ASSERT_EQ(fresh.rules.size(), 1u);
     EXPECT_EQ(fresh.rules[0].apps, QStringList{QStringLiteral("slack")});
     EXPECT_FALSE(fresh.prefs.reviewed);
+}
+
+TEST(WorkspaceAppControl, ActivationsLaunchesAndLateInstalledApps)
+{
+    ManualWorkspace workspace;
+    Workspace::Window editor = window("editor", "Editor", 11);
+    editor.id = 1;
+    Workspace::Window chat = window("chat", "ChatApp", 12);
+    chat.id = 2;
+    workspace.setWindows({editor});
+    AppIdentity::ProcessInfo process; // tells nothing
+    WorkspaceAppControl control(workspace, nullptr, {99, QStringLiteral("com.ferrolin.quelby")}, process, {});
+    std::vector<QString> activated, launched;
+    QObject::connect(&control, &AppActivations::activated, &control,
+                     [&](const ShieldApp& app) { activated.push_back(app.bundle + QLatin1Char('@') + QString::number(app.window)); });
+    QObject::connect(&control, &AppActivations::launched, &control,
+                     [&](const ShieldApp& app) { launched.push_back(app.bundle); });
+
+    workspace.setWindows({editor, chat});
+    EXPECT_EQ(launched, std::vector<QString>{QString()}) << "a new window, not known yet";
+    workspace.setActive(2);
+    workspace.setActive(2);
+    workspace.setActive(std::nullopt);
+    workspace.setActive(2);
+    EXPECT_EQ(activated.size(), 2u) << "the same window again counts only after none";
+
+    // The installed apps arrive: the window in front is known now, and counts as coming forward.
+    control.setKnownApps({{QStringLiteral("org.example.Chat"), QStringLiteral("Chat"), QStringLiteral("ChatApp"),
+                           QString()}});
+    ASSERT_EQ(activated.size(), 3u);
+    EXPECT_EQ(activated.back(), QStringLiteral("org.example.Chat@2"));
+    EXPECT_EQ(control.frontmost()->name, QStringLiteral("Chat"));
+    control.setKnownApps({{QStringLiteral("org.example.Chat"), QStringLiteral("Chat"), QStringLiteral("ChatApp"),
+                           QString()}});
+    EXPECT_EQ(activated.size(), 3u) << "known as before: nothing new";
+
+    // Hiding iconifies the app's windows, the active one last; quitting asks each to close.
+    Workspace::Window second = chat;
+    second.id = 3;
+    workspace.setWindows({editor, chat, second});
+    control.hide(*control.frontmost());
+    EXPECT_EQ(workspace.iconic(), (QList<quint32>{3, 2}));
+    EXPECT_TRUE(control.terminate(*control.frontmost()));
+    EXPECT_EQ(workspace.closed(), (QList<quint32>{2, 3}));
+
+    // Bringing an app forward activates its topmost window.
+    workspace.setStacking({3, 1, 2});
+    control.activate(QStringLiteral("org.example.Chat"));
+    EXPECT_EQ(workspace.activeWindow(), 2u);
 }

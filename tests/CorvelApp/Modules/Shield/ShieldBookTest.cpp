@@ -5,6 +5,8 @@
 
 #include "TempDir.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
