@@ -17,6 +17,8 @@ Item {
     // The focus session (named so: Item has a focus of its own).
     property FocusSession session: null
     property TimerState timer: null
+    // The blocking engine: the Deep pill is usable once its lists were looked over.
+    property ShieldEngine shield: null
     // Whether the once-a-second refresh runs (tests stop it).
     property bool live: true
     readonly property FocusPageModel parts: parts
@@ -29,6 +31,7 @@ Item {
         objectName: "focusPageModel"
         focus: page.session
         timer: page.timer
+        reviewed: page.shield ? page.shield.reviewed : false
     }
     Timer {
         interval: 1000

@@ -27,7 +27,7 @@ class FocusPageModel : public QObject {
     Q_PROPERTY(TimerState* timer READ timer WRITE setTimer NOTIFY timerChanged FINAL)
     // Seconds since the epoch the values are for.
     Q_PROPERTY(double now READ now WRITE setNow NOTIFY nowChanged FINAL)
-    // Whether the user has looked over the Deep focus list (the blocking feature's, none yet).
+    // Whether the user has looked over the Deep focus list (the blocking engine's book says).
     Q_PROPERTY(bool reviewed READ reviewed WRITE setReviewed NOTIFY changed FINAL)
     Q_PROPERTY(bool stopwatch READ stopwatch NOTIFY changed FINAL)
     Q_PROPERTY(bool confirming READ confirming NOTIFY changed FINAL)

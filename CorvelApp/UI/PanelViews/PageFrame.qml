@@ -110,6 +110,7 @@ Item {
     }
     Binding { target: focusPage.item; property: "session"; value: frame.features ? frame.features.focus : null; when: focusPage.item !== null }
     Binding { target: focusPage.item; property: "timer"; value: frame.features ? frame.features.timer : null; when: focusPage.item !== null }
+    Binding { target: focusPage.item; property: "shield"; value: frame.features ? frame.features.shield : null; when: focusPage.item !== null }
     Binding { target: focusPage.item; property: "width"; value: frame.width; when: focusPage.item !== null }
 
     HubGroup {

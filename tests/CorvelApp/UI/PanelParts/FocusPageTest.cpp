@@ -7,6 +7,7 @@
 #include "ManualDelays.h"
 
 #include "Modules/Focus/FocusSession.h"
+#include "Modules/Shield/ShieldEngine.h"
 #include "Modules/Timer/TimerState.h"
 #include "UI/PanelParts/FocusPageModel.h"
 #include "UI/PanelParts/FocusPageRules.h"
@@ -357,3 +358,27 @@ Rectangle {
 }
 
 } // namespace
+
+TEST_F(FocusPageViews, TheDeepPillWaitsForTheBlockingListsToBeLookedOver)
+{
+    ShieldBook book = ShieldBook::starting({});
+    ShieldEngine::Setup setup;
+    setup.initial = book;
+    ShieldEngine shield({}, std::move(setup));
+    auto view = open();
+    view->root()->setProperty("shield", QVariant::fromValue(&shield));
+    view->settle(40);
+    EXPECT_FALSE(model->reviewed());
+    int asked = 0;
+    QObject::connect(model, &FocusPageModel::focusSectionWanted, model, [&] { ++asked; });
+    QMetaObject::invokeMethod(view->find(QStringLiteral("deepPill")), "clicked");
+    EXPECT_EQ(asked, 1) << "the lists are looked over in the main window first";
+    EXPECT_FALSE(focus->book().prefs.deepByDefault);
+
+    shield.markReviewed();
+    view->settle(40);
+    EXPECT_TRUE(model->reviewed());
+    QMetaObject::invokeMethod(view->find(QStringLiteral("deepPill")), "clicked");
+    EXPECT_TRUE(focus->book().prefs.deepByDefault);
+    EXPECT_TRUE(model->deepOn());
+}
