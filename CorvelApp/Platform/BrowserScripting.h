@@ -25,6 +25,8 @@ public:
     // Whether this app may read and change the browser's tabs; `ask` lets the
     // desktop ask the user.
     virtual QCoro::Task<AutomationState> permission(QString browser, bool ask) = 0;
+    // Opens where the user lets this app read the browsers; false when there is no such place.
+    virtual bool openSettings() { return false; }
 };
 
 // Reads no browser: no address is ever known, loading does nothing, and the
