@@ -5,6 +5,8 @@
 
 #include "TempDir.h"
 
+#include <QTest>
+
 namespace corvel::test {
 
 // Every feature state of the app in a temporary support folder, with
@@ -13,6 +15,10 @@ namespace corvel::test {
 // model and views the fixture makes of them.
 class FeatureFixture {
 protected:
+    // The account's launch-time restore (a read of the empty vault) is over
+    // before a test begins, so it changes nothing under the test.
+    FeatureFixture() { QTest::qWaitFor([this] { return !account.restoring(); }, 5000); }
+
     TempDir dir;
     // Claude Code's settings file, which the palette reads: none, in the test's folder.
     ScopedEnv claudeSettings{"CORVEL_CLAUDE_SETTINGS", (dir.path() / "claude-settings.json").string()};

@@ -26,6 +26,7 @@ KitServices::KitServices(const Setup& setup, QObject* parent) : QObject(parent)
     m_accessibility->follow(settings);
     m_motion = std::make_unique<Motion>(*m_accessibility, setup.slowMotion, setup.defaults);
     m_icons = std::make_unique<IconBitmap>();
+    m_brands = std::make_unique<BrandLogo>(setup.brands);
 }
 
 KitServices::~KitServices()

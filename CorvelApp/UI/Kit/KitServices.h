@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "UI/Kit/Brand/BrandLogo.h"
+
 #include <functional>
 #include <memory>
 
@@ -31,6 +33,8 @@ public:
         // The desktop's switches, which must outlive the kit; none: the
         // settings portal's, made and owned here.
         AccessibilitySettings* accessibility = nullptr;
+        // Where brand logos come from and are cached.
+        BrandLogo::Setup brands;
     };
 
     explicit KitServices(const Setup& setup, QObject* parent = nullptr);
@@ -39,6 +43,7 @@ public:
     A11yState& accessibility() const { return *m_accessibility; }
     Motion& motion() const { return *m_motion; }
     IconBitmap& icons() const { return *m_icons; }
+    BrandLogo& brandLogo() const { return *m_brands; }
 
     // Plays a sound cue by its raw name ("tap", "open" ...); silent until set.
     void setCuePlayer(std::function<void(const QString&)> player) { m_cuePlayer = std::move(player); }
@@ -57,6 +62,7 @@ private:
     std::unique_ptr<A11yState> m_accessibility;
     std::unique_ptr<Motion> m_motion;
     std::unique_ptr<IconBitmap> m_icons;
+    std::unique_ptr<BrandLogo> m_brands;
     std::function<void(const QString&)> m_cuePlayer;
     QList<QPointer<QQmlEngine>> m_engines;
 };
