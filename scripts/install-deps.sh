@@ -21,6 +21,7 @@ packages=(
   xclip libxcb-screensaver0-dev trayer python3-dbus python3-gi
   fonts-inter fonts-mplus
   fzf # the yardstick bench/running-costs.sh ranks names beside
+  chromium dex # the sign-in tests' browser, and a launcher that reads autostart entries
   libglib2.0-bin
 )
 

@@ -53,6 +53,8 @@ PartPiece glyph(const CompactActivity& activity, const PartInputs& in, double h)
                            PartPieces::monogramImage(QString::fromUtf8(corvel::rawValue(kind))), h, status)
                 : logoDisc(DiscKind::AppIcon, in.agentIcon, h, status);
         p.label = QString::fromUtf8(corvel::displayName(kind));
+        if (p.disc == DiscKind::Brand)
+            p.brand = QString::fromUtf8(corvel::rawValue(kind));
         return p;
     }
     case Kind::timer: {

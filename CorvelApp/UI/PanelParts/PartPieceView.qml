@@ -297,6 +297,8 @@ Item {
                 objectName: "pieceLogoDisc"
                 kind: frame.piece.disc
                 image: frame.piece.image
+                brandKey: frame.piece.brand
+                brandName: frame.piece.label
                 diameter: frame.piece.size
                 status: frame.piece.status
                 ringTint: frame.piece.color
@@ -345,8 +347,8 @@ Item {
             }
         }
     }
-    // Until brand logos arrive: the monogram tile they fall back to, or the
-    // letter alone in white for logos drawn as a template.
+    // The brand's logo (its monogram until the logo is at hand), in white for
+    // logos drawn as a template.
     Component {
         id: logoPiece
         PieceFrame {
@@ -357,10 +359,17 @@ Item {
                 height: frame.piece.size
                 Accessible.role: Accessible.Graphic
                 Accessible.name: frame.piece.label
+                BrandGlyph {
+                    objectName: "logoGlyph"
+                    anchors.fill: parent
+                    visible: frame.piece.brand !== ""
+                    key: frame.piece.brand
+                    tint: frame.piece.templated ? Colors.label : "transparent"
+                }
                 Image {
                     objectName: "logoImage"
                     anchors.fill: parent
-                    visible: !frame.piece.templated
+                    visible: frame.piece.brand === "" && !frame.piece.templated
                     source: frame.piece.templated ? "" : Kit.iconSource(frame.piece.image, frame.piece.size)
                     sourceSize.width: Kit.iconPixelSize(frame.piece.size)
                     sourceSize.height: Kit.iconPixelSize(frame.piece.size)
@@ -371,7 +380,7 @@ Item {
                 Text {
                     objectName: "logoTemplate"
                     anchors.centerIn: parent
-                    visible: frame.piece.templated
+                    visible: frame.piece.brand === "" && frame.piece.templated
                     text: frame.piece.label.slice(0, 1)
                     font: Typo.make(frame.piece.size * 0.7, 800, true)
                     color: Colors.label

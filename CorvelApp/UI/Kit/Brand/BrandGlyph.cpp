@@ -64,7 +64,7 @@ void BrandGlyph::paint(QPainter* painter)
         mask.fill(m_tint);
         QPainter paint(&mask);
         paint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        paint.drawImage(0, 0, m_image);
+        paint.drawImage(QRect(QPoint(), m_image.size()), m_image);
         paint.end();
         mask.setDevicePixelRatio(m_image.devicePixelRatio());
         painter->drawImage(target, mask);

@@ -16,20 +16,37 @@ Item {
     implicitHeight: size
     Accessible.ignored: true
 
-    // The shadow: black at 28 %, about 0.05 of the side soft, 0.035 down.
-    Repeater {
-        model: 3
-        Rectangle {
-            required property int index
-            readonly property real spread: tile.size * 0.05 * (index + 1) / 3
-            x: -spread
-            y: tile.size * 0.035 - spread
-            width: tile.size + 2 * spread
-            height: tile.size + 2 * spread
-            radius: tile.corner + spread
-            color: Qt.rgba(0, 0, 0, 0.28 / 3)
-            antialiasing: true
-        }
+    // The shadow: black at 28 %, about 0.05 of the side soft, 0.035 down,
+    // as three widening layers (no blur effect is at hand on every backend).
+    Rectangle {
+        readonly property real spread: tile.size * 0.05 * 1 / 3
+        x: -spread
+        y: tile.size * 0.035 - spread
+        width: tile.size + 2 * spread
+        height: tile.size + 2 * spread
+        radius: tile.corner + spread
+        color: Qt.rgba(0, 0, 0, 0.28 / 3)
+        antialiasing: true
+    }
+    Rectangle {
+        readonly property real spread: tile.size * 0.05 * 2 / 3
+        x: -spread
+        y: tile.size * 0.035 - spread
+        width: tile.size + 2 * spread
+        height: tile.size + 2 * spread
+        radius: tile.corner + spread
+        color: Qt.rgba(0, 0, 0, 0.28 / 3)
+        antialiasing: true
+    }
+    Rectangle {
+        readonly property real spread: tile.size * 0.05 * 3 / 3
+        x: -spread
+        y: tile.size * 0.035 - spread
+        width: tile.size + 2 * spread
+        height: tile.size + 2 * spread
+        radius: tile.corner + spread
+        color: Qt.rgba(0, 0, 0, 0.28 / 3)
+        antialiasing: true
     }
     Rectangle {
         objectName: "tileFace"
