@@ -89,6 +89,7 @@ AccountState::Setup accountSetup(const Features::Environment& environment, const
     AccountState::Setup setup;
     setup.mode = environment.accountMode;
     setup.supportDirectory = environment.supportDirectory;
+    setup.keepsFiles = environment.keepsFiles;
     setup.defaults = &defaults;
     if (AppLauncher* launcher = environment.launcher)
         setup.openBrowser = [launcher](const QUrl& url) { launcher->openUrl(url); };

@@ -5,7 +5,8 @@
 
 #include "TempDir.h"
 
-#include <QTest>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 
 namespace corvel::test {
 
@@ -17,7 +18,12 @@ class FeatureFixture {
 protected:
     // The account's launch-time restore (a read of the empty vault) is over
     // before a test begins, so it changes nothing under the test.
-    FeatureFixture() { QTest::qWaitFor([this] { return !account.restoring(); }, 5000); }
+    FeatureFixture()
+    {
+        const QDeadlineTimer deadline(5000);
+        while (account.restoring() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
 
     TempDir dir;
     // Claude Code's settings file, which the palette reads: none, in the test's folder.

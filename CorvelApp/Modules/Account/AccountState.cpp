@@ -59,7 +59,7 @@ QUrl base()
 } // namespace AccountAPI
 
 AccountState::AccountState(Setup setup, QObject* parent)
-    : QObject(parent), m_mode(std::move(setup.mode)), m_apiBase(AccountAPI::base()),
+    : QObject(parent), m_mode(std::move(setup.mode)), m_keepsFiles(setup.keepsFiles), m_apiBase(AccountAPI::base()),
       m_vault(setup.vault ? *setup.vault
                           : SecretVault(setup.supportDirectory / "vault", SecretVault::machineID(),
                                         static_cast<std::uint32_t>(::getuid()))),
@@ -80,7 +80,7 @@ AccountState::AccountState(Setup setup, QObject* parent)
             });
         m_google = m_ownGoogle.get();
     }
-    m_deviceUID = loadDeviceUID(setup.supportDirectory);
+    m_deviceUID = loadDeviceUID(setup.supportDirectory, m_keepsFiles);
 
     if (m_mode.isFake()) {
         loadFake(*m_mode.fake);
@@ -118,9 +118,15 @@ void AccountState::loadFake(const QString& fixture)
 QCoro::Task<void> AccountState::restore()
 {
     QPointer<AccountState> self(this);
-    // The vault's files are read off the GUI thread.
-    const auto read = [vault = m_vault] {
-        return std::pair(vault.read(tokenItem, purpose), vault.read(profileItem, purpose));
+    // The vault's files are read off the GUI thread. A run that keeps no files
+    // reads only a vault that exists (a vault without a machine identity would
+    // otherwise make its key file).
+    const auto read = [vault = m_vault, keepsFiles = m_keepsFiles] {
+        using Items = std::pair<std::optional<QString>, std::optional<QString>>;
+        std::error_code error;
+        if (!keepsFiles && !std::filesystem::is_directory(vault.directory(), error))
+            return Items();
+        return Items(vault.read(tokenItem, purpose), vault.read(profileItem, purpose));
     };
     const auto [token, profile] = co_await QtConcurrent::run(read);
     if (self)
@@ -234,8 +240,10 @@ QCoro::Task<void> AccountState::runSignIn(quint64 generation, std::shared_ptr<OA
 void AccountState::adopt(const QString& refresh, const AccountUser& user)
 {
     m_refreshToken = refresh;
-    m_vault.write(tokenItem, refresh, purpose);
-    m_vault.write(profileItem, user.toJson(), purpose);
+    if (m_keepsFiles) {
+        m_vault.write(tokenItem, refresh, purpose);
+        m_vault.write(profileItem, user.toJson(), purpose);
+    }
     setUser(user);
     setSignedIn(true);
     setNeedsSignIn(false);
@@ -253,7 +261,7 @@ void AccountState::abandonSignIn()
 
 void AccountState::clearLocal()
 {
-    if (!m_mode.isFake()) {
+    if (!m_mode.isFake() && m_keepsFiles) {
         m_vault.remove(tokenItem);
         m_vault.remove(profileItem);
     }
@@ -283,7 +291,7 @@ void AccountState::cancelSignIn()
     }
 }
 
-QString AccountState::loadDeviceUID(const std::filesystem::path& supportDirectory)
+QString AccountState::loadDeviceUID(const std::filesystem::path& supportDirectory, bool store)
 {
     const std::filesystem::path file = supportDirectory / "device-id";
     std::string bytes;
@@ -293,7 +301,7 @@ QString AccountState::loadDeviceUID(const std::filesystem::path& supportDirector
             return text;
     }
     const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-    if (!corvel::PrivateFiles::makeFolder(supportDirectory))
+    if (store && !corvel::PrivateFiles::makeFolder(supportDirectory))
         corvel::AtomicFile::write(file, made.toStdString(), 0600);
     return made;
 }

@@ -60,6 +60,9 @@ public:
         Mode mode = Mode::live();
         // Holds "device-id" and the vault folder.
         std::filesystem::path supportDirectory;
+        // False in runs that write nothing: the account then lives for the
+        // run only (no "device-id", nothing written to or removed from the vault).
+        bool keepsFiles = true;
         // None: the vault in the support folder with this machine's identity.
         std::optional<SecretVault> vault;
         // None: a client of its own on the standard Google addresses, with
@@ -114,7 +117,7 @@ public:
 
     // The installation's identifier in `supportDirectory`/"device-id", made
     // and stored on first use.
-    static QString loadDeviceUID(const std::filesystem::path& supportDirectory);
+    static QString loadDeviceUID(const std::filesystem::path& supportDirectory, bool store = true);
 
 Q_SIGNALS:
     void signedInChanged();
@@ -142,6 +145,7 @@ private:
     void setSigningIn(bool signingIn);
 
     Mode m_mode;
+    bool m_keepsFiles;
     QUrl m_apiBase;
     QString m_deviceUID;
     SecretVault m_vault;

@@ -34,7 +34,7 @@ public:
         // settings portal's, made and owned here.
         AccessibilitySettings* accessibility = nullptr;
         // Where brand logos come from and are cached.
-        BrandLogo::Setup brands;
+        BrandLogo::Setup brands = {};
     };
 
     explicit KitServices(const Setup& setup, QObject* parent = nullptr);

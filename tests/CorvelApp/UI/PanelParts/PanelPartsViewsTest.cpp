@@ -630,9 +630,13 @@ TEST_F(PanelPartsViews, AlertBannerGlyphs)
     model->alerts().post(github);
     model->refresh();
     QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nAlertBanner {}"), withModel());
-    EXPECT_TRUE(view.find(QStringLiteral("logoTemplate"))->isVisible())
-        << "github is drawn as a white template";
+    QQuickItem* logo = view.find(QStringLiteral("logoGlyph"));
+    ASSERT_TRUE(logo);
+    EXPECT_TRUE(logo->isVisible());
+    EXPECT_EQ(prop(logo, "key"), QVariant(QStringLiteral("github")));
+    EXPECT_EQ(prop(logo, "tint").value<QColor>(), Palette::label()) << "github is drawn as a white template";
     EXPECT_FALSE(view.find(QStringLiteral("logoImage"))->isVisible());
+    EXPECT_FALSE(view.find(QStringLiteral("logoTemplate"))->isVisible());
     EXPECT_EQ(prop(view.find(QStringLiteral("pieceAgentMark")), "status"), QVariant());
 }
 
