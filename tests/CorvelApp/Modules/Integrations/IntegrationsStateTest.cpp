@@ -2,7 +2,9 @@
 // Google client, all talking to one scripted service on 127.0.0.1 that plays
 // Google's token, user-information and revocation endpoints and the
 // services' APIs. The "browser" follows the consent page's redirect itself.
+#include "Modules/Features.h"
 #include "Modules/Integrations/IntegrationsState.h"
+#include "Platform/DemoCaptureDevices.h"
 
 #include "AwaitTask.h"
 #include "ManualDelays.h"
@@ -388,4 +390,43 @@ TEST_F(Integrations, ALockedStoreChangesNothing)
               IntegrationsState::damagedStoreSentence());
     state->markNeedsReconnect(QStringLiteral("g"));
     EXPECT_TRUE(state->store().damaged());
+}
+
+// The app's own integrations, as the composition makes them: the shipped
+// catalog, the sealed store beside the support folder, GitHub's host routed
+// to the scripted service. A pasted token becomes a connection with its
+// summary line, and survives a restart.
+TEST(AppIntegrations, APastedTokenConnectsWithItsSummary)
+{
+    corvel::test::TempDir dir;
+    ScriptedServer github;
+    github.handler = [](const ScriptedServer::Request& r) -> ScriptedServer::Reply {
+        if (r.header("authorization") != "Bearer ghp_live")
+            return {401, R"({"message":"Bad credentials"})"};
+        if (r.target == "/user")
+            return {200, R"({"login":"octo"})"};
+        if (r.target == "/notifications")
+            return {200, R"([{"id":"1"},{"id":"2"},{"id":"3"}])"};
+        return {404, "{}"};
+    };
+    corvel::test::ScopedEnv route("QUELBY_SERVICE_HOSTS", "api.github.com=" + github.base().toStdString());
+    DemoCaptureDevices devices;
+    Features::Environment environment{devices, dir / "support"};
+    environment.connectionsFile = dir / "Quelby" / "connections.v1";
+    {
+        Features features(environment);
+        EXPECT_EQ(features.integrations(), nullptr) << "made only when the app asks for them";
+        IntegrationsState& integrations = features.configureIntegrations();
+        EXPECT_EQ(features.integrations(), &integrations);
+        integrations.connectWithToken(QStringLiteral("github"), QStringLiteral("ghp_live"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !integrations.live().isEmpty(); }, 10000))
+            << integrations.notice().value_or(QString()).toStdString();
+        EXPECT_EQ(integrations.notice(), std::nullopt);
+        const Connection c = integrations.store().connections().front();
+        EXPECT_EQ(c.alias, QStringLiteral("@octo"));
+        EXPECT_EQ(integrations.live().value(c.id), QStringLiteral("3 unread notifications"));
+    }
+    Features again(environment);
+    ASSERT_EQ(again.configureIntegrations().store().connections().size(), 1);
+    EXPECT_EQ(again.integrations()->store().connections().front().token, QStringLiteral("ghp_live"));
 }
