@@ -71,6 +71,17 @@ TEST(PanelHost, AHookEventReachesTheAgentsStateAndRaisesTheBanner)
     ASSERT_TRUE(QTest::qWaitFor([&] { return banner().has_value(); }, 5000));
     EXPECT_EQ(banner()->title, QStringLiteral("Claude Code needs you"));
     EXPECT_EQ(banner()->subtitle, QStringLiteral("shop \u00B7 Claude needs your permission to use Bash"));
+
+    // Answered, and the run ends without a closing text: the banner and the
+    // session show the finished state, not the question.
+    const auto stop = corvel::test::runProcess(CORVEL_HOOK_PATH, {"claude"},
+                                               {{"CORVEL_SOCKET", (dir / "corvel.sock").string()}},
+                                               R"({"hook_event_name":"Stop","session_id":"live"})");
+    ASSERT_EQ(stop.exitStatus, 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return banner() && banner()->title == QStringLiteral("Claude Code finished"); }, 5000));
+    EXPECT_EQ(banner()->subtitle, QStringLiteral("shop \u00B7 Finished"));
+    EXPECT_EQ(AgentsState::stepText(agents.sessions().front()), QStringLiteral("Finished"));
 }
 
 TEST(PanelHost, AStartRemovesTheTemporariesOfKilledWriters)
