@@ -164,6 +164,9 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     // closes the palette anywhere (Super+Space: most window managers keep
     // Alt+Space for their window menu).
     m_features->command().actions.showPage = [this](CorvelPage page) { m_controller->model().go(page); };
+    m_features->command().actions.customize = [this] {
+        m_controller->model().showMain(QStringLiteral("corvel"));
+    };
     m_hotKeys = makeHotKeys();
     if (m_hotKeys->unavailableReason().isEmpty())
         m_paletteKey = m_hotKeys->add(1, QKeyCombination(Qt::MetaModifier, Qt::Key_Space), [this] {

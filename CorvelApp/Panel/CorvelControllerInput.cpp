@@ -132,6 +132,12 @@ void CorvelController::openCommand()
     tick();
 }
 
+void CorvelController::customize()
+{
+    if (!m_model->showMain(QStringLiteral("corvel")))
+        expand(m_model->page());
+}
+
 void CorvelController::closeCommand(bool keepOpen)
 {
     CorvelModel& model = *m_model;

@@ -128,6 +128,14 @@ void CorvelModel::apply(Change change, const std::function<void()>& body)
         Q_EMIT changeChanged();
 }
 
+bool CorvelModel::showMain(const QString& section)
+{
+    if (!mainSections)
+        return false;
+    mainSections(section);
+    return true;
+}
+
 void CorvelModel::go(CorvelPage page)
 {
     if (page == m_page)

@@ -57,8 +57,11 @@ Item {
                 color: Colors.tertiary
             }
         }
-        // The main window's customization section opens once the main window
-        // exists; the pages close either way.
-        onClicked: switcher.model.requestCollapse()
+        // The main window's customization section opens and the pages close
+        // while it does; without a main window the page stays as it is.
+        onClicked: {
+            if (switcher.model.showMain("corvel"))
+                switcher.model.requestCollapse()
+        }
     }
 }

@@ -221,6 +221,28 @@ TEST_F(Controller, OnlyAVisibleTextFieldKeepsTheOpenPanelFromClosing)
     EXPECT_EQ(kind(), Kind::idle);
 }
 
+// "Customize Corvel…" once opened the panel again on its first page.
+TEST_F(Controller, CustomizeKeepsTheUsersPlaceUntilTheMainWindowExists)
+{
+    make();
+    controller->expand(CorvelPage::agents);
+    settle();
+    click(away()); // the click on the status item closes the panel
+    ASSERT_EQ(kind(), Kind::idle);
+    controller->customize();
+    settle();
+    EXPECT_EQ(kind(), Kind::hub);
+    EXPECT_EQ(model().page(), CorvelPage::agents) << "back where the user was";
+
+    QStringList sections;
+    model().mainSections = [&](const QString& section) { sections.push_back(section); };
+    controller->collapse();
+    controller->customize();
+    settle();
+    EXPECT_EQ(sections, QStringList{QStringLiteral("corvel")});
+    EXPECT_EQ(kind(), Kind::idle) << "the main window opens instead";
+}
+
 TEST_F(Controller, PinnedOrHoverOffRunsNeitherPeekNorOpen)
 {
     for (const char* option : {"--pin", "--nohover"}) {

@@ -323,6 +323,28 @@ TEST_F(RootViewTest, SwitcherTabsFollowTheConfiguration)
     EXPECT_TRUE(find("tab3")->property("selected").toBool());
 }
 
+// The customize button once closed the pages although no main window could
+// open, and the panel then opened again on its first page.
+TEST_F(RootViewTest, CustomizeKeepsThePageUntilTheMainWindowCanOpen)
+{
+    model->setPage(CorvelPage::agents);
+    model->setUserExpanded(true);
+    makeView();
+    int collapse = 0;
+    QObject::connect(model.get(), &CorvelModel::collapseRequested, model.get(), [&] { ++collapse; });
+
+    QMetaObject::invokeMethod(find("customizeButton"), "clicked");
+    settle();
+    EXPECT_EQ(collapse, 0) << "no main window: the pages stay open";
+    EXPECT_EQ(model->page(), CorvelPage::agents);
+
+    QStringList sections;
+    model->mainSections = [&](const QString& section) { sections.push_back(section); };
+    QMetaObject::invokeMethod(find("customizeButton"), "clicked");
+    EXPECT_EQ(sections, QStringList{QStringLiteral("corvel")});
+    EXPECT_EQ(collapse, 1) << "the pages close while the main window opens";
+}
+
 TEST_F(RootViewTest, ViewTapsReachTheModelAsRequests)
 {
     std::vector<std::optional<CorvelPage>> hub;
