@@ -37,6 +37,11 @@ CorvelModel::CorvelModel(const NotchGeometry& geometry, Features& features, Envi
     connect(&features.account(), &AccountState::needsSignInChanged, this, &CorvelModel::refresh,
             Qt::QueuedConnection);
     connect(&m_alerts, &AlertQueue::shown, this, &CorvelModel::playSound);
+    // The open palette is as tall as its rows: a new list resizes it with the rows' own curve.
+    connect(&features.command(), &CommandState::resultsChanged, this, [this] {
+        if (m_presentation.kind() == Presentation::Kind::command)
+            apply(Change::snappy);
+    });
 }
 
 CorvelModel::~CorvelModel() = default;
