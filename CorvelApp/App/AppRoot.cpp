@@ -12,6 +12,7 @@
 #include "Modules/Garden/GardenHooks.h"
 #include "Modules/System/BluetoothBattery.h"
 #include "Modules/Usage/UsageTracker.h"
+#include "Panel/ControllerRules.h"
 #include "Panel/CorvelController.h"
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
@@ -216,8 +217,7 @@ void AppRoot::startUsage()
     m_usage->corvelOpen = [controller = QPointer<CorvelController>(m_controller.get())] {
         if (!controller)
             return false;
-        const Presentation::Kind kind = controller->model().presentation().kind();
-        return kind != Presentation::Kind::compact && kind != Presentation::Kind::idle;
+        return ControllerRules::countsAsPanelTime(controller->model().presentation().kind());
     };
     if (m_features->garden().store())
         m_usage->onActive = GardenHooks::activeTime(m_features->garden());

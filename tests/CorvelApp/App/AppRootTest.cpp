@@ -1,6 +1,8 @@
 #include "App/AppRoot.h"
 #include "Modules/Features.h"
+#include "Modules/Usage/UsageTracker.h"
 #include "Panel/AlertQueue.h"
+#include "Panel/CorvelController.h"
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
 
@@ -44,6 +46,22 @@ TEST(PanelHost, WindowShapeFollowsTheDrawnPanel)
 
     const auto expanded = host({"--pin", "--demo", "--state=expanded", "--page=agents"});
     EXPECT_TRUE(expanded->panel()->mask().contains(QPoint(300, 200))) << "the open panel takes its whole body";
+}
+
+TEST(PanelHost, UsageCountsOnlyThePanelsOpenPresentationsAsPanelTime)
+{
+    const auto app = host({"--demo"});
+    UsageTracker& usage = app->usage();
+    CorvelController& controller = app->controller();
+    EXPECT_FALSE(usage.corvelOpen()) << "the closed panel";
+    controller.expand(CorvelPage::agents);
+    EXPECT_TRUE(usage.corvelOpen()) << "a page";
+    controller.collapse();
+    controller.openCommand();
+    ASSERT_EQ(app->model().presentation().kind(), Presentation::Kind::command);
+    EXPECT_FALSE(usage.corvelOpen()) << "the palette is not panel time";
+    controller.closeCommand(false);
+    EXPECT_FALSE(usage.corvelOpen());
 }
 
 TEST(PanelHost, AHookEventReachesTheAgentsStateAndRaisesTheBanner)
