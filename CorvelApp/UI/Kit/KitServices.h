@@ -11,6 +11,7 @@
 class A11yState;
 class AccessibilitySettings;
 class Defaults;
+class HelpTipWindow;
 class IconBitmap;
 class Motion;
 class QJSEngine;
@@ -39,6 +40,8 @@ public:
     A11yState& accessibility() const { return *m_accessibility; }
     Motion& motion() const { return *m_motion; }
     IconBitmap& icons() const { return *m_icons; }
+    // The window of the controls' help texts, made when first asked for.
+    HelpTipWindow& helpTip();
 
     // Plays a sound cue by its raw name ("tap", "open" ...); silent until set.
     void setCuePlayer(std::function<void(const QString&)> player) { m_cuePlayer = std::move(player); }
@@ -57,6 +60,7 @@ private:
     std::unique_ptr<A11yState> m_accessibility;
     std::unique_ptr<Motion> m_motion;
     std::unique_ptr<IconBitmap> m_icons;
+    std::unique_ptr<HelpTipWindow> m_helpTip;
     std::function<void(const QString&)> m_cuePlayer;
     QList<QPointer<QQmlEngine>> m_engines;
 };

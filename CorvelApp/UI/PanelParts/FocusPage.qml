@@ -54,9 +54,8 @@ Item {
         sound: "tap"
         height: 26
         Accessible.name: title
-        Controls.ToolTip.visible: hovered && help !== ""
-        Controls.ToolTip.delay: 600
-        Controls.ToolTip.text: help
+        HelpTip.visible: hovered && help !== ""
+        HelpTip.text: help
         background: Capsule { color: Colors.fill3 }
         contentItem: Item {
             Row {
@@ -109,9 +108,8 @@ Item {
                         return Math.hypot(point.x - 48, point.y - 48) <= 48
                     }
                 }
-                Controls.ToolTip.visible: ringDrag.containsMouse && parts.idle && !ringDrag.pressed
-                Controls.ToolTip.delay: 600
-                Controls.ToolTip.text: qsTr("Drag around the ring to set the length")
+                HelpTip.visible: ringDrag.containsMouse && parts.idle && !ringDrag.pressed
+                HelpTip.text: qsTr("Drag around the ring to set the length")
 
                 Shape {
                     anchors.fill: parent
@@ -203,9 +201,8 @@ Item {
                             enabled: parts.idle
                             hoverEnabled: true
                             onClicked: parts.nextSpecies()
-                            Controls.ToolTip.visible: containsMouse && parts.idle
-                            Controls.ToolTip.delay: 600
-                            Controls.ToolTip.text: qsTr("Tap for the next tree you own")
+                            HelpTip.visible: containsMouse && parts.idle
+                            HelpTip.text: qsTr("Tap for the next tree you own")
                         }
                     }
                     NumericText {
@@ -315,9 +312,8 @@ Item {
                             pressScale: 0.92
                             sound: "tap"
                             Accessible.name: qsTr("%1 minute sessions").arg(modelData)
-                            Controls.ToolTip.visible: hovered
-                            Controls.ToolTip.delay: 600
-                            Controls.ToolTip.text: qsTr("%1 minute sessions").arg(modelData)
+                            HelpTip.visible: hovered
+                            HelpTip.text: qsTr("%1 minute sessions").arg(modelData)
                             background: Capsule { color: preset.selected ? Colors.focus : Colors.fill3 }
                             contentItem: Text {
                                 text: preset.modelData
@@ -337,9 +333,8 @@ Item {
                         pressScale: 0.92
                         sound: "tap"
                         Accessible.name: qsTr("Stopwatch")
-                        Controls.ToolTip.visible: hovered
-                        Controls.ToolTip.delay: 600
-                        Controls.ToolTip.text: qsTr("Stopwatch: count up, a tree from 10 minutes")
+                        HelpTip.visible: hovered
+                        HelpTip.text: qsTr("Stopwatch: count up, a tree from 10 minutes")
                         background: Capsule { color: parts.stopwatch ? Colors.focus : Colors.fill3 }
                         contentItem: Item {
                             SystemGlyph {
@@ -407,9 +402,8 @@ Item {
                         visible: parts.timerActive
                         pressScale: 0.94
                         sound: "tap"
-                        Controls.ToolTip.visible: hovered
-                        Controls.ToolTip.delay: 600
-                        Controls.ToolTip.text: qsTr("Quick timer: tap to pause or resume")
+                        HelpTip.visible: hovered
+                        HelpTip.text: qsTr("Quick timer: tap to pause or resume")
                         background: Capsule { color: Colors.orange }
                         contentItem: Item {
                             Row {
@@ -460,9 +454,8 @@ Item {
                         sound: "tap"
                         Accessible.name: qsTr("Deep focus")
                         Accessible.description: parts.deepOn ? qsTr("On") : qsTr("Off")
-                        Controls.ToolTip.visible: hovered
-                        Controls.ToolTip.delay: 600
-                        Controls.ToolTip.text: parts.reviewed
+                        HelpTip.visible: hovered
+                        HelpTip.text: parts.reviewed
                                                ? qsTr("Deep focus: hides the apps and sites on your list while the tree grows")
                                                : qsTr("Look over your Deep focus list first (opens Focus)")
                         background: Capsule { color: parts.deepOn ? Colors.focus : Colors.fill3 }
@@ -611,9 +604,8 @@ Item {
                         pressScale: 0.9
                         sound: "tap"
                         Accessible.name: qsTr("Background sound")
-                        Controls.ToolTip.visible: hovered
-                        Controls.ToolTip.delay: 600
-                        Controls.ToolTip.text: qsTr("Background sound")
+                        HelpTip.visible: hovered
+                        HelpTip.text: qsTr("Background sound")
                         contentItem: Item {
                             SystemGlyph {
                                 anchors.centerIn: parent

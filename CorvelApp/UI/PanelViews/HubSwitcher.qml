@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import Quelby.Kit
 import Quelby.Panel
 import Quelby.PanelViews
@@ -45,9 +44,8 @@ Item {
         pressScale: 1
         sound: "tap"
         Accessible.name: "Customize corvel"
-        ToolTip.visible: hovered
-        ToolTip.delay: 600
-        ToolTip.text: "Customize the corvel"
+        HelpTip.visible: hovered
+        HelpTip.text: "Customize the corvel"
         contentItem: Item {
             SystemGlyph {
                 anchors.centerIn: parent
