@@ -111,8 +111,15 @@ Item {
                 HelpTip.visible: ringDrag.containsMouse && parts.idle && !ringDrag.pressed
                 HelpTip.text: qsTr("Drag around the ring to set the length")
 
+                // The stroke is centred on the frame's circle, so half of it
+                // lies outside the frame: the layer reaches past it.
                 Shape {
-                    anchors.fill: parent
+                    objectName: "ringShape"
+                    readonly property real bleed: 4
+                    x: -bleed
+                    y: -bleed
+                    width: ring.width + 2 * bleed
+                    height: ring.height + 2 * bleed
                     layer.enabled: true
                     layer.samples: 4
                     ShapePath {
@@ -122,7 +129,7 @@ Item {
                         fillColor: "transparent"
                         capStyle: ShapePath.FlatCap
                         joinStyle: ShapePath.MiterJoin
-                        PathAngleArc { centerX: 48; centerY: 48; radiusX: 48; radiusY: 48; startAngle: 0; sweepAngle: 360 }
+                        PathAngleArc { centerX: 52; centerY: 52; radiusX: 48; radiusY: 48; startAngle: 0; sweepAngle: 360 }
                     }
                     ShapePath {
                         id: arc
@@ -137,7 +144,7 @@ Item {
                         fillColor: "transparent"
                         capStyle: ShapePath.RoundCap
                         PathAngleArc {
-                            centerX: 48; centerY: 48; radiusX: 48; radiusY: 48
+                            centerX: 52; centerY: 52; radiusX: 48; radiusY: 48
                             startAngle: -90
                             sweepAngle: 360 * arc.fraction
                         }
