@@ -29,6 +29,8 @@
 
 #include "Platform/AccessibilitySettings.h"
 #include "TempDir.h"
+#include "UI/Kit/Glyphs/IconBitmap.h"
+#include "UI/Kit/KitServices.h"
 #include "UI/Kit/Tokens/A11yState.h"
 #include "UI/Kit/Tokens/Palette.h"
 #include "UI/Kit/Tokens/Typo.h"
@@ -43,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPartsPlugin)
@@ -361,6 +364,63 @@ TEST_F(PanelPartsViews, CompactTwoActivities)
     view.find(QStringLiteral("pieceCountdown"))->setProperty("now", 1'700'000'000.0);
     EXPECT_EQ(prop(view.find(QStringLiteral("pieceCountdown")), "text").toString(), QStringLiteral("5:00"));
     view.save(QStringLiteral("compact-media-and-timer"));
+}
+
+// The closed panel's media wing and the side bubble once drew the grey
+// placeholder although the activity and the media page showed the picture.
+TEST_F(PanelPartsViews, TheMediaWingAndBubbleDrawTheTracksPicture)
+{
+    media.loadDemo();
+    ASSERT_FALSE(media.artworkID().isEmpty());
+    show(CompactActivity::media());
+    QuickView wing(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
+    ASSERT_TRUE(wing.error().isEmpty()) << wing.error().toStdString();
+    const PartPiece leading = pieceOf(wing.find(QStringLiteral("compactLeading")));
+    EXPECT_EQ(leading.kind, PieceKind::Artwork);
+    EXPECT_EQ(leading.image, media.artworkID());
+    EXPECT_FALSE(kit.services->icons().source(media.artworkID()).isNull()) << "the cache can draw it";
+    ASSERT_TRUE(wing.find(QStringLiteral("pieceArtwork")));
+    EXPECT_TRUE(wing.find(QStringLiteral("pieceArtwork"))->property("hasImage").toBool());
+    wing.save(QStringLiteral("compact-media-artwork"));
+
+    show(CompactActivity::timer(), CompactActivity::media());
+    QuickView bubble(*kit.services, QStringLiteral("import Quelby.PanelParts\nSideBubble {}"), withModel());
+    ASSERT_TRUE(bubble.error().isEmpty()) << bubble.error().toStdString();
+    const PartPiece disc = pieceOf(bubble.find(QStringLiteral("bubbleGlyph")));
+    EXPECT_EQ(disc.kind, PieceKind::LogoDisc);
+    EXPECT_EQ(disc.disc, DiscKind::Artwork);
+    EXPECT_EQ(disc.image, media.artworkID());
+    bubble.save(QStringLiteral("bubble-media-artwork"));
+}
+
+// The waveform of a player without a picture once stuck out of the bubble of a short notch.
+TEST_F(PanelPartsViews, TheBubblesWaveformStaysInsideItsCircle)
+{
+    auto shortModel = std::make_unique<CorvelModel>(
+        NotchGeometry{false, QSizeF(190, 24), 756, 982}, features,
+        CorvelModel::Environment{*defaults, [this] { return now; }, sounds.get()});
+    media.setTitle(QStringLiteral("No picture"));
+    media.setPlaying(true);
+    timer.setEndDate(now + 300s);
+    shortModel->forcedCompact = CompactActivity::timer();
+    shortModel->forcedSecondary = CompactActivity::media();
+    shortModel->refresh();
+    QuickView view(
+        *kit.services, QStringLiteral("import Quelby.PanelParts\nSideBubble {}"),
+        {{QStringLiteral("model"), QVariant::fromValue(shortModel.get())}, {QStringLiteral("live"), false}});
+    ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
+    QQuickItem* wave = view.find(QStringLiteral("pieceWaveform"));
+    ASSERT_TRUE(wave);
+    const double side = view.root()->width();
+    ASSERT_LT(side, 23) << "a bubble narrower than the waveform's box";
+    const QRectF drawn = wave->mapRectToItem(view.root(), QRectF(0, 0, wave->width(), wave->height()));
+    const QPointF centre(side / 2, view.root()->height() / 2);
+    for (const QPointF corner :
+         {drawn.topLeft(), drawn.topRight(), drawn.bottomLeft(), drawn.bottomRight()}) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y()).toStdString());
+        EXPECT_LE(std::hypot(corner.x() - centre.x(), corner.y() - centre.y()), side / 2);
+    }
+    view.save(QStringLiteral("bubble-waveform-short-notch"));
 }
 
 TEST_F(PanelPartsViews, SideBubble)
