@@ -85,6 +85,26 @@ QString loadErrors(const QString& body)
     return component.isError() ? component.errorString() : QString();
 }
 
+// Collects the warnings Qt and QML print while it lives.
+class WarningLog {
+public:
+    WarningLog() : m_previous(qInstallMessageHandler(&WarningLog::take)) { lines().clear(); }
+    ~WarningLog() { qInstallMessageHandler(m_previous); }
+    static QStringList& lines()
+    {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            lines().push_back(text);
+    }
+    QtMessageHandler m_previous;
+};
+
 QString fileName(const char* name)
 {
     return QString::fromLatin1(name).replace(QLatin1Char(' '), QLatin1Char('-'));
@@ -519,6 +539,9 @@ TEST_F(PanelPartsViews, AlertBannerTextsAndActions)
         {"agent input", agent, 2, QStringLiteral("Claude needs you. Allow Bash?. needs input"),
          Typo::Style::dataLarge},
     };
+    // A tag that fitted itself to a width made of its own width once looped,
+    // and the logo and agent glyphs were first drawn at size 0 (QFont warned).
+    WarningLog warnings;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         model->alerts().post(row.alert);
@@ -582,6 +605,8 @@ TEST_F(PanelPartsViews, AlertBannerTextsAndActions)
         view.save(QStringLiteral("banner-") + fileName(row.name));
         model->alerts().dismiss(row.alert.id);
     }
+    EXPECT_EQ(WarningLog::lines().join(QLatin1Char('\n')).toStdString(), "")
+        << "the banners draw without a warning";
 }
 
 TEST_F(PanelPartsViews, AlertBannerTapsReachTheModel)
