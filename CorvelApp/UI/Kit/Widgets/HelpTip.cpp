@@ -45,9 +45,14 @@ HelpTipWindow::HelpTipWindow() : m_font(Typo::font(Typo::Style::footnote))
 {
     setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
              Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
-    QSurfaceFormat format = requestedFormat();
-    format.setAlphaBufferSize(8);
-    setFormat(format);
+    // Round corners need transparent pixels only where a compositing manager
+    // blends them; without one the mask cuts the corners, and an opaque window
+    // is drawn straight to the screen.
+    if (CorvelPanel::compositing()) {
+        QSurfaceFormat format = requestedFormat();
+        format.setAlphaBufferSize(8);
+        setFormat(format);
+    }
     setTitle(QStringLiteral("Quelby help"));
 }
 
