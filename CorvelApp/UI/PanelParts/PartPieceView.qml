@@ -117,7 +117,8 @@ Item {
             id: frame
             Artwork {
                 objectName: "pieceArtwork"
-                image: frame.piece.image
+                // The image is named by its identifier in the icon cache.
+                image: Kit.iconSource(frame.piece.image, frame.piece.size)
                 size: frame.piece.size
                 radius: frame.piece.radius
                 width: size

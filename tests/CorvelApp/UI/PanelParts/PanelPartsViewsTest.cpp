@@ -399,8 +399,17 @@ TEST_F(PanelPartsViews, TheMediaWingAndBubbleDrawTheTracksPicture)
     EXPECT_EQ(leading.kind, PieceKind::Artwork);
     EXPECT_EQ(leading.image, media.artworkID());
     EXPECT_FALSE(kit.services->icons().source(media.artworkID()).isNull()) << "the cache can draw it";
-    ASSERT_TRUE(wing.find(QStringLiteral("pieceArtwork")));
-    EXPECT_TRUE(wing.find(QStringLiteral("pieceArtwork"))->property("hasImage").toBool());
+    QQuickItem* artwork = wing.find(QStringLiteral("pieceArtwork"));
+    ASSERT_TRUE(artwork);
+    EXPECT_EQ(artwork->property("image").toUrl(), QUrl(Kit::iconSource(media.artworkID(), 22)))
+        << "drawn from the icon cache";
+    wing.settle(200);
+    // The cover's colours, not the placeholder's grey, at the wing's centre.
+    const QImage drawn = wing.grab();
+    const QPointF centre = artwork->mapToScene(QPointF(11, 11)) * (drawn.width() / wing.window().width());
+    const QColor pixel = drawn.pixelColor(centre.toPoint());
+    EXPECT_GT(std::abs(pixel.red() - pixel.blue()) + std::abs(pixel.red() - pixel.green()), 40)
+        << pixel.name().toStdString();
     wing.save(QStringLiteral("compact-media-artwork"));
 
     show(CompactActivity::timer(), CompactActivity::media());
@@ -410,6 +419,7 @@ TEST_F(PanelPartsViews, TheMediaWingAndBubbleDrawTheTracksPicture)
     EXPECT_EQ(disc.kind, PieceKind::LogoDisc);
     EXPECT_EQ(disc.disc, DiscKind::Artwork);
     EXPECT_EQ(disc.image, media.artworkID());
+    bubble.settle(200);
     bubble.save(QStringLiteral("bubble-media-artwork"));
 }
 
