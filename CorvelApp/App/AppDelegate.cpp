@@ -213,8 +213,12 @@ void AppDelegate::fillMenu(QMenu& menu)
     };
     connect(menu.addAction(tr("Open Quelby")), &QAction::triggered, this, openPanel);
     connect(menu.addAction(tr("Settings\u2026")), &QAction::triggered, this, openPanel);
-    connect(menu.addAction(QIcon::fromTheme(QStringLiteral("preferences-system")), tr("Customize Corvel\u2026")),
-            &QAction::triggered, this, openPanel);
+    connect(
+        menu.addAction(QIcon::fromTheme(QStringLiteral("preferences-system")), tr("Customize Corvel\u2026")),
+        &QAction::triggered, this, [this] {
+            if (m_root)
+                m_root->controller().customize();
+        });
     menu.addSeparator();
     connect(menu.addAction(tr("Account\u2026")), &QAction::triggered, this, [this] {
         if (m_root)

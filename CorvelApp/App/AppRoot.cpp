@@ -12,6 +12,7 @@
 #include "Modules/Garden/GardenHooks.h"
 #include "Modules/System/BluetoothBattery.h"
 #include "Modules/Usage/UsageTracker.h"
+#include "Panel/ControllerRules.h"
 #include "Panel/CorvelController.h"
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
@@ -184,6 +185,9 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     // closes the palette anywhere (Super+Space: most window managers keep
     // Alt+Space for their window menu).
     m_features->command().actions.showPage = [this](CorvelPage page) { m_controller->model().go(page); };
+    m_features->command().actions.customize = [this] {
+        m_controller->model().showMain(QStringLiteral("corvel"));
+    };
     m_hotKeys = makeHotKeys();
     if (m_hotKeys->unavailableReason().isEmpty())
         m_paletteKey = m_hotKeys->add(1, QKeyCombination(Qt::MetaModifier, Qt::Key_Space), [this] {
@@ -233,8 +237,7 @@ void AppRoot::startUsage()
     m_usage->corvelOpen = [controller = QPointer<CorvelController>(m_controller.get())] {
         if (!controller)
             return false;
-        const Presentation::Kind kind = controller->model().presentation().kind();
-        return kind != Presentation::Kind::compact && kind != Presentation::Kind::idle;
+        return ControllerRules::countsAsPanelTime(controller->model().presentation().kind());
     };
     if (m_features->garden().store())
         m_usage->onActive = GardenHooks::activeTime(m_features->garden());

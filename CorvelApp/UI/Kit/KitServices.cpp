@@ -5,6 +5,7 @@
 #include "UI/Kit/Glyphs/IconBitmap.h"
 #include "UI/Kit/Tokens/A11yState.h"
 #include "UI/Kit/Tokens/Motion.h"
+#include "UI/Kit/Widgets/HelpTip.h"
 
 #include <QQmlEngine>
 
@@ -39,6 +40,13 @@ KitServices::~KitServices()
         engine->removeImageProvider(QStringLiteral("iconbitmap"));
     }
     m_accessibility->follow(nullptr);
+}
+
+HelpTipWindow& KitServices::helpTip()
+{
+    if (!m_helpTip)
+        m_helpTip = std::make_unique<HelpTipWindow>();
+    return *m_helpTip;
 }
 
 void KitServices::playCue(const QString& cue) const

@@ -13,6 +13,7 @@
 class A11yState;
 class AccessibilitySettings;
 class Defaults;
+class HelpTipWindow;
 class IconBitmap;
 class Motion;
 class QJSEngine;
@@ -44,6 +45,8 @@ public:
     Motion& motion() const { return *m_motion; }
     IconBitmap& icons() const { return *m_icons; }
     BrandLogo& brandLogo() const { return *m_brands; }
+    // The window of the controls' help texts, made when first asked for.
+    HelpTipWindow& helpTip();
 
     // Plays a sound cue by its raw name ("tap", "open" ...); silent until set.
     void setCuePlayer(std::function<void(const QString&)> player) { m_cuePlayer = std::move(player); }
@@ -63,6 +66,7 @@ private:
     std::unique_ptr<Motion> m_motion;
     std::unique_ptr<IconBitmap> m_icons;
     std::unique_ptr<BrandLogo> m_brands;
+    std::unique_ptr<HelpTipWindow> m_helpTip;
     std::function<void(const QString&)> m_cuePlayer;
     QList<QPointer<QQmlEngine>> m_engines;
 };

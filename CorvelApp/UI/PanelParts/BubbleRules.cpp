@@ -5,6 +5,7 @@
 #include "UI/Kit/Tokens/Palette.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace BubbleRules {
 
@@ -109,6 +110,13 @@ QString label(const CompactActivity& activity, const PartInputs& in)
         break;
     }
     return {};
+}
+
+double glyphScale(const PartPiece& glyph, QSizeF drawn, double side)
+{
+    if (glyph.kind != PieceKind::Waveform || drawn.isEmpty() || side <= 2)
+        return 1;
+    return std::min(1.0, (side - 2) / std::hypot(drawn.width(), drawn.height()));
 }
 
 double timerProgress(const PartInputs& in, PartInputs::TimePoint now)
