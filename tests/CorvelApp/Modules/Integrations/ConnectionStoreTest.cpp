@@ -193,13 +193,25 @@ TEST(ConnectionStore, LockedWhenTheFileOrTheKeyCannotBeHad)
     EXPECT_FALSE(noKey.persist({gmail()}));
     EXPECT_EQ(bytes(file), before);
 
-    // A file that cannot be read: locked the same way.
+}
+
+TEST(ConnectionStore, AnUnreadableFileLocksTheStore)
+{
+    corvel::test::TempDir dir;
+    const auto file = dir / "connections.v1";
+    ConnectionStore writer(file, fixed(3));
+    ASSERT_TRUE(writer.persist({github()}));
+    const QByteArray before = bytes(file);
     ::chmod(file.c_str(), 0);
-    if (::access(file.c_str(), R_OK) != 0) {
-        ConnectionStore unreadable(file, fixed(3));
-        EXPECT_TRUE(unreadable.damaged());
-        EXPECT_FALSE(unreadable.remove(github().id));
+    if (::access(file.c_str(), R_OK) == 0) {
+        ::chmod(file.c_str(), 0600);
+        GTEST_SKIP() << "running as root, which reads any file";
     }
+    ConnectionStore unreadable(file, fixed(3));
+    EXPECT_TRUE(unreadable.damaged());
+    EXPECT_FALSE(unreadable.reconnectNeeded()) << "kept where it is, not set aside";
+    EXPECT_FALSE(unreadable.remove(github().id));
+    EXPECT_FALSE(std::filesystem::exists(dir / "connections.v1.old"));
     ::chmod(file.c_str(), 0600);
     EXPECT_EQ(bytes(file), before);
 }
