@@ -22,6 +22,7 @@ packages=(
   fonts-inter fonts-mplus
   fzf # the yardstick bench/running-costs.sh ranks names beside
   xfce4-notifyd xfconf notification-daemon # Do Not Disturb against real notification servers
+  chromium dex # the sign-in tests' browser, and a launcher that reads autostart entries
   libglib2.0-bin
 )
 
