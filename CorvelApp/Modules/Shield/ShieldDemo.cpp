@@ -80,7 +80,7 @@ std::unique_ptr<ShieldEngine> forThisRun(const std::optional<QString>& variant, 
     // Browsers are reached through an extension that is not part of this
     // build yet: until then no browser is read, and each reads as not running.
     drivers.scripting = std::make_unique<DemoBrowserScripting>();
-    drivers.dnd = std::make_unique<LinuxDndSwitch>(context.own.value_or(QString()));
+    drivers.dnd = std::make_unique<LinuxDndSwitch>(context.own.value_or(QStringLiteral("com.ferrolin.quelby")));
     ShieldEngine::Setup setup;
     setup.store = std::make_unique<ShieldStore>(context.supportDirectory / "shield.json");
     setup.awake = context.awake;
