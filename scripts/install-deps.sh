@@ -22,6 +22,8 @@ packages=(
   fonts-inter fonts-mplus
   fzf # the yardstick bench/running-costs.sh ranks names beside
   libglib2.0-bin
+  libical-dev # the desktop's calendars and task lists
+  gir1.2-ecal-2.0 gir1.2-ical-3.0 # the desktop's calendar library: the tests' fixtures and second reader
 )
 
 missing=()
