@@ -35,6 +35,7 @@
 
 class AppLauncher;
 class CaptureDevices;
+class EventStore;
 class Defaults;
 class LocationSource;
 class Pasteboard;
@@ -97,6 +98,7 @@ public:
         PasteKeys* pasteKeys = nullptr;
         LocationSource* location = nullptr;
         AppLauncher* launcher = nullptr; // starts programs and opens addresses; none: nothing is started
+        EventStore* events = nullptr;    // the desktop's calendars and task lists; none: nothing is read
         // The sound, power, radio, style, session, backlight and desktop services
         // of the system state; all none: it makes this machine's when it starts.
         SystemState::Services system = {};

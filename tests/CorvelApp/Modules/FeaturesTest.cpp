@@ -18,12 +18,16 @@ TEST(Features, ADemonstrationRunWritesNothingAndStartsNoPersona)
     demoRun.accountMode = AccountState::Mode::demo(QStringLiteral("demo"));
     Features demo(demoRun);
     EXPECT_FALSE(demo.keepsFiles());
-    EXPECT_FALSE(demo.plan().planFile());
+    EXPECT_EQ(demo.plan().store(), nullptr) << "no plan book is written";
+    EXPECT_FALSE(demo.planner().persists());
     EXPECT_FALSE(demo.pemble().autoStart());
     EXPECT_EQ(&demo.plan().planner(), &demo.planner()) << "the plan reads the holder's own planner";
 
     Features normal(Features::Environment{devices, dir.path()});
-    EXPECT_EQ(normal.plan().planFile(), dir.path() / "plans.json");
+    ASSERT_NE(normal.plan().store(), nullptr);
+    EXPECT_EQ(normal.plan().store()->file().url(), dir.path() / "plans.json");
+    EXPECT_TRUE(normal.planner().persists());
+    EXPECT_EQ(normal.planner().file(), dir.path() / "planner.json");
     EXPECT_TRUE(normal.pemble().autoStart());
     EXPECT_EQ(normal.pemble().directory(), dir.path() / "pemble");
     EXPECT_EQ(normal.property("media").value<MediaState*>(), &normal.media()) << "views reach the states";
