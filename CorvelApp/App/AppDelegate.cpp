@@ -104,6 +104,8 @@ void AppDelegate::applicationWillTerminate()
     if (m_root) {
         m_root->sampleUsage();
         m_root->features().focus().persistNow();
+        // The planner's last change is on disk before the app goes.
+        m_root->features().planner().flush();
     }
 }
 

@@ -24,6 +24,7 @@ PlannerStore::Setup plannerSetup(const Features::Environment& environment)
     PlannerStore::Setup setup;
     setup.file = environment.supportDirectory / "planner.json";
     setup.persists = environment.keepsFiles;
+    setup.clock = environment.clock;
     return setup;
 }
 
@@ -31,6 +32,7 @@ TasksState::Setup tasksSetup(const Features::Environment& environment)
 {
     TasksState::Setup setup;
     setup.store = environment.events;
+    setup.clock = environment.clock;
     return setup;
 }
 
@@ -40,6 +42,7 @@ NotesState::Setup notesSetup(const Features::Environment& environment)
     setup.file = environment.supportDirectory / "notes.json";
     setup.persists = environment.keepsFiles;
     setup.pasteboard = environment.pasteboard;
+    setup.clock = environment.clock;
     return setup;
 }
 
@@ -130,7 +133,7 @@ Features::Features(const Environment& environment, QObject* parent)
       m_garden(gardenStore(environment), corvel::Calendar::current(), {}, gardenSeed(environment)),
       m_planner(plannerSetup(environment)),
       m_pemble(environment.supportDirectory / "pemble", environment.startsAssistant),
-      m_plan(m_planner, m_tasks, m_focus, planStore(environment))
+      m_plan(m_planner, m_tasks, m_focus, planStore(environment), environment.clock)
 {
     GardenHooks::shareStreak(m_garden, m_focus);
     if (m_garden.store()) {

@@ -31,6 +31,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 class AppLauncher;
@@ -99,6 +100,8 @@ public:
         LocationSource* location = nullptr;
         AppLauncher* launcher = nullptr; // starts programs and opens addresses; none: nothing is started
         EventStore* events = nullptr;    // the desktop's calendars and task lists; none: nothing is read
+        // The planner's, the reminders', the daily plan's and the notes' clock; none: the system clock.
+        std::function<corvel::SysTime()> clock = {};
         // The sound, power, radio, style, session, backlight and desktop services
         // of the system state; all none: it makes this machine's when it starts.
         SystemState::Services system = {};

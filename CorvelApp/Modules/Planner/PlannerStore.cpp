@@ -2,6 +2,7 @@
 
 #include "Base/Logging.h"
 #include "Base/PanelColors.h"
+#include "Base/StoredJson.h"
 #include "Modules/Focus/LenientJson.h"
 
 #include <algorithm>
@@ -182,6 +183,80 @@ void from_json(const Json& json, PlannerStore::Payload& payload)
     payload.tasks = tasks ? lossyTasks(*tasks, DateForm::text) : std::vector<PlannerStore::Task>{};
 }
 
+std::optional<std::string> PlannerStore::storedPayload(const std::vector<Task>& tasks)
+{
+    std::string out;
+    out.reserve(tasks.size() * 520 + 64);
+    StoredJson::Writer w(out, 1);
+    // Keys in sorted order, as the document writer sorts them.
+    w.beginObject();
+    w.key("tasks");
+    w.beginArray();
+    for (const Task& task : tasks) {
+        w.beginObject();
+        if (task.completedAt) {
+            w.key("completedAt");
+            w.date(*task.completedAt);
+        }
+        w.key("created");
+        w.date(task.created);
+        if (task.due) {
+            w.key("due");
+            w.date(*task.due);
+        }
+        w.key("focusSeconds");
+        w.integer(task.focusSeconds);
+        w.key("hasTime");
+        w.boolean(task.hasTime);
+        w.key("id");
+        w.uuid(task.id);
+        if (task.lastCompleted) {
+            w.key("lastCompleted");
+            w.date(*task.lastCompleted);
+        }
+        if (task.link) {
+            w.key("link");
+            w.string(QStringView(*task.link));
+        }
+        w.key("notes");
+        w.string(QStringView(task.notes));
+        w.key("priority");
+        w.integer(task.priority);
+        if (task.recurrence) {
+            w.key("recurrence");
+            w.string(corvel::rawValue(*task.recurrence));
+        }
+        w.key("status");
+        w.string(rawValue(task.status));
+        w.key("subtasks");
+        w.beginArray();
+        for (const Subtask& subtask : task.subtasks) {
+            w.beginObject();
+            w.key("done");
+            w.boolean(subtask.done);
+            w.key("id");
+            w.uuid(subtask.id);
+            w.key("title");
+            w.string(QStringView(subtask.title));
+            w.endObject();
+        }
+        w.endArray();
+        w.key("tags");
+        w.beginArray();
+        for (const QString& tag : task.tags)
+            w.string(QStringView(tag));
+        w.endArray();
+        w.key("title");
+        w.string(QStringView(task.title));
+        w.endObject();
+    }
+    w.endArray();
+    w.endObject();
+    if (!w.ok())
+        return std::nullopt;
+    return out;
+}
+
 std::optional<PlannerStore::Payload> PlannerStore::readLegacy(const std::string& bytes)
 {
     const Json json = Json::parse(bytes, nullptr, false);
@@ -297,6 +372,12 @@ PlannerStore::PlannerStore(Setup setup, QObject* parent)
     else if (m_loadStatus == LoadStatus::unreadable)
         m_readOnlyError = unreadableText;
     m_error = m_readOnlyError;
+    connect(&m_writes, &QueuedWrites::written, this, [this](std::error_code error) {
+        // The list in memory stays either way; the next change tries again.
+        setError(error ? QStringLiteral("Your tasks could not be saved (%1). They are kept until the next try.")
+                             .arg(QString::fromStdString(error.message()))
+                       : QString());
+    });
     // The older form is kept once beside the new one, then replaced by it;
     // a run that keeps no files leaves both as they are.
     if (m_loadStatus == LoadStatus::migrated && m_persists) {
@@ -306,15 +387,27 @@ PlannerStore::PlannerStore(Setup setup, QObject* parent)
     m_doneToday = doneTodayCount(m_tasks, m_clock(), m_calendarSource());
 }
 
+PlannerStore::~PlannerStore()
+{
+    m_writes.flush();
+}
+
 void PlannerStore::save()
 {
     if (m_demo || !m_persists || m_loadStatus == LoadStatus::newer || m_loadStatus == LoadStatus::unreadable)
         return;
-    const std::error_code error = m_file.save(Payload{m_tasks});
-    // The list in memory stays either way; the next change tries again.
-    setError(error ? QStringLiteral("Your tasks could not be saved (%1). They are kept until the next try.")
-                         .arg(QString::fromStdString(error.message()))
-                   : QString());
+    // The writer takes a copy of the list as it is now (the texts are shared, not copied).
+    m_writes.submit([file = m_file, tasks = m_tasks]() -> std::error_code {
+        const std::optional<std::string> payload = storedPayload(tasks);
+        if (!payload)
+            return std::make_error_code(std::errc::illegal_byte_sequence);
+        return file.saveStored(*payload);
+    });
+}
+
+void PlannerStore::flush()
+{
+    m_writes.flush();
 }
 
 void PlannerStore::setError(const QString& error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/QueuedWrites.h"
 #include "Base/VersionedFile.h"
 
 #include <CorvelCore/Calendar.h>
@@ -25,8 +26,11 @@
 // written whole after every change, unless the run keeps no files, the list is
 // a demonstration, or the file came from a newer build (or could not be read)
 // and so must never be written over; `error` then tells the user that changes
-// are not kept. The ordered views (today, upcoming, inbox, board, done today)
-// are computed once per change of the list or of the day. GUI thread only.
+// are not kept. The list is written off the GUI thread, in order, the newest
+// list replacing one still waiting (a list of thousands of tasks takes longer
+// to write than a change should); flush() and the destructor wait for it.
+// The ordered views (today, upcoming, inbox, board, done today) are computed
+// once per change of the list or of the day. GUI thread only.
 class PlannerStore : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -100,6 +104,8 @@ public:
     explicit PlannerStore(Setup setup, QObject* parent = nullptr);
     // A store of the file in a run that keeps files.
     explicit PlannerStore(std::filesystem::path file, QObject* parent = nullptr);
+    // Waits for the last write.
+    ~PlannerStore() override;
 
     static QString title(Status status);
     static QColor color(Status status);
@@ -136,6 +142,8 @@ public:
     void loadDemo();
     // Tells the list's readers again (a new day changes what the views show).
     void republish();
+    // Waits until the list as it is now is on disk (the app quits; tests read the file).
+    void flush();
 
     // MARK: views
 
@@ -164,6 +172,9 @@ public:
     // The document's readers, for the store and its tests: the current form
     // and the bare array of the older form (dates as seconds since 2001).
     static std::optional<Payload> readLegacy(const std::string& bytes);
+    // The payload in the stored form at one level of indent (what save() of
+    // the document writes), straight into text; none when a text is not UTF-8.
+    static std::optional<std::string> storedPayload(const std::vector<Task>& tasks);
 
 Q_SIGNALS:
     void tasksChanged();
@@ -178,6 +189,7 @@ private:
     Task* find(const QUuid& id);
 
     VersionedFile<Payload> m_file;
+    QueuedWrites m_writes;
     bool m_persists;
     Clock m_clock;
     CalendarSource m_calendarSource;

@@ -50,6 +50,7 @@ TEST_F(Planner, EveryFieldSurvivesTheDocument)
     store->add(full);
     store->add(task(QStringLiteral("Bare")));
     EXPECT_EQ(store->loadStatus(), LoadStatus::fresh);
+    store->flush();
 
     auto again = open();
     EXPECT_EQ(again->loadStatus(), LoadStatus::ok);
@@ -59,6 +60,21 @@ TEST_F(Planner, EveryFieldSurvivesTheDocument)
     EXPECT_NE(text.find("\"version\" : 1"), std::string::npos);
     EXPECT_EQ(text.find("\"completedAt\""), std::string::npos);
     EXPECT_NE(text.find("\"lastCompleted\""), std::string::npos);
+
+    // The list is written straight into text: byte for byte the document writer's form.
+    PlannerStore::Task odd = full;
+    odd.title = QStringLiteral("Quotes \" and \\ and / and \u0001 and \u00e9 and \U0001F600");
+    odd.title += QChar(0xD800); // a lone surrogate, as the text field may hand it over
+    odd.notes = QStringLiteral("tab\there\r\nand\bmore\f");
+    odd.completedAt = ny(2025, 3, 7, 9);
+    odd.subtasks = {};
+    odd.tags = {};
+    const PlannerStore::Payload payload{{full, odd, task(QStringLiteral("plain"))}};
+    const fs::path generic = dir.path() / "generic.json";
+    const fs::path stored = dir.path() / "stored.json";
+    ASSERT_FALSE(VersionedFile<PlannerStore::Payload>(generic).save(payload));
+    ASSERT_FALSE(VersionedFile<PlannerStore::Payload>(stored).saveStored(*PlannerStore::storedPayload(payload.tasks)));
+    EXPECT_EQ(slurp(stored), slurp(generic));
 }
 
 TEST_F(Planner, ReadsLeniently)
@@ -107,6 +123,7 @@ TEST_F(Planner, TheOlderFormMovesOnceAndOnlyInRunsThatKeepFiles)
     }
 
     auto store = open();
+    store->flush();
     EXPECT_EQ(store->loadStatus(), LoadStatus::migrated);
     ASSERT_EQ(store->count(), 1);
     const PlannerStore::Task& old = store->tasks()[0];
@@ -117,6 +134,7 @@ TEST_F(Planner, TheOlderFormMovesOnceAndOnlyInRunsThatKeepFiles)
     EXPECT_EQ(open()->loadStatus(), LoadStatus::ok) << "written in the current form at once";
 
     // An existing backup is never replaced.
+    store.reset();
     put(file, "[]");
     put(dir.path() / "planner.legacy.json", "first");
     EXPECT_EQ(open()->loadStatus(), LoadStatus::migrated);
@@ -134,6 +152,7 @@ TEST_F(Planner, ANewerFileIsNeverWrittenAndTheUserIsTold)
     store->add(task(QStringLiteral("a")));
     store->toggleDone(store->tasks()[0].id);
     store->remove(store->tasks()[0].id);
+    store->flush();
     EXPECT_EQ(slurp(file), newer);
     EXPECT_FALSE(store->error().isEmpty());
 }
@@ -151,6 +170,7 @@ TEST_F(Planner, DamagedFileIsSetAsideAndTheFirstChangeWritesANewOne)
     EXPECT_EQ(slurp(aside), "{ not json");
     EXPECT_TRUE(store->error().isEmpty());
     store->add(task(QStringLiteral("fresh start")));
+    store->flush();
     EXPECT_EQ(open()->count(), 1);
 }
 
@@ -160,10 +180,12 @@ TEST_F(Planner, ASaveThatFailsSaysSoAndTheNextOneClearsIt)
     auto store = open();
     put(dir.path() / "blocker", "a file where the folder should be");
     store->add(task(QStringLiteral("kept in memory")));
+    store->flush();
     EXPECT_EQ(store->count(), 1);
     EXPECT_TRUE(store->error().startsWith(QStringLiteral("Your tasks could not be saved"))) << store->error().toStdString();
     fs::remove(dir.path() / "blocker");
     store->add(task(QStringLiteral("second")));
+    store->flush();
     EXPECT_TRUE(store->error().isEmpty());
     EXPECT_EQ(open()->count(), 2);
 }
@@ -226,6 +248,7 @@ TEST_F(Planner, ToggleDoneMovesARepeatingTaskOn)
         EXPECT_FALSE(moved.subtasks[0].done);
         EXPECT_EQ(moved.lastCompleted, now);
         EXPECT_EQ(moved.completedAt, ny(2025, 3, 1)) << "left as it was";
+        store.reset();
         fs::remove(file);
     }
 
@@ -272,6 +295,7 @@ TEST_F(Planner, SetStatusSubtasksAndDelete)
     fs::remove(file);
     QSignalSpy changed(store.get(), &PlannerStore::tasksChanged);
     store->remove(QUuid::createUuid());
+    store->flush();
     EXPECT_TRUE(fs::exists(file));
     EXPECT_EQ(changed.count(), 1);
     PlannerStore::Task unknown = task(QStringLiteral("unknown"));
@@ -288,6 +312,7 @@ TEST_F(Planner, ADemonstrationWritesNothing)
     EXPECT_EQ(store->doneToday(), 2) << "two samples were finished today";
     store->add(task(QStringLiteral("x")));
     store->toggleDone(store->tasks()[0].id);
+    store->flush();
     EXPECT_FALSE(fs::exists(file));
 }
 
