@@ -610,6 +610,9 @@ void CorvelController::timed(const char* label, const std::function<void()>& ste
 void CorvelController::post(CorvelAlert alert)
 {
     alert.created = m_services.clock();
+    if (debug() && m_services.debugLine)
+        m_services.debugLine(QStringLiteral("ALERT kind=") + QString::fromLatin1(CorvelAlert::rawValue(alert.kind).data(), qsizetype(CorvelAlert::rawValue(alert.kind).size())) +
+                             QStringLiteral(" title=") + alert.title);
     m_model->alerts().post(std::move(alert));
 }
 
