@@ -32,6 +32,9 @@ endfunction()
 corvel_install_runtime(LIBEXEC TARGETS corvel-hook)
 corvel_install_runtime(LIB TARGETS CorvelNowPlaying)
 corvel_install_runtime(SHARE FILES "${PROJECT_SOURCE_DIR}/nowplaying/nowplaying.pl")
+# The integration catalog, beside which a user may put "oauth.json".
+install(FILES "${PROJECT_SOURCE_DIR}/CorvelApp/Resources/integrations/catalog.json"
+  DESTINATION "${CORVEL_RUNTIME_SHARE}/integrations")
 
 if(CORVEL_BUILD_APP)
   corvel_install_runtime(BIN TARGETS quelby quelby-gallery)

@@ -21,6 +21,7 @@ packages=(
   xclip libxcb-screensaver0-dev trayer python3-dbus python3-gi
   fonts-inter fonts-mplus
   fzf # the yardstick bench/running-costs.sh ranks names beside
+  chromium dex # the sign-in tests' browser, and a launcher that reads autostart entries
   libglib2.0-bin
   libical-dev # the desktop's calendars and task lists
   gir1.2-ecal-2.0 gir1.2-ical-3.0 # the desktop's calendar library: the tests' fixtures and second reader

@@ -84,10 +84,10 @@ void AppDelegate::applicationDidFinishLaunching()
     connect(m_root.get(), &AppRoot::renderFinished, qApp,
             [](bool ok) { QCoreApplication::exit(ok ? 0 : 1); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
-    // The main window's account section comes with the main window; until then the panel opens.
+    // The main window's account section comes with the main window; until then
+    // "Account…" signs in when signed out, else opens the panel.
     CorvelController& controller = m_root->controller();
-    connect(&controller, &CorvelController::accountWindowRequested, &controller,
-            [&controller] { controller.expand(std::nullopt); });
+    connect(&controller, &CorvelController::accountWindowRequested, m_root.get(), &AppRoot::showAccount);
 
     installDayClock();
     installStatusItem();
@@ -220,14 +220,21 @@ void AppDelegate::fillMenu(QMenu& menu)
     };
     connect(menu.addAction(tr("Open Quelby")), &QAction::triggered, this, openPanel);
     connect(menu.addAction(tr("Settings\u2026")), &QAction::triggered, this, openPanel);
-    connect(menu.addAction(QIcon::fromTheme(QStringLiteral("preferences-system")), tr("Customize Corvel\u2026")),
-            &QAction::triggered, this, openPanel);
+    connect(
+        menu.addAction(QIcon::fromTheme(QStringLiteral("preferences-system")), tr("Customize Corvel\u2026")),
+        &QAction::triggered, this, [this] {
+            if (m_root)
+                m_root->controller().customize();
+        });
     menu.addSeparator();
-    connect(menu.addAction(tr("Account\u2026")), &QAction::triggered, this, openPanel);
+    connect(menu.addAction(tr("Account\u2026")), &QAction::triggered, this, [this] {
+        if (m_root)
+            m_root->showAccount();
+    });
     if (m_root && m_root->features().account().signedIn()) {
         connect(menu.addAction(tr("Sign out")), &QAction::triggered, this, [this] {
             if (m_root)
-                m_root->features().account().setSignedIn(false);
+                m_root->features().account().signOut();
         });
     }
     menu.addSeparator();

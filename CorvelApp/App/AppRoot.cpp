@@ -12,6 +12,7 @@
 #include "Modules/Garden/GardenHooks.h"
 #include "Modules/System/BluetoothBattery.h"
 #include "Modules/Usage/UsageTracker.h"
+#include "Panel/ControllerRules.h"
 #include "Panel/CorvelController.h"
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
@@ -21,6 +22,7 @@
 #include "Platform/DisplayPower.h"
 #include "Platform/IdleTime.h"
 #include "Platform/LinuxEventStore.h"
+#include "Platform/LoginItems.h"
 #include "Platform/LinuxCaptureDevices.h"
 #include "Platform/PasteKeys.h"
 #include "Platform/Pasteboard.h"
@@ -132,7 +134,26 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
         LinuxEventStore::standardSources(),
         [launcher = m_launcher.get()](const QStringList& arguments) { return launcher->start(arguments); });
     states.events = m_events.get();
+    // Opening at login: the desktop's autostart entry, which starts this
+    // program with the argument that marks a start at login. A run that keeps
+    // no files changes nothing of the desktop's.
+    if (m_options.keepsFiles)
+        m_loginItems = std::make_unique<XdgAutostart>(
+            XdgAutostart::standardConfigHome(),
+            QGuiApplication::desktopFileName().isEmpty() ? QStringLiteral("com.ferrolin.quelby")
+                                                         : QGuiApplication::desktopFileName(),
+            QStringList{QCoreApplication::applicationFilePath(), QLatin1String(LoginItem::launchArgument)});
+    states.loginItems = m_loginItems.get();
+    if (LaunchTrace::enabled())
+        states.traceMark = [](const QString& label) { LaunchTrace::mark(label.toStdString()); };
     m_features = std::make_unique<Features>(states);
+    m_features->loginItem().refresh();
+    // The first sign-in turns opening at login on, unless the user chose already.
+    connect(&m_features->account(), &AccountState::signedInByUser, &m_features->loginItem(),
+            &LoginItem::applyDefaultAfterFirstSignIn);
+    // The connected services of a real account (a demonstration or a picture has none).
+    if (m_options.keepsFiles && !o.demo && !m_options.render && !m_features->account().mode().isFake())
+        m_features->configureIntegrations();
     // Coding agents' hook events, live (a demonstration or a picture shows its own).
     if (!o.demo && !m_options.render)
         m_features->agents().startReceiver(corvel::CorvelPaths::socketPath());
@@ -182,6 +203,9 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     // closes the palette anywhere (Super+Space: most window managers keep
     // Alt+Space for their window menu).
     m_features->command().actions.showPage = [this](CorvelPage page) { m_controller->model().go(page); };
+    m_features->command().actions.customize = [this] {
+        m_controller->model().showMain(QStringLiteral("corvel"));
+    };
     m_hotKeys = makeHotKeys();
     if (m_hotKeys->unavailableReason().isEmpty())
         m_paletteKey = m_hotKeys->add(1, QKeyCombination(Qt::MetaModifier, Qt::Key_Space), [this] {
@@ -233,8 +257,7 @@ void AppRoot::startUsage()
     m_usage->corvelOpen = [controller = QPointer<CorvelController>(m_controller.get())] {
         if (!controller)
             return false;
-        const Presentation::Kind kind = controller->model().presentation().kind();
-        return kind != Presentation::Kind::compact && kind != Presentation::Kind::idle;
+        return ControllerRules::countsAsPanelTime(controller->model().presentation().kind());
     };
     if (m_features->garden().store())
         m_usage->onActive = GardenHooks::activeTime(m_features->garden());
@@ -264,6 +287,16 @@ void AppRoot::followCalendarFiles()
         if (key == QLatin1String("calendar.files"))
             apply();
     });
+}
+
+void AppRoot::showAccount()
+{
+    AccountState& account = m_features->account();
+    if (!account.signedIn() && account.signInAvailable() && !account.signingIn() && !account.mode().isFake()) {
+        account.signIn();
+        return;
+    }
+    m_controller->expand(std::nullopt);
 }
 
 void AppRoot::sampleUsage()

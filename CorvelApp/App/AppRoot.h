@@ -29,6 +29,7 @@ class HotKey;
 class HotKeys;
 class IdleTime;
 class KitServices;
+class LoginItems;
 class Pasteboard;
 class PasteKeys;
 class PanelRender;
@@ -79,6 +80,10 @@ public:
     UsageTracker& usage() { return *m_usage; }
     // A last usage sample, as the app quits (only when the tracker runs).
     void sampleUsage();
+    // The status menu's "Account…": the main window's account section once
+    // there is one; until then a sign-in when signed out (and sign-in is set
+    // up), else the panel.
+    void showAccount();
 
 Q_SIGNALS:
     // The "--render=" picture was written (or could not be); such a run ends then.
@@ -108,6 +113,7 @@ private:
     std::unique_ptr<BluetoothBattery> m_bluetoothBattery;
     std::unique_ptr<AppLauncher> m_launcher;
     std::unique_ptr<EventStore> m_events;
+    std::unique_ptr<LoginItems> m_loginItems;
     std::unique_ptr<Features> m_features;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<GlobalInput> m_input;

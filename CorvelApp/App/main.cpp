@@ -7,6 +7,7 @@
 #include "App/SingleInstance.h"
 #include "Base/DevArgs.h"
 #include "Base/LaunchOptions.h"
+#include "Modules/Account/LoginItem.h"
 #include "Platform/QuitSignals.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
     }
     // The skip flags count in an installed copy too, so they come from the raw arguments.
     SingleInstance::enforce(DevArgs::raw());
+    // So does the autostart entry's mark of a start at login.
+    options.loginLaunch = options.loginLaunch || DevArgs::flag(DevArgs::raw(), LoginItem::launchArgument);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelby"));

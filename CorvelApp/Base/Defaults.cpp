@@ -256,6 +256,15 @@ void Defaults::setData(const QString& key, const QByteArray& value)
 
 void Defaults::remove(const QString& key) { store(key, std::nullopt); }
 
+void Defaults::removeAll()
+{
+    QStringList keys;
+    for (const auto& [key, value] : m_values.items())
+        keys.append(QString::fromStdString(key));
+    for (const QString& key : keys)
+        remove(key);
+}
+
 void Defaults::scheduleSave()
 {
     m_dirty = true;

@@ -71,6 +71,8 @@ public:
     void setStringList(const QString& key, const QStringList& value);
     void setData(const QString& key, const QByteArray& value);
     void remove(const QString& key);
+    // Forgets every value (erasing the user's data); each key changes once.
+    void removeAll();
 
     // Writes pending changes now (the folder 0700, the file 0600, atomically).
     // False when nothing was written: a failed write, or a file that could not

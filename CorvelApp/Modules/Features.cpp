@@ -5,6 +5,8 @@
 #include "Modules/Focus/AmbientPlayer.h"
 #include "Modules/Garden/GardenHooks.h"
 #include "Modules/Planner/PlanBook.h"
+#include "Platform/AppLauncher.h"
+#include "Platform/LoginItems.h"
 #include "Platform/QtAudioOutput.h"
 
 #include <CorvelCore/AgentRegistry.h>
@@ -111,6 +113,42 @@ ClipboardState::Setup clipboardSetup(const Features::Environment& environment, D
     return setup;
 }
 
+AccountState::Setup accountSetup(const Features::Environment& environment, const Defaults& defaults)
+{
+    AccountState::Setup setup;
+    setup.mode = environment.accountMode;
+    setup.supportDirectory = environment.supportDirectory;
+    setup.keepsFiles = environment.keepsFiles;
+    setup.defaults = &defaults;
+    if (AppLauncher* launcher = environment.launcher)
+        setup.openBrowser = [launcher](const QUrl& url) { launcher->openUrl(url); };
+    if (SoundKit* sounds = environment.sounds)
+        setup.successCue = [sounds] { sounds->play(SoundKit::Cue::success); };
+    setup.traceMark = environment.traceMark;
+    return setup;
+}
+
+LoginItems& loginItemsOf(const Features::Environment& environment, std::unique_ptr<LoginItems>& own)
+{
+    if (environment.loginItems)
+        return *environment.loginItems;
+    if (!own)
+        own = std::make_unique<DemoLoginItems>();
+    return *own;
+}
+
+IntegrationsHub::Environment hubEnvironment(const Features::Environment& environment, const Defaults& defaults)
+{
+    IntegrationsHub::Environment hub;
+    hub.supportDirectory = environment.supportDirectory;
+    if (environment.connectionsFile)
+        hub.connectionsFile = *environment.connectionsFile;
+    hub.defaults = &defaults;
+    if (AppLauncher* launcher = environment.launcher)
+        hub.openBrowser = [launcher](const QUrl& url) { launcher->openUrl(url); };
+    return hub;
+}
+
 WeatherState::Setup weatherSetup(const Features::Environment& environment, Defaults& defaults)
 {
     WeatherState::Setup setup;
@@ -122,7 +160,10 @@ WeatherState::Setup weatherSetup(const Features::Environment& environment, Defau
 } // namespace
 
 Features::Features(const Environment& environment, QObject* parent)
-    : QObject(parent), m_keepsFiles(environment.keepsFiles), m_account(environment.accountMode),
+    : QObject(parent), m_keepsFiles(environment.keepsFiles),
+      m_account(accountSetup(environment, defaultsOf(environment, m_ownDefaults))),
+      m_loginItem(loginItemsOf(environment, m_ownLoginItems), defaultsOf(environment, m_ownDefaults)),
+      m_integrations(hubEnvironment(environment, defaultsOf(environment, m_ownDefaults))),
       m_system(environment.system, nullptr), m_timer(timerSetup(environment)), m_hub(m_apps),
       m_shelf(shelfSetup(environment, defaultsOf(environment, m_ownDefaults))),
       m_clipboard(clipboardSetup(environment, defaultsOf(environment, m_ownDefaults))),
@@ -162,3 +203,12 @@ Features::Features(const Environment& environment, QObject* parent)
 }
 
 Features::~Features() = default;
+
+IntegrationsState& Features::configureIntegrations()
+{
+    const bool made = !m_integrations.state();
+    IntegrationsState& state = m_integrations.configure();
+    if (made)
+        Q_EMIT integrationsChanged();
+    return state;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Modules/Account/AccountState.h"
+#include "Modules/Account/LoginItem.h"
 #include "Modules/Apps/AppIcons.h"
 #include "Modules/Agents/AgentsState.h"
 #include "Modules/Apps/AppsState.h"
@@ -11,6 +12,7 @@
 #include "Modules/Focus/FocusSession.h"
 #include "Modules/Garden/GardenState.h"
 #include "Modules/Integrations/CalendarNext.h"
+#include "Modules/Integrations/IntegrationsState.h"
 #include "Modules/Mail/MailState.h"
 #include "Modules/Media/MediaState.h"
 #include "Modules/Notes/NotesState.h"
@@ -39,6 +41,7 @@ class CaptureDevices;
 class EventStore;
 class Defaults;
 class LocationSource;
+class LoginItems;
 class Pasteboard;
 class PasteKeys;
 class PowerGate;
@@ -63,6 +66,8 @@ class Features : public QObject {
     Q_PROPERTY(DailyPlanState* plan READ planObject CONSTANT FINAL)
     Q_PROPERTY(FocusSession* focus READ focusObject CONSTANT FINAL)
     Q_PROPERTY(GardenState* garden READ gardenObject CONSTANT FINAL)
+    Q_PROPERTY(IntegrationsState* integrations READ integrationsObject NOTIFY integrationsChanged FINAL)
+    Q_PROPERTY(LoginItem* loginItem READ loginItemObject CONSTANT FINAL)
     Q_PROPERTY(MailState* mail READ mailObject CONSTANT FINAL)
     Q_PROPERTY(MediaState* media READ mediaObject CONSTANT FINAL)
     Q_PROPERTY(NotesState* notes READ notesObject CONSTANT FINAL)
@@ -102,6 +107,12 @@ public:
         EventStore* events = nullptr;    // the desktop's calendars and task lists; none: nothing is read
         // The planner's, the reminders', the daily plan's and the notes' clock; none: the system clock.
         std::function<corvel::SysTime()> clock = {};
+        // Opening at login; none: a login item in memory.
+        LoginItems* loginItems = nullptr;
+        // The sealed connections; none: "Quelby/connections.v1" in the data folder.
+        std::optional<std::filesystem::path> connectionsFile = {};
+        // Start-up trace marks ("account restored ...").
+        std::function<void(const QString&)> traceMark = {};
         // The sound, power, radio, style, session, backlight and desktop services
         // of the system state; all none: it makes this machine's when it starts.
         SystemState::Services system = {};
@@ -112,6 +123,12 @@ public:
 
     bool keepsFiles() const { return m_keepsFiles; }
 
+    // The connected services: none until the app sets them up (not in
+    // demonstration runs), then one for the rest of the run.
+    IntegrationsState* integrations() const { return m_integrations.state(); }
+    IntegrationsState& configureIntegrations();
+    IntegrationsHub& integrationsHub() { return m_integrations; }
+
     AccountState& account() { return m_account; }
     AgentsState& agents() { return m_agents; }
     AppsState& apps() { return m_apps; }
@@ -120,6 +137,7 @@ public:
     CalendarNext& calendar() { return m_calendar; }
     ClipboardState& clipboard() { return m_clipboard; }
     CommandState& command() { return m_command; }
+    LoginItem& loginItem() { return m_loginItem; }
     DailyPlanState& plan() { return m_plan; }
     FocusSession& focus() { return m_focus; }
     GardenState& garden() { return m_garden; }
@@ -151,6 +169,9 @@ public:
     const TimerState& timer() const { return m_timer; }
     const VoiceState& voice() const { return m_voice; }
 
+Q_SIGNALS:
+    void integrationsChanged();
+
 private:
     AccountState* accountObject() { return &m_account; }
     AgentsState* agentsObject() { return &m_agents; }
@@ -162,6 +183,8 @@ private:
     DailyPlanState* planObject() { return &m_plan; }
     FocusSession* focusObject() { return &m_focus; }
     GardenState* gardenObject() { return &m_garden; }
+    IntegrationsState* integrationsObject() { return m_integrations.state(); }
+    LoginItem* loginItemObject() { return &m_loginItem; }
     MailState* mailObject() { return &m_mail; }
     MediaState* mediaObject() { return &m_media; }
     NotesState* notesObject() { return &m_notes; }
@@ -180,8 +203,11 @@ private:
 
     bool m_keepsFiles;
     std::unique_ptr<Defaults> m_ownDefaults; // without the app's store
+    std::unique_ptr<LoginItems> m_ownLoginItems; // without the desktop's
     AppIcons m_icons;
     AccountState m_account;
+    LoginItem m_loginItem;
+    IntegrationsHub m_integrations;
     MediaState m_media;
     SystemState m_system;
     AgentsState m_agents;

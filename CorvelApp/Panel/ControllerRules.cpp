@@ -10,6 +10,12 @@ bool isResting(Presentation::Kind kind)
     return kind == Presentation::Kind::compact || kind == Presentation::Kind::idle;
 }
 
+bool countsAsPanelTime(Presentation::Kind kind)
+{
+    return kind == Presentation::Kind::activity || kind == Presentation::Kind::alert ||
+           kind == Presentation::Kind::hub;
+}
+
 QRectF hotRect(const NotchGeometry& geometry, const CorvelLayout& layout, bool resting)
 {
     const double w = layout.width + 2 * layout.shoulder + (resting ? 20 : 28);

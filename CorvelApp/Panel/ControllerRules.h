@@ -27,6 +27,11 @@ namespace ControllerRules {
 // Compact and idle: the panel rests and lets every click through.
 bool isResting(Presentation::Kind kind);
 
+// Whether the usage ledger counts the time as time with the panel open: an
+// opened activity, an alert or a page; not the closed panel, nor the palette,
+// the voice view or the sign-in view.
+bool countsAsPanelTime(Presentation::Kind kind);
+
 // The rectangle around the notch that counts as "on the panel" for the
 // current shape: the body with its shoulders and a margin, hanging from the
 // top edge and reaching 4 points above it.

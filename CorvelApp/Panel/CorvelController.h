@@ -96,6 +96,10 @@ public:
     void expand(std::optional<CorvelPage> page);
     void collapse();
     void openCommand();
+    // "Customize Corvel…": the main window's customization section; while
+    // there is none, the panel opens again on the page it showed last (the
+    // click that chose the item may have closed it).
+    void customize();
     void closeCommand(bool keepOpen);
     void expandActivity(const CompactActivity& activity);
     void openActivity(const std::optional<CompactActivity>& activity);

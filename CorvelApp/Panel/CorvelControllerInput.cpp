@@ -37,11 +37,15 @@ const char* modeName(Kind kind)
     }
 }
 
-// Whether text is being typed in the window: its focused item edits text.
+// Whether text is being typed in the window: its focused item edits text and
+// is on screen. A hidden field keeps the focus it had (the palette's field
+// after the palette closed, a page's field on another page) and gets it back
+// whenever a click activates the window; it edits nothing.
 bool editingText(const QQuickWindow& window)
 {
     const QQuickItem* item = window.activeFocusItem();
-    return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
+    return item && item->isVisible() &&
+           (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
 }
 
 } // namespace
@@ -126,6 +130,12 @@ void CorvelController::openCommand()
         m_services.debugLine(QLatin1String("COMMAND open key=") + QLatin1String(key ? "true" : "false"));
     }
     tick();
+}
+
+void CorvelController::customize()
+{
+    if (!m_model->showMain(QStringLiteral("corvel")))
+        expand(m_model->page());
 }
 
 void CorvelController::closeCommand(bool keepOpen)

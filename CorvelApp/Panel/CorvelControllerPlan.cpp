@@ -108,18 +108,7 @@ void CorvelController::installPlanTriggers(UsageTracker* tracker, DayClock* dayC
             c.planEvent(PlanEvent::launch);
         });
     };
-    AccountState& account = m_features.account();
-    if (account.restoring()) {
-        auto* once = new QObject(this);
-        connect(&account, &AccountState::restoringChanged, once, [once, signInStep, &account] {
-            if (account.restoring())
-                return;
-            once->deleteLater();
-            signInStep();
-        });
-    } else {
-        signInStep();
-    }
+    m_features.account().whenRestored(signInStep);
 
     if (dayClock)
         connect(dayClock, &DayClock::dayChanged, this, [this] { later([this] { planEvent(PlanEvent::dayChanged); }); });

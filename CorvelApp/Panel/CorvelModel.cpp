@@ -39,6 +39,11 @@ CorvelModel::CorvelModel(const NotchGeometry& geometry, Features& features, Envi
     connect(&features.account(), &AccountState::needsSignInChanged, this, &CorvelModel::refresh,
             Qt::QueuedConnection);
     connect(&m_alerts, &AlertQueue::shown, this, &CorvelModel::playSound);
+    // The open palette is as tall as its rows: a new list resizes it with the rows' own curve.
+    connect(&features.command(), &CommandState::resultsChanged, this, [this] {
+        if (m_presentation.kind() == Presentation::Kind::command)
+            apply(Change::snappy);
+    });
 }
 
 CorvelModel::~CorvelModel() = default;
@@ -128,6 +133,14 @@ void CorvelModel::apply(Change change, const std::function<void()>& body)
     // animations by now, and a later change that nobody animated morphs.
     if (assignIfChanged(m_change, Change::morph))
         Q_EMIT changeChanged();
+}
+
+bool CorvelModel::showMain(const QString& section)
+{
+    if (!mainSections)
+        return false;
+    mainSections(section);
+    return true;
 }
 
 void CorvelModel::go(CorvelPage page)

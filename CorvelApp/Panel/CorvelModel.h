@@ -121,6 +121,12 @@ public:
     Q_INVOKABLE void requestExpand() { Q_EMIT expandRequested(); }
     Q_INVOKABLE void requestCommand() { Q_EMIT commandRequested(); }
     Q_INVOKABLE void requestCollapse() { Q_EMIT collapseRequested(); }
+    // Opens a section of the main window ("corvel", "settings" ...) through
+    // `mainSections`; false, changing nothing, while nobody set it (there is
+    // no main window yet), so a caller keeps the panel where the user is.
+    Q_INVOKABLE bool showMain(const QString& section);
+    // Set by whoever owns the main window.
+    std::function<void(const QString& section)> mainSections;
     void openHub(std::optional<CorvelPage> page) { Q_EMIT hubRequested(page); }
     Q_INVOKABLE void openHub(PanelPage::Value page) { openHub(ViewEnums::page(page)); }
     void pressAlertAction(const CorvelAlert& alert, int action) { Q_EMIT alertActionPressed(alert, action); }

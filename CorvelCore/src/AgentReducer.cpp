@@ -177,6 +177,10 @@ std::optional<AgentTransition> apply(std::string_view source, const Json& payloa
         session.tool.reset();
         if (auto last = clip(string(event, "last_assistant_message"), 140))
             session.message = std::move(last);
+        else if (from != AgentStatus::done)
+            // What the run said before it ended (a question since answered, a
+            // notice) is not how it finished; a repeated Stop keeps its text.
+            session.message.reset();
     } else {
         return std::nullopt;
     }

@@ -73,6 +73,32 @@ TEST_F(Reducer, StatusTransitions)
     EXPECT_EQ(s.project(), "proj");
 }
 
+// A finished run once kept the permission question it had asked as its
+// state ("Claude needs your permission to use Bash").
+TEST_F(Reducer, AStopWithoutClosingTextDropsTheAnsweredQuestion)
+{
+    const json question = {{"notification_type", "permission_prompt"},
+                           {"message", "Claude needs your permission to use Bash"}};
+    apply(event("UserPromptSubmit"));
+    apply(event("Notification", "s1", question));
+    apply(event("PostToolUse", "s1", {{"tool_name", "Bash"}}));
+    apply(event("Stop"));
+    EXPECT_EQ(sessions.at("s1").status, AgentStatus::done);
+    EXPECT_EQ(sessions.at("s1").message, std::nullopt) << "answered, then finished";
+
+    // Denied: the run stops straight from the question.
+    apply(event("UserPromptSubmit"));
+    apply(event("Notification", "s1", question));
+    apply(event("Stop"));
+    EXPECT_EQ(sessions.at("s1").message, std::nullopt);
+
+    // The closing text of a finished run survives a repeated Stop.
+    apply(event("UserPromptSubmit"));
+    apply(event("Stop", "s1", {{"last_assistant_message", "All done"}}));
+    apply(event("Stop"));
+    EXPECT_EQ(sessions.at("s1").message, "All done");
+}
+
 TEST_F(Reducer, NotificationRules)
 {
     struct Case {

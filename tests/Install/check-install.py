@@ -27,6 +27,7 @@ def expected_files(datarootdir):
         'libexec/quelby/corvel-hook',
         'lib/quelby/libCorvelNowPlaying.so',
         'share/quelby/nowplaying.pl',
+        'share/quelby/integrations/catalog.json',
         f'{datarootdir}/applications/{APP_ID}.desktop',
         f'{datarootdir}/icons/hicolor/scalable/apps/{APP_ID}.svg',
     }

@@ -5,6 +5,9 @@
 
 #include "TempDir.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 namespace corvel::test {
 
 // Every feature state of the app in a temporary support folder, with
@@ -13,6 +16,15 @@ namespace corvel::test {
 // model and views the fixture makes of them.
 class FeatureFixture {
 protected:
+    // The account's launch-time restore (a read of the empty vault) is over
+    // before a test begins, so it changes nothing under the test.
+    FeatureFixture()
+    {
+        const QDeadlineTimer deadline(5000);
+        while (account.restoring() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+
     TempDir dir;
     // Claude Code's settings file, which the palette reads: none, in the test's folder.
     ScopedEnv claudeSettings{"CORVEL_CLAUDE_SETTINGS", (dir.path() / "claude-settings.json").string()};

@@ -17,13 +17,15 @@ namespace corvel::test {
 
 namespace {
 
-KitServices::Setup testSetup(AccessibilitySettings& settings)
+KitServices::Setup testSetup(AccessibilitySettings& settings, const std::filesystem::path& logoCache)
 {
     const QByteArray slow = qgetenv("CORVEL_SLOWMO");
     KitServices::Setup setup;
     setup.slowMotion = MotionFactor::slowMotion(
         {}, slow.isNull() ? std::nullopt : std::optional<std::string>(slow.toStdString()));
     setup.accessibility = &settings;
+    setup.brands.cacheFolder = logoCache;
+    setup.brands.fetcher = [](const QUrl&, std::function<void(std::optional<QByteArray>)> done) { done(std::nullopt); };
     return setup;
 }
 
@@ -31,7 +33,7 @@ KitServices::Setup testSetup(AccessibilitySettings& settings)
 
 TestKit::TestKit()
     : settings(std::make_unique<FixedAccessibilitySettings>()),
-      services(std::make_unique<KitServices>(testSetup(*settings)))
+      services(std::make_unique<KitServices>(testSetup(*settings, logoCache.path())))
 {}
 
 TestKit::~TestKit() = default;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "TempDir.h"
+
 #include <memory>
 
 class FixedAccessibilitySettings;
@@ -16,10 +18,12 @@ class KitServices;
 namespace corvel::test {
 
 // A design kit for tests: accessibility switches the test sets (all off at
-// first) and the slow-motion factor of CORVEL_SLOWMO.
+// first), the slow-motion factor of CORVEL_SLOWMO, and brand logos that are
+// never fetched and cached only in a folder of the kit's own.
 struct TestKit {
     TestKit();
     ~TestKit();
+    TempDir logoCache;
     std::unique_ptr<FixedAccessibilitySettings> settings;
     std::unique_ptr<KitServices> services;
 };

@@ -1,25 +1,52 @@
 #pragma once
 
 #include "Base/Published.h"
+#include "Base/SecretVault.h"
+#include "Modules/Account/AccountUser.h"
+#include "Modules/Account/GoogleOAuth.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 #include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
+#include <qcoro/qcorotask.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 
-// The signed-in account. Fields only for now: sign-in, the sealed session and
-// its restore come with the account feature.
+class Defaults;
+
+// The account service's base address: "QUELBY_API" without surrounding
+// blanks and one trailing slash, else the default.
+namespace AccountAPI {
+QUrl base();
+QUrl base(const std::optional<QString>& environment);
+} // namespace AccountAPI
+
+// Who is signed in. The user signs in with Google in the browser; the refresh
+// token and the profile are kept sealed in the vault ("account.v1",
+// "account-profile.v1", purpose "account"), restored at every launch and
+// forgotten (and the grant revoked) at sign-out. A build whose Google client
+// is not configured can never sign anyone in, so its account never asks for
+// a sign-in: nothing local is ever locked behind one. GUI thread only.
 class AccountState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Feature states are made by the app.")
-    Q_PROPERTY(bool signedIn READ signedIn WRITE setSignedIn NOTIFY signedInChanged FINAL)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged FINAL)
+    Q_PROPERTY(AccountUser user READ userValue NOTIFY userChanged FINAL)
     Q_PROPERTY(bool needsSignIn READ needsSignIn WRITE setNeedsSignIn NOTIFY needsSignInChanged FINAL)
-    Q_PROPERTY(bool restoring READ restoring WRITE setRestoring NOTIFY restoringChanged FINAL)
+    Q_PROPERTY(bool restoring READ restoring NOTIFY restoringChanged FINAL)
+    Q_PROPERTY(bool signingIn READ signingIn NOTIFY signingInChanged FINAL)
     Q_PROPERTY(std::optional<QString> error READ error WRITE setError NOTIFY errorChanged FINAL)
+    Q_PROPERTY(bool signInAvailable READ signInAvailable NOTIFY signInAvailableChanged FINAL)
 public:
-    // A named demonstration account (no network), or the real one.
+    // A named demonstration account (no network, no vault), or the real one.
+    // The fixtures: "signedout", "waiting" (a sign-in under way), anything
+    // else a signed-in demonstration user.
     struct Mode {
         std::optional<QString> fake;
 
@@ -29,51 +56,117 @@ public:
         bool operator==(const Mode&) const = default;
     };
 
-    explicit AccountState(Mode mode = Mode::live(), QObject* parent = nullptr) : QObject(parent), m_mode(mode) {}
+    struct Setup {
+        Mode mode = Mode::live();
+        // Holds "device-id" and the vault folder.
+        std::filesystem::path supportDirectory;
+        // False in runs that write nothing: the account then lives for the
+        // run only (no "device-id", nothing written to or removed from the vault).
+        bool keepsFiles = true;
+        // None: the vault in the support folder with this machine's identity.
+        std::optional<SecretVault> vault;
+        // None: a client of its own on the standard Google addresses, with
+        // the client settings found in the environment, `defaults`, the
+        // catalog folder or the build.
+        GoogleOAuth* google = nullptr;
+        const Defaults* defaults = nullptr;
+        // Opens the consent page in the user's browser.
+        std::function<void(const QUrl&)> openBrowser;
+        std::function<void()> successCue;
+        std::function<void(const QString&)> traceMark;
+    };
+
+    explicit AccountState(Setup setup, QObject* parent = nullptr);
+    ~AccountState() override;
+
+    // The last consent page the account's own browser opener opened (the
+    // onboarding offers it again).
+    static QUrl lastAuthURL();
+    static inline const QString demoEmail = QStringLiteral("you@example.com");
 
     Mode mode() const { return m_mode; }
+    const QUrl& apiBase() const { return m_apiBase; }
+    const QString& deviceUID() const { return m_deviceUID; }
+    GoogleOAuth& google() { return *m_google; }
+    const SecretVault& vault() const { return m_vault; }
 
     bool signedIn() const { return m_signedIn; }
-    void setSignedIn(bool signedIn)
-    {
-        if (assignIfChanged(m_signedIn, signedIn))
-            Q_EMIT signedInChanged();
-    }
-
-    // The app requires the user to sign in.
+    const std::optional<AccountUser>& user() const { return m_user; }
+    AccountUser userValue() const { return m_user.value_or(AccountUser{}); }
+    // The views should offer a sign-in (never in a build that cannot sign in).
     bool needsSignIn() const { return m_needsSignIn; }
-    void setNeedsSignIn(bool needs)
-    {
-        if (assignIfChanged(m_needsSignIn, needs))
-            Q_EMIT needsSignInChanged();
-    }
-
-    // The stored session is being restored at start.
+    void setNeedsSignIn(bool needs);
     bool restoring() const { return m_restoring; }
-    void setRestoring(bool restoring)
-    {
-        if (assignIfChanged(m_restoring, restoring))
-            Q_EMIT restoringChanged();
-    }
-
+    bool signingIn() const { return m_signingIn; }
     // The last sign-in problem, for the user.
-    std::optional<QString> error() const { return m_error; }
-    void setError(const std::optional<QString>& error)
-    {
-        if (assignIfChanged(m_error, error))
-            Q_EMIT errorChanged();
-    }
+    const std::optional<QString>& error() const { return m_error; }
+    void setError(const std::optional<QString>& error);
+    // A Google client is configured, so signing in can work.
+    bool signInAvailable() const { return m_signInAvailable; }
+
+    // Callbacks to run once the launch-time restore is over (at once when it is).
+    void whenRestored(std::function<void()> callback);
+
+    Q_INVOKABLE void signIn();
+    Q_INVOKABLE void signOut();
+    Q_INVOKABLE void cancelSignIn();
+    // Makes this refresh token and user the signed-in account and stores them.
+    void adopt(const QString& refresh, const AccountUser& user);
+    // The current refresh token, for the status menu's sign-out.
+    const std::optional<QString>& refreshToken() const { return m_refreshToken; }
+
+    // The installation's identifier in `supportDirectory`/"device-id", made
+    // and stored on first use.
+    static QString loadDeviceUID(const std::filesystem::path& supportDirectory, bool store = true);
 
 Q_SIGNALS:
     void signedInChanged();
+    void userChanged();
     void needsSignInChanged();
     void restoringChanged();
+    void signingInChanged();
     void errorChanged();
+    void signInAvailableChanged();
+    // A browser sign-in (not a restore) made the user signed in.
+    void signedInByUser();
 
 private:
+    void loadFake(const QString& fixture);
+    QCoro::Task<void> restore();
+    void finishRestore(const std::optional<QString>& token, const std::optional<QString>& profile);
+    QCoro::Task<void> runSignIn(quint64 generation, std::shared_ptr<OAuthCancel> cancel);
+    void clearLocal();
+    void abandonSignIn();
+    void refreshAvailability();
+
+    void setSignedIn(bool signedIn);
+    void setUser(const std::optional<AccountUser>& user);
+    void setRestoring(bool restoring);
+    void setSigningIn(bool signingIn);
+
     Mode m_mode;
+    bool m_keepsFiles;
+    QUrl m_apiBase;
+    QString m_deviceUID;
+    SecretVault m_vault;
+    std::unique_ptr<GoogleOAuth> m_ownGoogle;
+    GoogleOAuth* m_google;
+    std::function<void()> m_successCue;
+    std::function<void(const QString&)> m_traceMark;
+
     bool m_signedIn = false;
-    bool m_needsSignIn = false;
+    std::optional<AccountUser> m_user;
+    bool m_needsSignIn = true;
     bool m_restoring = false;
+    bool m_signingIn = false;
     std::optional<QString> m_error;
+    bool m_signInAvailable = false;
+
+    std::optional<QString> m_refreshToken;
+    std::vector<std::function<void()>> m_restoreWaiters;
+    // Each sign-in gets a number; cancelling or signing out moves the current
+    // number on, so a sign-in that answers late can never adopt anything.
+    quint64 m_generation = 0;
+    quint64 m_running = 0; // the sign-in whose end clears signingIn
+    std::shared_ptr<OAuthCancel> m_cancel;
 };

@@ -5,6 +5,7 @@
 #include "UI/Kit/Glyphs/IconBitmap.h"
 #include "UI/Kit/Tokens/A11yState.h"
 #include "UI/Kit/Tokens/Motion.h"
+#include "UI/Kit/Widgets/HelpTip.h"
 
 #include <QQmlEngine>
 
@@ -26,6 +27,7 @@ KitServices::KitServices(const Setup& setup, QObject* parent) : QObject(parent)
     m_accessibility->follow(settings);
     m_motion = std::make_unique<Motion>(*m_accessibility, setup.slowMotion, setup.defaults);
     m_icons = std::make_unique<IconBitmap>();
+    m_brands = std::make_unique<BrandLogo>(setup.brands);
 }
 
 KitServices::~KitServices()
@@ -38,6 +40,13 @@ KitServices::~KitServices()
         engine->removeImageProvider(QStringLiteral("iconbitmap"));
     }
     m_accessibility->follow(nullptr);
+}
+
+HelpTipWindow& KitServices::helpTip()
+{
+    if (!m_helpTip)
+        m_helpTip = std::make_unique<HelpTipWindow>();
+    return *m_helpTip;
 }
 
 void KitServices::playCue(const QString& cue) const

@@ -5,12 +5,15 @@
 #include <QPointer>
 #include <QString>
 
+#include "UI/Kit/Brand/BrandLogo.h"
+
 #include <functional>
 #include <memory>
 
 class A11yState;
 class AccessibilitySettings;
 class Defaults;
+class HelpTipWindow;
 class IconBitmap;
 class Motion;
 class QJSEngine;
@@ -31,6 +34,8 @@ public:
         // The desktop's switches, which must outlive the kit; none: the
         // settings portal's, made and owned here.
         AccessibilitySettings* accessibility = nullptr;
+        // Where brand logos come from and are cached.
+        BrandLogo::Setup brands = {};
     };
 
     explicit KitServices(const Setup& setup, QObject* parent = nullptr);
@@ -39,6 +44,9 @@ public:
     A11yState& accessibility() const { return *m_accessibility; }
     Motion& motion() const { return *m_motion; }
     IconBitmap& icons() const { return *m_icons; }
+    BrandLogo& brandLogo() const { return *m_brands; }
+    // The window of the controls' help texts, made when first asked for.
+    HelpTipWindow& helpTip();
 
     // Plays a sound cue by its raw name ("tap", "open" ...); silent until set.
     void setCuePlayer(std::function<void(const QString&)> player) { m_cuePlayer = std::move(player); }
@@ -57,6 +65,8 @@ private:
     std::unique_ptr<A11yState> m_accessibility;
     std::unique_ptr<Motion> m_motion;
     std::unique_ptr<IconBitmap> m_icons;
+    std::unique_ptr<BrandLogo> m_brands;
+    std::unique_ptr<HelpTipWindow> m_helpTip;
     std::function<void(const QString&)> m_cuePlayer;
     QList<QPointer<QQmlEngine>> m_engines;
 };

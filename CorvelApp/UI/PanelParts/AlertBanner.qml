@@ -53,9 +53,12 @@ ActivityRegions {
         }
     }
     trailing: Text {
+        id: tag
         objectName: "bannerTag"
         visible: parts.tag !== ""
-        width: visible ? Math.min(implicitWidth, root.trailingWidth) : 0
+        // The tag's natural width, measured apart: a text that fits itself to
+        // its width reports an implicit width that follows that width.
+        width: visible ? Math.min(Math.ceil(tagMetrics.advanceWidth), root.trailingWidth) : 0
         text: parts.tag
         font: parts.tagIsShort ? Typo.time : Typo.dataLarge
         color: parts.tint
@@ -64,6 +67,11 @@ ActivityRegions {
         fontSizeMode: Text.HorizontalFit
         minimumPointSize: Math.max(1, font.pointSize * 0.7)
         horizontalAlignment: Text.AlignRight
+        TextMetrics {
+            id: tagMetrics
+            font: tag.font
+            text: tag.text
+        }
     }
     center: ActivityText {
         id: bannerText

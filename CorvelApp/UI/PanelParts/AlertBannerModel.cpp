@@ -110,7 +110,7 @@ void AlertBannerModel::rebuild(const CorvelModel* model)
         }
     }
     if (alert) {
-        const PartInputs inputs = PartInputsReader::read(*model, now());
+        const PartInputs inputs = readInputs(*model);
         glyph = AlertBannerRules::glyph(alert->glyph, alert->tint, inputs, themeIcon);
         const auto* logo = std::get_if<AlertGlyph::Logo>(&alert->glyph.value);
         if (IconBitmap* cache = icons(); logo && cache)

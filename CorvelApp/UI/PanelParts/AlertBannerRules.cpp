@@ -87,6 +87,7 @@ PartPiece glyph(const AlertGlyph& glyph, const QColor& tint, const PartInputs& i
             PartPiece p;
             p.kind = PieceKind::Logo;
             p.image = PartPieces::monogramImage(l.key);
+            p.brand = l.key;
             p.size = 28;
             p.templated = l.key == QLatin1String("github");
             p.label = logoLabel(l.key);

@@ -5,6 +5,7 @@
 #include "UI/Kit/Tokens/Palette.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace BubbleRules {
 
@@ -53,6 +54,8 @@ PartPiece glyph(const CompactActivity& activity, const PartInputs& in, double h)
                            PartPieces::monogramImage(QString::fromUtf8(corvel::rawValue(kind))), h, status)
                 : logoDisc(DiscKind::AppIcon, in.agentIcon, h, status);
         p.label = QString::fromUtf8(corvel::displayName(kind));
+        if (p.disc == DiscKind::Brand)
+            p.brand = QString::fromUtf8(corvel::rawValue(kind));
         return p;
     }
     case Kind::timer: {
@@ -107,6 +110,13 @@ QString label(const CompactActivity& activity, const PartInputs& in)
         break;
     }
     return {};
+}
+
+double glyphScale(const PartPiece& glyph, QSizeF drawn, double side)
+{
+    if (glyph.kind != PieceKind::Waveform || drawn.isEmpty() || side <= 2)
+        return 1;
+    return std::min(1.0, (side - 2) / std::hypot(drawn.width(), drawn.height()));
 }
 
 double timerProgress(const PartInputs& in, PartInputs::TimePoint now)

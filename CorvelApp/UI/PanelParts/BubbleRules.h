@@ -5,6 +5,7 @@
 #include "UI/PanelParts/PartPiece.h"
 
 #include <QColor>
+#include <QSizeF>
 #include <QString>
 
 // The one-glyph summary of the second live activity in the side bubble.
@@ -18,6 +19,12 @@ QString label(const CompactActivity& activity, const PartInputs& in);
 // The agent whose picture the bubble shows: the primary session's kind
 // (claude for an unknown source), else the primary kind of the agents.
 corvel::AgentKind agentKind(const PartInputs& in);
+
+// How much a glyph drawn `drawn` large is shrunk to sit inside the bubble's
+// circle of diameter `side`: the waveform's box is wider than a short notch's
+// bubble, so it is fitted with a point of air; every other glyph is drawn for
+// the bubble and keeps its size.
+double glyphScale(const PartPiece& glyph, QSizeF drawn, double side);
 
 // The countdown's fraction done at `now`, 0 to 1; 0 when its length is unknown.
 double timerProgress(const PartInputs& in, PartInputs::TimePoint now);

@@ -4,7 +4,6 @@ import Quelby.Kit
 import Quelby.Modules
 import Quelby.PanelParts
 import QtQuick
-import QtQuick.Controls as Controls
 
 // The clipboard half of the Tray page: the Record switch, then a notice
 // (recording off, no clipboard, nothing copied yet) or the history, newest
@@ -138,9 +137,8 @@ Item {
                         pressScale: 0.98
                         sound: "tap"
                         hoverEnabled: true
-                        Controls.ToolTip.visible: hovered
-                        Controls.ToolTip.delay: 600
-                        Controls.ToolTip.text: "Paste into the app in front"
+                        HelpTip.visible: hovered
+                        HelpTip.text: "Paste into the app in front"
                         onClicked: pane.clipboard.pasteAt(row.index)
                         contentItem: Item {}
                         Row {

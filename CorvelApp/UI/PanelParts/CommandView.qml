@@ -17,9 +17,18 @@ Item {
     implicitWidth: Math.max(notch.width + 192, 408)
     implicitHeight: column.height
 
-    // Whether the palette is open; each opening puts the caret in the field.
+    // Whether the palette is open; each opening puts the caret in the field,
+    // and closing takes it out, so keys typed in the open pages later do not
+    // land in the hidden field.
     property bool active: true
-    onActiveChanged: if (active) focusSoon.restart()
+    onActiveChanged: {
+        if (active) {
+            focusSoon.restart()
+        } else {
+            focusSoon.stop()
+            field.focus = false
+        }
+    }
     Timer {
         id: focusSoon
         interval: 50

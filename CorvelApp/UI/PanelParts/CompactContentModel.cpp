@@ -43,7 +43,7 @@ void CompactContentModel::rebuild(const CorvelModel* model)
     PartPiece trailing;
     double wing = 54;
     if (model) {
-        m_inputs = PartInputsReader::read(*model, now());
+        m_inputs = readInputs(*model);
         const WingSides sides = model->compactSides();
         registerIcon(icons(), sides.left);
         leading = CompactRules::leading(sides.left, m_inputs);

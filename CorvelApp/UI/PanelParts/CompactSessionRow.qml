@@ -1,6 +1,5 @@
 import Quelby.Kit
 import QtQuick
-import QtQuick.Controls
 
 // One session on an agent's card: status dot, project, what it is doing and
 // how long it has run. Tinted orange while it needs input. Emits clicked()
@@ -17,9 +16,8 @@ PressStyle {
     implicitHeight: 25
     Accessible.name: qsTr("Show ") + (session.agentName || "")
     hoverEnabled: true
-    ToolTip.visible: hovered
-    ToolTip.delay: 600
-    ToolTip.text: qsTr("Show ") + (session.agentName || "")
+    HelpTip.visible: hovered
+    HelpTip.text: qsTr("Show ") + (session.agentName || "")
 
     background: Rectangle {
         objectName: "sessionFill"

@@ -54,9 +54,8 @@ Item {
         sound: "tap"
         height: 26
         Accessible.name: title
-        Controls.ToolTip.visible: hovered && help !== ""
-        Controls.ToolTip.delay: 600
-        Controls.ToolTip.text: help
+        HelpTip.visible: hovered && help !== ""
+        HelpTip.text: help
         background: Capsule { color: Colors.fill3 }
         contentItem: Item {
             Row {
@@ -109,12 +108,18 @@ Item {
                         return Math.hypot(point.x - 48, point.y - 48) <= 48
                     }
                 }
-                Controls.ToolTip.visible: ringDrag.containsMouse && parts.idle && !ringDrag.pressed
-                Controls.ToolTip.delay: 600
-                Controls.ToolTip.text: qsTr("Drag around the ring to set the length")
+                HelpTip.visible: ringDrag.containsMouse && parts.idle && !ringDrag.pressed
+                HelpTip.text: qsTr("Drag around the ring to set the length")
 
+                // The stroke is centred on the frame's circle, so half of it
+                // lies outside the frame: the layer reaches past it.
                 Shape {
-                    anchors.fill: parent
+                    objectName: "ringShape"
+                    readonly property real bleed: 4
+                    x: -bleed
+                    y: -bleed
+                    width: ring.width + 2 * bleed
+                    height: ring.height + 2 * bleed
                     layer.enabled: true
                     layer.samples: 4
                     ShapePath {
@@ -124,7 +129,7 @@ Item {
                         fillColor: "transparent"
                         capStyle: ShapePath.FlatCap
                         joinStyle: ShapePath.MiterJoin
-                        PathAngleArc { centerX: 48; centerY: 48; radiusX: 48; radiusY: 48; startAngle: 0; sweepAngle: 360 }
+                        PathAngleArc { centerX: 52; centerY: 52; radiusX: 48; radiusY: 48; startAngle: 0; sweepAngle: 360 }
                     }
                     ShapePath {
                         id: arc
@@ -139,7 +144,7 @@ Item {
                         fillColor: "transparent"
                         capStyle: ShapePath.RoundCap
                         PathAngleArc {
-                            centerX: 48; centerY: 48; radiusX: 48; radiusY: 48
+                            centerX: 52; centerY: 52; radiusX: 48; radiusY: 48
                             startAngle: -90
                             sweepAngle: 360 * arc.fraction
                         }
@@ -203,9 +208,8 @@ Item {
                             enabled: parts.idle
                             hoverEnabled: true
                             onClicked: parts.nextSpecies()
-                            Controls.ToolTip.visible: containsMouse && parts.idle
-                            Controls.ToolTip.delay: 600
-                            Controls.ToolTip.text: qsTr("Tap for the next tree you own")
+                            HelpTip.visible: containsMouse && parts.idle
+                            HelpTip.text: qsTr("Tap for the next tree you own")
                         }
                     }
                     NumericText {
@@ -315,9 +319,8 @@ Item {
                             pressScale: 0.92
                             sound: "tap"
                             Accessible.name: qsTr("%1 minute sessions").arg(modelData)
-                            Controls.ToolTip.visible: hovered
-                            Controls.ToolTip.delay: 600
-                            Controls.ToolTip.text: qsTr("%1 minute sessions").arg(modelData)
+                            HelpTip.visible: hovered
+                            HelpTip.text: qsTr("%1 minute sessions").arg(modelData)
                             background: Capsule { color: preset.selected ? Colors.focus : Colors.fill3 }
                             contentItem: Text {
                                 text: preset.modelData
@@ -337,9 +340,8 @@ Item {
                         pressScale: 0.92
                         sound: "tap"
                         Accessible.name: qsTr("Stopwatch")
-                        Controls.ToolTip.visible: hovered
-                        Controls.ToolTip.delay: 600
-                        Controls.ToolTip.text: qsTr("Stopwatch: count up, a tree from 10 minutes")
+                        HelpTip.visible: hovered
+                        HelpTip.text: qsTr("Stopwatch: count up, a tree from 10 minutes")
                         background: Capsule { color: parts.stopwatch ? Colors.focus : Colors.fill3 }
                         contentItem: Item {
                             SystemGlyph {
@@ -407,9 +409,8 @@ Item {
                         visible: parts.timerActive
                         pressScale: 0.94
                         sound: "tap"
-                        Controls.ToolTip.visible: hovered
-                        Controls.ToolTip.delay: 600
-                        Controls.ToolTip.text: qsTr("Quick timer: tap to pause or resume")
+                        HelpTip.visible: hovered
+                        HelpTip.text: qsTr("Quick timer: tap to pause or resume")
                         background: Capsule { color: Colors.orange }
                         contentItem: Item {
                             Row {
@@ -460,9 +461,8 @@ Item {
                         sound: "tap"
                         Accessible.name: qsTr("Deep focus")
                         Accessible.description: parts.deepOn ? qsTr("On") : qsTr("Off")
-                        Controls.ToolTip.visible: hovered
-                        Controls.ToolTip.delay: 600
-                        Controls.ToolTip.text: parts.reviewed
+                        HelpTip.visible: hovered
+                        HelpTip.text: parts.reviewed
                                                ? qsTr("Deep focus: hides the apps and sites on your list while the tree grows")
                                                : qsTr("Look over your Deep focus list first (opens Focus)")
                         background: Capsule { color: parts.deepOn ? Colors.focus : Colors.fill3 }
@@ -611,9 +611,8 @@ Item {
                         pressScale: 0.9
                         sound: "tap"
                         Accessible.name: qsTr("Background sound")
-                        Controls.ToolTip.visible: hovered
-                        Controls.ToolTip.delay: 600
-                        Controls.ToolTip.text: qsTr("Background sound")
+                        HelpTip.visible: hovered
+                        HelpTip.text: qsTr("Background sound")
                         contentItem: Item {
                             SystemGlyph {
                                 anchors.centerIn: parent

@@ -96,15 +96,26 @@ Item {
         }
     }
 
-    // Drop mode ends once the button is up: looked at from half a second on,
-    // then every 0.15 seconds, unless drop mode is held open for a demonstration.
+    // Drop mode ends once the button is up: looked at half a second after the
+    // grid shows, then every 0.15 seconds, unless drop mode is held open for a
+    // demonstration.
     readonly property bool watching: visible && model !== null && model.dropMode && !TrayParts.dropDemo()
+    // Whether drop mode ended (the button was up); false while it is held.
+    function endIfReleased(): bool {
+        if (TrayParts.leftButtonHeld())
+            return false
+        grid.model.dropMode = false
+        return true
+    }
     Timer {
         objectName: "dropWatch"
         interval: 500
         running: grid.watching
         repeat: false
-        onTriggered: poll.start()
+        onTriggered: {
+            if (grid.watching && !grid.endIfReleased())
+                poll.start()
+        }
     }
     Timer {
         id: poll
@@ -112,14 +123,8 @@ Item {
         interval: 150
         repeat: true
         onTriggered: {
-            if (!grid.watching) {
+            if (!grid.watching || grid.endIfReleased())
                 stop()
-                return
-            }
-            if (!TrayParts.leftButtonHeld()) {
-                stop()
-                grid.model.dropMode = false
-            }
         }
     }
 }

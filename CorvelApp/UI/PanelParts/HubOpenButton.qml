@@ -1,6 +1,5 @@
 import Quelby.Kit
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Shapes
 
 // The small round button that opens all pages from a live activity.
@@ -12,9 +11,8 @@ PressStyle {
     implicitWidth: 26
     implicitHeight: 26
     Accessible.name: qsTr("Open all pages")
-    Controls.ToolTip.visible: hovered
-    Controls.ToolTip.delay: 600
-    Controls.ToolTip.text: qsTr("All pages: Today, Tasks, Apps and more")
+    HelpTip.visible: hovered
+    HelpTip.text: qsTr("All pages: Today, Tasks, Apps and more")
     containmentMask: circle
 
     Shape {

@@ -1,7 +1,6 @@
 import Quelby.Kit
 import Quelby.PanelParts
 import QtQuick
-import QtQuick.Controls as Controls
 
 // A capsule slider of the system page: a light fill up to the value over a
 // dim track, the icon at the leading end (dark once the fill reaches past it).
@@ -69,7 +68,6 @@ Item {
         onPressed: mouse => report(mouse.x)
         onPositionChanged: mouse => { if (pressed) report(mouse.x) }
     }
-    Controls.ToolTip.visible: area.containsMouse && !area.pressed && label !== ""
-    Controls.ToolTip.delay: 600
-    Controls.ToolTip.text: label
+    HelpTip.visible: area.containsMouse && !area.pressed && label !== ""
+    HelpTip.text: label
 }

@@ -1,6 +1,5 @@
 import Quelby.Kit
 import QtQuick
-import QtQuick.Controls as Controls
 
 // One round control tile of the system page: the glyph on a circle filled
 // with `tint` while on, the caption below. A tap plays the on or off cue,
@@ -25,9 +24,8 @@ PressStyle {
     Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.description: on ? qsTr("On") : qsTr("Off")
-    Controls.ToolTip.visible: hovered && label !== ""
-    Controls.ToolTip.delay: 600
-    Controls.ToolTip.text: label
+    HelpTip.visible: hovered && label !== ""
+    HelpTip.text: label
 
     TapCounter { id: taps }
     onClicked: {

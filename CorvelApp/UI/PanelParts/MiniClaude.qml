@@ -46,13 +46,19 @@ Row {
             elide: Text.ElideRight
             maximumLineCount: 1
         }
-        Item { width: 1; height: 4 }
-        HubChip {
-            objectName: "miniShowClaude"
-            title: qsTr("Show Claude")
-            symbol: "sparkle"
-            chipHeight: 26
-            onClicked: mini.show()
+        // The chip has 4 points of its own above it, on top of the stack's spacing.
+        Item {
+            width: showClaude.width
+            height: showClaude.height + 4
+            HubChip {
+                id: showClaude
+                objectName: "miniShowClaude"
+                y: 4
+                title: qsTr("Show Claude")
+                symbol: "sparkle"
+                chipHeight: 26
+                onClicked: mini.show()
+            }
         }
     }
 }

@@ -1,6 +1,5 @@
 import Quelby.Kit
 import QtQuick
-import QtQuick.Controls as Controls
 
 // A mini toggle in switch style: a capsule tinted while on with its knob at that
 // end; a click flips it and emits toggled(newValue).
@@ -18,9 +17,8 @@ PressStyle {
     Accessible.role: Accessible.CheckBox
     Accessible.checkable: true
     Accessible.checked: on
-    Controls.ToolTip.visible: hovered && help !== ""
-    Controls.ToolTip.delay: 600
-    Controls.ToolTip.text: help
+    HelpTip.visible: hovered && help !== ""
+    HelpTip.text: help
     onClicked: control.toggled(!control.on)
 
     background: Rectangle {

@@ -3,7 +3,9 @@
 #include "Panel/CorvelModel.h"
 #include "UI/PanelParts/BubbleRules.h"
 #include "UI/PanelParts/CompactRules.h"
+#include "UI/PanelParts/MediaParts.h"
 
+#include "UI/Kit/Glyphs/IconBitmap.h"
 #include "UI/Kit/KitServices.h"
 
 #include <QQmlEngine>
@@ -44,6 +46,8 @@ void PanelPartModel::follow(CorvelModel* model)
     rebuildOn(&f.media(), &MediaState::isPlayingChanged);
     rebuildOn(&f.media(), &MediaState::titleChanged);
     rebuildOn(&f.media(), &MediaState::accentChanged);
+    rebuildOn(&f.media(), &MediaState::artworkChanged);
+    rebuildOn(&f.media(), &MediaState::sourceBundleIDChanged);
     rebuildOn(&f.agents(), &AgentsState::sessionsChanged);
     rebuildOn(&f.agents(), &AgentsState::alertChanged);
     rebuildOn(&f.system(), &SystemState::batteryPercentChanged);
@@ -67,6 +71,18 @@ IconBitmap* PanelPartModel::icons() const
 {
     QQmlEngine* engine = qmlEngine(this);
     return engine ? &KitServices::of(engine).icons() : nullptr;
+}
+
+PartInputs PanelPartModel::readInputs(const CorvelModel& model)
+{
+    PartInputs in = PartInputsReader::read(model, now());
+    const QString entry = model.features().media().sourceBundleID().value_or(QString());
+    if (entry != m_playerEntry) {
+        m_playerEntry = entry;
+        m_playerIcon = MediaParts::appIcon(entry);
+    }
+    in.mediaSourceIcon = m_playerIcon;
+    return in;
 }
 
 namespace {
@@ -101,6 +117,14 @@ void PanelPartModel::refresh()
     if (!(metrics == m_metrics)) {
         m_metrics = metrics;
         Q_EMIT metricsChanged();
+    }
+    if (m_model) {
+        // The pieces name the artwork by its identifier; the cache draws it.
+        const MediaState& media = m_model->features().media();
+        IconBitmap* cache = icons();
+        if (cache && !media.artworkID().isEmpty() && !media.artwork().isNull() &&
+            cache->source(media.artworkID()).isNull())
+            cache->setSource(media.artworkID(), media.artwork());
     }
     rebuild(m_model.data());
 }

@@ -59,6 +59,9 @@ protected:
     // The icon cache of the design kit of the engine that made this; none
     // outside an engine.
     IconBitmap* icons() const;
+    // The feature states now, with the playing application's icon as the
+    // media page finds it.
+    PartInputs readInputs(const CorvelModel& model);
     // Reads the model (none: cleared) and publishes what changed.
     virtual void rebuild(const CorvelModel* model) = 0;
 
@@ -69,4 +72,7 @@ private:
     QList<QMetaObject::Connection> m_connections;
     CorvelMetrics m_metrics;
     Clock m_clock;
+    // The player's icon, looked up again only when the player changes.
+    QString m_playerEntry;
+    QString m_playerIcon;
 };

@@ -21,6 +21,10 @@ PartInputs read(const CorvelModel& model, PartInputs::TimePoint now)
     in.mediaPlaying = media.isPlaying();
     in.mediaAccent = media.accent();
     in.mediaTitle = media.title();
+    // The artwork is drawn from the icon cache under its identifier (the
+    // part models put it there); the player's icon is left to the caller.
+    if (!media.artwork().isNull())
+        in.mediaArtwork = media.artworkID();
 
     const AgentsState& agents = features.agents();
     in.primaryAgent = agents.primary();

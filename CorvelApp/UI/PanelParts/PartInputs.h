@@ -21,7 +21,8 @@ struct PartInputs {
     using TimePoint = std::chrono::system_clock::time_point;
 
     // Media: the artwork and the playing application's icon are image
-    // identifiers for the icon cache (or URLs); empty when unknown.
+    // identifiers for the icon cache ("theme:<name>" or a file path for an
+    // icon); empty when unknown.
     bool mediaPlaying = false;
     QColor mediaAccent;
     QString mediaTitle;

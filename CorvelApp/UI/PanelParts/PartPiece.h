@@ -19,9 +19,9 @@
 // color); MeetingCountdown (startsAt, onDisc); AgentElapsed (hasSession,
 // status, startedAt); FocusClock (color, paused); Countdown (endsAt,
 // pausedRemaining); PrivacyDots (camera, mic); Waveform (color, playing, size
-// = height); LogoDisc (disc, image, size, status, color = ring tint);
+// = height); LogoDisc (disc, image, brand, size, status, color = ring tint);
 // TimerRing (size, color, paused); MeetingDisc (color, startsAt, size); Logo
-// (text = monogram, image, templated, size); Plant (stage, species); Withered.
+// (text = monogram, image, brand, templated, size); Plant (stage, species); Withered.
 namespace PieceKind {
 Q_NAMESPACE
 QML_ELEMENT
@@ -86,6 +86,7 @@ struct PartPiece {
     Q_PROPERTY(bool templated MEMBER templated FINAL)
     Q_PROPERTY(QString label MEMBER label FINAL)
     Q_PROPERTY(int agent MEMBER agent FINAL)
+    Q_PROPERTY(QString brand MEMBER brand FINAL)
 public:
     PieceKind::Value kind = PieceKind::None;
     QString symbol;
@@ -114,6 +115,7 @@ public:
     bool templated = false;
     QString label;  // accessibility label; empty leaves the view's own
     int agent = -1; // the coding agent's kind; -1 for the primary agent
+    QString brand;  // the brand logo's key (Logo, LogoDisc); empty: the image
 
     bool isNone() const { return kind == PieceKind::None; }
 
@@ -133,7 +135,7 @@ public:
                a.pausedRemaining == b.pausedRemaining && a.onDisc == b.onDisc && a.camera == b.camera &&
                a.mic == b.mic && a.playing == b.playing && a.percent == b.percent && a.phase == b.phase &&
                a.stage == b.stage && a.species == b.species && a.paused == b.paused &&
-               a.templated == b.templated && a.label == b.label && a.agent == b.agent;
+               a.templated == b.templated && a.label == b.label && a.agent == b.agent && a.brand == b.brand;
     }
     friend bool operator!=(const PartPiece& a, const PartPiece& b) { return !(a == b); }
 };

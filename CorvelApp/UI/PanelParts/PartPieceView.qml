@@ -16,10 +16,12 @@ Item {
     // The shared-element tag ("lead", "trail") the piece glides under; "" for none.
     property string matchTag: ""
     readonly property int kind: piece.kind
-    readonly property alias loadedItem: loader.item
+    // The piece's own view, made for its kind.
+    readonly property Item loadedItem: made
+    property Item made: null
 
-    implicitWidth: loader.item ? loader.width : 0
-    implicitHeight: loader.item ? loader.height : 0
+    implicitWidth: made ? made.width : 0
+    implicitHeight: made ? made.height : 0
     width: implicitWidth
     height: implicitHeight
 
@@ -31,42 +33,54 @@ Item {
         onTriggered: view.now = Date.now() / 1000
     }
 
-    // What every piece reads, handed to the one that is made.
-    Binding { target: loader.item; property: "piece"; value: view.piece; when: loader.item !== null }
-    Binding { target: loader.item; property: "source"; value: view.source; when: loader.item !== null }
-    Binding { target: loader.item; property: "live"; value: view.live; when: loader.item !== null }
-    Binding { target: loader.item; property: "now"; value: view.now; when: loader.item !== null }
-    Binding { target: loader.item; property: "maxWidth"; value: view.maxWidth; when: loader.item !== null }
+    // What every piece reads: handed to the piece's view as it is made, so
+    // that nothing in it is ever drawn for an empty piece, and kept up to date.
+    Binding { target: view.made; property: "piece"; value: view.piece; when: view.made !== null }
+    Binding { target: view.made; property: "source"; value: view.source; when: view.made !== null }
+    Binding { target: view.made; property: "live"; value: view.live; when: view.made !== null }
+    Binding { target: view.made; property: "now"; value: view.now; when: view.made !== null }
+    Binding { target: view.made; property: "maxWidth"; value: view.maxWidth; when: view.made !== null }
 
-    Loader {
-        id: loader
-        sourceComponent: {
-            switch (view.kind) {
-            case PieceKind.Symbol: return symbolPiece
-            case PieceKind.AppIcon: return appIconPiece
-            case PieceKind.Artwork: return artworkPiece
-            case PieceKind.AgentMark: return agentMarkPiece
-            case PieceKind.FocusTree: return focusTreePiece
-            case PieceKind.AudioGlyph: return audioGlyphPiece
-            case PieceKind.PlugBattery: return plugBatteryPiece
-            case PieceKind.PlugPercent: return plugPercentPiece
-            case PieceKind.AudioRing: return audioRingPiece
-            case PieceKind.Text: return textPiece
-            case PieceKind.MeetingCountdown: return meetingCountdownPiece
-            case PieceKind.AgentElapsed: return agentElapsedPiece
-            case PieceKind.FocusClock: return focusClockPiece
-            case PieceKind.Countdown: return countdownPiece
-            case PieceKind.PrivacyDots: return privacyDotsPiece
-            case PieceKind.Waveform: return waveformPiece
-            case PieceKind.LogoDisc: return logoDiscPiece
-            case PieceKind.TimerRing: return timerRingPiece
-            case PieceKind.MeetingDisc: return meetingDiscPiece
-            case PieceKind.Logo: return logoPiece
-            case PieceKind.Plant: return plantPiece
-            case PieceKind.Withered: return witheredPiece
-            default: return null
-            }
+    readonly property Component pieceView: {
+        switch (view.kind) {
+        case PieceKind.Symbol: return symbolPiece
+        case PieceKind.AppIcon: return appIconPiece
+        case PieceKind.Artwork: return artworkPiece
+        case PieceKind.AgentMark: return agentMarkPiece
+        case PieceKind.FocusTree: return focusTreePiece
+        case PieceKind.AudioGlyph: return audioGlyphPiece
+        case PieceKind.PlugBattery: return plugBatteryPiece
+        case PieceKind.PlugPercent: return plugPercentPiece
+        case PieceKind.AudioRing: return audioRingPiece
+        case PieceKind.Text: return textPiece
+        case PieceKind.MeetingCountdown: return meetingCountdownPiece
+        case PieceKind.AgentElapsed: return agentElapsedPiece
+        case PieceKind.FocusClock: return focusClockPiece
+        case PieceKind.Countdown: return countdownPiece
+        case PieceKind.PrivacyDots: return privacyDotsPiece
+        case PieceKind.Waveform: return waveformPiece
+        case PieceKind.LogoDisc: return logoDiscPiece
+        case PieceKind.TimerRing: return timerRingPiece
+        case PieceKind.MeetingDisc: return meetingDiscPiece
+        case PieceKind.Logo: return logoPiece
+        case PieceKind.Plant: return plantPiece
+        case PieceKind.Withered: return witheredPiece
+        default: return null
         }
+    }
+    onPieceViewChanged: remake()
+    Component.onCompleted: remake()
+    function remake() {
+        if (made) {
+            // Out of the tree at once; deleted when the event loop comes back.
+            made.parent = null
+            made.destroy()
+            made = null
+        }
+        if (pieceView)
+            made = pieceView.createObject(view, {
+                piece: view.piece, source: view.source, live: view.live, now: view.now, maxWidth: view.maxWidth
+            })
     }
 
     Component {
@@ -103,7 +117,8 @@ Item {
             id: frame
             Artwork {
                 objectName: "pieceArtwork"
-                image: frame.piece.image
+                // The image is named by its identifier in the icon cache.
+                image: Kit.iconSource(frame.piece.image, frame.piece.size)
                 size: frame.piece.size
                 radius: frame.piece.radius
                 width: size
@@ -297,6 +312,8 @@ Item {
                 objectName: "pieceLogoDisc"
                 kind: frame.piece.disc
                 image: frame.piece.image
+                brandKey: frame.piece.brand
+                brandName: frame.piece.label
                 diameter: frame.piece.size
                 status: frame.piece.status
                 ringTint: frame.piece.color
@@ -345,8 +362,8 @@ Item {
             }
         }
     }
-    // Until brand logos arrive: the monogram tile they fall back to, or the
-    // letter alone in white for logos drawn as a template.
+    // The brand's logo (its monogram until the logo is at hand), in white for
+    // logos drawn as a template.
     Component {
         id: logoPiece
         PieceFrame {
@@ -357,10 +374,17 @@ Item {
                 height: frame.piece.size
                 Accessible.role: Accessible.Graphic
                 Accessible.name: frame.piece.label
+                BrandGlyph {
+                    objectName: "logoGlyph"
+                    anchors.fill: parent
+                    visible: frame.piece.brand !== ""
+                    key: frame.piece.brand
+                    tint: frame.piece.templated ? Colors.label : "transparent"
+                }
                 Image {
                     objectName: "logoImage"
                     anchors.fill: parent
-                    visible: !frame.piece.templated
+                    visible: frame.piece.brand === "" && !frame.piece.templated
                     source: frame.piece.templated ? "" : Kit.iconSource(frame.piece.image, frame.piece.size)
                     sourceSize.width: Kit.iconPixelSize(frame.piece.size)
                     sourceSize.height: Kit.iconPixelSize(frame.piece.size)
@@ -371,7 +395,7 @@ Item {
                 Text {
                     objectName: "logoTemplate"
                     anchors.centerIn: parent
-                    visible: frame.piece.templated
+                    visible: frame.piece.brand === "" && frame.piece.templated
                     text: frame.piece.label.slice(0, 1)
                     font: Typo.make(frame.piece.size * 0.7, 800, true)
                     color: Colors.label

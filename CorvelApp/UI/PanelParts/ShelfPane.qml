@@ -4,7 +4,6 @@ import Quelby.Kit
 import Quelby.Modules
 import Quelby.PanelParts
 import QtQuick
-import QtQuick.Controls as Controls
 
 // The Tray's files: a header with the send and clear buttons while it holds
 // files, and the area that takes dropped files and shows them as tiles.
@@ -28,9 +27,8 @@ Item {
         implicitWidth: 24
         implicitHeight: 24
         Accessible.name: label
-        Controls.ToolTip.visible: hovered
-        Controls.ToolTip.delay: 600
-        Controls.ToolTip.text: label
+        HelpTip.visible: hovered
+        HelpTip.text: label
         background: Rectangle {
             radius: width / 2
             color: Qt.rgba(1, 1, 1, 0.14)

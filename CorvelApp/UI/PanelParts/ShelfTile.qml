@@ -2,7 +2,6 @@ import Quelby.Kit
 import Quelby.Modules
 import Quelby.PanelParts
 import QtQuick
-import QtQuick.Controls as Controls
 
 // One file of the Tray: its icon and name. Drag it out to any application,
 // double-click to open it, or use its menu (open, show in the file manager,
@@ -19,9 +18,8 @@ Item {
     implicitWidth: 70
     implicitHeight: 80
     Accessible.name: name
-    Controls.ToolTip.visible: hover.hovered
-    Controls.ToolTip.delay: 600
-    Controls.ToolTip.text: name + ": drag out, or double-click to open"
+    HelpTip.visible: hover.hovered
+    HelpTip.text: name + ": drag out, or double-click to open"
 
     function open() { TrayParts.openFile(url) }
     function reveal() { TrayParts.revealFile(url) }

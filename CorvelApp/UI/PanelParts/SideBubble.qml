@@ -40,6 +40,7 @@ Item {
     PartPieceView {
         objectName: "bubbleGlyph"
         anchors.centerIn: parent
+        scale: parts.fitScale(width, height)
         piece: parts.glyph
         source: parts
         live: root.live

@@ -8,6 +8,11 @@
 
 #include <cmath>
 
+double SideBubbleModel::fitScale(double width, double height) const
+{
+    return BubbleRules::glyphScale(m_glyph, QSizeF(width, height), m_side);
+}
+
 void SideBubbleModel::rebuild(const CorvelModel* model)
 {
     bool present = false;
@@ -15,7 +20,7 @@ void SideBubbleModel::rebuild(const CorvelModel* model)
     QString label;
     double side = 0;
     if (model) {
-        m_inputs = PartInputsReader::read(*model, now());
+        m_inputs = readInputs(*model);
         side = model->geometry().notchSize.height() - 3;
         if (const std::optional<QRectF> frame = model->bubbleFrame(CorvelPanel::panelWidth))
             side = frame->height();

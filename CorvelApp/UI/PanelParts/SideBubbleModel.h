@@ -24,7 +24,8 @@ public:
     QString label() const { return m_label; }
     // The bubble's height: the model's bubble frame, else the notch height - 3.
     double side() const { return m_side; }
-
+    // The scale of the glyph drawn `width` x `height` (BubbleRules::glyphScale).
+    Q_INVOKABLE double fitScale(double width, double height) const;
 
 Q_SIGNALS:
     void contentChanged();

@@ -2,7 +2,6 @@ import Quelby.Kit
 import Quelby.Modules
 import Quelby.PanelParts
 import QtQuick
-import QtQuick.Controls as Controls
 
 // The open panel's page for the computer itself: the quick controls, the
 // brightness and volume sliders, and the live figures (processor, memory,
@@ -107,9 +106,8 @@ Item {
                     }
                 }
                 HoverHandler { id: figuresHover }
-                Controls.ToolTip.visible: figuresHover.hovered && figures.help !== ""
-                Controls.ToolTip.delay: 600
-                Controls.ToolTip.text: figures.help
+                HelpTip.visible: figuresHover.hovered && figures.help !== ""
+                HelpTip.text: figures.help
             }
         }
     }

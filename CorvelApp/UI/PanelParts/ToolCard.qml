@@ -3,7 +3,6 @@ import Quelby.Kit
 import Quelby.Modules
 import Quelby.PanelParts
 import QtQuick
-import QtQuick.Controls
 
 // One coding agent on the agents page: its mark, name and caption with the
 // hook switch (or a button that opens it), then up to three of its sessions
@@ -83,9 +82,8 @@ Rectangle {
                     maximumLineCount: card.tool.captionLines || 1
                     elide: Text.ElideRight
                     HoverHandler { id: captionHover }
-                    ToolTip.visible: captionHover.hovered && (card.tool.captionTooltip || "") !== ""
-                    ToolTip.delay: 600
-                    ToolTip.text: card.tool.captionTooltip || ""
+                    HelpTip.visible: captionHover.hovered && (card.tool.captionTooltip || "") !== ""
+                    HelpTip.text: card.tool.captionTooltip || ""
                 }
             }
             Item {
@@ -102,9 +100,8 @@ Rectangle {
                     on: card.tool.connected === true
                     hoverEnabled: true
                     Accessible.name: qsTr("Connect ") + (card.tool.name || "")
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: card.tool.switchTooltip || ""
+                    HelpTip.visible: hovered
+                    HelpTip.text: card.tool.switchTooltip || ""
                     // A failed or unknown connection switches to connecting.
                     onClicked: card.agents.setConnected(card.tool.kind, !card.tool.connected)
                 }

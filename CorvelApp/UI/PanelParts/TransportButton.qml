@@ -1,6 +1,5 @@
 import Quelby.Kit
 import QtQuick
-import QtQuick.Controls as Controls
 
 // A media transport button: the glyph at `size`, which changes with the
 // replace effect and bounces on every tap; 44 x 32, the whole box takes the tap.
@@ -17,9 +16,8 @@ PressStyle {
     implicitWidth: 44
     implicitHeight: 32
     Accessible.name: label
-    Controls.ToolTip.visible: hovered && label !== ""
-    Controls.ToolTip.delay: 600
-    Controls.ToolTip.text: label
+    HelpTip.visible: hovered && label !== ""
+    HelpTip.text: label
 
     TapCounter { id: taps }
     onClicked: {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Shapes
 import Quelby.Kit
 import Quelby.Panel
@@ -99,9 +98,8 @@ Item {
                 visible: fadeAdd.value > 0
                 opacity: fadeAdd.value * feedbackOpacity
                 Accessible.name: help
-                ToolTip.visible: hovered && help !== ""
-                ToolTip.delay: 600
-                ToolTip.text: help
+                HelpTip.visible: hovered && help !== ""
+                HelpTip.text: help
                 contentItem: Item {
                     SystemGlyph {
                         anchors.centerIn: parent
@@ -126,9 +124,8 @@ Item {
                 visible: fadeBadge.value > 0
                 opacity: fadeBadge.value * feedbackOpacity
                 Accessible.name: PanelViews.waitingAccessibleName(header.waiting)
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: "Show what is waiting"
+                HelpTip.visible: hovered
+                HelpTip.text: "Show what is waiting"
                 contentItem: Item {
                     Rectangle {
                         anchors.centerIn: parent
@@ -157,9 +154,8 @@ Item {
                 pressScale: 0.88
                 sound: "tap"
                 Accessible.name: PanelViews.talkAccessibleName()
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: PanelViews.talkHelp()
+                HelpTip.visible: hovered
+                HelpTip.text: PanelViews.talkHelp()
                 containmentMask: talkCircle
                 // The spoken request comes with the assistant.
                 contentItem: Item {

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import Quelby.Kit
 import Quelby.Panel
 import Quelby.PanelViews
@@ -45,9 +44,8 @@ Item {
         pressScale: 1
         sound: "tap"
         Accessible.name: "Customize corvel"
-        ToolTip.visible: hovered
-        ToolTip.delay: 600
-        ToolTip.text: "Customize the corvel"
+        HelpTip.visible: hovered
+        HelpTip.text: "Customize the corvel"
         contentItem: Item {
             SystemGlyph {
                 anchors.centerIn: parent
@@ -57,8 +55,11 @@ Item {
                 color: Colors.tertiary
             }
         }
-        // The main window's customization section opens once the main window
-        // exists; the pages close either way.
-        onClicked: switcher.model.requestCollapse()
+        // The main window's customization section opens and the pages close
+        // while it does; without a main window the page stays as it is.
+        onClicked: {
+            if (switcher.model.showMain("corvel"))
+                switcher.model.requestCollapse()
+        }
     }
 }

@@ -24,9 +24,8 @@ T.AbstractButton {
     Accessible.name: PanelViews.tabHelp(page)
     Accessible.selected: selected
 
-    ToolTip.visible: hovered
-    ToolTip.delay: 600
-    ToolTip.text: PanelViews.tabHelp(page)
+    HelpTip.visible: hovered
+    HelpTip.text: PanelViews.tabHelp(page)
 
     readonly property bool lit: hovered && !selected
 

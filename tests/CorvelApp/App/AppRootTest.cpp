@@ -1,6 +1,8 @@
 #include "App/AppRoot.h"
 #include "Modules/Features.h"
+#include "Modules/Usage/UsageTracker.h"
 #include "Panel/AlertQueue.h"
+#include "Panel/CorvelController.h"
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
 
@@ -46,6 +48,22 @@ TEST(PanelHost, WindowShapeFollowsTheDrawnPanel)
     EXPECT_TRUE(expanded->panel()->mask().contains(QPoint(300, 200))) << "the open panel takes its whole body";
 }
 
+TEST(PanelHost, UsageCountsOnlyThePanelsOpenPresentationsAsPanelTime)
+{
+    const auto app = host({"--demo"});
+    UsageTracker& usage = app->usage();
+    CorvelController& controller = app->controller();
+    EXPECT_FALSE(usage.corvelOpen()) << "the closed panel";
+    controller.expand(CorvelPage::agents);
+    EXPECT_TRUE(usage.corvelOpen()) << "a page";
+    controller.collapse();
+    controller.openCommand();
+    ASSERT_EQ(app->model().presentation().kind(), Presentation::Kind::command);
+    EXPECT_FALSE(usage.corvelOpen()) << "the palette is not panel time";
+    controller.closeCommand(false);
+    EXPECT_FALSE(usage.corvelOpen());
+}
+
 TEST(PanelHost, AHookEventReachesTheAgentsStateAndRaisesTheBanner)
 {
     // The running app with its receiver on a temporary socket; the real hook tool sends.
@@ -71,6 +89,17 @@ TEST(PanelHost, AHookEventReachesTheAgentsStateAndRaisesTheBanner)
     ASSERT_TRUE(QTest::qWaitFor([&] { return banner().has_value(); }, 5000));
     EXPECT_EQ(banner()->title, QStringLiteral("Claude Code needs you"));
     EXPECT_EQ(banner()->subtitle, QStringLiteral("shop \u00B7 Claude needs your permission to use Bash"));
+
+    // Answered, and the run ends without a closing text: the banner and the
+    // session show the finished state, not the question.
+    const auto stop = corvel::test::runProcess(CORVEL_HOOK_PATH, {"claude"},
+                                               {{"CORVEL_SOCKET", (dir / "corvel.sock").string()}},
+                                               R"({"hook_event_name":"Stop","session_id":"live"})");
+    ASSERT_EQ(stop.exitStatus, 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return banner() && banner()->title == QStringLiteral("Claude Code finished"); }, 5000));
+    EXPECT_EQ(banner()->subtitle, QStringLiteral("shop \u00B7 Finished"));
+    EXPECT_EQ(AgentsState::stepText(agents.sessions().front()), QStringLiteral("Finished"));
 }
 
 TEST(PanelHost, AStartRemovesTheTemporariesOfKilledWriters)

@@ -40,6 +40,22 @@ TEST(ControllerRules, HotRectangleHangsFromTheTopAroundTheBody)
     EXPECT_TRUE(ignoresMouse(false, false));
 }
 
+TEST(ControllerRules, PanelTimeIsTheOpenedActivityAlertsAndPages)
+{
+    struct Row {
+        Kind kind;
+        bool counts;
+    };
+    // The palette, the voice view and the sign-in view once counted as panel time.
+    const Row rows[] = {{Kind::compact, false}, {Kind::idle, false},  {Kind::activity, true},
+                        {Kind::alert, true},    {Kind::hub, true},    {Kind::command, false},
+                        {Kind::voice, false},   {Kind::signIn, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.kind));
+        EXPECT_EQ(countsAsPanelTime(row.kind), row.counts);
+    }
+}
+
 TEST(ControllerRules, TheRightClickMenuIsForPressesThePanelLetsThrough)
 {
     struct Row {

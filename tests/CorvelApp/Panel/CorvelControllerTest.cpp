@@ -13,7 +13,11 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QScreen>
+#include <QTest>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -177,6 +181,66 @@ TEST_F(Controller, OpenPanelClosesAfterTheUserLeaves)
     EXPECT_TRUE(controller->hotRect().contains(corner));
     advance(0.6);
     EXPECT_FALSE(controller->hotRect().contains(corner));
+}
+
+// After a click in the open panel it stayed open when the pointer left: the
+// click activated the window, whose focus went back to the palette's hidden
+// text field, and a hidden field counted as text being typed.
+TEST_F(Controller, OnlyAVisibleTextFieldKeepsTheOpenPanelFromClosing)
+{
+    make();
+    CorvelPanel* panel = controller->panel();
+    ASSERT_TRUE(panel);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nTextInput { width: 100; height: 20 }", QUrl());
+    std::unique_ptr<QQuickItem> field(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(field) << component.errorString().toStdString();
+    field->setParentItem(panel->contentItem());
+
+    controller->expand(CorvelPage::plan);
+    settle();
+    panel->show();
+    field->forceActiveFocus();
+    panel->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isActive(); }, 2000)) << "a click made the panel key";
+    ASSERT_EQ(panel->activeFocusItem(), field.get());
+
+    // A field on screen with the caret: the panel waits for the typing.
+    moveTo(onNotch());
+    moveTo(away());
+    advance(0.5);
+    EXPECT_EQ(kind(), Kind::hub);
+
+    // The same field hidden (the palette closed, its page left): the pointer-leave rule holds.
+    field->setVisible(false);
+    ASSERT_EQ(panel->activeFocusItem(), field.get()) << "a hidden item keeps its focus";
+    moveTo(onNotch());
+    moveTo(away());
+    advance(0.5);
+    EXPECT_EQ(kind(), Kind::idle);
+}
+
+// "Customize Corvel…" once opened the panel again on its first page.
+TEST_F(Controller, CustomizeKeepsTheUsersPlaceUntilTheMainWindowExists)
+{
+    make();
+    controller->expand(CorvelPage::agents);
+    settle();
+    click(away()); // the click on the status item closes the panel
+    ASSERT_EQ(kind(), Kind::idle);
+    controller->customize();
+    settle();
+    EXPECT_EQ(kind(), Kind::hub);
+    EXPECT_EQ(model().page(), CorvelPage::agents) << "back where the user was";
+
+    QStringList sections;
+    model().mainSections = [&](const QString& section) { sections.push_back(section); };
+    controller->collapse();
+    controller->customize();
+    settle();
+    EXPECT_EQ(sections, QStringList{QStringLiteral("corvel")});
+    EXPECT_EQ(kind(), Kind::idle) << "the main window opens instead";
 }
 
 TEST_F(Controller, PinnedOrHoverOffRunsNeitherPeekNorOpen)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -298,6 +299,37 @@ TEST_F(CorvelModelTest, WingsBubbleAndAccentInTheModel)
     timer.setPausedRemaining(std::nullopt);
     model->refresh();
     EXPECT_EQ(model->bubbleFrame(600), std::nullopt);
+}
+
+// The open palette once kept the height of the rows it opened with.
+TEST_F(CorvelModelTest, ThePaletteTakesTheHeightOfItsRows)
+{
+    const auto rows = [](int n) {
+        QList<CommandState::Item> items;
+        for (int i = 0; i < n; ++i)
+            items.push_back(
+                CommandState::Item{QString::number(i), QStringLiteral("Row"), {}, {}, {}, 0, false, {}});
+        return items;
+    };
+    const double h = 32;
+    command.setResults(rows(4));
+    model->apply(CorvelModel::Change::open, [&] { model->setCommandOpen(true); });
+    ASSERT_EQ(model->presentation().kind(), Presentation::Kind::command);
+    EXPECT_DOUBLE_EQ(model->currentLayout().height, h + 6 + 38 + 8 + 38 * 4 + 12);
+
+    QSignalSpy changed(model.get(), &CorvelModel::layoutChanged);
+    for (const int n : {2, 3, 0, 9}) {
+        SCOPED_TRACE(n);
+        command.setResults(rows(n));
+        EXPECT_DOUBLE_EQ(model->currentLayout().height, h + 6 + 38 + 8 + 38.0 * std::clamp(n, 1, 6) + 12);
+    }
+    EXPECT_EQ(changed.count(), 4);
+
+    // Closed, the rows change nothing.
+    model->apply(CorvelModel::Change::collapse, [&] { model->setCommandOpen(false); });
+    const CorvelLayout closed = model->currentLayout();
+    command.setResults(rows(1));
+    EXPECT_EQ(model->currentLayout(), closed);
 }
 
 TEST_F(CorvelModelTest, ApplyPublishesTheChangeKindForThatChangeOnly)

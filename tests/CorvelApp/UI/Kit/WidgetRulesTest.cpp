@@ -1,6 +1,7 @@
 #include "UI/Kit/Widgets/WidgetRules.h"
 #include "UI/Kit/Tokens/Palette.h"
 #include "UI/Kit/Tokens/Typo.h"
+#include "UI/Kit/Widgets/HelpTip.h"
 
 #include <QFontMetricsF>
 
@@ -11,6 +12,44 @@
 namespace {
 
 using corvel::AgentStatus;
+
+TEST(HelpTip, PlacedBelowTheControlAndClearOfThePointer)
+{
+    const QRect screen(0, 0, 1512, 982);
+    const QSizeF tip(120, 24);
+    struct Row {
+        const char* name;
+        QRectF control;
+        QPointF pointer;
+        QRect expected;
+    };
+    const Row rows[] = {
+        {"centred under the control, the pointer elsewhere",
+         {700, 300, 28, 30},
+         {10, 10},
+         {654, 334, 120, 24}},
+        {"below the pointer's arrow when it rests low on the control",
+         {700, 300, 28, 30},
+         {714, 325},
+         {654, 349, 120, 24}},
+        {"the pointer high on the control: below the control",
+         {700, 300, 28, 30},
+         {714, 302},
+         {654, 334, 120, 24}},
+        {"kept inside the right edge", {1490, 300, 20, 20}, {0, 0}, {1388, 324, 120, 24}},
+        {"kept inside the left edge", {0, 300, 20, 20}, {0, 0}, {4, 324, 120, 24}},
+        {"above the control at the bottom of the screen",
+         {700, 950, 28, 30},
+         {714, 960},
+         {654, 922, 120, 24}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QRect place = HelpTipRules::place(row.control, tip, row.pointer, screen);
+        EXPECT_EQ(place, row.expected);
+        EXPECT_FALSE(QRectF(place).intersects(row.control)) << "never over the control";
+    }
+}
 
 TEST(MarqueeText, WidthIsTheSetTextRoundedUp)
 {

@@ -336,6 +336,11 @@ TEST_F(AgentViews, AgentCard)
     EXPECT_EQ(text(view.find("miniAgentTitle")), "shop: Working");
     EXPECT_EQ(text(view.find("miniAgentCount")), "1 session");
     view.save("mini-claude-working");
+    // The chip sits 7 points below the count line: the stack's 3 and its own 4.
+    QQuickItem* count = view.find("miniAgentCount");
+    QQuickItem* chip = view.find("miniShowClaude");
+    const double countBottom = count->mapToScene(QPointF(0, count->height())).y();
+    EXPECT_DOUBLE_EQ(chip->mapToScene(QPointF(0, 0)).y() - countBottom, 7);
     QMetaObject::invokeMethod(view.find("miniShowClaude"), "clicked");
     EXPECT_EQ(shown.count(), 1) << "the chip asks for the agents page";
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -55,6 +56,27 @@ TEST(BubbleRules, MediaAndAgentDiscs)
     EXPECT_EQ(BubbleRules::agentKind(agents), corvel::AgentKind::claude) << "unknown sources count as claude";
     agents.agentIcon = QStringLiteral("theme:agent");
     EXPECT_EQ(BubbleRules::glyph(CompactActivity::agent(), agents, h).disc, DiscKind::AppIcon);
+}
+
+// The 23-point waveform once stuck out of the 21-point bubble of a 24-point notch.
+TEST(BubbleRules, TheWaveformFitsInsideTheCircle)
+{
+    PartInputs in;
+    const PartPiece wave = BubbleRules::glyph(CompactActivity::media(), in, 21);
+    const QSizeF drawn(23, 12);
+    for (const double side : {21.0, 25.0, 29.0}) {
+        SCOPED_TRACE(side);
+        const double scale = BubbleRules::glyphScale(wave, drawn, side);
+        // The scaled box's corners lie within the circle, a point inside its edge.
+        EXPECT_LE(std::hypot(drawn.width() * scale, drawn.height() * scale) / 2, side / 2 - 1 + 1e-9);
+        EXPECT_LE(scale, 1);
+    }
+    EXPECT_LT(BubbleRules::glyphScale(wave, drawn, 21), 1);
+    EXPECT_EQ(BubbleRules::glyphScale(wave, drawn, 29), 1) << "the 29-point bubble holds it as it is";
+
+    in.mediaSourceIcon = QStringLiteral("theme:player");
+    const PartPiece disc = BubbleRules::glyph(CompactActivity::media(), in, 21);
+    EXPECT_EQ(BubbleRules::glyphScale(disc, QSizeF(21, 21), 21), 1) << "a disc is drawn for the bubble";
 }
 
 TEST(BubbleRules, TimerRing)

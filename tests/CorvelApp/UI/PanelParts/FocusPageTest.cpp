@@ -229,6 +229,30 @@ TEST_F(FocusPageViews, IdleSetUpPlantsATimedSession)
     EXPECT_EQ(focus->lastRecord()->outcome, FocusOutcome::gaveUp);
 }
 
+// The ring's 7-point stroke is centred on the frame's circle; it was once cut
+// flat where it passes outside the 96-point frame.
+TEST_F(FocusPageViews, TheRingIsDrawnWholeAroundItsFrame)
+{
+    auto view = open();
+    view->settle(300);
+    const QImage image = view->grab();
+    const QQuickItem* ring = view->find(QStringLiteral("focusRing"));
+    ASSERT_TRUE(ring);
+    const double scale = image.width() / view->window().width();
+    const QRectF frame = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
+    const QColor background = image.pixelColor(image.width() - 2, image.height() - 2);
+    const auto painted = [&](double x, double y) {
+        return image.pixelColor(int(x * scale), int(y * scale)) != background;
+    };
+    const double cx = frame.center().x();
+    const double cy = frame.center().y();
+    EXPECT_TRUE(painted(cx, frame.top() - 2)) << "top";
+    EXPECT_TRUE(painted(frame.left() - 2, cy)) << "left";
+    EXPECT_TRUE(painted(frame.right() + 1.5, cy)) << "right";
+    EXPECT_TRUE(painted(cx, frame.bottom() + 1.5)) << "bottom";
+    EXPECT_FALSE(painted(cx, frame.top() - 6)) << "nothing beyond the stroke";
+}
+
 TEST_F(FocusPageViews, StopwatchFinishesAndCompletedSessionsCount)
 {
     auto view = open();

@@ -29,6 +29,8 @@
 
 #include "Platform/AccessibilitySettings.h"
 #include "TempDir.h"
+#include "UI/Kit/Glyphs/IconBitmap.h"
+#include "UI/Kit/KitServices.h"
 #include "UI/Kit/Tokens/A11yState.h"
 #include "UI/Kit/Tokens/Palette.h"
 #include "UI/Kit/Tokens/Typo.h"
@@ -43,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPartsPlugin)
@@ -81,6 +84,26 @@ QString loadErrors(const QString& body)
                       QUrl(QStringLiteral("qrc:/test/View.qml")));
     return component.isError() ? component.errorString() : QString();
 }
+
+// Collects the warnings Qt and QML print while it lives.
+class WarningLog {
+public:
+    WarningLog() : m_previous(qInstallMessageHandler(&WarningLog::take)) { lines().clear(); }
+    ~WarningLog() { qInstallMessageHandler(m_previous); }
+    static QStringList& lines()
+    {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            lines().push_back(text);
+    }
+    QtMessageHandler m_previous;
+};
 
 QString fileName(const char* name)
 {
@@ -363,6 +386,73 @@ TEST_F(PanelPartsViews, CompactTwoActivities)
     view.save(QStringLiteral("compact-media-and-timer"));
 }
 
+// The closed panel's media wing and the side bubble once drew the grey
+// placeholder although the activity and the media page showed the picture.
+TEST_F(PanelPartsViews, TheMediaWingAndBubbleDrawTheTracksPicture)
+{
+    media.loadDemo();
+    ASSERT_FALSE(media.artworkID().isEmpty());
+    show(CompactActivity::media());
+    QuickView wing(*kit.services, QStringLiteral("import Quelby.PanelParts\nCompactContent {}"), withModel());
+    ASSERT_TRUE(wing.error().isEmpty()) << wing.error().toStdString();
+    const PartPiece leading = pieceOf(wing.find(QStringLiteral("compactLeading")));
+    EXPECT_EQ(leading.kind, PieceKind::Artwork);
+    EXPECT_EQ(leading.image, media.artworkID());
+    EXPECT_FALSE(kit.services->icons().source(media.artworkID()).isNull()) << "the cache can draw it";
+    QQuickItem* artwork = wing.find(QStringLiteral("pieceArtwork"));
+    ASSERT_TRUE(artwork);
+    EXPECT_EQ(artwork->property("image").toUrl(), QUrl(Kit::iconSource(media.artworkID(), 22)))
+        << "drawn from the icon cache";
+    wing.settle(200);
+    // The cover's colours, not the placeholder's grey, at the wing's centre.
+    const QImage drawn = wing.grab();
+    const QPointF centre = artwork->mapToScene(QPointF(11, 11)) * (drawn.width() / wing.window().width());
+    const QColor pixel = drawn.pixelColor(centre.toPoint());
+    EXPECT_GT(std::abs(pixel.red() - pixel.blue()) + std::abs(pixel.red() - pixel.green()), 40)
+        << pixel.name().toStdString();
+    wing.save(QStringLiteral("compact-media-artwork"));
+
+    show(CompactActivity::timer(), CompactActivity::media());
+    QuickView bubble(*kit.services, QStringLiteral("import Quelby.PanelParts\nSideBubble {}"), withModel());
+    ASSERT_TRUE(bubble.error().isEmpty()) << bubble.error().toStdString();
+    const PartPiece disc = pieceOf(bubble.find(QStringLiteral("bubbleGlyph")));
+    EXPECT_EQ(disc.kind, PieceKind::LogoDisc);
+    EXPECT_EQ(disc.disc, DiscKind::Artwork);
+    EXPECT_EQ(disc.image, media.artworkID());
+    bubble.settle(200);
+    bubble.save(QStringLiteral("bubble-media-artwork"));
+}
+
+// The waveform of a player without a picture once stuck out of the bubble of a short notch.
+TEST_F(PanelPartsViews, TheBubblesWaveformStaysInsideItsCircle)
+{
+    auto shortModel = std::make_unique<CorvelModel>(
+        NotchGeometry{false, QSizeF(190, 24), 756, 982}, features,
+        CorvelModel::Environment{*defaults, [this] { return now; }, sounds.get()});
+    media.setTitle(QStringLiteral("No picture"));
+    media.setPlaying(true);
+    timer.setEndDate(now + 300s);
+    shortModel->forcedCompact = CompactActivity::timer();
+    shortModel->forcedSecondary = CompactActivity::media();
+    shortModel->refresh();
+    QuickView view(
+        *kit.services, QStringLiteral("import Quelby.PanelParts\nSideBubble {}"),
+        {{QStringLiteral("model"), QVariant::fromValue(shortModel.get())}, {QStringLiteral("live"), false}});
+    ASSERT_TRUE(view.error().isEmpty()) << view.error().toStdString();
+    QQuickItem* wave = view.find(QStringLiteral("pieceWaveform"));
+    ASSERT_TRUE(wave);
+    const double side = view.root()->width();
+    ASSERT_LT(side, 23) << "a bubble narrower than the waveform's box";
+    const QRectF drawn = wave->mapRectToItem(view.root(), QRectF(0, 0, wave->width(), wave->height()));
+    const QPointF centre(side / 2, view.root()->height() / 2);
+    for (const QPointF corner :
+         {drawn.topLeft(), drawn.topRight(), drawn.bottomLeft(), drawn.bottomRight()}) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y()).toStdString());
+        EXPECT_LE(std::hypot(corner.x() - centre.x(), corner.y() - centre.y()), side / 2);
+    }
+    view.save(QStringLiteral("bubble-waveform-short-notch"));
+}
+
 TEST_F(PanelPartsViews, SideBubble)
 {
     timer.setEndDate(now + 300s);
@@ -459,6 +549,9 @@ TEST_F(PanelPartsViews, AlertBannerTextsAndActions)
         {"agent input", agent, 2, QStringLiteral("Claude needs you. Allow Bash?. needs input"),
          Typo::Style::dataLarge},
     };
+    // A tag that fitted itself to a width made of its own width once looped,
+    // and the logo and agent glyphs were first drawn at size 0 (QFont warned).
+    WarningLog warnings;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         model->alerts().post(row.alert);
@@ -522,6 +615,8 @@ TEST_F(PanelPartsViews, AlertBannerTextsAndActions)
         view.save(QStringLiteral("banner-") + fileName(row.name));
         model->alerts().dismiss(row.alert.id);
     }
+    EXPECT_EQ(WarningLog::lines().join(QLatin1Char('\n')).toStdString(), "")
+        << "the banners draw without a warning";
 }
 
 TEST_F(PanelPartsViews, AlertBannerTapsReachTheModel)
@@ -630,9 +725,13 @@ TEST_F(PanelPartsViews, AlertBannerGlyphs)
     model->alerts().post(github);
     model->refresh();
     QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nAlertBanner {}"), withModel());
-    EXPECT_TRUE(view.find(QStringLiteral("logoTemplate"))->isVisible())
-        << "github is drawn as a white template";
+    QQuickItem* logo = view.find(QStringLiteral("logoGlyph"));
+    ASSERT_TRUE(logo);
+    EXPECT_TRUE(logo->isVisible());
+    EXPECT_EQ(prop(logo, "key"), QVariant(QStringLiteral("github")));
+    EXPECT_EQ(prop(logo, "tint").value<QColor>(), Palette::label()) << "github is drawn as a white template";
     EXPECT_FALSE(view.find(QStringLiteral("logoImage"))->isVisible());
+    EXPECT_FALSE(view.find(QStringLiteral("logoTemplate"))->isVisible());
     EXPECT_EQ(prop(view.find(QStringLiteral("pieceAgentMark")), "status"), QVariant());
 }
 

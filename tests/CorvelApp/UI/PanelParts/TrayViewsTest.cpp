@@ -421,6 +421,16 @@ TEST_F(TrayViews, DropModeEndsWhenTheButtonIsReleased)
     EXPECT_TRUE(visible(view, "trayPanes"));
     EXPECT_FALSE(visible(view, "dropGrid"));
 
+    // A button released before the half second ends drop mode at the first
+    // look, not one poll later.
+    model->setDropMode(true);
+    view.settle(50);
+    ASSERT_TRUE(watch->property("running").toBool());
+    QMetaObject::invokeMethod(watch, "triggered");
+    EXPECT_FALSE(model->dropMode()) << "the button was already up at half a second";
+    EXPECT_FALSE(poll->property("running").toBool());
+    view.settle(400);
+
     // With "--drop-demo" drop mode stays.
     parts->arguments = {QStringLiteral("quelby"), QStringLiteral("--drop-demo")};
     model->setDropMode(true);

@@ -1,16 +1,19 @@
 #include "QuickRender.h"
 
-#include "UI/PanelViews/CorvelBlackLayer.h"
-#include "Panel/CorvelModel.h"
-#include "FeatureFixture.h"
-#include "UI/PanelViews/HubSignals.h"
 #include "Base/PanelColors.h"
-#include "UI/PanelViews/PanelRules.h"
-#include "UI/PanelViews/PanelViews.h"
 #include "Base/SoundKit.h"
-#include "UI/PanelViews/SplitBox.h"
+#include "FeatureFixture.h"
+#include "Panel/CorvelModel.h"
+#include "UI/Kit/KitServices.h"
 #include "UI/Kit/Tokens/MotionCurve.h"
 #include "UI/Kit/Tokens/MotionRules.h"
+#include "UI/Kit/Tokens/Typo.h"
+#include "UI/Kit/Widgets/HelpTip.h"
+#include "UI/PanelViews/CorvelBlackLayer.h"
+#include "UI/PanelViews/HubSignals.h"
+#include "UI/PanelViews/PanelRules.h"
+#include "UI/PanelViews/PanelViews.h"
+#include "UI/PanelViews/SplitBox.h"
 
 #include "Modules/Account/AccountState.h"
 #include "Modules/Agents/AgentsState.h"
@@ -26,10 +29,12 @@
 
 #include "TempDir.h"
 
+#include <QFontMetricsF>
 #include <QLineF>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
@@ -321,6 +326,68 @@ TEST_F(RootViewTest, SwitcherTabsFollowTheConfiguration)
     EXPECT_EQ(model->page(), CorvelPage::notes);
     EXPECT_DOUBLE_EQ(model->pageDirection(), -1) << "notes comes before agents in the tabs";
     EXPECT_TRUE(find("tab3")->property("selected").toBool());
+}
+
+// Help texts were drawn inside the panel's window: its outline cut them
+// ("Customize the c…") and they sat on the control, in Qt's pale style.
+TEST_F(RootViewTest, HelpTextsShowInAWindowOfTheirOwnBelowTheControl)
+{
+    model->setPage(CorvelPage::agents);
+    model->setUserExpanded(true);
+    makeView();
+    QQuickItem* button = find("customizeButton");
+    ASSERT_TRUE(button);
+    // The offscreen platform turns hover effects off; a desktop has them on.
+    button->setProperty("hoverEnabled", true);
+    QTest::mouseMove(&view->window(), button->mapToScene(QPointF(10, 10)).toPoint());
+    QTest::mouseMove(&view->window(), button->mapToScene(QPointF(14, 15)).toPoint());
+    HelpTipWindow& tip = KitServices::of(&view->engine()).helpTip();
+    auto* attached = qobject_cast<HelpTipAttached*>(qmlAttachedPropertiesObject<HelpTip>(button, false));
+    ASSERT_TRUE(attached);
+    ASSERT_TRUE(attached->isVisible()) << "the hovered control wants its tip";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 3000)) << "the tip shows after its delay";
+    EXPECT_EQ(tip.text(), QStringLiteral("Customize the corvel"));
+    EXPECT_EQ(tip.owner(), button);
+    EXPECT_TRUE(attached->shown());
+    EXPECT_NE(static_cast<QWindow*>(&tip), static_cast<QWindow*>(&view->window()));
+    EXPECT_TRUE(tip.flags().testFlag(Qt::ToolTip));
+    EXPECT_TRUE(tip.flags().testFlag(Qt::WindowTransparentForInput)) << "clicks go to what is below";
+
+    const QRectF control(button->mapToGlobal(QPointF(0, 0)), QSizeF(button->width(), button->height()));
+    const QRect place = tip.geometry();
+    EXPECT_FALSE(QRectF(place).intersects(control)) << "the tip does not cover its control";
+    EXPECT_GE(place.top(), control.bottom());
+    const QFontMetricsF metrics(Typo::font(Typo::Style::footnote));
+    EXPECT_GE(place.width(), metrics.horizontalAdvance(tip.text()) + 2 * HelpTipRules::padX - 1)
+        << "the whole text fits";
+
+    // Away from the control the tip goes at once.
+    QTest::mouseMove(&view->window(), QPoint(300, 500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tip.isVisible(); }, 1000));
+    EXPECT_EQ(tip.owner(), nullptr);
+    EXPECT_FALSE(attached->shown());
+}
+
+// The customize button once closed the pages although no main window could
+// open, and the panel then opened again on its first page.
+TEST_F(RootViewTest, CustomizeKeepsThePageUntilTheMainWindowCanOpen)
+{
+    model->setPage(CorvelPage::agents);
+    model->setUserExpanded(true);
+    makeView();
+    int collapse = 0;
+    QObject::connect(model.get(), &CorvelModel::collapseRequested, model.get(), [&] { ++collapse; });
+
+    QMetaObject::invokeMethod(find("customizeButton"), "clicked");
+    settle();
+    EXPECT_EQ(collapse, 0) << "no main window: the pages stay open";
+    EXPECT_EQ(model->page(), CorvelPage::agents);
+
+    QStringList sections;
+    model->mainSections = [&](const QString& section) { sections.push_back(section); };
+    QMetaObject::invokeMethod(find("customizeButton"), "clicked");
+    EXPECT_EQ(sections, QStringList{QStringLiteral("corvel")});
+    EXPECT_EQ(collapse, 1) << "the pages close while the main window opens";
 }
 
 TEST_F(RootViewTest, ViewTapsReachTheModelAsRequests)

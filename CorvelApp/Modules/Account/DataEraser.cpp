@@ -1,0 +1,83 @@
+#include "Modules/Account/DataEraser.h"
+
+#include "Base/Defaults.h"
+#include "Base/Logging.h"
+#include "Modules/Account/AccountState.h"
+#include "Modules/Account/LoginItem.h"
+#include "Modules/Integrations/IntegrationsState.h"
+
+#include <CorvelCore/CorvelPaths.h>
+
+#include <QPointer>
+
+#include <qcoro/qcorotimer.h>
+
+#include <cstdlib>
+
+namespace {
+
+std::filesystem::path xdg(const char* variable, const char* fallback)
+{
+    if (const char* value = std::getenv(variable); value && *value == '/')
+        return value;
+    return corvel::CorvelPaths::homeDirectory() / fallback;
+}
+
+bool removeFolder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (error)
+        qCWarning(lcAccounts, "could not erase %s: %s", folder.c_str(), error.message().c_str());
+    return !std::filesystem::exists(std::filesystem::symlink_status(folder, error));
+}
+
+} // namespace
+
+namespace DataEraser {
+
+Places Places::standard()
+{
+    Places places;
+    places.support = corvel::CorvelPaths::supportDirectory();
+    places.caches = xdg("XDG_CACHE_HOME", ".cache") / "Quelby";
+    places.configuration = Defaults::standardPath().parent_path();
+    places.connections = ConnectionStore::defaultFile().parent_path();
+    return places;
+}
+
+bool removeFiles(const Places& places, Defaults* defaults)
+{
+    bool gone = removeFolder(places.support);
+    // The sealed connections and every copy set aside beside them.
+    if (places.connections)
+        gone = removeFolder(*places.connections) && gone;
+    if (places.caches)
+        gone = removeFolder(*places.caches) && gone;
+    if (defaults) {
+        defaults->removeAll();
+        defaults->sync();
+    }
+    // After the settings were written empty, so their file goes too.
+    if (places.configuration)
+        gone = removeFolder(*places.configuration) && gone;
+    return gone;
+}
+
+QCoro::Task<bool> eraseAll(AccountState& account, IntegrationsState* integrations, LoginItem* loginItem,
+                           Defaults* defaults, Places places, double pause)
+{
+    if (integrations) {
+        const QList<Connection> list = integrations->store().connections();
+        for (const Connection& connection : list)
+            integrations->disconnect(connection.id);
+    }
+    account.signOut();
+    if (pause > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(pause * 1000)));
+    if (loginItem)
+        loginItem->change(false);
+    co_return removeFiles(places, defaults);
+}
+
+} // namespace DataEraser

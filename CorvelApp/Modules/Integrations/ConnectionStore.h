@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Base/SecretVault.h"
+#include "Modules/Integrations/Connection.h"
+
+#include <QList>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+// The connected accounts, kept as one sealed file: a random 12-byte nonce,
+// the AES-256-GCM ciphertext of the compact JSON list, the 16-byte tag; mode
+// 0600. The key comes from the vault at every read and write and is never
+// kept. A file that cannot be read, or no key, locks the store for the run
+// (changes are refused, the file stays as it is); a file that reads but does
+// not open or decode is set aside beside itself (".old", then ".old-2", ...,
+// never replacing an earlier one) and the user is asked to connect again.
+// GUI thread only; no network.
+class ConnectionStore : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The integrations make their store.")
+    Q_PROPERTY(QList<Connection> connections READ connections NOTIFY connectionsChanged FINAL)
+    Q_PROPERTY(bool damaged READ damaged NOTIFY damagedChanged FINAL)
+    Q_PROPERTY(bool reconnectNeeded READ reconnectNeeded NOTIFY reconnectNeededChanged FINAL)
+public:
+    using KeyProvider = std::function<std::optional<SecretVault::SymmetricKey>()>;
+
+    // "Quelby/connections.v1" in $XDG_DATA_HOME (or ~/.local/share).
+    static std::filesystem::path defaultFile();
+    // The key of purpose "connections" of the vault in the support folder.
+    static KeyProvider defaultKey(const std::filesystem::path& supportDirectory);
+
+    // Reads the file at once.
+    ConnectionStore(std::filesystem::path file, KeyProvider key, QObject* parent = nullptr);
+
+    const QList<Connection>& connections() const { return m_connections; }
+    bool damaged() const { return m_damaged; }
+    bool reconnectNeeded() const { return m_reconnectNeeded; }
+    const std::filesystem::path& file() const { return m_file; }
+    // Where an unopenable file was moved this run, for the report.
+    const std::optional<std::filesystem::path>& setAside() const { return m_setAside; }
+
+    void reload();
+    // In stored order, by exact app id.
+    QList<Connection> connections(const QString& appID) const;
+    std::optional<Connection> connection(const QString& id) const;
+    // Seals and writes `list` atomically, then publishes it; false (and
+    // nothing changed) when there is no key or any step fails. Callers check
+    // damaged() first: a locked store is never written.
+    bool persist(const QList<Connection>& list);
+    // False while damaged; otherwise persist() of the list without `id`.
+    bool remove(const QString& id);
+
+    // The bytes of a sealed list, and the list of sealed bytes (tests and the
+    // store itself).
+    static std::optional<QByteArray> seal(const QList<Connection>& list, const SecretVault::SymmetricKey& key);
+    static std::optional<QList<Connection>> open(const QByteArray& bytes, const SecretVault::SymmetricKey& key);
+
+Q_SIGNALS:
+    void connectionsChanged();
+    void damagedChanged();
+    void reconnectNeededChanged();
+
+private:
+    void setConnections(const QList<Connection>& list);
+    void setDamaged(bool damaged);
+    void setReconnectNeeded(bool needed);
+
+    std::filesystem::path m_file;
+    KeyProvider m_key;
+    QList<Connection> m_connections;
+    bool m_damaged = false;
+    bool m_reconnectNeeded = false;
+    std::optional<std::filesystem::path> m_setAside;
+};
