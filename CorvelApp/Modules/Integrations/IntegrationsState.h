@@ -8,6 +8,7 @@
 #include "Modules/Integrations/ConnectionStore.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QObject>
 #include <QSet>
 #include <QString>
