@@ -32,3 +32,20 @@ TEST(Features, ADemonstrationRunWritesNothingAndStartsNoPersona)
     EXPECT_EQ(normal.pemble().directory(), dir.path() / "pemble");
     EXPECT_EQ(normal.property("media").value<MediaState*>(), &normal.media()) << "views reach the states";
 }
+
+TEST(Features, TasksFinishedInThePlannerGrowTheGarden)
+{
+    corvel::test::TempDir dir;
+    DemoCaptureDevices devices;
+    Features features(Features::Environment{devices, dir.path()});
+    ASSERT_NE(features.garden().store(), nullptr) << "a run that keeps files";
+    const auto now = std::chrono::system_clock::now();
+    const auto calendar = corvel::Calendar::current();
+    const std::int64_t before = features.garden().ledger().rollup(now, calendar).tasks;
+    PlannerStore::Task task;
+    task.title = QStringLiteral("Water the plants");
+    features.planner().add(task);
+    features.planner().toggleDone(task.id);
+    EXPECT_EQ(features.garden().ledger().rollup(now, calendar).tasks, before + 1);
+    features.planner().flush();
+}
