@@ -105,6 +105,8 @@ void AppDelegate::applicationWillTerminate()
         m_root->sampleUsage();
         m_root->features().focus().persistNow();
         m_root->features().shield().willQuit();
+        // The planner's last change is on disk before the app goes.
+        m_root->features().planner().flush();
     }
 }
 
@@ -145,8 +147,13 @@ void AppDelegate::installDayClock()
 {
     DayClock& clock = m_root->dayClock();
     connect(&clock, &DayClock::dayChanged, this, [this](const QString& day) {
-        // Today's counts start again.
-        m_root->features().focus().recount();
+        // Today's counts start again; the reminders, the planner's views and
+        // the meetings are read for the new day.
+        Features& features = m_root->features();
+        features.focus().recount();
+        features.tasks().dayChanged();
+        features.planner().republish();
+        features.calendar().refresh();
         std::fputs(qPrintable(QLatin1String("DAYCLOCK day=") + day + QLatin1Char('\n')), stdout);
         std::fflush(stdout);
     }, Qt::QueuedConnection);

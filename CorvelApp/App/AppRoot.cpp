@@ -21,6 +21,7 @@
 #include "Platform/ClockEvents.h"
 #include "Platform/DisplayPower.h"
 #include "Platform/IdleTime.h"
+#include "Platform/LinuxEventStore.h"
 #include "Platform/LoginItems.h"
 #include "Platform/LinuxCaptureDevices.h"
 #include "Platform/PasteKeys.h"
@@ -33,6 +34,7 @@
 #include "Platform/X11Workspace.h"
 #include "UI/Kit/KitServices.h"
 #include "UI/Kit/Tokens/Motion.h"
+#include "UI/PanelParts/TrayParts.h"
 #include "UI/PanelViews/CorvelShape.h"
 
 #include <CorvelCore/AtomicFile.h>
@@ -127,6 +129,11 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     states.pasteKeys = m_pasteKeys.get();
     m_launcher = std::make_unique<LinuxAppLauncher>();
     states.launcher = m_launcher.get();
+    // The desktop's calendars and task lists; asking for access opens its calendar or to-do app.
+    m_events = std::make_unique<LinuxEventStore>(
+        LinuxEventStore::standardSources(),
+        [launcher = m_launcher.get()](const QStringList& arguments) { return launcher->start(arguments); });
+    states.events = m_events.get();
     // Opening at login: the desktop's autostart entry, which starts this
     // program with the argument that marks a start at login. A run that keeps
     // no files changes nothing of the desktop's.
@@ -156,6 +163,13 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     if (!o.demo && !m_options.render)
         m_features->agents().startReceiver(corvel::CorvelPaths::socketPath());
 
+    followCalendarFiles();
+    // Today's reminders and meetings, kept current (a demonstration or a picture shows its own).
+    if (!o.demo && !m_options.render) {
+        m_features->tasks().setActive(true);
+        m_features->calendar().watch(*m_events);
+    }
+
     m_bluetoothBattery = std::make_unique<BluetoothBattery>();
 
     // The installed applications (read off the GUI thread), the running ones
@@ -181,6 +195,10 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
                                 const QString& name, std::function<void(std::optional<int>)> answer) {
         battery->level(name, std::move(answer));
     };
+    services.idleSeconds = [this]() -> std::optional<double> {
+        return m_idle ? m_idle->idleSeconds() : std::nullopt;
+    };
+    services.chooseFolder = &TrayParts::pickFolder;
     services.debugLine = [](const QString& line) {
         std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
         std::fflush(stdout);
@@ -211,6 +229,8 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     GardenHooks::followDays(*m_dayClock, m_features->garden(), m_features->focus());
 
     startUsage();
+    // The morning prompt, the welcome back and the planned-day notice.
+    m_controller->installPlanTriggers(m_usage.get(), m_dayClock.get());
 
     if (m_options.render) {
         m_render = std::make_unique<PanelRender>(m_root, *m_options.render);
@@ -255,6 +275,23 @@ void AppRoot::startUsage()
         m_usage->idleSeconds = [idle = m_idle.get()] { return idle->idleSeconds(); };
         m_usage->start(m_session.get());
     }
+}
+
+void AppRoot::followCalendarFiles()
+{
+    // Other calendar files the user added by path (settings key "calendar.files").
+    const auto apply = [this] {
+        std::vector<std::filesystem::path> files;
+        for (const QString& path : m_defaults->stringList(QStringLiteral("calendar.files")).value_or(QStringList()))
+            if (!path.trimmed().isEmpty())
+                files.emplace_back(path.trimmed().toStdString());
+        static_cast<LinuxEventStore&>(*m_events).setExtraFiles(files);
+    };
+    apply();
+    connect(m_defaults.get(), &Defaults::changed, this, [apply](const QString& key) {
+        if (key == QLatin1String("calendar.files"))
+            apply();
+    });
 }
 
 void AppRoot::showAccount()

@@ -22,6 +22,7 @@ class DayClock;
 class Defaults;
 class Delays;
 class DisplayPower;
+class EventStore;
 class Features;
 class GlobalInput;
 class HotKey;
@@ -92,6 +93,7 @@ private:
     void hostView(CorvelPanel& panel, CorvelModel& model);
     void updateShape();
     void startUsage();
+    void followCalendarFiles();
 
     LaunchOptions m_options;
     // Declared in the order they are made; destroyed the other way round, so
@@ -110,6 +112,7 @@ private:
     std::unique_ptr<PasteKeys> m_pasteKeys;
     std::unique_ptr<BluetoothBattery> m_bluetoothBattery;
     std::unique_ptr<AppLauncher> m_launcher;
+    std::unique_ptr<EventStore> m_events;
     std::unique_ptr<LoginItems> m_loginItems;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<Features> m_features;

@@ -1,6 +1,7 @@
 #include "Base/VersionedFile.h"
 
 #include "Base/Logging.h"
+#include "Base/StoredJson.h"
 
 #include <CorvelCore/PrivateFiles.h>
 
@@ -96,18 +97,11 @@ Time fromJson(const Json& value)
 
 namespace {
 
-std::string quoted(const std::string& text)
+void appendQuoted(std::string& out, const std::string& text)
 {
     // The strict writer refuses text that is not UTF-8 rather than storing a mangled copy.
-    const std::string json = Json(text).dump();
-    std::string out;
-    out.reserve(json.size());
-    for (const char c : json) {
-        if (c == '/')
-            out += '\\';
-        out += c;
-    }
-    return out;
+    if (!StoredJson::appendString(out, text))
+        throw Json::type_error::create(316, "invalid UTF-8 byte in a string", nullptr);
 }
 
 void appendStored(std::string& out, const Json& value, int depth)
@@ -128,7 +122,7 @@ void appendStored(std::string& out, const Json& value, int depth)
             first = false;
             indent(depth + 1);
             if (object) {
-                out += quoted(it.key());
+                appendQuoted(out, it.key());
                 out += " : ";
             }
             appendStored(out, it.value(), depth + 1);
@@ -139,7 +133,7 @@ void appendStored(std::string& out, const Json& value, int depth)
         return;
     }
     if (value.is_string()) {
-        out += quoted(value.get_ref<const std::string&>());
+        appendQuoted(out, value.get_ref<const std::string&>());
         return;
     }
     out += value.dump();
@@ -224,6 +218,23 @@ std::error_code DocumentFile::write(const Json& payload) const
     } catch (const Json::exception&) {
         return std::make_error_code(std::errc::illegal_byte_sequence);
     }
+    std::error_code error = corvel::PrivateFiles::makeFolder(m_url.parent_path());
+    if (!error)
+        error = corvel::AtomicFile::write(m_url, text, 0600, m_calls);
+    if (error)
+        qCWarning(lcStorage, "%s could not be saved: %s", m_url.c_str(), error.message().c_str());
+    return error;
+}
+
+std::error_code DocumentFile::writeStored(std::string_view payload) const
+{
+    std::string text;
+    text.reserve(payload.size() + 48);
+    text += "{\n  \"payload\" : ";
+    text += payload;
+    text += ",\n  \"version\" : ";
+    text += std::to_string(m_version);
+    text += "\n}";
     std::error_code error = corvel::PrivateFiles::makeFolder(m_url.parent_path());
     if (!error)
         error = corvel::AtomicFile::write(m_url, text, 0600, m_calls);

@@ -80,6 +80,10 @@ public:
     // 0600, its folder is made private); the reason when nothing was written.
     std::error_code write(const corvel::Json& payload) const;
 
+    // The same with a payload already in the stored form at one level of
+    // indent (see StoredJson), for documents too large to build as a value first.
+    std::error_code writeStored(std::string_view payload) const;
+
     // Copies the document to "<name>.legacy.json" unless anything is there already.
     void backupLegacy() const;
 
@@ -130,6 +134,15 @@ public:
             return std::make_error_code(std::errc::invalid_argument); // the old file stays as it was
         }
         return m_file.write(payload);
+    }
+
+    // Writes a payload given in the stored form at one level of indent (see
+    // StoredJson): the same file save() writes, without building the value.
+    [[nodiscard]] std::error_code saveStored(std::string_view payload) const
+    {
+        if (m_readOnly->load())
+            return corvel::FileError::heldReadOnly;
+        return m_file.writeStored(payload);
     }
 
     // An empty `legacy` means the document has no older form.

@@ -6,6 +6,7 @@
 #include "Modules/Focus/AmbientPlayer.h"
 #include "Modules/Garden/GardenHooks.h"
 #include "Modules/Shield/ShieldDemo.h"
+#include "Modules/Planner/PlanBook.h"
 #include "Platform/AppLauncher.h"
 #include "Platform/LoginItems.h"
 #include "Platform/QtAudioOutput.h"
@@ -18,11 +19,39 @@
 
 namespace {
 
-std::optional<std::filesystem::path> planFile(const Features::Environment& environment)
+// The plan book keeps a file only in runs that keep files.
+std::unique_ptr<PlanStore> planStore(const Features::Environment& environment)
 {
     if (!environment.keepsFiles)
-        return std::nullopt;
-    return environment.supportDirectory / "plans.json";
+        return nullptr;
+    return std::make_unique<PlanStore>(environment.supportDirectory / "plans.json");
+}
+
+PlannerStore::Setup plannerSetup(const Features::Environment& environment)
+{
+    PlannerStore::Setup setup;
+    setup.file = environment.supportDirectory / "planner.json";
+    setup.persists = environment.keepsFiles;
+    setup.clock = environment.clock;
+    return setup;
+}
+
+TasksState::Setup tasksSetup(const Features::Environment& environment)
+{
+    TasksState::Setup setup;
+    setup.store = environment.events;
+    setup.clock = environment.clock;
+    return setup;
+}
+
+NotesState::Setup notesSetup(const Features::Environment& environment)
+{
+    NotesState::Setup setup;
+    setup.file = environment.supportDirectory / "notes.json";
+    setup.persists = environment.keepsFiles;
+    setup.pasteboard = environment.pasteboard;
+    setup.clock = environment.clock;
+    return setup;
 }
 
 // Focus sessions keep files, and play their sound, only in runs that keep files.
@@ -159,11 +188,12 @@ Features::Features(const Environment& environment, QObject* parent)
       m_clipboard(clipboardSetup(environment, defaultsOf(environment, m_ownDefaults))),
       m_privacy(environment.captureDevices),
       m_weather(weatherSetup(environment, defaultsOf(environment, m_ownDefaults))),
-      m_notes(environment.supportDirectory / "notes.json"), m_focus(focusEnvironment(environment)),
+      m_tasks(tasksSetup(environment)), m_notes(notesSetup(environment)),
+      m_focus(focusEnvironment(environment)),
       m_garden(gardenStore(environment), corvel::Calendar::current(), {}, gardenSeed(environment)),
-      m_planner(environment.supportDirectory / "planner.json"),
+      m_planner(plannerSetup(environment)),
       m_pemble(environment.supportDirectory / "pemble", environment.startsAssistant),
-      m_plan(m_planner, m_tasks, m_focus, planFile(environment))
+      m_plan(m_planner, m_tasks, m_focus, planStore(environment), environment.clock)
 {
     if (!environment.workspace)
         m_ownWorkspace = std::make_unique<ManualWorkspace>(QStringLiteral("No windows are followed."));
@@ -174,7 +204,11 @@ Features::Features(const Environment& environment, QObject* parent)
 
     GardenHooks::shareStreak(m_garden, m_focus);
     if (m_garden.store()) {
-        GardenHooks::install(m_garden, m_focus, m_tasks);
+        DoneTodaySum& done = GardenHooks::install(m_garden, m_focus, m_tasks);
+        // The planner's tasks finished today count too.
+        connect(&m_planner, &PlannerStore::doneTodayChanged, &done,
+                [&done, this] { done.setPlanner(m_planner.doneToday()); });
+        done.setPlanner(m_planner.doneToday());
         // Finished agent runs count toward the garden too.
         m_agents.onRunFinished = [grow = GardenHooks::runFinished(m_garden)](corvel::AgentKind kind,
                                                                              std::optional<QString> origin) {

@@ -33,11 +33,13 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 class AppLauncher;
 class WorkspaceAppControl;
 class CaptureDevices;
+class EventStore;
 class Defaults;
 class LocationSource;
 class LoginItems;
@@ -107,6 +109,9 @@ public:
         Workspace* workspace = nullptr;
         // The blocking demonstration's word ("--shield-demo"); none in a normal run.
         std::optional<QString> shieldDemo = std::nullopt;
+        EventStore* events = nullptr;    // the desktop's calendars and task lists; none: nothing is read
+        // The planner's, the reminders', the daily plan's and the notes' clock; none: the system clock.
+        std::function<corvel::SysTime()> clock = {};
         // Opening at login; none: a login item in memory.
         LoginItems* loginItems = nullptr;
         // The sealed connections; none: "Quelby/connections.v1" in the data folder.

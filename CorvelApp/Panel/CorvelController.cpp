@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <cmath>
@@ -44,6 +45,25 @@ CorvelAlert banner(CorvelAlert::Kind kind, const QString& title, const QString& 
     alert.ttl = 600;
     alert.dedupeKey = std::move(dedupeKey);
     return alert;
+}
+
+// A demonstration record: a session of `minutes` that ended now, with the
+// economy's coins for it.
+FocusRecord demoRecord(FocusOutcome outcome, FocusMode mode, std::int64_t minutes, PlantStage stage,
+                       std::chrono::system_clock::time_point now)
+{
+    FocusRecord record;
+    record.id = QUuid::createUuid();
+    record.start = now - std::chrono::minutes(minutes);
+    record.end = now;
+    record.plannedSeconds = mode == FocusMode::stopwatch ? 0 : minutes * 60;
+    record.focusedSeconds = minutes * 60;
+    record.mode = mode;
+    record.outcome = outcome;
+    record.finalStage = PlantStages::raw(stage);
+    if (outcome == FocusOutcome::completed && minutes >= 10)
+        record.coins = minutes < 25 ? minutes / 5 + 1 : (minutes - 25) / 30 * 5 + minutes / 5 + 4;
+    return record;
 }
 
 } // namespace
@@ -133,6 +153,12 @@ void CorvelController::construct()
         m_services.debugLine(QLatin1String("ALERT ") + QLatin1String(kind.data(), qsizetype(kind.size())) +
                              QLatin1String(" | ") + alert.title + QLatin1String(" | ") + alert.subtitle);
     });
+    // A copied picture or files are offered for the Tray.
+    f.clipboard().onCopied = [self = QPointer<CorvelController>(this)](const ClipboardState::Item& item) {
+        if (self)
+            self->offerCopied(item);
+    };
+
     model.alerts().setAutoDismiss(!o.pinned);
     const bool pinned = o.pinned;
     model.alerts().setFocusCheck(
@@ -169,6 +195,9 @@ void CorvelController::construct()
             applyFocusDemo();
     } else {
         f.calendar().loadDemo(m_services.clock());
+        f.planner().loadDemo();
+        f.tasks().loadDemo();
+        f.notes().loadDemo();
         if (o.demoMedia)
             f.media().loadDemo(o.demoTitle ? std::optional(QString::fromStdString(*o.demoTitle))
                                            : std::nullopt);
@@ -192,6 +221,18 @@ void CorvelController::construct()
         showFocusAlertDemo(QString::fromStdString(*o.focusAlert));
     if (o.demo && m_options.focusHistory)
         f.focus().loadDemoHistory();
+    if (o.demo && (o.planDemo || o.review || o.planMode == "review"))
+        f.plan().loadDemo();
+    if (o.planPrompt)
+        postPlanPrompt();
+    if (o.welcomeBack)
+        postWelcomeBack(true);
+    if (o.review)
+        postReviewPrompt();
+    if (o.planMode == "planning")
+        f.plan().beginPlanning();
+    else if (o.planMode == "review")
+        f.plan().beginReview();
 
     model.forcedCompact = o.compact ? std::optional(CompactActivity::plain(*o.compact)) : std::nullopt;
     model.forcedSecondary = o.secondary ? std::optional(CompactActivity::plain(*o.secondary)) : std::nullopt;
@@ -409,11 +450,19 @@ std::optional<CorvelAlert> CorvelController::demoBanner(const QString& name)
 
 void CorvelController::postDemoAlert(const QString& name)
 {
+    // The focus banners show for a demonstration even in a pinned run.
+    m_forceFocusAlerts = true;
+    const auto reset = qScopeGuard([this] { m_forceFocusAlerts = false; });
     if (std::optional<CorvelAlert> alert = demoBanner(name)) {
         post(std::move(*alert));
         return;
     }
-    if (name == QLatin1String("focusdone"))
+    if (name == QLatin1String("plan")) {
+        postPlanPrompt();
+    } else if (name == QLatin1String("review")) {
+        m_features.plan().loadDemo();
+        postReviewPrompt();
+    } else if (name == QLatin1String("focusdone"))
         showFocusAlertDemo(QStringLiteral("done"));
     else if (name == QLatin1String("reminder") || name == QLatin1String("withered") ||
              name == QLatin1String("resume") || name == QLatin1String("break") ||
@@ -453,16 +502,37 @@ void CorvelController::applyFocusDemo()
 
 void CorvelController::showFocusAlertDemo(const QString& name)
 {
-    // The other focus banners (a finished, withered or short session, a badge,
-    // a resume question, a break's end) come with the focus prompts.
-    if (name != QLatin1String("reminder"))
-        return;
-    CorvelAlert alert = focusReminder();
-    alert.dwell = 4.5;
-    alert.ttl = 600;
-    alert.sound.reset();
-    alert.dedupeKey.reset();
-    post(std::move(alert));
+    const TimePoint now = m_services.clock();
+    if (name == QLatin1String("done")) {
+        focusRecorded(demoRecord(FocusOutcome::completed, FocusMode::timer, 25, PlantStage::youngTree, now), {});
+    } else if (name == QLatin1String("badge")) {
+        std::vector<FocusAchievement> badges;
+        if (const std::optional<FocusAchievement> first = FocusEconomy::achievement(QStringLiteral("firstTree")))
+            badges.push_back(*first);
+        focusRecorded(demoRecord(FocusOutcome::completed, FocusMode::timer, 45, PlantStage::youngTree, now), badges);
+    } else if (name == QLatin1String("withered")) {
+        FocusRecord record = demoRecord(FocusOutcome::gaveUp, FocusMode::timer, 12, PlantStage::sapling, now);
+        record.coins = 0;
+        focusRecorded(record, {});
+    } else if (name == QLatin1String("short")) {
+        FocusRecord record = demoRecord(FocusOutcome::interrupted, FocusMode::stopwatch, 6, PlantStage::seed, now);
+        record.coins = 0;
+        focusRecorded(record, {});
+    } else if (name == QLatin1String("resume")) {
+        m_resumeDemo = m_services.delays.after(0.5, [this] {
+            auto done = std::move(m_resumeDemo);
+            focusResumePrompt(FocusSession::ResumeReason::sleep, true);
+        });
+    } else if (name == QLatin1String("break")) {
+        breakEnded(FocusSession::Phase::shortBreak);
+    } else if (name == QLatin1String("reminder")) {
+        CorvelAlert alert = focusReminder();
+        alert.dwell = 4.5;
+        alert.ttl = 600;
+        alert.sound.reset();
+        alert.dedupeKey.reset();
+        post(std::move(alert));
+    }
 }
 
 void CorvelController::applyLayoutFlags()
@@ -511,6 +581,10 @@ void CorvelController::fire(const QString& command)
             model.go(*page);
     } else if (name == QLatin1String("peek")) {
         model.apply(CorvelModel::Change::peek, [&] { model.setPeek(argument != QLatin1String("off")); });
+    } else if (name == QLatin1String("plan")) {
+        m_features.plan().showDemo(argument);
+        if (argument != QLatin1String("none"))
+            showDashboard();
     } else if (name == QLatin1String("drop")) {
         if (argument == QLatin1String("off"))
             model.setDropMode(false);

@@ -2,8 +2,10 @@
 
 #include "Base/Delays.h"
 #include "Base/LaunchOptions.h"
+#include "Modules/Clipboard/ClipboardState.h"
 #include "Modules/Focus/FocusSession.h"
 #include "Modules/Planner/DailyPlanState.h"
+#include "Modules/Planner/PlanTrigger.h"
 #include "Modules/System/DeviceEvent.h"
 #include "Modules/System/DeviceWatcher.h"
 #include "Modules/Voice/VoiceState.h"
@@ -30,6 +32,7 @@ class Features;
 struct ShieldBlock;
 class PowerGate;
 class SoundKit;
+class UsageTracker;
 
 // The one controller of the panel: it makes the model and the panel window,
 // turns pointer, scroll and key input into peeking, opening, closing, paging
@@ -65,6 +68,12 @@ public:
         // Looks up the battery level of the sound device `name` and answers
         // once, possibly later (none when unknown); none: no levels.
         std::function<void(const QString& name, std::function<void(std::optional<int>)> answer)> batteryLevel = {};
+        // Asks the user for a folder (the dialog's title, its confirm button,
+        // where it starts); none when cancelled. None: nothing can be saved.
+        std::function<std::optional<QString>(const QString& title, const QString& confirm, const QString& start)>
+            chooseFolder = {};
+        // The assistant can plan by voice (switched on, with a key); none: it cannot.
+        std::function<bool()> assistantReady = {};
     };
 
     CorvelController(const LaunchOptions& options, Services services, QObject* parent = nullptr);
@@ -139,6 +148,23 @@ public:
     // Previews a moment by name: "charging", "audio", "welcome", "devices".
     void playMoment(const QString& name);
 
+    // Daily plan triggers and welcome back. Installed once after construction
+    // (the usage tracker gives the first activity of the day, none without one).
+    void installPlanTriggers(UsageTracker* tracker, DayClock* dayClock);
+    void planEvent(PlanEvent event);
+    void postWelcomeBack(bool demo);
+    void postPlanPrompt();
+    void postReviewPrompt();
+    void openPlanning();
+    // Signed in, or using a build whose account asks for no sign-in.
+    bool userSignedIn() const;
+
+    // Focus, break and clipboard prompts.
+    void focusRecorded(const FocusRecord& record, const std::vector<FocusAchievement>& achievements);
+    void breakEnded(FocusSession::Phase phase);
+    void focusResumePrompt(FocusSession::ResumeReason reason, bool force);
+    void offerCopied(const ClipboardState::Item& item);
+
     // Demonstrations and the trigger script.
     void fire(const QString& command);
     void postDemoAlert(const QString& name);
@@ -191,6 +217,11 @@ private:
     bool handleKey(int key);
     void presentationWillChange();
     void updatePageActivity();
+    void welcomeBack(PlanEvent event);
+    void plannedDayDone(const FocusAchievement& achievement);
+    void showDashboard();
+    void installFocusPrompts();
+    void confirm(const QString& title);
     void post(CorvelAlert alert);
     void play(const char* cue);
     double scaled(double seconds) const;
@@ -254,4 +285,16 @@ private:
     ControllerRules::PageActivity m_pageActivity;
     std::unique_ptr<Delays::Pending> m_ticker;
     std::unique_ptr<Delays::Pending> m_shieldDemo;
+
+    // The daily plan's triggers.
+    bool m_planTriggers = false;
+    std::optional<double> m_launchAway;   // seconds between the last presence stamp and this launch
+    std::optional<int> m_welcomeShownAt;  // the wake count at this run's last digest
+    std::unique_ptr<Delays::Pending> m_launchEvent;
+    std::unique_ptr<Delays::Pending> m_wakeEvent;
+    bool m_lastSignedIn = false;
+    bool m_lastAwake = true;
+    // The demonstrations' focus banners show even in a pinned run.
+    bool m_forceFocusAlerts = false;
+    std::unique_ptr<Delays::Pending> m_resumeDemo;
 };

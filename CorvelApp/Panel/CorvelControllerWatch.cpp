@@ -163,6 +163,11 @@ void CorvelController::observeModules()
             later([this] { m_model->alerts().releaseHeld(); });
     });
 
+    // The focus session's endings and questions become banners, and its time
+    // on a planner task counts for that task; installed before the last
+    // run's session is restored, so its question is asked too.
+    installFocusPrompts();
+
     // The last run's focus session comes back (not in a pinned demonstration).
     if (!m_options.controller.pinned)
         f.focus().restoreRunning();
@@ -421,7 +426,19 @@ void CorvelController::planTick()
 {
     if (m_options.controller.pinned)
         return;
+    // The periodic tick never makes the first prompt of a day; a snoozed one may come back.
+    planEvent(PlanEvent::tick);
     stampPresence();
+    // The evening review: when due, while the user is here and not focusing.
+    if (!m_features.plan().reviewDue() || !userSignedIn() ||
+        m_features.focus().phase() == FocusSession::Phase::focus || !awake())
+        return;
+    // Idle time that cannot be read (no X server, no logind) does not keep the review away.
+    const std::optional<double> idle = m_services.idleSeconds ? m_services.idleSeconds() : std::nullopt;
+    if (idle && *idle >= 120)
+        return;
+    m_features.plan().markReviewAsked();
+    postReviewPrompt();
 }
 
 void CorvelController::stampPresence()
@@ -625,6 +642,8 @@ void CorvelController::playMoment(const QString& name)
         flashCharging();
     } else if (name == QLatin1String("audio")) {
         flashAudio(QStringLiteral("AirPods Pro"));
+    } else if (name == QLatin1String("welcome")) {
+        postWelcomeBack(true);
     } else if (name == QLatin1String("devices")) {
         CorvelAlert alert =
             deviceAlert(DeviceEvent{DeviceEvent::Kind::usb, QStringLiteral("Magic Keyboard"), true});

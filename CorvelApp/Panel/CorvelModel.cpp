@@ -27,6 +27,8 @@ CorvelModel::CorvelModel(const NotchGeometry& geometry, Features& features, Envi
       m_alerts(&environment.defaults), m_folders(environment.defaults, corvel::CorvelPaths::homeDirectory())
 {
     m_alerts.setSlowMotion(environment.slowMotion);
+    // Alerts are stamped with the model's clock; they age by the same one.
+    m_alerts.setClock(m_clock);
     m_config = m_configStore.load();
     if (m_sounds)
         m_sounds->setEnabled(m_config.behavior.sounds);

@@ -90,6 +90,22 @@ void bindCommands(Features& f, AppLauncher* launcher)
     };
     a.playPause = [&f] { f.media().playPause(); };
     a.nextTrack = [&f] { f.media().nextTrack(); };
+    // Quick add: a task of the parsed line, or a note of the text.
+    a.addTask = [&f](const corvel::QuickTask& parsed) {
+        if (QString::fromStdString(parsed.title).trimmed().isEmpty())
+            return;
+        PlannerStore::Task task;
+        task.title = QString::fromStdString(parsed.title);
+        task.due = parsed.due;
+        task.hasTime = parsed.hasTime;
+        task.priority = parsed.priority;
+        for (const std::string& tag : parsed.tags)
+            task.tags.append(QString::fromStdString(tag));
+        task.recurrence = parsed.recurrence;
+        task.created = f.planner().now();
+        f.planner().add(task);
+    };
+    a.addNote = [&f](const QString& text) { f.notes().add(text); };
     a.copyText = [](const QString& text) {
         if (qGuiApp)
             QGuiApplication::clipboard()->setText(text);

@@ -7,12 +7,21 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <CorvelCore/Calendar.h>
+
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
 #include <optional>
 
-// The rest of today's meetings. The event list is a field only for now (the
-// calendar sources come with the calendar feature); soon() is the rule the
-// panel's meeting activity uses.
+class EventStore;
+struct StoreEvent;
+
+// The rest of today's meetings: the desktop's calendars (EventStore) read
+// off the GUI thread whenever they change and when the day does. The web
+// calendars come with the live alerts; soon() is the rule the panel's meeting
+// activity uses.
 class CalendarNext : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -44,6 +53,24 @@ public:
     static constexpr double graceSeconds = 300;
 
     using QObject::QObject;
+    using Clock = std::function<TimePoint()>;
+    using CalendarSource = std::function<corvel::Calendar()>;
+
+    // Reads today's events from the store now and whenever it changes; a
+    // demonstration is never replaced. The store outlives this object.
+    void watch(EventStore& store, Clock clock = {}, CalendarSource calendar = {});
+    // Reads today's events again (the day changed); nothing without a store.
+    void refresh();
+    // Some calendar can be read.
+    bool allowed() const { return m_allowed; }
+
+    // The store's occurrences as today's remaining meetings at `now`: all-day
+    // events and those already over left out, each occurrence its own id (the
+    // event's identifier and its start in seconds), in the store's order.
+    static QList<Event> localEvents(const std::vector<StoreEvent>& occurrences, TimePoint now);
+    // The first video-meeting address in the event's address, location or
+    // notes (in that order): an https address on a known meeting host.
+    static std::optional<QUrl> meetingLink(const QString& url, const QString& location, const QString& notes);
 
     // Demonstration events: a meeting with a link in eight minutes, from `now`.
     void loadDemo(TimePoint now = std::chrono::system_clock::now());
@@ -61,4 +88,10 @@ Q_SIGNALS:
 
 private:
     QList<Event> m_events;
+    EventStore* m_store = nullptr;
+    Clock m_clock;
+    CalendarSource m_calendar;
+    bool m_demo = false;
+    bool m_allowed = false;
+    std::uint64_t m_generation = 0;
 };

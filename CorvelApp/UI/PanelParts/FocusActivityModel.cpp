@@ -72,7 +72,12 @@ void FocusActivityModel::setPlanner(PlannerStore* planner)
 {
     if (m_planner == planner)
         return;
+    if (m_planner)
+        disconnect(m_planner, nullptr, this, nullptr);
     m_planner = planner;
+    // A linked task's title follows the planner (renamed, deleted).
+    if (planner)
+        connect(planner, &PlannerStore::tasksChanged, this, &FocusActivityModel::refresh);
     Q_EMIT plannerChanged();
     refresh();
 }

@@ -1,5 +1,7 @@
 #include "UI/PanelParts/FocusFacts.h"
 
+#include "Modules/Planner/PlannerStore.h"
+
 #include <algorithm>
 
 namespace FocusReading {
@@ -13,7 +15,7 @@ FocusFacts::Tag tagOf(const FocusTag& tag)
 
 } // namespace
 
-FocusFacts read(const FocusSession& session, const PlannerStore*, FocusFacts::TimePoint at)
+FocusFacts read(const FocusSession& session, const PlannerStore* planner, FocusFacts::TimePoint at)
 {
     FocusFacts facts;
     facts.phase = session.phase();
@@ -35,6 +37,11 @@ FocusFacts read(const FocusSession& session, const PlannerStore*, FocusFacts::Ti
         facts.task = running->task;
         facts.plannedSeconds = int(std::clamp<std::int64_t>(running->plannedSeconds, 0, 1'000'000'000));
         facts.strict = running->strict;
+        // Only the linked task: the list may hold thousands.
+        if (planner && running->task)
+            if (const std::optional<QUuid> id = running->task->plannerID())
+                if (const std::optional<PlannerStore::Task> task = planner->task(*id))
+                    facts.plannerTasks.push_back({task->id, task->title});
     }
     facts.canPause = session.canPause();
     facts.canCancelFree = session.canCancelFree(at);

@@ -56,8 +56,8 @@ struct FocusFacts {
 
 // Reads the facts from what the session publishes at `at`: its phase, the
 // running session (mode, tag, task, plan, strictness, species), the clock
-// values, the plant stage, the book's tags and what may be done. The
-// planner keeps no task titles yet, so a linked planner task has none.
+// values, the plant stage, the book's tags and what may be done, and the
+// linked planner task's title.
 namespace FocusReading {
 
 FocusFacts read(const FocusSession& session, const PlannerStore* planner, FocusFacts::TimePoint at);

@@ -69,6 +69,11 @@ TrayParts::TrayParts(QObject* parent)
 
 TrayParts::~TrayParts() = default;
 
+std::optional<QString> TrayParts::pickFolder(const QString& title, const QString& confirm, const QString& start)
+{
+    return pickWithDialog(title, confirm, start);
+}
+
 QString TrayParts::fileIcon(const QUrl& file)
 {
     if (!file.isLocalFile())

@@ -43,6 +43,9 @@ public:
     explicit TrayParts(QObject* parent = nullptr);
     ~TrayParts() override;
 
+    // The desktop's folder dialog, on top of everything (the panel never takes focus).
+    static std::optional<QString> pickFolder(const QString& title, const QString& confirm, const QString& start);
+
     FolderPicker folderPicker;
     MenuChooser menuChooser;
     // Whether the left button is held now; none without a display. Tests replace it.

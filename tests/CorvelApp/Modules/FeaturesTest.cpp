@@ -18,13 +18,34 @@ TEST(Features, ADemonstrationRunWritesNothingAndStartsNoPersona)
     demoRun.accountMode = AccountState::Mode::demo(QStringLiteral("demo"));
     Features demo(demoRun);
     EXPECT_FALSE(demo.keepsFiles());
-    EXPECT_FALSE(demo.plan().planFile());
+    EXPECT_EQ(demo.plan().store(), nullptr) << "no plan book is written";
+    EXPECT_FALSE(demo.planner().persists());
     EXPECT_FALSE(demo.pemble().autoStart());
     EXPECT_EQ(&demo.plan().planner(), &demo.planner()) << "the plan reads the holder's own planner";
 
     Features normal(Features::Environment{devices, dir.path()});
-    EXPECT_EQ(normal.plan().planFile(), dir.path() / "plans.json");
+    ASSERT_NE(normal.plan().store(), nullptr);
+    EXPECT_EQ(normal.plan().store()->file().url(), dir.path() / "plans.json");
+    EXPECT_TRUE(normal.planner().persists());
+    EXPECT_EQ(normal.planner().file(), dir.path() / "planner.json");
     EXPECT_TRUE(normal.pemble().autoStart());
     EXPECT_EQ(normal.pemble().directory(), dir.path() / "pemble");
     EXPECT_EQ(normal.property("media").value<MediaState*>(), &normal.media()) << "views reach the states";
+}
+
+TEST(Features, TasksFinishedInThePlannerGrowTheGarden)
+{
+    corvel::test::TempDir dir;
+    DemoCaptureDevices devices;
+    Features features(Features::Environment{devices, dir.path()});
+    ASSERT_NE(features.garden().store(), nullptr) << "a run that keeps files";
+    const auto now = std::chrono::system_clock::now();
+    const auto calendar = corvel::Calendar::current();
+    const std::int64_t before = features.garden().ledger().rollup(now, calendar).tasks;
+    PlannerStore::Task task;
+    task.title = QStringLiteral("Water the plants");
+    features.planner().add(task);
+    features.planner().toggleDone(task.id);
+    EXPECT_EQ(features.garden().ledger().rollup(now, calendar).tasks, before + 1);
+    features.planner().flush();
 }

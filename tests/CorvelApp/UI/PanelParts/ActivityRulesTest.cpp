@@ -20,6 +20,9 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "Modules/Planner/PlannerStore.h"
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -263,6 +266,26 @@ TEST(FocusReading, SessionFieldsGiveTheClock)
     EXPECT_EQ(f.remaining, 42);
     session.setPhase(Phase::idle);
     EXPECT_FALSE(FocusReading::read(session, nullptr, now).running);
+}
+
+TEST(FocusReading, ALinkedPlannerTaskIsNamedByThePlanner)
+{
+    corvel::test::TempDir dir;
+    PlannerStore planner(dir.path() / "planner.json");
+    PlannerStore::Task task;
+    task.title = QStringLiteral("Write the report");
+    planner.add(task);
+    FocusSession session;
+    ASSERT_TRUE(session.plant(25, FocusMode::timer, std::nullopt, TreeSpecies::oak, TaskRef::planner(task.id), false,
+                              false));
+    const auto now = std::chrono::system_clock::now();
+    EXPECT_EQ(FocusRules::title(FocusReading::read(session, &planner, now)), QStringLiteral("Write the report"));
+    task.title = QStringLiteral("Renamed");
+    planner.update(task);
+    EXPECT_EQ(FocusRules::taskTitle(FocusReading::read(session, &planner, now)), QStringLiteral("Renamed"));
+    planner.remove(task.id);
+    EXPECT_FALSE(FocusRules::taskTitle(FocusReading::read(session, &planner, now))) << "a deleted task has no title";
+    EXPECT_FALSE(FocusRules::taskTitle(FocusReading::read(session, nullptr, now)));
 }
 
 // The activities over a real session on a driven clock: what they read of
