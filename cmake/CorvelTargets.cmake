@@ -31,10 +31,41 @@ function(corvel_precompile target)
   if(NOT CORVEL_PCH)
     return()
   endif()
+  # A precompiled header is large (about 150 MB in a debug build): programs
+  # (tests, benchmarks, the app) share one, libraries keep their own.
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    corvel_shared_pch_target()
+    target_precompile_headers(${target} REUSE_FROM corvel_shared_pch)
+    return()
+  endif()
+  corvel_pch_headers(${target})
+endfunction()
+
+function(corvel_pch_headers target)
   target_precompile_headers(${target} PRIVATE
     <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QVariant>
     <QtCore/QHash> <QtCore/QDateTime> <QtCore/QTimer> <QtCore/QPointer> <QtCore/QUrl>
     <functional> <memory> <optional> <vector> <string> <chrono> <map> <algorithm>)
+endfunction()
+
+# The target whose precompiled header the programs share: the Qt targets'
+# defines and the same headers, made once.
+function(corvel_shared_pch_target)
+  if(TARGET corvel_shared_pch)
+    return()
+  endif()
+  set(source "${CMAKE_BINARY_DIR}/corvel_shared_pch.cpp")
+  if(NOT EXISTS "${source}")
+    file(WRITE "${source}" "// The shared precompiled header's own translation unit.\n")
+  endif()
+  add_library(corvel_shared_pch OBJECT "${source}")
+  target_link_libraries(corvel_shared_pch PRIVATE Qt6::Core)
+  corvel_configure_target(corvel_shared_pch)
+  target_compile_definitions(corvel_shared_pch PRIVATE
+    QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_USE_QSTRINGBUILDER)
+  corvel_pch_headers(corvel_shared_pch)
 endfunction()
 
 # corvel_precompile_quick(<target>): the Qt Quick headers on top, for targets

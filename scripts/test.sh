@@ -9,10 +9,12 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 jobs=$(nproc)
 
-# The test build skips the ahead-of-time QML compiler and precompiles common
-# headers: the same sources at a fraction of the build time.
+# The test build skips the ahead-of-time QML compiler, precompiles common
+# headers and keeps line tables only as debug information: the same sources at
+# a fraction of the build time and a quarter of the disk (a full debug build of
+# every test is about 16 GB).
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEL_WERROR=ON \
-  -DCORVEL_QML_CACHEGEN=OFF -DCORVEL_PCH=ON >/dev/null
+  -DCORVEL_QML_CACHEGEN=OFF -DCORVEL_PCH=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
 cmake --build build/test -j "$jobs"
 # Each GoogleTest executable leaves an XML report of its run here, so that the
 # tests which skipped themselves for running as root can be found and run
