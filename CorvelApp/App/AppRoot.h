@@ -15,6 +15,7 @@ class BluetoothBattery;
 class AppLauncher;
 class CaptureDevices;
 class ClockEvents;
+class CorvelBlackLayer;
 class CorvelController;
 class CorvelModel;
 class CorvelPanel;
@@ -92,6 +93,7 @@ Q_SIGNALS:
 private:
     void hostView(CorvelPanel& panel, CorvelModel& model);
     void updateShape();
+    void followDrawnOutline();
     void startUsage();
     void followCalendarFiles();
 
@@ -126,6 +128,8 @@ private:
     std::unique_ptr<UsageTracker> m_usage;
     std::unique_ptr<UsageSync> m_usageSync;
     QPointer<QQuickItem> m_root;
+    QPointer<CorvelBlackLayer> m_blackLayer;
+    bool m_compositing = false;
     QPointer<CorvelPanel> m_viewPanel;
     CorvelModel* m_viewModel = nullptr;
     std::unique_ptr<PanelRender> m_render;
