@@ -127,12 +127,14 @@ QRegion CorvelBlackLayer::coveredPixels() const
     const QPointF down = mapToScene(QPointF(0, 1)) - origin;
     const QTransform toWindow(across.x(), across.y(), down.x(), down.y(), origin.x(), origin.y());
     const bool melting = merging();
-    const QPainterPath bubble = bubblePath();
     const double t = melting ? m_split->t() : 0;
     const bool joined = melting && !m_merged.isNull() && m_mergedT == t;
-    const CoverInputs inputs{m_shape, bubble.boundingRect(), melting, joined, t, toWindow};
+    // Asked every frame, mostly of a panel that has not moved: the inputs
+    // are compared before anything is computed.
+    const CoverInputs inputs{m_shape, m_bubble, m_bubbleScale, m_panel, melting, joined, t, toWindow};
     if (m_coverInputs == inputs)
         return m_cover;
+    const QPainterPath bubble = bubblePath();
 
     QRegion cover = PixelCover::centresInside(toWindow.map(bodyPath()));
     if (!melting) {

@@ -94,6 +94,8 @@ private:
     struct CoverInputs {
         CorvelShape shape;
         QRectF bubble;
+        double bubbleScale = 1;
+        QSizeF panel;
         bool merging = false;
         bool joined = false;
         double t = 0;

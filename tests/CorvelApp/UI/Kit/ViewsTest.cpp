@@ -1,12 +1,13 @@
 #include "QuickRender.h"
 
+#include "Platform/AccessibilitySettings.h"
 #include "UI/Kit/Kit.h"
-#include "UI/Kit/Tokens/KitEnums.h"
 #include "UI/Kit/KitServices.h"
 #include "UI/Kit/Tokens/A11yState.h"
-#include "Platform/AccessibilitySettings.h"
+#include "UI/Kit/Tokens/KitEnums.h"
 #include "UI/Kit/Tokens/Motion.h"
 #include "UI/Kit/Tokens/Palette.h"
+#include "UI/Kit/Widgets/WaveformBars.h"
 #include "UI/Kit/Widgets/WidgetRules.h"
 
 #include "Base/Defaults.h"
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -258,22 +261,45 @@ TEST_F(Views, AppIconBadge)
 
 TEST_F(Views, WaveformAndElapsedAndMarquee)
 {
-    QuickView still(m_services, QStringLiteral("Waveform { waveHeight: 20; playing: false }"));
+    QuickView still(m_services,
+                    QStringLiteral("Waveform { waveHeight: 20; playing: false; color: \"white\" }"));
     ASSERT_TRUE(still.error().isEmpty()) << still.error().toStdString();
     EXPECT_EQ(still.root()->width(), 23);
+    auto* stillBars = qobject_cast<WaveformBars*>(still.find(QStringLiteral("waveformBars")));
+    ASSERT_TRUE(stillBars);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(still.find(QStringLiteral("bar%1").arg(i))->height(), 4);
+        EXPECT_EQ(stillBars->barHeight(i), 4);
+    EXPECT_FALSE(stillBars->moving()) << "still bars need no clock";
+    // Drawn: five bars 3 wide, 2 apart, 4 high in the middle of the 20.
+    const QImage picture = still.grab();
+    std::set<int> columns, rows;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) > 128) {
+                columns.insert(x);
+                rows.insert(y);
+            }
+    EXPECT_EQ(columns, (std::set<int>{0, 1, 2, 5, 6, 7, 10, 11, 12, 15, 16, 17, 20, 21, 22}));
+    EXPECT_EQ(rows, (std::set<int>{8, 9, 10, 11}));
 
-    // Hidden, the frame clock stands still and the bars show the phase they are given.
+    // Hidden, the clock stands still and the bars show the phase they are given.
     QuickView phase(m_services, QStringLiteral("Waveform { waveHeight: 20; playing: true; visible: false; time: 1.25 }"));
     ASSERT_TRUE(phase.error().isEmpty()) << phase.error().toStdString();
+    auto* bars = qobject_cast<WaveformBars*>(phase.find(QStringLiteral("waveformBars")));
+    ASSERT_TRUE(bars);
+    EXPECT_FALSE(bars->moving());
     for (double t : {1.25, 1.25 + 1.0 / 30, 7.5}) {
         phase.root()->setProperty("time", t);
         for (int i = 0; i < 5; ++i)
-            EXPECT_DOUBLE_EQ(phase.find(QStringLiteral("bar%1").arg(i))->height(),
-                             WidgetRules::waveformBarHeight(i, 20, true, false, t))
+            EXPECT_DOUBLE_EQ(bars->barHeight(i), WidgetRules::waveformBarHeight(i, 20, true, false, t))
                 << "bar " << i << " at " << t;
     }
+    // Shown, the bars move from the wall clock's phase; paused, they stop.
+    phase.root()->setVisible(true);
+    EXPECT_TRUE(bars->moving());
+    EXPECT_GT(bars->time(), 7.5) << "the phase comes from the wall clock";
+    phase.root()->setProperty("playing", false);
+    EXPECT_FALSE(bars->moving());
 
     QuickView elapsed(m_services, QStringLiteral(
         "AgentElapsed { hasSession: true; status: AgentStatus.Working; live: false; startedAt: 1000; now: 4725 }"));
