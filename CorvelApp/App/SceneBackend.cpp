@@ -89,6 +89,32 @@ Choice apply()
     return choice;
 }
 
+std::vector<std::pair<std::string, std::string>> x11Tuning(const Evidence& evidence,
+                                                           const Environment& environment)
+{
+    const bool named = lower(environment("QT_QUICK_BACKEND").value_or("")) == "software";
+    if (choose(evidence) != Choice::software && !named)
+        return {};
+    std::vector<std::pair<std::string, std::string>> tuning;
+    for (const auto& [variable, value] :
+         {std::pair{"QT_XCB_NO_MITSHM", "1"}, std::pair{"QT_QPA_UPDATE_IDLE_TIME", "0"}}) {
+        if (!environment(variable))
+            tuning.emplace_back(variable, value);
+    }
+    return tuning;
+}
+
+void prepare()
+{
+    const Environment environment = [](const char* variable) -> std::optional<std::string> {
+        const char* value = std::getenv(variable);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const Evidence evidence = gather(environment, environment("QT_QPA_PLATFORM").value_or(""), "/dev");
+    for (const auto& [variable, value] : x11Tuning(evidence, environment))
+        qputenv(variable.c_str(), QByteArray::fromStdString(value));
+}
+
 std::string_view name(Choice choice)
 {
     switch (choice) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Which scene-graph backend draws the app's windows. OpenGL pays only with a
 // GPU behind it: on Mesa's software rasteriser every frame redraws the whole
@@ -43,6 +45,21 @@ Evidence gather(const Environment& environment, std::string platform, const std:
 // software renderer is chosen. Needs the application object; call before any
 // Qt Quick window exists.
 Choice apply();
+
+// Qt's X11 drawing tuned for what the software renderer draws at rest, a few
+// small pictures a second: each picture goes in the request itself rather than
+// through shared memory, before whose reuse Qt waits on a round trip to the
+// server every frame; and a frame is drawn as soon as it is asked for rather
+// than up to 5 ms later, which wakes the process a second time. The variables
+// (Qt's) to set, with their values, when `evidence` (gathered before the
+// application object exists, the platform named only by QT_QPA_PLATFORM, if at
+// all) leads to the software renderer or the environment names it; a variable
+// the environment sets already is left as it is.
+std::vector<std::pair<std::string, std::string>> x11Tuning(const Evidence& evidence,
+                                                           const Environment& environment);
+
+// Sets x11Tuning() for this process. Call before the application object exists.
+void prepare();
 
 std::string_view name(Choice choice);
 

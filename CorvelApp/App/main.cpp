@@ -30,6 +30,8 @@ int main(int argc, char** argv)
     // So does the autostart entry's mark of a start at login.
     options.loginLaunch = options.loginLaunch || DevArgs::flag(DevArgs::raw(), LoginItem::launchArgument);
 
+    // Qt reads its X11 settings as the application object connects.
+    SceneBackend::prepare();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelby"));
     QApplication::setOrganizationName(QStringLiteral("Quelby"));

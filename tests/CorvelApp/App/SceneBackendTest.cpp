@@ -103,4 +103,41 @@ TEST_F(Gather, BackendNamedInTheEnvironment)
     }
 }
 
+TEST_F(Gather, X11IsTunedForTheSoftwareRenderer)
+{
+    using Tuning = std::vector<std::pair<std::string, std::string>>;
+    const Tuning both{{"QT_XCB_NO_MITSHM", "1"}, {"QT_QPA_UPDATE_IDLE_TIME", "0"}};
+    struct Row {
+        const char* name;
+        std::map<std::string, std::string> env;
+        bool gpu;
+        Tuning tuning;
+    };
+    const Row rows[] = {
+        {"no GPU: the software renderer", {}, false, both},
+        {"a GPU draws: Qt as it is", {}, true, {}},
+        {"software GL asked for", {{"LIBGL_ALWAYS_SOFTWARE", "1"}}, true, both},
+        {"off screen", {{"QT_QPA_PLATFORM", "offscreen"}}, true, both},
+        {"the environment names the software renderer", {{"QT_QUICK_BACKEND", "software"}}, true, both},
+        {"the environment names another backend", {{"QT_QUICK_BACKEND", "rhi"}}, false, {}},
+        {"the user's own setting stays",
+         {{"QT_XCB_NO_MITSHM", "0"}},
+         false,
+         {{"QT_QPA_UPDATE_IDLE_TIME", "0"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_env = row.env;
+        corvel::test::TempDir dev;
+        if (row.gpu) {
+            std::filesystem::create_directories(dev / "dri");
+            std::ofstream(dev / "dri" / "renderD128") << "";
+        }
+        const auto platform = m_env.count("QT_QPA_PLATFORM") ? m_env.at("QT_QPA_PLATFORM") : std::string();
+        EXPECT_EQ(
+            SceneBackend::x11Tuning(SceneBackend::gather(environment(), platform, dev.path()), environment()),
+            row.tuning);
+    }
+}
+
 } // namespace
