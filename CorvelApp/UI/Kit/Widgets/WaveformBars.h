@@ -3,6 +3,8 @@
 #include "UI/Kit/Widgets/StepClock.h"
 
 #include <QColor>
+#include <QHash>
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -69,4 +71,7 @@ private:
     double m_time = 0;
     // Clock time not yet turned into steps.
     double m_pending = 0;
+    // A bar's picture by its height in pixels, in m_barsColor.
+    QHash<int, QImage> m_bars;
+    QColor m_barsColor;
 };

@@ -259,6 +259,67 @@ TEST_F(Views, AppIconBadge)
     }
 }
 
+TEST_F(Views, WaveformBarsLookLikeRoundedRectanglesInARow)
+{
+    // The bars are one picture now; they were five rounded Rectangles in a
+    // centred Row, and must look the same, on whole and fractional places.
+    struct Case {
+        QPointF at;
+        double height;
+        bool playing;
+        double time;
+    };
+    const Case cases[] = {
+        {{7, 3}, 14, false, 0},      {{7.3, 3.6}, 18, false, 0},   {{7, 3}, 14, true, 1.37},
+        {{6.5, 2.5}, 12, true, 7.5}, {{7.7, 3.2}, 18, true, 11.1}, {{7.3, 3.6}, 20, true, 123.456},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("at %1,%2 height %3 playing %4 time %5")
+                         .arg(c.at.x())
+                         .arg(c.at.y())
+                         .arg(c.height)
+                         .arg(c.playing)
+                         .arg(c.time)
+                         .toStdString());
+        QStringList heights;
+        for (int i = 0; i < 5; ++i)
+            heights << QString::number(WidgetRules::waveformBarHeight(i, c.height, c.playing, false, c.time),
+                                       'g', 17);
+        QuickView reference(
+            m_services,
+            QStringLiteral("Item { width: 40; height: 30; Item { x: %1; y: %2; width: 23; height: %3; "
+                           "Row { anchors.centerIn: parent; spacing: 2; Repeater { model: [%4]; "
+                           "Rectangle { required property real modelData; "
+                           "anchors.verticalCenter: parent.verticalCenter; width: 3; "
+                           "height: modelData; radius: 1.5; color: \"#ff4f8b\" } } } } }")
+                .arg(c.at.x())
+                .arg(c.at.y())
+                .arg(c.height)
+                .arg(heights.join(QLatin1Char(','))),
+            {}, QSize(40, 30));
+        QuickView bars(
+            m_services,
+            QStringLiteral("Item { width: 40; height: 30; Waveform { x: %1; y: %2; width: 23; height: %3; "
+                           "waveHeight: %3; playing: %4; color: \"#ff4f8b\" } }")
+                .arg(c.at.x())
+                .arg(c.at.y())
+                .arg(c.height)
+                .arg(c.playing ? QStringLiteral("true") : QStringLiteral("false")),
+            {}, QSize(40, 30));
+        ASSERT_TRUE(reference.error().isEmpty()) << reference.error().toStdString();
+        ASSERT_TRUE(bars.error().isEmpty()) << bars.error().toStdString();
+        bars.find(QStringLiteral("waveformBars"))->setProperty("time", c.time);
+        const QImage want = reference.grab().convertToFormat(QImage::Format_ARGB32);
+        const QImage got = bars.grab().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(got.size(), want.size());
+        int differing = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x)
+                differing += want.pixel(x, y) != got.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(Views, WaveformAndElapsedAndMarquee)
 {
     QuickView still(m_services,
