@@ -44,35 +44,19 @@ static_assert(int(QmlMascotMode::Idle) == int(MascotMode::idle) &&
 
 } // namespace
 
-// Ticks with the window's animation clock (vsync where there is one): a
-// running Qt Quick animation, not a timer of its own.
-class MascotCanvas::FrameClock : public QAbstractAnimation {
-public:
-    explicit FrameClock(MascotCanvas& canvas) : m_canvas(canvas) {}
-    int duration() const override { return -1; }
-
-protected:
-    void updateCurrentTime(int) override { m_canvas.frame(); }
-
-private:
-    MascotCanvas& m_canvas;
-};
-
 MascotCanvas::MascotCanvas(QQuickItem* parent)
-    : QQuickPaintedItem(parent),
-      m_rig([this](MascotRig::Pointer& into) { return readPointer(into); }),
-      m_frames(std::make_unique<FrameClock>(*this)), m_clock(&MascotCanvas::wallSeconds),
-      m_artFolder(MascotArt::builtIn), m_name(QStringLiteral("Pemble"))
+    : QQuickPaintedItem(parent), m_rig([this](MascotRig::Pointer& into) { return readPointer(into); }),
+      m_frames(1.0 / 30), m_clock(&MascotCanvas::wallSeconds), m_artFolder(MascotArt::builtIn),
+      m_name(QStringLiteral("Pemble"))
 {
     setAntialiasing(true);
     setAcceptedMouseButtons(Qt::NoButton);
     setImplicitSize(m_size, m_size);
+    m_frames.setInterval(1.0 / m_fps);
+    connect(&m_frames, &StepClock::ticked, this, &MascotCanvas::frame);
 }
 
-MascotCanvas::~MascotCanvas()
-{
-    m_frames->stop();
-}
+MascotCanvas::~MascotCanvas() = default;
 
 double MascotCanvas::wallSeconds()
 {
@@ -121,6 +105,8 @@ void MascotCanvas::setFps(double fps)
     if (m_fps == fps)
         return;
     m_fps = fps;
+    if (fps > 0)
+        m_frames.setInterval(1.0 / fps);
     Q_EMIT fpsChanged();
 }
 
@@ -170,7 +156,7 @@ QString MascotCanvas::spokenName(const QString& name, int mode)
 
 bool MascotCanvas::running() const
 {
-    return m_frames->state() == QAbstractAnimation::Running;
+    return m_frames.running();
 }
 
 void MascotCanvas::componentComplete()
@@ -210,12 +196,9 @@ void MascotCanvas::reconsider()
     const bool reduced = m_motion && m_motion->reduced();
     const bool wanted = isComponentComplete() && isVisible() && m_window && m_window->isVisible() && !reduced;
     const bool was = running();
-    if (wanted && !was) {
+    if (wanted && !was)
         m_lastFrame.reset();
-        m_frames->start();
-    } else if (!wanted && was) {
-        m_frames->stop();
-    }
+    m_frames.setRunning(wanted);
     if (was != running())
         Q_EMIT runningChanged();
 }
