@@ -223,12 +223,12 @@ void MascotCanvas::stepTo(double now)
 
 bool MascotCanvas::readPointer(MascotRig::Pointer& into) const
 {
-    QPointF at = QCursor::pos();
-    // The panel's own tracking is the better source while it knows the place.
-    if (m_tracker && m_window) {
-        if (const std::optional<QPointF> inPanel = m_tracker->location())
-            at = QPointF(m_window->position()) + *inPanel;
-    }
+    // The panel's own tracking is the better source while it knows the place;
+    // only without it is the server asked (a round trip each step).
+    std::optional<QPointF> inPanel;
+    if (m_tracker && m_window)
+        inPanel = m_tracker->location();
+    const QPointF at = inPanel ? QPointF(m_window->position()) + *inPanel : QPointF(QCursor::pos());
     into.at = {at.x(), at.y()};
     const QList<QScreen*> screens = QGuiApplication::screens();
     into.screens.clear();
