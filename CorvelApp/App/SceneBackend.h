@@ -58,8 +58,16 @@ Choice apply();
 std::vector<std::pair<std::string, std::string>> x11Tuning(const Evidence& evidence,
                                                            const Environment& environment);
 
-// Sets x11Tuning() for this process. Call before the application object exists.
-void prepare();
+// Sets x11Tuning() for this process and returns the variables it set. Call
+// before the application object exists.
+std::vector<std::string> prepare();
+
+// Takes the variables prepare() set out of the environment again once Qt has
+// read them, so that the programs the app starts do not inherit them:
+// QT_XCB_NO_MITSHM at once (read as the application object connects to the
+// server), QT_QPA_UPDATE_IDLE_TIME after the first update a window asks for
+// (read then). Call right after the application object is made.
+void forget(const std::vector<std::string>& variables);
 
 std::string_view name(Choice choice);
 

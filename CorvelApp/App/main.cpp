@@ -31,8 +31,9 @@ int main(int argc, char** argv)
     options.loginLaunch = options.loginLaunch || DevArgs::flag(DevArgs::raw(), LoginItem::launchArgument);
 
     // Qt reads its X11 settings as the application object connects.
-    SceneBackend::prepare();
+    const std::vector<std::string> tuning = SceneBackend::prepare();
     QApplication app(argc, argv);
+    SceneBackend::forget(tuning);
     QApplication::setApplicationName(QStringLiteral("Quelby"));
     QApplication::setOrganizationName(QStringLiteral("Quelby"));
     QApplication::setDesktopFileName(QStringLiteral("com.ferrolin.quelby"));

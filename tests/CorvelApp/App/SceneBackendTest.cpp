@@ -1,6 +1,9 @@
 #include "App/SceneBackend.h"
 #include "TempDir.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -138,6 +141,27 @@ TEST_F(Gather, X11IsTunedForTheSoftwareRenderer)
             SceneBackend::x11Tuning(SceneBackend::gather(environment(), platform, dev.path()), environment()),
             row.tuning);
     }
+}
+
+TEST(SceneBackend, TheTuningLeavesTheEnvironmentOnceQtHasReadIt)
+{
+    // Programs the app starts must not inherit it.
+    int argc = 1;
+    char name[] = "quelby";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    qputenv("QT_XCB_NO_MITSHM", "1");
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    SceneBackend::forget({"QT_XCB_NO_MITSHM", "QT_QPA_UPDATE_IDLE_TIME"});
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) << "read as the application connects";
+    EXPECT_TRUE(qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) << "read at the first update";
+    QObject window;
+    QEvent other(QEvent::Timer);
+    QCoreApplication::sendEvent(&window, &other);
+    EXPECT_TRUE(qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"));
+    QEvent update(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(&window, &update);
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"));
 }
 
 } // namespace
