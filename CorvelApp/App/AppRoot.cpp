@@ -388,8 +388,13 @@ void AppRoot::updateShape()
     m_compositing = CorvelPanel::compositing();
     if (!m_compositing) {
         m_shapeSettle.stop();
-        const QRegion drawn = panel->isExposed() && m_blackLayer ? m_blackLayer->coveredPixels()
-                                                                 : outlineRegion(layout, bubble);
+        // While the window shows, the next frame takes its outline with its
+        // picture: set now, the outline would show with the last picture.
+        if (panel->isExposed() && m_blackLayer) {
+            panel->update();
+            return;
+        }
+        const QRegion drawn = outlineRegion(layout, bubble);
         if (drawn != m_shape || panel->mask() != drawn) {
             m_shape = drawn;
             panel->setShape(m_shape);

@@ -97,11 +97,8 @@ std::vector<std::pair<std::string, std::string>> x11Tuning(const Evidence& evide
     if (choose(evidence) != Choice::software && !named)
         return {};
     std::vector<std::pair<std::string, std::string>> tuning;
-    for (const auto& [variable, value] :
-         {std::pair{"QT_XCB_NO_MITSHM", "1"}, std::pair{"QT_QPA_UPDATE_IDLE_TIME", "0"}}) {
-        if (!environment(variable))
-            tuning.emplace_back(variable, value);
-    }
+    if (!environment("QT_QPA_UPDATE_IDLE_TIME"))
+        tuning.emplace_back("QT_QPA_UPDATE_IDLE_TIME", "0");
     return tuning;
 }
 

@@ -46,15 +46,16 @@ Evidence gather(const Environment& environment, std::string platform, const std:
 // Qt Quick window exists.
 Choice apply();
 
-// Qt's X11 drawing tuned for what the software renderer draws at rest, a few
-// small pictures a second: each picture goes in the request itself rather than
-// through shared memory, before whose reuse Qt waits on a round trip to the
-// server every frame; and a frame is drawn as soon as it is asked for rather
-// than up to 5 ms later, which wakes the process a second time. The variables
-// (Qt's) to set, with their values, when `evidence` (gathered before the
-// application object exists, the platform named only by QT_QPA_PLATFORM, if at
-// all) leads to the software renderer or the environment names it; a variable
-// the environment sets already is left as it is.
+// Qt's drawing tuned for what the software renderer draws at rest, a few
+// small pictures a second: a frame is drawn as soon as it is asked for rather
+// than up to 5 ms later, which wakes the process a second time for each
+// change. (Pictures keep going through shared memory: in the request itself a
+// large one would reach the X server in pieces, apart from the window shape
+// sent with it.) The variables (Qt's) to set, with their values, when
+// `evidence` (gathered before the application object exists, the platform
+// named only by QT_QPA_PLATFORM, if at all) leads to the software renderer or
+// the environment names it; a variable the environment sets already is left
+// as it is.
 std::vector<std::pair<std::string, std::string>> x11Tuning(const Evidence& evidence,
                                                            const Environment& environment);
 
@@ -64,9 +65,8 @@ std::vector<std::string> prepare();
 
 // Takes the variables prepare() set out of the environment again once Qt has
 // read them, so that the programs the app starts do not inherit them:
-// QT_XCB_NO_MITSHM at once (read as the application object connects to the
-// server), QT_QPA_UPDATE_IDLE_TIME after the first update a window asks for
-// (read then). Call right after the application object is made.
+// QT_QPA_UPDATE_IDLE_TIME after the first update a window asks for (read
+// then), any other at once. Call right after the application object is made.
 void forget(const std::vector<std::string>& variables);
 
 std::string_view name(Choice choice);

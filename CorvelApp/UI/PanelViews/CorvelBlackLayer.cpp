@@ -149,10 +149,12 @@ QRegion CorvelBlackLayer::coveredPixels() const
         if (toWindow.type() <= QTransform::TxTranslate && ratio == 1) {
             cover += opaque.translated(at + QPoint(qRound(toWindow.dx()), qRound(toWindow.dy())));
         } else {
+            // Scaled, the picture's edge pixels may land either way: only
+            // the pixels well inside count.
             for (const QRect& rect : opaque) {
                 const QRectF inLayer(QPointF(at) + QPointF(rect.topLeft()) / ratio,
                                      QSizeF(rect.size()) / ratio);
-                cover += PixelCover::centresInside(toWindow.mapRect(inLayer));
+                cover += PixelCover::centresInside(toWindow.mapRect(inLayer).adjusted(0.5, 0.5, -0.5, -0.5));
             }
         }
     }

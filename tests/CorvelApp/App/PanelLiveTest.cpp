@@ -284,7 +284,8 @@ TEST_F(PanelLive, NoBlackShowsWhereThePanelDrawsNothingThroughItsChanges)
     int frames = 0, faulty = 0, black = 0;
     std::set<int> drawn;
     std::string first;
-    const auto end = std::chrono::steady_clock::now() + 10s;
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + 10s;
     while (std::chrono::steady_clock::now() < end) {
         const OutlineSampler::Frame frame = sampler.sample(*window);
         if (!frame.shown)
@@ -292,7 +293,9 @@ TEST_F(PanelLive, NoBlackShowsWhereThePanelDrawsNothingThroughItsChanges)
         ++frames;
         drawn.insert(frame.drawn);
         if ((frame.faults() > 0 || frame.blackOutside > 0) && first.empty())
-            first = "transparent " + std::to_string(frame.transparentShown) + ", frame " +
+            first = std::to_string(
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()) +
+                    " s in: transparent " + std::to_string(frame.transparentShown) + ", frame " +
                     std::to_string(frame.frameShown) + ", black on the screen " +
                     std::to_string(frame.blackOutside) + " in " + std::to_string(frame.left) + "," +
                     std::to_string(frame.top) + " to " + std::to_string(frame.right) + "," +

@@ -109,7 +109,7 @@ TEST_F(Gather, BackendNamedInTheEnvironment)
 TEST_F(Gather, X11IsTunedForTheSoftwareRenderer)
 {
     using Tuning = std::vector<std::pair<std::string, std::string>>;
-    const Tuning both{{"QT_XCB_NO_MITSHM", "1"}, {"QT_QPA_UPDATE_IDLE_TIME", "0"}};
+    const Tuning tuned{{"QT_QPA_UPDATE_IDLE_TIME", "0"}};
     struct Row {
         const char* name;
         std::map<std::string, std::string> env;
@@ -117,16 +117,13 @@ TEST_F(Gather, X11IsTunedForTheSoftwareRenderer)
         Tuning tuning;
     };
     const Row rows[] = {
-        {"no GPU: the software renderer", {}, false, both},
+        {"no GPU: the software renderer", {}, false, tuned},
         {"a GPU draws: Qt as it is", {}, true, {}},
-        {"software GL asked for", {{"LIBGL_ALWAYS_SOFTWARE", "1"}}, true, both},
-        {"off screen", {{"QT_QPA_PLATFORM", "offscreen"}}, true, both},
-        {"the environment names the software renderer", {{"QT_QUICK_BACKEND", "software"}}, true, both},
+        {"software GL asked for", {{"LIBGL_ALWAYS_SOFTWARE", "1"}}, true, tuned},
+        {"off screen", {{"QT_QPA_PLATFORM", "offscreen"}}, true, tuned},
+        {"the environment names the software renderer", {{"QT_QUICK_BACKEND", "software"}}, true, tuned},
         {"the environment names another backend", {{"QT_QUICK_BACKEND", "rhi"}}, false, {}},
-        {"the user's own setting stays",
-         {{"QT_XCB_NO_MITSHM", "0"}},
-         false,
-         {{"QT_QPA_UPDATE_IDLE_TIME", "0"}}},
+        {"the user's own setting stays", {{"QT_QPA_UPDATE_IDLE_TIME", "5"}}, false, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -150,10 +147,10 @@ TEST(SceneBackend, TheTuningLeavesTheEnvironmentOnceQtHasReadIt)
     char name[] = "quelby";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    qputenv("QT_XCB_NO_MITSHM", "1");
+    qputenv("QT_XCB_SOMETHING_ELSE", "1");
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
-    SceneBackend::forget({"QT_XCB_NO_MITSHM", "QT_QPA_UPDATE_IDLE_TIME"});
-    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) << "read as the application connects";
+    SceneBackend::forget({"QT_XCB_SOMETHING_ELSE", "QT_QPA_UPDATE_IDLE_TIME"});
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_XCB_SOMETHING_ELSE")) << "any other at once";
     EXPECT_TRUE(qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) << "read at the first update";
     QObject window;
     QEvent other(QEvent::Timer);

@@ -294,7 +294,7 @@ TEST_F(RootViewTest, TheWindowShapeHoldsOnlyWhatTheLayerPaintsThroughEveryChange
         }
     };
 
-    split->start();
+    // Through the panel's own changes, wherever the frames fall.
     follow("the bubble melting out of the body");
     model->setPeek(true);
     follow("a peek");
@@ -308,10 +308,36 @@ TEST_F(RootViewTest, TheWindowShapeHoldsOnlyWhatTheLayerPaintsThroughEveryChange
     model->setUserExpanded(false);
     model->setPeek(false);
     follow("closing");
-    EXPECT_GT(melting, 0) << "the melting was seen";
-    EXPECT_GT(moved, 0) << "the bounce or shake was seen";
-    EXPECT_GT(widths.size(), 4u) << "sizes between the closed and the open panel were seen (" << checked
-                                 << " frames)";
+    EXPECT_GT(checked, 0);
+
+    // And states set outright (the bindings give way), so that each is
+    // checked however fast the machine is.
+    split->start();
+    ASSERT_TRUE(black->merging());
+    check("the bubble at the start of its melting");
+    QQuickItem* stage = find("panelStage");
+    ASSERT_TRUE(stage);
+    struct Pose {
+        const char* name;
+        double width, height, radius, shoulder, scale;
+    };
+    const Pose poses[] = {
+        {"between closed and open", 287.37, 141.61, 23.9, 9.33, 1},
+        {"nearly closed", 191.2, 24.7, 8.1, 6.05, 1},
+        {"bounced", 230, 32, 10, 8, 1.04},
+        {"squeezed", 408, 290, 40, 12, 0.92},
+    };
+    for (const Pose& pose : poses) {
+        black->setLayoutWidth(pose.width);
+        black->setLayoutHeight(pose.height);
+        black->setLayoutRadius(pose.radius);
+        black->setLayoutShoulder(pose.shoulder);
+        stage->setScale(pose.scale);
+        check(pose.name);
+    }
+    EXPECT_GT(melting, 0) << "the melting was checked";
+    EXPECT_GT(moved, 0) << "a scaled stage was checked";
+    EXPECT_GT(widths.size(), 4u);
 }
 
 TEST_F(RootViewTest, HubShowsHeaderPageBandAndSwitcher)
