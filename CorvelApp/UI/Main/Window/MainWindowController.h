@@ -30,9 +30,9 @@ public:
         AppMenuActions& actions;
         bool remembersFrame = true;
         // Where the "WINDOW id=... title=..." line goes (standard output).
-        std::function<void(const QString&)> print;
+        std::function<void(const QString&)> print = {};
         // Diagnostic lines ("MAIN section=..."); none unless diagnosing.
-        std::function<void(const QString&)> debugLine;
+        std::function<void(const QString&)> debugLine = {};
     };
 
     explicit MainWindowController(Setup setup, QObject* parent = nullptr);

@@ -51,11 +51,11 @@ public:
         // the properties "account", "loginItem" and "model" (the onboarding
         // model) and whose signal finished() ends onboarding. Empty: the
         // one shipped with the main window's module, if there is one.
-        QUrl onboardingView;
+        QUrl onboardingView = {};
         // Standard output, for the "WINDOW id=... title=..." lines.
-        std::function<void(const QString&)> print;
+        std::function<void(const QString&)> print = {};
         // Diagnostic lines; none unless diagnosing.
-        std::function<void(const QString&)> debugLine;
+        std::function<void(const QString&)> debugLine = {};
     };
 
     static inline const QString permissionsAskedKey = QStringLiteral("permissions.asked.v1");
