@@ -53,11 +53,23 @@ MainPage {
         message: page.context.account.signInAvailable
                  ? "Signing in with Google is optional: everything on this computer works without it."
                  : "Signing in is not set up in this copy of Quelby. Everything on this computer works without it."
-        GoogleSignInButton {
-            objectName: "googleSignIn"
+        Row {
             visible: page.context.account.signInAvailable
-            busy: page.context.account.signingIn
-            onClicked: page.context.signIn()
+            spacing: 12
+            GoogleSignInButton {
+                objectName: "googleSignIn"
+                busy: page.context.account.signingIn
+                onClicked: page.context.account.signIn()
+            }
+            MainButton {
+                objectName: "cancelSignIn"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: page.context.account.signingIn
+                title: "Cancel"
+                style: MainButtonStyle.Quiet
+                compact: true
+                onClicked: page.context.account.cancelSignIn()
+            }
         }
     }
     EmptyState {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Modules/Account/LoginItem.h"
 #include "UI/Main/Window/MainSection.h"
 
 #include <optional>
@@ -10,7 +11,7 @@
 namespace LaunchPolicy {
 
 // The argument the app's autostart entry starts it with.
-inline constexpr const char* loginArgument = "--login-launch";
+inline constexpr const char* loginArgument = LoginItem::launchArgument;
 
 // The desktop started the app at login: its autostart entry passed loginArgument.
 bool startedAtLogin(const std::vector<std::string>& arguments);

@@ -84,6 +84,9 @@ void MainWindowController::show(std::optional<MainSection::Value> section)
 
 void MainWindowController::willQuit()
 {
+    // Once: by then the quit may have closed the window.
+    if (m_terminating)
+        return;
     m_terminating = true;
     const bool exists = m_window;
     const bool visible = exists && m_window->isVisible();
@@ -148,9 +151,15 @@ void MainWindowController::frameMoved()
 
 bool MainWindowController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Close) {
-        if (const std::optional<bool> open = MainWindowRules::openAfterClose(m_remembersFrame, m_terminating))
-            m_context.prefs().setOpenAtQuit(*open);
-    }
-    return false;
+    if (watched != m_window || event->type() != QEvent::Close)
+        return false;
+    // While the app quits, the window closes for good; before that, closing
+    // only hides it, so the next show brings back the same window.
+    if (m_terminating)
+        return false;
+    if (const std::optional<bool> open = MainWindowRules::openAfterClose(m_remembersFrame, m_terminating))
+        m_context.prefs().setOpenAtQuit(*open);
+    event->ignore();
+    m_window->hide();
+    return true;
 }

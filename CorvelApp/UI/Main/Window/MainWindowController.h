@@ -41,7 +41,8 @@ public:
     // Shows the window, at `section` when given (not animated), making it on
     // first use, bringing it back from minimised and to the front.
     void show(std::optional<MainSection::Value> section);
-    // The app is quitting: records whether the window is open and its rectangle.
+    // The app is quitting: records whether the window is open and its
+    // rectangle. Only the first call counts.
     void willQuit();
 
     QQuickWindow* window() const { return m_window; }
