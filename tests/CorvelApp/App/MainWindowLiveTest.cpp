@@ -408,6 +408,27 @@ TEST_F(MainWindowLive, QuittingWithTheWindowOpenReopensItWhereItWas)
     EXPECT_EQ(atLogin->count(QStringLiteral("^WINDOW ")), 0);
 }
 
+TEST_F(MainWindowLive, DevelopmentOptionsOpenTheWindowOnTheirSection)
+{
+    writeSettings({{QStringLiteral("main.launchedBefore"), true}});
+    struct Row {
+        QStringList arguments;
+        const char* section;
+    } rows[] = {
+        // A pinned run keeps no window state; the asked section opens all the same.
+        {{QStringLiteral("--pin"), QStringLiteral("--open-main=SETTINGS")}, "settings"},
+        {{QStringLiteral("--account-window")}, "account"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.section);
+        auto app = start({}, row.arguments);
+        EXPECT_TRUE(app->waitFor(QStringLiteral("^WINDOW id=\\d+ title=Quelby$"), 30s));
+        EXPECT_TRUE(
+            app->waitFor(QStringLiteral("^MAIN section=") + QLatin1String(row.section) + QLatin1Char('$')));
+        EXPECT_TRUE(app->terminateAndWait());
+    }
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

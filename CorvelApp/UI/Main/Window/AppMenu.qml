@@ -24,7 +24,7 @@ MenuBar {
         Action { text: "Account…"; onTriggered: bar.actions.showAccount() }
         Action { text: "Customize Corvel…"; onTriggered: bar.actions.openCorvelSection() }
         MenuSeparator {}
-        Action { text: "Quit Quelby"; shortcut: bar.actions.quitKeys; onTriggered: bar.actions.quit() }
+        Action { text: "Quit Quelby"; shortcut: "Ctrl+Q"; onTriggered: bar.actions.quit() }
     }
     Menu {
         title: "Edit"

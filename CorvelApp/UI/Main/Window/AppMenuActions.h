@@ -15,8 +15,7 @@ class AppMenuActions : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The app makes the menu's actions.")
-    // The desktop's standard key sequences of the menu's standard items.
-    Q_PROPERTY(QString quitKeys READ quitKeys CONSTANT FINAL)
+    // The desktop's standard key sequences of the Edit items.
     Q_PROPERTY(QString undoKeys READ undoKeys CONSTANT FINAL)
     Q_PROPERTY(QString redoKeys READ redoKeys CONSTANT FINAL)
     Q_PROPERTY(QString cutKeys READ cutKeys CONSTANT FINAL)
@@ -36,7 +35,6 @@ public:
     {
         return QKeySequence(key).toString(QKeySequence::PortableText);
     }
-    static QString quitKeys() { return keys(QKeySequence::Quit); }
     static QString undoKeys() { return keys(QKeySequence::Undo); }
     static QString redoKeys() { return keys(QKeySequence::Redo); }
     static QString cutKeys() { return keys(QKeySequence::Cut); }

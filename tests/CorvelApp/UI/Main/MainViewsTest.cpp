@@ -8,6 +8,7 @@
 #include "UI/Main/Window/AppMenuActions.h"
 
 #include <QImage>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -499,4 +500,138 @@ TEST_F(FrameViews, TheWindowWithItsMenuBar)
     const QString dir = qEnvironmentVariable("CORVEL_RENDER_DIR");
     if (!dir.isEmpty())
         window->grabWindow().save(dir + QStringLiteral("/main-window.png"));
+}
+
+namespace {
+
+// The menu bar in a window of its own, over a text field that has the focus.
+const char* menuWindow = R"(
+import Quelby.Main
+import QtQuick
+import QtQuick.Controls.Basic
+ApplicationWindow {
+    id: win
+    required property AppMenuActions actions
+    width: 600
+    height: 300
+    menuBar: AppMenu { id: bar; actions: win.actions; window: win }
+    property alias field: field
+    TextField { id: field; text: "hello world"; focus: true; width: 300 }
+    function items() {
+        let list = []
+        for (let m = 0; m < bar.count; ++m) {
+            const menu = bar.menuAt(m)
+            for (let i = 0; i < menu.count; ++i) {
+                const action = menu.actionAt(i)
+                list.push(menu.title + "|" + (action ? action.text + "|" + (action.shortcut ?? "") : "-"))
+            }
+        }
+        return list
+    }
+    function trigger(title) {
+        for (let m = 0; m < bar.count; ++m) {
+            const menu = bar.menuAt(m)
+            for (let i = 0; i < menu.count; ++i) {
+                const action = menu.actionAt(i)
+                if (action && action.text === title) {
+                    action.trigger()
+                    return true
+                }
+            }
+        }
+        return false
+    }
+}
+)";
+
+} // namespace
+
+TEST_F(FrameViews, TheMenuBarsItemsKeysAndEditCommands)
+{
+    AppMenuActions actions;
+    QStringList ran;
+    const auto note = [&](const char* name) { return [&ran, name] { ran << QString::fromLatin1(name); }; };
+    actions.mainWindow = note("main");
+    actions.settings = note("settings");
+    actions.account = note("account");
+    actions.corvelSection = note("corvel");
+    actions.websitePage = note("website");
+    actions.privacyPage = note("privacy");
+    actions.supportMail = note("support");
+    actions.raiseAll = note("raise");
+    actions.quitApp = note("quit");
+    QQmlComponent component(&engine);
+    component.setData(menuWindow, QUrl(QStringLiteral("qrc:/test/MenuWindow.qml")));
+    ASSERT_TRUE(component.isReady()) << str(component.errorString());
+    std::unique_ptr<QObject> object(
+        component.createWithInitialProperties({{QStringLiteral("actions"), QVariant::fromValue(&actions)}}));
+    auto* window = qobject_cast<QQuickWindow*>(object.get());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    QTest::qWait(80);
+
+    QVariant listed;
+    QMetaObject::invokeMethod(window, "items", Q_RETURN_ARG(QVariant, listed));
+    const QStringList items = listed.toStringList();
+    // Edit's items answer the platform's standard keys (on this platform).
+    const auto standard = [](QKeySequence::StandardKey key) {
+        return QKeySequence(key).toString(QKeySequence::PortableText);
+    };
+    const QStringList expected{
+        QStringLiteral("Quelby|About Quelby|"),
+        QStringLiteral("Quelby|-"),
+        QStringLiteral("Quelby|Settings…|Ctrl+,"),
+        QStringLiteral("Quelby|Account…|"),
+        QStringLiteral("Quelby|Customize Corvel…|"),
+        QStringLiteral("Quelby|-"),
+        QStringLiteral("Quelby|Quit Quelby|Ctrl+Q"),
+        QStringLiteral("Edit|Undo|") + standard(QKeySequence::Undo),
+        QStringLiteral("Edit|Redo|") + standard(QKeySequence::Redo),
+        QStringLiteral("Edit|-"),
+        QStringLiteral("Edit|Cut|") + standard(QKeySequence::Cut),
+        QStringLiteral("Edit|Copy|") + standard(QKeySequence::Copy),
+        QStringLiteral("Edit|Paste|") + standard(QKeySequence::Paste),
+        QStringLiteral("Edit|Select All|") + standard(QKeySequence::SelectAll),
+        QStringLiteral("Window|Minimize|Ctrl+M"),
+        QStringLiteral("Window|Zoom|"),
+        QStringLiteral("Window|-"),
+        QStringLiteral("Window|Quelby|Ctrl+0"),
+        QStringLiteral("Window|-"),
+        QStringLiteral("Window|Bring All to Front|"),
+        QStringLiteral("Help|Quelby Website|"),
+        QStringLiteral("Help|Privacy Policy|"),
+        QStringLiteral("Help|Contact Support|"),
+    };
+    EXPECT_EQ(str(items.join(QLatin1Char('\n'))), str(expected.join(QLatin1Char('\n'))));
+
+    // The app's items reach their actions.
+    for (const char* title : {"Settings…", "Account…", "Customize Corvel…", "Quelby", "Bring All to Front",
+                              "Quelby Website", "Privacy Policy", "Contact Support", "Quit Quelby"}) {
+        QVariant found;
+        QMetaObject::invokeMethod(window, "trigger", Q_RETURN_ARG(QVariant, found),
+                                  Q_ARG(QVariant, QString::fromUtf8(title)));
+        EXPECT_TRUE(found.toBool()) << title;
+    }
+    EXPECT_EQ(ran,
+              (QStringList{QStringLiteral("settings"), QStringLiteral("account"), QStringLiteral("corvel"),
+                           QStringLiteral("main"), QStringLiteral("raise"), QStringLiteral("website"),
+                           QStringLiteral("privacy"), QStringLiteral("support"), QStringLiteral("quit")}));
+    // Ctrl+0 is the window's own key for "Quelby".
+    ran.clear();
+    QTest::keyClick(window, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(ran, QStringList{QStringLiteral("main")});
+
+    // Edit acts on the focused text field.
+    QObject* field = object->property("field").value<QObject*>();
+    ASSERT_NE(field, nullptr);
+    QVariant found;
+    QMetaObject::invokeMethod(window, "trigger", Q_RETURN_ARG(QVariant, found),
+                              Q_ARG(QVariant, QStringLiteral("Select All")));
+    EXPECT_EQ(str(field->property("selectedText").toString()), "hello world");
+    QMetaObject::invokeMethod(window, "trigger", Q_RETURN_ARG(QVariant, found),
+                              Q_ARG(QVariant, QStringLiteral("Cut")));
+    EXPECT_EQ(str(field->property("text").toString()), "");
+    QMetaObject::invokeMethod(window, "trigger", Q_RETURN_ARG(QVariant, found),
+                              Q_ARG(QVariant, QStringLiteral("Undo")));
+    EXPECT_EQ(str(field->property("text").toString()), "hello world");
 }
