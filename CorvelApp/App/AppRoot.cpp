@@ -308,8 +308,8 @@ void AppRoot::installWindows()
 {
     const CorvelControllerOptions& o = m_options.controller;
     // What the session allows, for the permissions prompt after the first
-    // sign-in; a run that keeps nothing asks nothing.
-    if (m_options.keepsFiles && !m_options.render)
+    // sign-in, which onboarding shows; a run that keeps nothing asks nothing.
+    if (m_options.keepsFiles && !m_options.render && !WindowCenter::shippedOnboardingView().isEmpty())
         m_permissions = std::make_unique<LinuxPermissionProbe>();
     const bool debugging = qEnvironmentVariableIsSet("CORVEL_DEBUG");
     const auto print = [](const QString& line) {
