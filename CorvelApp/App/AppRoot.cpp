@@ -21,11 +21,12 @@
 #include "Platform/ClockEvents.h"
 #include "Platform/DisplayPower.h"
 #include "Platform/IdleTime.h"
+#include "Platform/LinuxCaptureDevices.h"
 #include "Platform/LinuxEventStore.h"
 #include "Platform/LoginItems.h"
-#include "Platform/LinuxCaptureDevices.h"
 #include "Platform/PasteKeys.h"
 #include "Platform/Pasteboard.h"
+#include "Platform/PermissionProbe.h"
 #include "Platform/PowerProfile.h"
 #include "Platform/QtSoundPlayer.h"
 #include "Platform/SessionEvents.h"
@@ -34,12 +35,14 @@
 #include "Platform/X11Workspace.h"
 #include "UI/Kit/KitServices.h"
 #include "UI/Kit/Tokens/Motion.h"
+#include "UI/Main/Window/WindowCenter.h"
 #include "UI/PanelParts/TrayParts.h"
 #include "UI/PanelViews/CorvelShape.h"
 
 #include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/CorvelPaths.h>
 
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -48,6 +51,7 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Quelby_KitPlugin)
+Q_IMPORT_QML_PLUGIN(Quelby_MainPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_ModulesPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPartsPlugin)
@@ -229,6 +233,7 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     GardenHooks::followDays(*m_dayClock, m_features->garden(), m_features->focus());
 
     startUsage();
+    installWindows();
     // The morning prompt, the welcome back and the planned-day notice.
     m_controller->installPlanTriggers(m_usage.get(), m_dayClock.get());
 
@@ -239,7 +244,12 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     }
 }
 
-AppRoot::~AppRoot() = default;
+AppRoot::~AppRoot()
+{
+    // The windows go before the panel's model: its requests for them end first.
+    if (m_controller)
+        m_controller->model().mainSections = nullptr;
+}
 
 void AppRoot::startUsage()
 {
@@ -294,14 +304,73 @@ void AppRoot::followCalendarFiles()
     });
 }
 
+void AppRoot::installWindows()
+{
+    const CorvelControllerOptions& o = m_options.controller;
+    // What the session allows, for the permissions prompt after the first
+    // sign-in, which onboarding shows; a run that keeps nothing asks nothing.
+    if (m_options.keepsFiles && !m_options.render && !WindowCenter::shippedOnboardingView().isEmpty())
+        m_permissions = std::make_unique<LinuxPermissionProbe>();
+    const bool debugging = qEnvironmentVariableIsSet("CORVEL_DEBUG");
+    const auto print = [](const QString& line) {
+        std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+        std::fflush(stdout);
+    };
+    WindowCenter::Setup setup{.account = m_features->account(),
+                              .tracker = *m_usage,
+                              .sync = *m_usageSync,
+                              .loginItem = m_features->loginItem(),
+                              .garden = m_features->garden(),
+                              .defaults = *m_defaults,
+                              .engine = *m_engine,
+                              .delays = *m_delays,
+                              .permissions = m_permissions.get()};
+    setup.print = print;
+    if (debugging)
+        setup.debugLine = print;
+    m_windows = std::make_unique<WindowCenter>(std::move(setup));
+    WindowCenter& windows = *m_windows;
+    const QPointer<CorvelController> controller(m_controller.get());
+    windows.openCorvel = [controller] {
+        if (controller)
+            controller->model().requestExpand();
+    };
+    windows.playMoment = [controller](const QString& name) {
+        if (controller)
+            controller->playMoment(name);
+    };
+    windows.model = &m_controller->model();
+    // A demonstration, a fixture account or a picture keeps no window state.
+    windows.remembersMainWindow =
+        !m_features->account().mode().isFake() && !o.pinned && !o.demo && !m_options.render;
+    // Requests for a section by name from the panel (its menu, switcher and palette).
+    m_controller->model().mainSections = [&windows](const QString& section) {
+        windows.showMain(MainSection::fromFlag(section));
+    };
+
+    // The menu bar's requests.
+    AppMenuActions& menu = windows.menuActions();
+    menu.mainWindow = [&windows] { windows.showMain(std::nullopt); };
+    menu.settings = [&windows] { windows.showMain(MainSection::Settings); };
+    menu.account = [&windows] { windows.showMain(MainSection::Account); };
+    menu.corvelSection = [&windows] { windows.showMain(MainSection::Corvel); };
+    const QUrl base = m_features->account().apiBase();
+    menu.websitePage = [base] { QDesktopServices::openUrl(AppMenuActions::website(base)); };
+    menu.privacyPage = [base] { QDesktopServices::openUrl(AppMenuActions::privacy(base)); };
+    menu.supportMail = [] {
+        // The maker's support mailbox, a value of the deployment.
+        const QString mailbox = qEnvironmentVariableIsEmpty("QUELBY_SUPPORT_MAIL")
+                                    ? QStringLiteral("support@quelby.invalid")
+                                    : qEnvironmentVariable("QUELBY_SUPPORT_MAIL");
+        QDesktopServices::openUrl(AppMenuActions::support(mailbox));
+    };
+    menu.raiseAll = [&windows] { windows.raiseAll(); };
+    menu.quitApp = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+}
+
 void AppRoot::showAccount()
 {
-    AccountState& account = m_features->account();
-    if (!account.signedIn() && account.signInAvailable() && !account.signingIn() && !account.mode().isFake()) {
-        account.signIn();
-        return;
-    }
-    m_controller->expand(std::nullopt);
+    m_windows->showMain(MainSection::Account);
 }
 
 void AppRoot::sampleUsage()
@@ -391,6 +460,6 @@ bool AppRoot::canShow() const
 
 void AppRoot::bringToFront()
 {
-    if (CorvelPanel* panel = m_controller->panel())
-        panel->orderFrontRegardless();
+    // Opening the app again opens its window, on the section it showed last.
+    m_windows->showMain(std::nullopt);
 }

@@ -33,6 +33,7 @@ class LoginItems;
 class Pasteboard;
 class PasteKeys;
 class PanelRender;
+class PermissionProbe;
 class PowerGate;
 class PowerProfile;
 class QQmlEngine;
@@ -40,6 +41,7 @@ class SessionEvents;
 class SoundKit;
 class UsageSync;
 class UsageTracker;
+class WindowCenter;
 class Workspace;
 
 // The composition root: builds every service and state of the process from
@@ -74,15 +76,15 @@ public:
     // The window reaches a real screen.
     bool canShow() const;
 
-    // Brings the panel to the front (a second launch asks for it).
+    // A second launch asks for the app: its main window opens.
     void bringToFront();
     // The usage tracker: how long the user is at the machine and the panel open.
     UsageTracker& usage() { return *m_usage; }
     // A last usage sample, as the app quits (only when the tracker runs).
     void sampleUsage();
-    // The status menu's "Account…": the main window's account section once
-    // there is one; until then a sign-in when signed out (and sign-in is set
-    // up), else the panel.
+    // The owner of the app's own windows: the main window and onboarding.
+    WindowCenter& windows() { return *m_windows; }
+    // The status menu's and the panel menu's "Account…": the main window's account section.
     void showAccount();
 
 Q_SIGNALS:
@@ -94,6 +96,7 @@ private:
     void updateShape();
     void startUsage();
     void followCalendarFiles();
+    void installWindows();
 
     LaunchOptions m_options;
     // Declared in the order they are made; destroyed the other way round, so
@@ -125,6 +128,8 @@ private:
     std::unique_ptr<IdleTime> m_idle;
     std::unique_ptr<UsageTracker> m_usage;
     std::unique_ptr<UsageSync> m_usageSync;
+    std::unique_ptr<PermissionProbe> m_permissions;
+    std::unique_ptr<WindowCenter> m_windows;
     QPointer<QQuickItem> m_root;
     QPointer<CorvelPanel> m_viewPanel;
     CorvelModel* m_viewModel = nullptr;
