@@ -221,9 +221,20 @@ std::optional<Calendar> Calendar::make(std::string_view timeZoneID, std::string_
 
 Calendar Calendar::current()
 {
-    if (auto impl = Impl::build(std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault()),
-                                icu::Locale::getDefault(), std::nullopt))
+    // Building a calendar reads the locale's week data, which costs several
+    // times a whole quick-add parse, and callers ask for the session's
+    // calendar on every parse: each thread keeps the last one it built and
+    // builds anew only once the default zone (the app adopts the system's new
+    // zone when it changes) or the default locale is another.
+    thread_local std::shared_ptr<const Impl> last;
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    const icu::Locale& locale = icu::Locale::getDefault();
+    if (last && zone && *zone == last->prototype->getTimeZone() && last->localeID == locale.getName())
+        return Calendar(last);
+    if (auto impl = Impl::build(std::move(zone), locale, std::nullopt)) {
+        last = impl;
         return Calendar(std::move(impl));
+    }
     // Only without ICU's locale data; UTC in the root locale still works.
     return Calendar(Impl::build(std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone()),
                                 icu::Locale::getRoot(), 1));

@@ -3,9 +3,12 @@
 #include <CorvelCore/Calendar.h>
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -291,6 +294,75 @@ TEST(Calendar, StepsFromTheRememberedDayAgreeWithAFreshCalendar)
                         << "unit " << int(unit) << ", amount " << amount << ", pass " << pass;
                 }
             }
+        }
+    }
+}
+
+namespace {
+
+// The process's default zone and locale, put back when the test ends.
+class DefaultZoneAndLocale {
+public:
+    DefaultZoneAndLocale() : m_zone(icu::TimeZone::createDefault()), m_locale(icu::Locale::getDefault()) {}
+    ~DefaultZoneAndLocale()
+    {
+        icu::TimeZone::adoptDefault(m_zone.release());
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(m_locale, status);
+    }
+    DefaultZoneAndLocale(const DefaultZoneAndLocale&) = delete;
+    DefaultZoneAndLocale& operator=(const DefaultZoneAndLocale&) = delete;
+
+    static void set(const char* zone, const char* locale)
+    {
+        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale(locale), status);
+        ASSERT_TRUE(U_SUCCESS(status));
+    }
+
+private:
+    std::unique_ptr<icu::TimeZone> m_zone;
+    icu::Locale m_locale;
+};
+
+} // namespace
+
+TEST(Calendar, CurrentFollowsTheDefaultZoneAndLocale)
+{
+    // The session's calendar is kept from call to call, and with it the day
+    // it last worked out; the app changes the default zone when the system's
+    // changes. Late on the day the clocks sprang forward in New York, when it
+    // is already Monday in Berlin, each call must answer for the zone and
+    // locale of its moment, and a calendar taken before keeps its own.
+    const DefaultZoneAndLocale restore;
+    const SysTime moment = edt(2024, 3, 10, 22, 30);
+    struct Step {
+        const char* zone;
+        const char* locale;
+        SysTime start;
+        int weekday;
+        int firstWeekday;
+    };
+    const Step steps[] = {
+        {"America/New_York", "en_US", est(2024, 3, 10), 1, 1},
+        {"Europe/Berlin", "en_US", wall(2024, 3, 11, 0, 0, 1), 2, 1},
+        {"America/New_York", "en_US", est(2024, 3, 10), 1, 1},
+        {"America/New_York", "de_DE", est(2024, 3, 10), 1, 2},
+        {"Europe/Berlin", "de_DE", wall(2024, 3, 11, 0, 0, 1), 2, 2},
+    };
+    const Calendar first = (DefaultZoneAndLocale::set(steps[0].zone, steps[0].locale), Calendar::current());
+    for (int round = 0; round < 2; ++round) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(step.zone) + " " + step.locale);
+            DefaultZoneAndLocale::set(step.zone, step.locale);
+            const Calendar calendar = Calendar::current();
+            EXPECT_EQ(calendar.timeZoneID(), step.zone);
+            EXPECT_EQ(calendar.localeID(), step.locale);
+            EXPECT_EQ(calendar.firstWeekday(), step.firstWeekday);
+            EXPECT_EQ(utcText(calendar.startOfDay(moment)), utcText(step.start));
+            EXPECT_EQ(calendar.weekday(moment), step.weekday);
+            EXPECT_EQ(utcText(first.startOfDay(moment)), utcText(est(2024, 3, 10)));
         }
     }
 }
