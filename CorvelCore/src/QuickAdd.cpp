@@ -233,28 +233,76 @@ std::string_view trimSpacesAndTabs(std::string_view text)
     return trimmed(text, " \t");
 }
 
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// A little word left at the end of a title once what followed it was read
+// ("pay rent by").
+bool dangling(std::string_view token)
+{
+    static constexpr std::string_view words[] = {"at", "on", "by", "due", "for"};
+    if (!asciiOnly(token))
+        return std::find(std::begin(words), std::end(words), Text::lower(token)) != std::end(words);
+    return std::any_of(std::begin(words), std::end(words), [&](std::string_view word) {
+        return word.size() == token.size() && std::equal(word.begin(), word.end(), token.begin(),
+                                                         [](char a, char b) { return a == asciiLower(b); });
+    });
+}
+
+// What a parse works in, kept by each thread from line to line: the task
+// field parses the line again on every keystroke, and a parse then allocates
+// only what it returns.
+struct Scratch {
+    std::vector<std::string> owned;
+    std::vector<std::string_view> tokens;
+    std::string lowered;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    std::vector<std::string_view> words;
+    std::vector<bool> plain;
+    std::vector<bool> taken;
+
+    // Emptied for the next line; what a very long line needed is given back.
+    void reset()
+    {
+        if (lowered.capacity() > 4096 || tokens.capacity() > 512) {
+            *this = Scratch{};
+            return;
+        }
+        owned.clear();
+        tokens.clear();
+        lowered.clear();
+        spans.clear();
+        words.clear();
+        plain.clear();
+        taken.clear();
+    }
+};
+
 // One parse: the scan over the words, the rules that follow it, the title.
 // Lines are mostly plain ASCII, read here byte by byte without allocating a
 // string per word; a word with other characters goes through the Unicode
 // helpers, which count user-perceived characters.
 class Parser {
 public:
-    Parser(std::string_view text, SysTime now, const Calendar& calendar)
+    Parser(std::string_view text, SysTime now, const Calendar& calendar, Scratch& scratch)
         : m_text(text), m_now(now), m_calendar(calendar), m_today(calendar.startOfDay(now)),
-          m_todayWeekday(calendar.weekday(m_today))
+          m_todayWeekday(calendar.weekday(m_today)), m_owned(scratch.owned), m_tokens(scratch.tokens),
+          m_lowered(scratch.lowered), m_words(scratch.words), m_plain(scratch.plain), m_taken(scratch.taken)
     {
+        scratch.reset();
         split();
         m_taken.assign(m_tokens.size(), false);
         // Each word lower-cased and trimmed of commas and periods, one after
         // the other in one buffer; views into it once it is complete.
-        std::vector<std::pair<std::size_t, std::size_t>> spans;
-        spans.reserve(m_tokens.size());
-        m_lowered.reserve(text.size());
+        auto& spans = scratch.spans;
         for (const std::string_view token : m_tokens) {
             const std::size_t from = m_lowered.size();
             if (asciiOnly(token)) {
-                for (const char c : token)
-                    m_lowered += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+                m_lowered.resize(from + token.size());
+                std::transform(token.begin(), token.end(),
+                               m_lowered.begin() + static_cast<std::ptrdiff_t>(from), asciiLower);
             } else {
                 m_lowered += Text::lower(token);
             }
@@ -262,8 +310,6 @@ public:
             spans.emplace_back(word.empty() ? from : static_cast<std::size_t>(word.data() - m_lowered.data()),
                                word.size());
         }
-        m_words.reserve(spans.size());
-        m_plain.reserve(spans.size());
         for (const auto& [from, size] : spans) {
             m_words.push_back(std::string_view(m_lowered).substr(from, size));
             m_plain.push_back(asciiOnly(m_words.back()));
@@ -647,26 +693,21 @@ private:
 
     std::string title() const
     {
-        std::vector<std::string_view> kept;
-        kept.reserve(m_tokens.size());
-        for (std::size_t i = 0; i < m_tokens.size(); ++i) {
-            if (!m_taken[i])
-                kept.push_back(m_tokens[i]);
-        }
-        static constexpr std::array<std::string_view, 5> dangling{"at", "on", "by", "due", "for"};
-        while (!kept.empty() &&
-               std::find(dangling.begin(), dangling.end(), Text::lower(kept.back())) != dangling.end())
-            kept.pop_back();
+        // Up to the last word kept that is not a dangling little word.
+        std::size_t end = m_tokens.size();
+        while (end > 0 && (m_taken[end - 1] || dangling(m_tokens[end - 1])))
+            --end;
         std::string joined;
-        joined.reserve(m_text.size());
-        for (const std::string_view token : kept) {
+        for (std::size_t i = 0; i < end; ++i) {
+            if (m_taken[i])
+                continue;
             if (!joined.empty())
                 joined += ' ';
-            joined += token;
+            joined += m_tokens[i];
         }
-        const std::string_view trimmed = trimSpacesAndTabs(joined);
-        // A line made only of marks keeps its words as the title.
-        return std::string(trimmed.empty() ? trimSpacesAndTabs(m_text) : trimmed);
+        // A line made only of marks keeps its words as the title. Tokens
+        // hold no white space, so the joined ones need no trimming.
+        return joined.empty() ? std::string(trimSpacesAndTabs(m_text)) : joined;
     }
 
     std::string_view m_text;
@@ -674,12 +715,12 @@ private:
     const Calendar& m_calendar;
     SysTime m_today;
     int m_todayWeekday;
-    std::vector<std::string> m_owned;
-    std::vector<std::string_view> m_tokens;
-    std::string m_lowered;
-    std::vector<std::string_view> m_words;
-    std::vector<bool> m_plain; // the word is ASCII: one byte, one character
-    std::vector<bool> m_taken;
+    std::vector<std::string>& m_owned;
+    std::vector<std::string_view>& m_tokens;
+    std::string& m_lowered;
+    std::vector<std::string_view>& m_words;
+    std::vector<bool>& m_plain; // the word is ASCII: one byte, one character
+    std::vector<bool>& m_taken;
 
     std::optional<ClockTime> m_time;
     std::optional<SysTime> m_due;
@@ -692,7 +733,8 @@ private:
 
 QuickTask QuickAdd::parse(std::string_view text, SysTime now, const Calendar& calendar)
 {
-    return Parser(text, now, calendar).run();
+    thread_local Scratch scratch;
+    return Parser(text, now, calendar, scratch).run();
 }
 
 } // namespace corvel
