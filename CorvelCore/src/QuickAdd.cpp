@@ -251,32 +251,34 @@ bool dangling(std::string_view token)
     });
 }
 
+// One piece of the line between white space, and the word the rules read in it.
+struct Word {
+    std::string_view token; // as typed
+    std::string_view text;  // lower-cased, without commas and periods around it
+    bool plain = true;      // the text is ASCII: one byte, one character
+    bool taken = false;     // a rule has read it
+};
+
 // What a parse works in, kept by each thread from line to line: the task
 // field parses the line again on every keystroke, and a parse then allocates
 // only what it returns.
 struct Scratch {
-    std::vector<std::string> owned;
-    std::vector<std::string_view> tokens;
+    std::vector<std::string> owned; // the tokens of a line with other than ASCII
     std::string lowered;
-    std::vector<std::pair<std::size_t, std::size_t>> spans;
-    std::vector<std::string_view> words;
-    std::vector<bool> plain;
-    std::vector<bool> taken;
+    std::vector<Word> words;
+    std::vector<std::pair<std::size_t, std::size_t>> offsets; // of each word's text in `lowered`
 
     // Emptied for the next line; what a very long line needed is given back.
     void reset()
     {
-        if (lowered.capacity() > 4096 || tokens.capacity() > 512) {
+        if (lowered.capacity() > 4096 || words.capacity() > 512) {
             *this = Scratch{};
             return;
         }
         owned.clear();
-        tokens.clear();
         lowered.clear();
-        spans.clear();
         words.clear();
-        plain.clear();
-        taken.clear();
+        offsets.clear();
     }
 };
 
@@ -288,31 +290,31 @@ class Parser {
 public:
     Parser(std::string_view text, SysTime now, const Calendar& calendar, Scratch& scratch)
         : m_text(text), m_now(now), m_calendar(calendar), m_today(calendar.startOfDay(now)),
-          m_todayWeekday(calendar.weekday(m_today)), m_owned(scratch.owned), m_tokens(scratch.tokens),
-          m_lowered(scratch.lowered), m_words(scratch.words), m_plain(scratch.plain), m_taken(scratch.taken)
+          m_todayWeekday(calendar.weekday(m_today)), m_owned(scratch.owned), m_lowered(scratch.lowered),
+          m_words(scratch.words)
     {
         scratch.reset();
         split();
-        m_taken.assign(m_tokens.size(), false);
         // Each word lower-cased and trimmed of commas and periods, one after
-        // the other in one buffer; views into it once it is complete.
-        auto& spans = scratch.spans;
-        for (const std::string_view token : m_tokens) {
+        // the other in one buffer, as offsets until the buffer is complete.
+        for (Word& word : m_words) {
             const std::size_t from = m_lowered.size();
-            if (asciiOnly(token)) {
-                m_lowered.resize(from + token.size());
-                std::transform(token.begin(), token.end(),
+            if (asciiOnly(word.token)) {
+                m_lowered.resize(from + word.token.size());
+                std::transform(word.token.begin(), word.token.end(),
                                m_lowered.begin() + static_cast<std::ptrdiff_t>(from), asciiLower);
             } else {
-                m_lowered += Text::lower(token);
+                m_lowered += Text::lower(word.token);
             }
-            const std::string_view word = trimmed(std::string_view(m_lowered).substr(from), ",.");
-            spans.emplace_back(word.empty() ? from : static_cast<std::size_t>(word.data() - m_lowered.data()),
-                               word.size());
+            const std::string_view text = trimmed(std::string_view(m_lowered).substr(from), ",.");
+            const std::size_t start =
+                text.empty() ? from : static_cast<std::size_t>(text.data() - m_lowered.data());
+            word.plain = asciiOnly(text);
+            scratch.offsets.emplace_back(start, text.size());
         }
-        for (const auto& [from, size] : spans) {
-            m_words.push_back(std::string_view(m_lowered).substr(from, size));
-            m_plain.push_back(asciiOnly(m_words.back()));
+        for (std::size_t i = 0; i < m_words.size(); ++i) {
+            const auto [start, size] = scratch.offsets[i];
+            m_words[i].text = std::string_view(m_lowered).substr(start, size);
         }
     }
 
@@ -327,16 +329,16 @@ public:
             &Parser::dayAndMonth, &Parser::isoDate,      &Parser::clockWord, &Parser::timeWord,
         };
         for (std::size_t i = 0; i < m_words.size(); ++i) {
-            if (m_taken[i] || m_words[i].empty())
+            if (m_words[i].taken || m_words[i].text.empty())
                 continue;
             for (const Rule rule : rules) {
-                if ((this->*rule)(i, m_words[i]))
+                if ((this->*rule)(i, m_words[i].text))
                     break;
             }
         }
         for (std::size_t i = 0; i + 1 < m_words.size(); ++i) {
-            if (m_words[i] == "this" && m_taken[i + 1])
-                m_taken[i] = true;
+            if (m_words[i].text == "this" && m_words[i + 1].taken)
+                m_words[i].taken = true;
         }
         if (m_time) {
             const SysTime base = m_due.value_or(m_today);
@@ -366,14 +368,15 @@ private:
     {
         if (!asciiOnly(m_text)) {
             m_owned = Text::splitWhitespace(m_text);
-            m_tokens.assign(m_owned.begin(), m_owned.end());
+            for (const std::string& token : m_owned)
+                m_words.push_back(Word{token, {}});
             return;
         }
         std::size_t start = std::string_view::npos;
         for (std::size_t i = 0; i <= m_text.size(); ++i) {
             const bool space = i == m_text.size() || asciiSpace(m_text[i]);
             if (space && start != std::string_view::npos) {
-                m_tokens.push_back(m_text.substr(start, i - start));
+                m_words.push_back(Word{m_text.substr(start, i - start), {}});
                 start = std::string_view::npos;
             } else if (!space && start == std::string_view::npos) {
                 start = i;
@@ -384,8 +387,8 @@ private:
     // The word at k when k is inside the line and not yet taken.
     std::optional<std::string_view> at(std::size_t k) const
     {
-        if (k < m_words.size() && !m_taken[k])
-            return m_words[k];
+        if (k < m_words.size() && !m_words[k].taken)
+            return m_words[k].text;
         return std::nullopt;
     }
 
@@ -397,24 +400,24 @@ private:
 
     bool wordIs(std::size_t k, std::string_view expected) const
     {
-        return k < m_words.size() && m_words[k] == expected;
+        return k < m_words.size() && m_words[k].text == expected;
     }
 
     // User-perceived characters of the word at k: its bytes when it is ASCII.
     std::size_t characters(std::size_t k) const
     {
-        return m_plain[k] ? m_words[k].size() : Text::graphemeCount(m_words[k]);
+        return m_words[k].plain ? m_words[k].text.size() : Text::graphemeCount(m_words[k].text);
     }
 
     // The month the first three characters of the word at k name.
     std::optional<int> monthOf(std::size_t k) const
     {
-        if (m_plain[k])
-            return lookup(monthTable, m_words[k].substr(0, 3));
-        return lookup(monthTable, Text::graphemePrefix(m_words[k], 3));
+        if (m_words[k].plain)
+            return lookup(monthTable, m_words[k].text.substr(0, 3));
+        return lookup(monthTable, Text::graphemePrefix(m_words[k].text, 3));
     }
 
-    void take(std::size_t k) { m_taken[k] = true; }
+    void take(std::size_t k) { m_words[k].taken = true; }
 
     std::optional<SysTime> todayPlus(CalendarUnit unit, std::int64_t amount) const
     {
@@ -445,7 +448,7 @@ private:
     {
         if (w.front() != '#' || characters(i) < 2)
             return false;
-        const std::string_view token = m_tokens[i];
+        const std::string_view token = m_words[i].token;
         m_tags.emplace_back(token.substr(Text::graphemePrefix(token, 1).size()));
         take(i);
         return true;
@@ -555,7 +558,7 @@ private:
         const auto day = lookup(weekdayTable, w);
         if (!day)
             return false;
-        if (i > 0 && (m_words[i - 1] == "on" || m_words[i - 1] == "by") && !m_taken[i - 1])
+        if (i > 0 && (m_words[i - 1].text == "on" || m_words[i - 1].text == "by") && !m_words[i - 1].taken)
             take(i - 1);
         m_due = todayPlus(CalendarUnit::day, daysUntil(*day, false));
         take(i);
@@ -612,7 +615,7 @@ private:
 
     bool isoDate(std::size_t i, std::string_view w)
     {
-        if (m_plain[i]) {
+        if (m_words[i].plain) {
             if (w.size() != 10 || w[4] != '-')
                 return false;
         } else if (Text::graphemeCount(w) != 10 ||
@@ -659,7 +662,7 @@ private:
             return false;
         m_time = time;
         take(i);
-        if (i > 0 && m_words[i - 1] == "at" && !m_taken[i - 1])
+        if (i > 0 && m_words[i - 1].text == "at" && !m_words[i - 1].taken)
             take(i - 1);
         return true;
     }
@@ -694,16 +697,16 @@ private:
     std::string title() const
     {
         // Up to the last word kept that is not a dangling little word.
-        std::size_t end = m_tokens.size();
-        while (end > 0 && (m_taken[end - 1] || dangling(m_tokens[end - 1])))
+        std::size_t end = m_words.size();
+        while (end > 0 && (m_words[end - 1].taken || dangling(m_words[end - 1].token)))
             --end;
         std::string joined;
         for (std::size_t i = 0; i < end; ++i) {
-            if (m_taken[i])
+            if (m_words[i].taken)
                 continue;
             if (!joined.empty())
                 joined += ' ';
-            joined += m_tokens[i];
+            joined += m_words[i].token;
         }
         // A line made only of marks keeps its words as the title. Tokens
         // hold no white space, so the joined ones need no trimming.
@@ -716,11 +719,8 @@ private:
     SysTime m_today;
     int m_todayWeekday;
     std::vector<std::string>& m_owned;
-    std::vector<std::string_view>& m_tokens;
     std::string& m_lowered;
-    std::vector<std::string_view>& m_words;
-    std::vector<bool>& m_plain; // the word is ASCII: one byte, one character
-    std::vector<bool>& m_taken;
+    std::vector<Word>& m_words;
 
     std::optional<ClockTime> m_time;
     std::optional<SysTime> m_due;
