@@ -1,5 +1,7 @@
 #include "XvfbSession.h"
 
+#include "Patience.h"
+
 #include <xcb/xcb.h>
 
 #include <cerrno>
@@ -79,8 +81,8 @@ bool managerAnnounced(const std::string& display)
 
 // openbox announces itself before it has finished starting, and a window
 // mapped in that gap can stay unmapped for good: a probe window must be shown
-// by it first.
-bool managerMapsWindows(const std::string& display)
+// by it first, within `wait`.
+bool managerMapsWindows(const std::string& display, std::chrono::milliseconds wait)
 {
     xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(c)) {
@@ -94,7 +96,7 @@ bool managerMapsWindows(const std::string& display)
     xcb_map_window(c, probe);
     xcb_flush(c);
     bool shown = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     while (!shown && std::chrono::steady_clock::now() < deadline) {
         xcb_get_window_attributes_reply_t* a =
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, probe), nullptr);
@@ -155,7 +157,7 @@ void XvfbSession::startServer(int width, int height, const std::vector<std::stri
     }
     std::string number;
     pollfd waiting{fds[0], POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + corvel::test::patience;
     while (std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
         if (::poll(&waiting, 1, 100) <= 0)
             continue;
@@ -217,12 +219,18 @@ bool XvfbSession::tryWindowManager()
         m_problem = "openbox could not be started";
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // A probe mapped while openbox was still starting is given up for a fresh
+    // one; each is given longer than the one before, as a loaded machine may need.
+    std::chrono::milliseconds probeWait{250};
+    const auto deadline = std::chrono::steady_clock::now() + corvel::test::patience;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (managerAnnounced(m_display) && managerMapsWindows(m_display)) {
-            lastWords();
-            m_problem.clear();
-            return true;
+        if (managerAnnounced(m_display)) {
+            if (managerMapsWindows(m_display, probeWait)) {
+                lastWords();
+                m_problem.clear();
+                return true;
+            }
+            probeWait *= 2;
         }
         int status = 0;
         if (::waitpid(m_windowManager, &status, WNOHANG) == m_windowManager) {
