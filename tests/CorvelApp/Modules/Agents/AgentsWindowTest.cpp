@@ -2,6 +2,7 @@
 // openbox) with real terminals (xterm), and starting the agent's desktop
 // entry when no window of the session is found.
 #include "AgentsTestSupport.h"
+#include "Patience.h"
 #include "X11TestServer.h"
 
 #include "Modules/Agents/AgentsState.h"
@@ -54,7 +55,7 @@ protected:
             QStringLiteral("xterm"),
             {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
              QStringLiteral("cd '%1' && exec sleep 60").arg(QString::fromStdString(folder.string()))});
-        if (!process->waitForStarted(5000))
+        if (!process->waitForStarted(corvel::test::patienceMs))
             return 0;
         quint32 found = 0;
         [[maybe_unused]] const bool managed = QTest::qWaitFor(
@@ -64,7 +65,7 @@ protected:
                         found = window.id;
                 return found != 0;
             },
-            10000);
+            corvel::test::patienceMs);
         return found;
     }
 
@@ -106,7 +107,7 @@ TEST_F(AgentsWindow, TheSessionsTerminalComesToTheFront)
     ASSERT_NE(shop, 0u);
     ASSERT_NE(api, 0u);
     ASSERT_TRUE(windows->activate(api));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return windows->activeWindow() == api; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows->activeWindow() == api; }, corvel::test::patienceMs));
 
     AgentsState agents(setup());
     agents.setSessions({session("s", "claude", dir / "shop"), session("a", "gemini", dir / "api")});
@@ -116,13 +117,13 @@ TEST_F(AgentsWindow, TheSessionsTerminalComesToTheFront)
     alert.kind = AgentAlertKind::needsInput;
     alert.sessionID = QStringLiteral("s");
     agents.showTerminal(alert);
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(corvel::test::patienceMs));
     EXPECT_TRUE(done.takeFirst().at(0).toBool());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return windows->activeWindow() == shop; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows->activeWindow() == shop; }, corvel::test::patienceMs));
 
     agents.activateSession(QStringLiteral("a"));
-    ASSERT_TRUE(done.wait(5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return windows->activeWindow() == api; }, 5000));
+    ASSERT_TRUE(done.wait(corvel::test::patienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows->activeWindow() == api; }, corvel::test::patienceMs));
 }
 
 TEST_F(AgentsWindow, WithoutItsWindowTheAgentsDesktopEntryStarts)
@@ -143,7 +144,7 @@ TEST_F(AgentsWindow, WithoutItsWindowTheAgentsDesktopEntryStarts)
     agents.setSessions({session("c", "claude", dir / "nowhere")});
     QSignalSpy done(&agents, &AgentsState::broughtForward);
     agents.activateSession(QStringLiteral("c"));
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(corvel::test::patienceMs));
     EXPECT_TRUE(done.takeFirst().at(0).toBool());
 
     std::optional<WindowActivation::Window> launched;
@@ -154,7 +155,7 @@ TEST_F(AgentsWindow, WithoutItsWindowTheAgentsDesktopEntryStarts)
                     launched = window;
             return launched.has_value();
         },
-        10000));
+        corvel::test::patienceMs));
     if (launched && launched->pid > 0)
         started.push_back(launched->pid);
 }
@@ -176,7 +177,7 @@ TEST(AgentsWithoutX, NothingIsRaisedAndItIsSaidOnce)
     QSignalSpy done(&agents, &AgentsState::broughtForward);
     agents.activateApp();
     agents.activateApp(QStringLiteral("code"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 2; }, corvel::test::patienceMs));
     qInstallMessageHandler(previous);
     EXPECT_FALSE(done.at(0).at(0).toBool());
     EXPECT_EQ(said, 1);
