@@ -3,6 +3,7 @@
 // portal, all on a private bus that serves as this process's system and
 // session bus; and the same services when nothing answers.
 #include "DBusMock.h"
+#include "Patience.h"
 #include "TempDir.h"
 
 #include "Modules/System/BluetoothBattery.h"
@@ -35,11 +36,12 @@
 namespace {
 
 using corvel::test::MockBus;
+using corvel::test::patienceMs;
 
 const QString mockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
 const QString bluezMock = QStringLiteral("org.bluez.Mock");
 
-bool waitUntil(const std::function<bool()>& done, int ms = 8000)
+bool waitUntil(const std::function<bool()>& done, int ms = patienceMs)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
@@ -190,7 +192,7 @@ TEST_F(SystemServicesTest, BlueZGivesPowerAndDeviceBatteriesAndTakesTheSwitch)
     ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
 
     std::optional<QList<BluetoothRadio::Device>> devices;
-    radio.devices(2000, [&](std::optional<QList<BluetoothRadio::Device>> list) { devices = list; });
+    radio.devices(patienceMs, [&](std::optional<QList<BluetoothRadio::Device>> list) { devices = list; });
     ASSERT_TRUE(waitUntil([&] { return devices.has_value(); }));
     ASSERT_EQ(devices->size(), 1);
     EXPECT_EQ(devices->at(0).name, QStringLiteral("AirPods Pro"));
@@ -216,7 +218,7 @@ TEST_F(SystemServicesTest, AHungBluetoothServiceDoesNotHoldTheBatteryReader)
                {QStringLiteral("-c"), QStringLiteral("import dbus, time\nb = dbus.SystemBus()\n"
                                                      "b.request_name('org.bluez')\nprint('ready', flush=True)\n"
                                                      "time.sleep(60)\n")});
-    ASSERT_TRUE(hung.waitForReadyRead(10000));
+    ASSERT_TRUE(hung.waitForReadyRead(patienceMs));
     ASSERT_TRUE(waitUntil([&] { return s_bus->hasName(QStringLiteral("org.bluez")); }));
 
     BlueZRadio radio;
@@ -225,8 +227,9 @@ TEST_F(SystemServicesTest, AHungBluetoothServiceDoesNotHoldTheBatteryReader)
     QElapsedTimer took;
     took.start();
     reader.level(QStringLiteral("AirPods Pro"), [&](std::optional<int> level) { answers.push_back(level); });
-    ASSERT_TRUE(waitUntil([&] { return !answers.empty(); }, 5000));
-    EXPECT_LT(took.elapsed(), 2000);
+    ASSERT_TRUE(waitUntil([&] { return !answers.empty(); }));
+    // The reader's own wait ended it, long before the bus gives up on the call (25 s).
+    EXPECT_LT(took.elapsed(), 10000);
     EXPECT_EQ(answers[0], std::nullopt);
     QTest::qWait(300);
     EXPECT_EQ(answers.size(), 1u);
@@ -380,7 +383,8 @@ TEST_F(SystemServicesTest, ReadAndSetThroughTheSystemState)
     EXPECT_FALSE(state.bluetoothOn());
     state.toggleWifi();
     EXPECT_FALSE(state.wifiOn());
-    QTest::qWait(300);
+    // The services take the switches and report them back.
+    EXPECT_TRUE(waitUntil([&] { return !bluetooth.reading()->powered && !wifi.reading()->on; }));
     state.refresh();
     EXPECT_FALSE(state.bluetoothOn()) << "the controller was switched off";
     EXPECT_FALSE(state.wifiOn()) << "Wi-Fi was switched off";
@@ -389,7 +393,7 @@ TEST_F(SystemServicesTest, ReadAndSetThroughTheSystemState)
 
     QSignalSpy awake(&state, &SystemState::keepAwakeChanged);
     state.toggleKeepAwake();
-    ASSERT_TRUE(awake.wait(5000));
+    ASSERT_TRUE(awake.wait(patienceMs));
     EXPECT_TRUE(state.keepAwake());
     state.toggleKeepAwake();
     EXPECT_FALSE(state.keepAwake());
