@@ -263,6 +263,16 @@ protected:
     corvel::test::TempDir dir;
 };
 
+// "window (takes presses), window, ...", the highest first.
+std::string describe(const std::vector<XClient::Layer>& layers)
+{
+    std::string text = layers.empty() ? "no window there" : "";
+    for (const XClient::Layer& layer : layers)
+        text += (text.empty() ? "" : ", ") + std::to_string(layer.window) +
+                (layer.takesInput ? " (takes presses)" : "");
+    return text;
+}
+
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = patience)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -290,6 +300,8 @@ TEST_F(PanelLive, AClickOnTheRestingPanelOpensItAndReachesTheWindowBeneath)
     ASSERT_TRUE(geometry) << "no geometry line";
     EXPECT_EQ(*geometry, QStringLiteral("CORVEL cx=756.0 top=982.0 w=190.0 h=24.0 notch=false"));
 
+    x.moveTo(756, 5);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE \\(756\\.0, 977\\.0\\) mode=idle inside=true$")));
     // The panel is shown over the point and lets presses through to the
     // window beneath. Its input shape is empty from the start, but the frame
     // the window manager puts around it takes presses until the manager has
@@ -301,12 +313,8 @@ TEST_F(PanelLive, AClickOnTheRestingPanelOpensItAndReachesTheWindowBeneath)
             std::find_if(layers.begin(), layers.end(), [](const auto& l) { return l.takesInput; });
         return taker != layers.end() && taker != layers.begin() && taker->window == x.cover();
     });
-    ASSERT_TRUE(through) << "a press on the panel would not reach the window beneath: " << layers.size()
-                         << " windows there, the first "
-                         << (layers.empty() ? std::string("none") : std::to_string(layers.front().window))
-                         << (!layers.empty() && layers.front().takesInput ? " takes it" : "");
-    x.moveTo(756, 5);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE \\(756\\.0, 977\\.0\\) mode=idle inside=true$")));
+    ASSERT_TRUE(through) << "a press on the panel would not reach the window beneath " << x.cover() << ": "
+                         << describe(layers);
     const int before = x.clicksReceived();
     x.click();
     ASSERT_TRUE(app.waitFor(QStringLiteral("mode=expanded")))
