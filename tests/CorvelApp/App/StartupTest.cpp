@@ -161,13 +161,15 @@ TEST(SingleInstance, ActivationSocketAndItsFolderArePrivate)
 
 namespace {
 
-// A real copy of the app in its own support and runtime folders.
+// A real copy of the app in its own support, settings and runtime folders
+// (the user's settings are shared with whatever else runs meanwhile).
 class AppRun {
 public:
     explicit AppRun(const corvel::test::TempDir& dir)
     {
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((dir / "data").string()));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((dir / "config").string()));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((dir / "run").string()));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("CORVEL_DEBUG"), QStringLiteral("1"));
