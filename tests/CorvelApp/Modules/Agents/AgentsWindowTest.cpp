@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 using corvel::AgentSession;
@@ -24,6 +26,29 @@ using corvel::test::FakeAgentEnvironment;
 using corvel::test::TempDir;
 
 namespace {
+
+// Whether a child process of `parent` works in `folder`, as read from /proc.
+bool childWorksIn(qint64 parent, const std::filesystem::path& folder)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream status(entry.path() / "status");
+        qint64 ppid = -1;
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("PPid:")) {
+                ppid = std::atoll(line.c_str() + 5);
+                break;
+            }
+        }
+        std::error_code gone;
+        if (ppid == parent && std::filesystem::read_symlink(entry.path() / "cwd", gone) == folder)
+            return true;
+    }
+    return false;
+}
 
 class AgentsWindow : public ::testing::Test {
 protected:
@@ -46,7 +71,9 @@ protected:
             ::kill(pid_t(pid), SIGTERM);
     }
 
-    // A terminal whose shell works in `folder`; its window once it is managed.
+    // A terminal whose shell works in `folder`; its window once it is managed
+    // and the shell has got there (xterm shows its window before its shell
+    // has run), 0 if either never happens.
     quint32 terminal(const std::filesystem::path& folder)
     {
         auto* process = new QProcess;
@@ -57,16 +84,17 @@ protected:
              QStringLiteral("cd '%1' && exec sleep 60").arg(QString::fromStdString(folder.string()))});
         if (!process->waitForStarted(corvel::test::patienceMs))
             return 0;
+        const std::filesystem::path place = std::filesystem::canonical(folder);
         quint32 found = 0;
-        [[maybe_unused]] const bool managed = QTest::qWaitFor(
+        const bool ready = QTest::qWaitFor(
             [&] {
                 for (const auto& window : windows->windows())
                     if (window.pid == process->processId())
                         found = window.id;
-                return found != 0;
+                return found != 0 && childWorksIn(process->processId(), place);
             },
             corvel::test::patienceMs);
-        return found;
+        return ready ? found : 0;
     }
 
     AgentsState::Setup setup()
