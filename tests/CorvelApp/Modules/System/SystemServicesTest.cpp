@@ -393,7 +393,8 @@ TEST_F(SystemServicesTest, ReadAndSetThroughTheSystemState)
 
     QSignalSpy awake(&state, &SystemState::keepAwakeChanged);
     state.toggleKeepAwake();
-    ASSERT_TRUE(awake.wait(patienceMs));
+    // The grant may come within the call: the bus can answer before it is awaited.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !awake.isEmpty(); }, patienceMs));
     EXPECT_TRUE(state.keepAwake());
     state.toggleKeepAwake();
     EXPECT_FALSE(state.keepAwake());

@@ -370,7 +370,10 @@ TEST(ZoneTableFile, ReadsTheSystemTableAndFindsTheNearestCity)
     EXPECT_FALSE(system.nearest(std::nan(""), 0));
 }
 
-// GeoClue through python3-dbusmock on a bus of the test's own.
+// GeoClue through python3-dbusmock on a bus of the test's own. A source's
+// signal is awaited by the count of its spy: a bus answer that comes before
+// the call is awaited finishes the request at once, before QSignalSpy::wait
+// would start listening.
 class GeoClue : public ::testing::Test {
 protected:
     void SetUp() override
@@ -437,7 +440,7 @@ TEST_F(GeoClue, OneFixAtCityAccuracy)
     EXPECT_EQ(source.authorization(), Authorization::notDetermined);
     source.requestAuthorization();
     source.requestLocation(); // joins the one under way
-    ASSERT_TRUE(located.wait(patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !located.isEmpty(); }, patienceMs));
     EXPECT_EQ(located.count(), 1);
     EXPECT_DOUBLE_EQ(located.first().at(0).toDouble(), 48.1374);
     EXPECT_DOUBLE_EQ(located.first().at(1).toDouble(), 11.5755);
@@ -455,7 +458,7 @@ TEST_F(GeoClue, OneFixAtCityAccuracy)
 
     // A second fix reuses the client.
     source.requestLocation();
-    ASSERT_TRUE(located.wait(patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return located.count() == 2; }, patienceMs));
 }
 
 TEST_F(GeoClue, RefusalIsDenied)
@@ -464,7 +467,7 @@ TEST_F(GeoClue, RefusalIsDenied)
     GeoClueLocationSource source(connection());
     QSignalSpy failed(&source, &LocationSource::failed);
     source.requestLocation();
-    ASSERT_TRUE(failed.wait(patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, patienceMs));
     EXPECT_EQ(source.authorization(), Authorization::denied);
 }
 
@@ -473,7 +476,7 @@ TEST_F(GeoClue, NoGeoClueFails)
     GeoClueLocationSource source(connection());
     QSignalSpy failed(&source, &LocationSource::failed);
     source.requestLocation();
-    ASSERT_TRUE(failed.wait(patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, patienceMs));
     EXPECT_EQ(source.authorization(), Authorization::notDetermined);
 }
 
