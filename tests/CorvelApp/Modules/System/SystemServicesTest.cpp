@@ -31,6 +31,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -198,13 +199,14 @@ TEST_F(SystemServicesTest, BlueZGivesPowerAndDeviceBatteriesAndTakesTheSwitch)
     EXPECT_EQ(devices->at(0).name, QStringLiteral("AirPods Pro"));
     EXPECT_EQ(devices->at(0).battery, 76);
 
-    BluetoothBattery reader(radio);
-    std::vector<std::optional<int>> answers;
-    reader.level(QStringLiteral("AirPods Pro"), [&](std::optional<int> level) { answers.push_back(level); });
-    reader.level(QStringLiteral("Kitchen Speaker"), [&](std::optional<int> level) { answers.push_back(level); });
+    // Each question has its own call, and the answers may come in either order.
+    BluetoothBattery reader(radio, patienceMs);
+    std::map<QString, std::optional<int>> answers;
+    for (const QString& name : {QStringLiteral("AirPods Pro"), QStringLiteral("Kitchen Speaker")})
+        reader.level(name, [&answers, name](std::optional<int> level) { answers.emplace(name, level); });
     ASSERT_TRUE(waitUntil([&] { return answers.size() == 2; }));
-    EXPECT_EQ(answers[0], 76);
-    EXPECT_EQ(answers[1], std::nullopt);
+    EXPECT_EQ(answers[QStringLiteral("AirPods Pro")], 76);
+    EXPECT_EQ(answers[QStringLiteral("Kitchen Speaker")], std::nullopt);
 }
 
 TEST_F(SystemServicesTest, AHungBluetoothServiceDoesNotHoldTheBatteryReader)
