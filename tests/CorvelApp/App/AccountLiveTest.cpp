@@ -3,6 +3,7 @@
 // bus, a tray host there, a stand-in Google on 127.0.0.1 and a headless
 // Chromium as the user's browser (started by the desktop's own xdg-open
 // through $BROWSER).
+#include "Patience.h"
 #include "PrivateBus.h"
 #include "TempDir.h"
 #include "XvfbSession.h"
@@ -27,12 +28,13 @@
 #include <thread>
 
 using namespace std::chrono_literals;
+using corvel::test::patience;
 
 namespace {
 
 XvfbSession* session = nullptr;
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = patience)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -73,7 +75,7 @@ public:
         m_output += QString::fromUtf8(m_process.readAllStandardOutput());
         return m_output;
     }
-    std::optional<QString> waitFor(const QString& pattern, std::chrono::milliseconds timeout = 30s)
+    std::optional<QString> waitFor(const QString& pattern, std::chrono::milliseconds timeout = patience)
     {
         const QRegularExpression wanted(pattern, QRegularExpression::MultilineOption);
         std::optional<QString> found;
@@ -211,7 +213,7 @@ protected:
         QProcess script;
         script.setProcessEnvironment(environment(bus));
         script.start(python(), QStringList{QStringLiteral(CORVEL_STATUS_MENU)} + arguments);
-        script.waitForFinished(20000);
+        script.waitForFinished(corvel::test::patienceMs);
         return QString::fromUtf8(script.readAllStandardOutput()).trimmed();
     }
     std::filesystem::path vault() const { return dir / "data" / "Corvel" / "vault"; }
@@ -230,11 +232,11 @@ TEST_F(AccountLive, SigningInAndOutFromTheStatusMenu)
 
     Child google(python(), {QStringLiteral(CORVEL_FAKE_GOOGLE), QStringLiteral("--mode"), QStringLiteral("approve")},
                  QProcessEnvironment::systemEnvironment());
-    const std::optional<QString> port = google.waitFor(QStringLiteral("^PORT (\\d+)$"), 10s);
+    const std::optional<QString> port = google.waitFor(QStringLiteral("^PORT (\\d+)$"));
     ASSERT_TRUE(port);
 
     Child watcher(python(), {QStringLiteral(CORVEL_SNI_WATCHER)}, environment(bus.address()));
-    ASSERT_TRUE(watcher.waitFor(QStringLiteral("^WATCHING$"), 20s));
+    ASSERT_TRUE(watcher.waitFor(QStringLiteral("^WATCHING$")));
 
     QProcessEnvironment env = environment(bus.address());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -242,8 +244,8 @@ TEST_F(AccountLive, SigningInAndOutFromTheStatusMenu)
     env.insert(QStringLiteral("QUELBY_GOOGLE_OAUTH"), QStringLiteral("http://127.0.0.1:") + *port);
     env.insert(QStringLiteral("BROWSER"), browserScript());
     Child app(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--allow-second")}, env);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL "), 30s)) << "the app did not start";
-    ASSERT_TRUE(watcher.waitFor(QStringLiteral("^REGISTERED"), 30s)) << "no status item";
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL "))) << "the app did not start";
+    ASSERT_TRUE(watcher.waitFor(QStringLiteral("^REGISTERED"))) << "no status item";
 
     EXPECT_FALSE(menu(bus.address(), {QStringLiteral("labels")}).contains(QStringLiteral("Sign out")));
     // "Account…" opens the main window's Account section, which offers Google's sign-in.
@@ -263,19 +265,20 @@ TEST_F(AccountLive, SigningInAndOutFromTheStatusMenu)
     x.clickAt(*button);
     ASSERT_TRUE(google.waitFor(QStringLiteral("^TOKEN authorization_code$"), 60s))
         << "the browser never brought the code back: " << google.output().toStdString();
-    ASSERT_TRUE(google.waitFor(QStringLiteral("^USERINFO$"), 20s));
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(vault() / "account-profile.v1"); }, 20s))
+    ASSERT_TRUE(google.waitFor(QStringLiteral("^USERINFO$")));
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(vault() / "account-profile.v1"); }))
         << "the signed-in account is kept sealed";
     EXPECT_TRUE(std::filesystem::exists(vault() / "account.v1"));
-    ASSERT_TRUE(eventually(
-        [&] { return menu(bus.address(), {QStringLiteral("labels")}).contains(QStringLiteral("Sign out")); }, 10s));
+    ASSERT_TRUE(eventually([&] {
+        return menu(bus.address(), {QStringLiteral("labels")}).contains(QStringLiteral("Sign out"));
+    }));
     // The first sign-in opens the app at login from now on.
     EXPECT_TRUE(std::filesystem::exists(dir / "config" / "autostart" / "com.ferrolin.quelby.desktop"));
 
     ASSERT_EQ(menu(bus.address(), {QStringLiteral("click"), QStringLiteral("Sign out")}),
               QStringLiteral("CLICKED Sign out"));
-    EXPECT_TRUE(google.waitFor(QStringLiteral("^REVOKED 1//"), 20s)) << "the grant is revoked";
-    EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(vault() / "account.v1"); }, 10s));
+    EXPECT_TRUE(google.waitFor(QStringLiteral("^REVOKED 1//"))) << "the grant is revoked";
+    EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(vault() / "account.v1"); }));
     EXPECT_FALSE(std::filesystem::exists(vault() / "account-profile.v1"));
     EXPECT_FALSE(menu(bus.address(), {QStringLiteral("labels")}).contains(QStringLiteral("Sign out")));
 }

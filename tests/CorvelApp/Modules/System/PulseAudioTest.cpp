@@ -2,6 +2,7 @@
 // private runtime folder with a null sink: volume, mute and the device's
 // name, read and set through PulseSoundOutput and the system state, checked
 // with pactl; and a missing server.
+#include "Patience.h"
 #include "TempDir.h"
 
 #include "Modules/System/SystemState.h"
@@ -20,7 +21,9 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int ms = 8000)
+using corvel::test::patienceMs;
+
+bool waitUntil(const std::function<bool()>& done, int ms = patienceMs)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
@@ -51,7 +54,7 @@ protected:
                             QStringLiteral(" auth-anonymous=1"),
                         QStringLiteral("--load=module-null-sink sink_name=desk "
                                        "sink_properties='device.description=\"Desk Speakers\"'")});
-        ASSERT_TRUE(m_daemon.waitForStarted(5000));
+        ASSERT_TRUE(m_daemon.waitForStarted(patienceMs));
         ASSERT_TRUE(waitUntil([&] { return pactl({QStringLiteral("info")}).contains("Default Sink: desk"); }))
             << m_daemon.readAll().toStdString();
         qputenv("PULSE_SERVER", (QStringLiteral("unix:") + m_socket).toUtf8());
@@ -73,7 +76,7 @@ protected:
         environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + m_socket);
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral("pactl"), arguments);
-        process.waitForFinished(5000);
+        process.waitForFinished(patienceMs);
         return process.readAllStandardOutput();
     }
     QByteArray sink() { return pactl({QStringLiteral("list"), QStringLiteral("sinks")}); }
