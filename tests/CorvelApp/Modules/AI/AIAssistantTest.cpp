@@ -423,6 +423,7 @@ TEST_F(Assistant, CaptureMakesTasksFromABrainDump)
     EXPECT_EQ(planner->count(), 4);
 
     // A demonstration list keeps them in memory only.
+    planner->flush();
     const std::string before = slurp(file);
     planner->loadDemo();
     const int demo = planner->count();
