@@ -2,8 +2,6 @@
 
 #include <CorvelCore/Text.h>
 
-#include <QVariantMap>
-
 ClipboardAI::ClipboardAI(QObject* parent) : QObject(parent) {}
 
 // Whatever is in flight is aborted with the ticket.
@@ -22,13 +20,19 @@ QString ClipboardAI::busyTitle() const
     return m_busy ? ClipboardAction::title(*m_busy) + QChar(0x2026) : QString();
 }
 
-QVariantList ClipboardAI::actions()
+QStringList ClipboardAI::titles()
 {
-    QVariantList out;
+    QStringList out;
     for (ClipboardAction::Value action : ClipboardAction::allCases)
-        out.append(QVariantMap{{QStringLiteral("action"), int(action)},
-                               {QStringLiteral("title"), ClipboardAction::title(action)},
-                               {QStringLiteral("symbol"), ClipboardAction::symbol(action)}});
+        out.append(ClipboardAction::title(action));
+    return out;
+}
+
+QStringList ClipboardAI::symbols()
+{
+    QStringList out;
+    for (ClipboardAction::Value action : ClipboardAction::allCases)
+        out.append(ClipboardAction::symbol(action));
     return out;
 }
 

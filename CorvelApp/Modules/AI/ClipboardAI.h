@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
@@ -30,8 +30,9 @@ class ClipboardAI : public QObject {
     Q_PROPERTY(QString busyTitle READ busyTitle NOTIFY busyChanged FINAL)
     Q_PROPERTY(QString result READ result NOTIFY resultChanged FINAL)
     Q_PROPERTY(QString failure READ failure NOTIFY failureChanged FINAL)
-    // The menu: one map per action in order, with "action", "title" and "symbol".
-    Q_PROPERTY(QVariantList actions READ actions CONSTANT FINAL)
+    // The menu, in ClipboardAction order (a title's index is its action's value).
+    Q_PROPERTY(QStringList titles READ titles CONSTANT FINAL)
+    Q_PROPERTY(QStringList symbols READ symbols CONSTANT FINAL)
 public:
     // The most of a text that is sent, in characters as a reader counts them.
     static constexpr int maxCharacters = 4000;
@@ -48,7 +49,8 @@ public:
     QString busyTitle() const;
     QString result() const { return m_result; }
     QString failure() const { return m_failure; }
-    static QVariantList actions();
+    static QStringList titles();
+    static QStringList symbols();
 
     // Runs the action on the first 4000 characters of `text` as it is (an
     // empty text included); nothing while another runs. Never fails to the

@@ -26,8 +26,8 @@ bool contains(const std::vector<TaskRef>& refs, const TaskRef& ref)
 } // namespace
 
 DailyPlanState::DailyPlanState(PlannerStore& planner, TasksState& tasks, FocusSession& focus,
-                               std::unique_ptr<PlanStore> store, Clock clock, CalendarSource calendar, AIClient* ai,
-                               QObject* parent)
+                               std::unique_ptr<PlanStore> store, Clock clock, CalendarSource calendar,
+                               AIClient* ai, QObject* parent)
     : QObject(parent), m_planner(planner), m_tasks(tasks), m_focus(focus), m_store(std::move(store)),
       m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })),
       m_calendar(calendar ? std::move(calendar) : CalendarSource([] { return corvel::Calendar::current(); })),

@@ -58,8 +58,11 @@ TEST(ClipboardActions, NamesTitlesSymbolsAndInstructions)
     }
     for (const char* other : {"", "Summarize", "summarise", " fix", "todo"})
         EXPECT_EQ(ClipboardAction::fromRawValue(QString::fromLatin1(other)), std::nullopt) << other;
-    EXPECT_EQ(ClipboardAI::actions().size(), 5);
-    EXPECT_EQ(ClipboardAI::actions().at(3).toMap().value("title").toString(), "Translate to English");
+    for (ClipboardAction::Value action : ClipboardAction::allCases) {
+        EXPECT_EQ(ClipboardAI::titles().at(int(action)), ClipboardAction::title(action))
+            << "a title's index is its action";
+        EXPECT_EQ(ClipboardAI::symbols().at(int(action)), ClipboardAction::symbol(action));
+    }
 
     // The planning prompts kept word for word (the question prompt names this desktop instead).
     EXPECT_EQ(AIAssistant::breakDownPrompt().size(), 225);
