@@ -20,6 +20,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 using corvel::test::ManualDelays;
 using corvel::test::ScopedEnv;
 using corvel::test::ScriptedServer;
@@ -330,6 +332,17 @@ TEST_F(Transport, ACancelledRequestIsAborted)
     EXPECT_EQ(delays.pending(), 0) << "the time limit went with the request";
 }
 
+TEST_F(Transport, ARedirectIsNotFollowedWithTheKey)
+{
+    ScriptedServer elsewhere;
+    ScriptedServer::Reply moved{
+        302, {}, {{"Location", (elsewhere.base() + QStringLiteral("/steal")).toUtf8()}}};
+    server.queue(moved);
+    // A followed redirect would have been answered before the request ended.
+    EXPECT_EQ(complete().failure(), Failure::refused(302));
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
 TEST_F(Transport, AnOverlongAnswerIsCutOff)
 {
     server.queue(200, answer(std::string(AIClient::maxAnswerBytes + 10, 'a')));
@@ -366,6 +379,10 @@ TEST_F(KeySources, EnvironmentThenDefaultsThenFile)
         defaults->setBool(QStringLiteral("ai.enabled"), false);
         write("HERMES_CUSTOM_BEDROCK_MANTLE_API_KEY=k\n");
         EXPECT_FALSE(client.ready()) << "switched off";
+        // Something at the key file's place that is no file is not opened (a FIFO would wait forever).
+        std::filesystem::remove(file);
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        EXPECT_EQ(client.key(), std::nullopt);
     }
 }
 
