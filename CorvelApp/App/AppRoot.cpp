@@ -203,6 +203,8 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
         return m_idle ? m_idle->idleSeconds() : std::nullopt;
     };
     services.chooseFolder = &TrayParts::pickFolder;
+    // Planning offers typing or talking only while the AI helper is on and has a key.
+    services.assistantReady = [ai = &m_features->ai()] { return ai->ready(); };
     services.debugLine = [](const QString& line) {
         std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
         std::fflush(stdout);

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
 #include <QPointer>
 
 namespace {
@@ -168,11 +169,32 @@ IntegrationsHub::Environment hubEnvironment(const Features::Environment& environ
     return hub;
 }
 
-WeatherState::Setup weatherSetup(const Features::Environment& environment, Defaults& defaults)
+WeatherState::Setup weatherSetup(const Features::Environment& environment, Defaults& defaults,
+                                 QNetworkAccessManager& network)
 {
     WeatherState::Setup setup;
     setup.defaults = &defaults;
+    setup.network = &network;
     setup.location = environment.location;
+    return setup;
+}
+
+QNetworkAccessManager* networkOf(const Features::Environment& environment,
+                                 std::unique_ptr<QNetworkAccessManager>& own)
+{
+    if (environment.network)
+        return environment.network;
+    if (!own)
+        own = std::make_unique<QNetworkAccessManager>();
+    return own.get();
+}
+
+// The AI helper's key file, address and time limit are its own standard ones.
+AIClient::Setup aiSetup(Defaults& defaults, QNetworkAccessManager& network)
+{
+    AIClient::Setup setup;
+    setup.defaults = &defaults;
+    setup.network = &network;
     return setup;
 }
 
@@ -180,6 +202,8 @@ WeatherState::Setup weatherSetup(const Features::Environment& environment, Defau
 
 Features::Features(const Environment& environment, QObject* parent)
     : QObject(parent), m_keepsFiles(environment.keepsFiles),
+      m_network(networkOf(environment, m_ownNetwork)),
+      m_ai(aiSetup(defaultsOf(environment, m_ownDefaults), *m_network)),
       m_account(accountSetup(environment, defaultsOf(environment, m_ownDefaults))),
       m_loginItem(loginItemsOf(environment, m_ownLoginItems), defaultsOf(environment, m_ownDefaults)),
       m_integrations(hubEnvironment(environment, defaultsOf(environment, m_ownDefaults))),
@@ -187,13 +211,13 @@ Features::Features(const Environment& environment, QObject* parent)
       m_shelf(shelfSetup(environment, defaultsOf(environment, m_ownDefaults))),
       m_clipboard(clipboardSetup(environment, defaultsOf(environment, m_ownDefaults))),
       m_privacy(environment.captureDevices),
-      m_weather(weatherSetup(environment, defaultsOf(environment, m_ownDefaults))),
+      m_weather(weatherSetup(environment, defaultsOf(environment, m_ownDefaults), *m_network)),
       m_tasks(tasksSetup(environment)), m_notes(notesSetup(environment)),
       m_focus(focusEnvironment(environment)),
       m_garden(gardenStore(environment), corvel::Calendar::current(), {}, gardenSeed(environment)),
       m_planner(plannerSetup(environment)),
       m_pemble(environment.supportDirectory / "pemble", environment.startsAssistant),
-      m_plan(m_planner, m_tasks, m_focus, planStore(environment), environment.clock)
+      m_plan(m_planner, m_tasks, m_focus, planStore(environment), environment.clock, {}, &m_ai)
 {
     if (!environment.workspace)
         m_ownWorkspace = std::make_unique<ManualWorkspace>(QStringLiteral("No windows are followed."));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Modules/AI/AIClient.h"
 #include "Modules/Account/AccountState.h"
 #include "Modules/Account/LoginItem.h"
 #include "Modules/Apps/AppIcons.h"
@@ -46,6 +47,7 @@ class LoginItems;
 class Pasteboard;
 class PasteKeys;
 class PowerGate;
+class QNetworkAccessManager;
 class SessionEvents;
 class SoundKit;
 
@@ -57,6 +59,7 @@ class Features : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The app makes the feature states.")
+    Q_PROPERTY(AIClient* ai READ aiObject CONSTANT FINAL)
     Q_PROPERTY(AccountState* account READ accountObject CONSTANT FINAL)
     Q_PROPERTY(AgentsState* agents READ agentsObject CONSTANT FINAL)
     Q_PROPERTY(AppsState* apps READ appsObject CONSTANT FINAL)
@@ -121,6 +124,9 @@ public:
         // The sound, power, radio, style, session, backlight and desktop services
         // of the system state; all none: it makes this machine's when it starts.
         SystemState::Services system = {};
+        // The process's one HTTP client (the AI helper and the weather use it);
+        // none: the holder makes it.
+        QNetworkAccessManager* network = nullptr;
     };
 
     explicit Features(const Environment& environment, QObject* parent = nullptr);
@@ -134,6 +140,8 @@ public:
     IntegrationsState& configureIntegrations();
     IntegrationsHub& integrationsHub() { return m_integrations; }
 
+    QNetworkAccessManager& network() { return *m_network; }
+    AIClient& ai() { return m_ai; }
     AccountState& account() { return m_account; }
     AgentsState& agents() { return m_agents; }
     AppsState& apps() { return m_apps; }
@@ -178,6 +186,7 @@ Q_SIGNALS:
     void integrationsChanged();
 
 private:
+    AIClient* aiObject() { return &m_ai; }
     AccountState* accountObject() { return &m_account; }
     AgentsState* agentsObject() { return &m_agents; }
     AppsState* appsObject() { return &m_apps; }
@@ -209,6 +218,9 @@ private:
     bool m_keepsFiles;
     std::unique_ptr<Defaults> m_ownDefaults; // without the app's store
     std::unique_ptr<LoginItems> m_ownLoginItems; // without the desktop's
+    std::unique_ptr<QNetworkAccessManager> m_ownNetwork; // without the app's
+    QNetworkAccessManager* m_network;
+    AIClient m_ai;
     AppIcons m_icons;
     AccountState m_account;
     LoginItem m_loginItem;

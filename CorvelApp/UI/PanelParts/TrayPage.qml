@@ -11,6 +11,8 @@ Item {
     property CorvelModel model: null
     property ShelfState shelf: null
     property ClipboardState clipboard: null
+    // The AI helper's language model, for the clipboard's rewrites.
+    property AIClient aiClient: null
 
     readonly property real notchWidth: model ? model.notch.width : 200
     readonly property real paneWidth: TrayParts.paneWidth(notchWidth)
@@ -38,6 +40,7 @@ Item {
             height: 204
             clipboard: page.clipboard
             shelf: page.shelf
+            aiClient: page.aiClient
         }
     }
 

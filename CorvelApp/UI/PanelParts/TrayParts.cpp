@@ -4,6 +4,7 @@
 #include "Base/DevArgs.h"
 #include "Base/PanelColors.h"
 #include "Panel/CorvelAlert.h"
+#include "UI/Kit/Glyphs/GlyphImageProvider.h"
 
 #include <CorvelCore/CorvelPaths.h>
 
@@ -24,6 +25,7 @@
 #include <QPainterPath>
 #include <QQuickItem>
 #include <QStandardPaths>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -57,10 +59,26 @@ int chooseWithMenu(const QStringList& titles)
     return chosen ? chosen->data().toInt() : -1;
 }
 
+int chooseWithSymbolMenu(const QStringList& titles, const QStringList& symbols)
+{
+    QMenu menu;
+    const QColor ink = menu.palette().color(QPalette::Active, QPalette::Text);
+    const int side = menu.style()->pixelMetric(QStyle::PM_SmallIconSize) * 2;
+    for (int i = 0; i < titles.size(); ++i) {
+        const QImage glyph = GlyphImageProvider::render(symbols.value(i), ink, 500, QSize(side, side));
+        QAction* action = glyph.isNull() ? menu.addAction(titles.at(i))
+                                         : menu.addAction(QIcon(QPixmap::fromImage(glyph)), titles.at(i));
+        action->setData(i);
+    }
+    const QAction* chosen = menu.exec(QCursor::pos());
+    return chosen ? chosen->data().toInt() : -1;
+}
+
 } // namespace
 
 TrayParts::TrayParts(QObject* parent)
     : QObject(parent), folderPicker(pickWithDialog), menuChooser(chooseWithMenu),
+      symbolMenuChooser(chooseWithSymbolMenu),
       buttons([this] { return m_buttons.leftHeld(); })
 {
     for (const std::string& a : DevArgs::list())
@@ -147,6 +165,11 @@ void TrayParts::revealFile(const QUrl& file)
 int TrayParts::chooseAction(const QStringList& titles)
 {
     return menuChooser ? menuChooser(titles) : -1;
+}
+
+int TrayParts::chooseWithSymbols(const QStringList& titles, const QStringList& symbols)
+{
+    return symbolMenuChooser ? symbolMenuChooser(titles, symbols) : -1;
 }
 
 std::unique_ptr<QMimeData> TrayParts::fileDragData(const QList<QUrl>& files)

@@ -39,6 +39,8 @@ public:
                                                               const QString& start)>;
     // Shows a context menu of these titles; the index chosen, -1 when none. Tests replace it.
     using MenuChooser = std::function<int(const QStringList& titles)>;
+    // The same with a glyph beside each title (the clipboard's AI menu). Tests replace it.
+    using SymbolMenuChooser = std::function<int(const QStringList& titles, const QStringList& symbols)>;
 
     explicit TrayParts(QObject* parent = nullptr);
     ~TrayParts() override;
@@ -48,6 +50,7 @@ public:
 
     FolderPicker folderPicker;
     MenuChooser menuChooser;
+    SymbolMenuChooser symbolMenuChooser;
     // Whether the left button is held now; none without a display. Tests replace it.
     std::function<std::optional<bool>()> buttons;
     // Launch arguments, for the drop grid's "--drop-demo" switch.
@@ -69,6 +72,7 @@ public:
     // Shows the file selected in the file manager (or opens its folder).
     Q_INVOKABLE static void revealFile(const QUrl& file);
     Q_INVOKABLE int chooseAction(const QStringList& titles);
+    Q_INVOKABLE int chooseWithSymbols(const QStringList& titles, const QStringList& symbols);
 
     // Drags out of the panel.
     static std::unique_ptr<QMimeData> fileDragData(const QList<QUrl>& files);

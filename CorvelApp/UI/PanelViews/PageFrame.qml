@@ -97,6 +97,7 @@ Item {
         model: frame.model
         shelf: frame.features ? frame.features.shelf : null
         clipboard: frame.features ? frame.features.clipboard : null
+        aiClient: frame.features ? frame.features.ai : null
     }
 
     // Made only while it shows: its timeline ticks every second.

@@ -1,14 +1,18 @@
 // The Tray page's views offscreen on real feature states and files: the
-// files pane, the clipboard pane in each state, the save chooser, the drop
+// files pane, the clipboard pane in each state and its AI rewrites against a
+// scripted chat-completions server on 127.0.0.1, the save chooser, the drop
 // grid with its drops and notices, the whole page in and out of drop mode,
 // and the week chart. CORVEL_RENDER_DIR=<folder> writes their PNGs.
 #include "QuickRender.h"
 
 #include "FeatureFixture.h"
+#include "ScriptedServer.h"
 
 #include "Base/Defaults.h"
 #include "Base/PanelColors.h"
 #include "Base/SoundKit.h"
+#include "Modules/AI/AIClient.h"
+#include "Modules/AI/ClipboardAI.h"
 #include "Modules/Clipboard/ClipboardState.h"
 #include "Modules/Shelf/ShelfState.h"
 #include "Modules/Shelf/TrayStorage.h"
@@ -267,6 +271,117 @@ TEST_F(TrayViews, ClipboardPaneStates)
     EXPECT_TRUE(clipboard->blocked());
     EXPECT_TRUE(visible(view, "blockedNotice"));
     view.save("clipboard-unavailable");
+}
+
+TEST_F(TrayViews, ClipboardPaneRewritesWithTheModel)
+{
+    corvel::test::ScriptedServer server;
+    corvel::test::ScopedEnv key{"QB_AI_KEY", std::string("sk-pane")};
+    defaults->setString(QStringLiteral("ai.base"), server.base() + QStringLiteral("/v1"));
+    AIClient::Setup setup;
+    setup.defaults = defaults.get();
+    setup.keyFile = dir / "no-key-file";
+    AIClient client(setup);
+
+    copyText(QStringLiteral("hi team, meeting moved to 3\nbring the numbers"));
+    copyText(QStringLiteral("https://example.org/notes"));
+    copyImage(picture(300, 200));
+    QuickView view(*kit.services, "import Quelby.PanelParts\nClipboardPane { width: 182; height: 204 }",
+                   {{"clipboard", QVariant::fromValue(clipboard.get())},
+                    {"shelf", QVariant::fromValue(&shelf)},
+                    {"aiClient", QVariant::fromValue(&client)}},
+                   QSize(182, 204));
+    ASSERT_EQ(view.error().toStdString(), "");
+    view.settle(150);
+    const auto aiMenuOf = [&](int row) {
+        QQuickItem* item = view.find(QStringLiteral("historyRow%1").arg(row));
+        return item ? item->findChild<QQuickItem*>(QStringLiteral("aiMenu")) : nullptr;
+    };
+    ASSERT_TRUE(aiMenuOf(0) && aiMenuOf(1) && aiMenuOf(2));
+    EXPECT_FALSE(aiMenuOf(0)->isVisible()) << "never on an image";
+    EXPECT_TRUE(aiMenuOf(1)->isVisible()) << "a link";
+    EXPECT_TRUE(aiMenuOf(2)->isVisible()) << "a text";
+    EXPECT_FALSE(visible(view, "resultStrip"));
+
+    // Switched off, or without a key: no AI menu at all.
+    defaults->setBool(QStringLiteral("ai.enabled"), false);
+    view.settle(30);
+    EXPECT_FALSE(aiMenuOf(2)->isVisible());
+    defaults->remove(QStringLiteral("ai.enabled"));
+    {
+        corvel::test::ScopedEnv noKey{"QB_AI_KEY", std::nullopt};
+        client.recheck();
+        view.settle(30);
+        EXPECT_FALSE(aiMenuOf(2)->isVisible());
+    }
+    client.recheck();
+    view.settle(30);
+    ASSERT_TRUE(aiMenuOf(2)->isVisible());
+
+    // The sparkles menu lists the five rewrites; Summarize runs on the whole text.
+    QStringList titles, symbols;
+    partsOf(view)->symbolMenuChooser = [&](const QStringList& t, const QStringList& s) {
+        titles = t;
+        symbols = s;
+        return 0;
+    };
+    server.holds = true;
+    QTest::mouseClick(&view.window(), Qt::LeftButton, {}, aiMenuOf(2)->mapToScene(QPointF(13, 16)).toPoint());
+    EXPECT_EQ(titles, (QStringList{"Summarize", "Fix spelling and grammar", "Make it polite",
+                                   "Translate to English", "Pull out to-dos"}));
+    EXPECT_EQ(symbols, (QStringList{"text.append", "checkmark.seal", "face.smiling", "globe", "checklist"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.openHeld() == 1; }, 10000));
+    view.settle(250);
+    EXPECT_TRUE(visible(view, "resultStrip"));
+    EXPECT_TRUE(visible(view, "stripBusy"));
+    EXPECT_EQ(view.find(QStringLiteral("busyLine"))->property("text").toString(),
+              QStringLiteral("Summarize\u2026"));
+    EXPECT_FALSE(aiMenuOf(1)->isEnabled()) << "every AI menu waits for the rewrite";
+    EXPECT_LT(view.find(QStringLiteral("historyFrame"))->height(), 204 - 30) << "the list makes room";
+    view.save("clipboard-ai-busy");
+    const corvel::Json request = corvel::Json::parse(server.requests().first().body.toStdString());
+    EXPECT_EQ(request["messages"][1]["content"], "hi team, meeting moved to 3\nbring the numbers");
+    EXPECT_EQ(server.requests().first().header("Authorization"), "Bearer sk-pane");
+
+    const corvel::Json reply = {
+        {"choices", {{{"message", {{"content", "The meeting is now at 3. Bring the numbers."}}}}}}};
+    ASSERT_TRUE(server.answerHeld({200, QByteArray::fromStdString(reply.dump())}));
+    view.settle(300);
+    EXPECT_TRUE(visible(view, "stripResult"));
+    EXPECT_FALSE(visible(view, "stripBusy"));
+    EXPECT_EQ(view.find(QStringLiteral("resultText"))->property("text").toString(),
+              "The meeting is now at 3. Bring the numbers.");
+    EXPECT_TRUE(aiMenuOf(1)->isEnabled());
+    view.save("clipboard-ai-result");
+
+    // Copy: on the clipboard without a new history entry, and the strip closes.
+    const int before = clipboard->items().size();
+    QQuickItem* copy = view.find(QStringLiteral("copyResult"));
+    QTest::mouseClick(&view.window(), Qt::LeftButton, {}, copy->mapToScene(QPointF(10, 11)).toPoint());
+    view.settle(300);
+    EXPECT_EQ(pasteboard.text(), "The meeting is now at 3. Bring the numbers.");
+    EXPECT_EQ(clipboard->items().size(), before);
+    EXPECT_FALSE(visible(view, "resultStrip"));
+
+    // A failure reads as the helper's sentence until dismissed; recording off keeps it.
+    server.holds = false;
+    server.queue(500, "{}");
+    partsOf(view)->symbolMenuChooser = [](const QStringList&, const QStringList&) { return 3; };
+    QTest::mouseClick(&view.window(), Qt::LeftButton, {}, aiMenuOf(1)->mapToScene(QPointF(13, 16)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(view, "stripFailure"); }, 10000));
+    EXPECT_EQ(corvel::Json::parse(server.requests().last().body.toStdString())["messages"][0]["content"],
+              ClipboardAction::prompt(ClipboardAction::Translate).toStdString());
+    EXPECT_EQ(view.find(QStringLiteral("failureText"))->property("text").toString(),
+              "The AI helper is not reachable right now.");
+    clipboard->setRecording(false);
+    view.settle(250);
+    EXPECT_TRUE(visible(view, "offNotice"));
+    EXPECT_TRUE(visible(view, "resultStrip"));
+    view.save("clipboard-ai-failure");
+    QQuickItem* dismiss = view.find(QStringLiteral("dismissFailure"));
+    QTest::mouseClick(&view.window(), Qt::LeftButton, {}, dismiss->mapToScene(QPointF(6, 6)).toPoint());
+    view.settle(300);
+    EXPECT_FALSE(visible(view, "resultStrip"));
 }
 
 TEST_F(TrayViews, SaveChooserRemembersTheFolder)
