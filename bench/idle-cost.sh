@@ -11,8 +11,9 @@
 #   bench/idle-cost.sh [seconds per sample] [rounds] [app]
 #
 # Figures: cpu = share of one core (the time its threads ran, from
-# /proc/<pid>/task/*/schedstat, in nanoseconds), wake-ups = context switches of
-# all its threads per second (each wake-up of a sleeping thread is one), and
+# /proc/<pid>/task/*/schedstat, in nanoseconds), wake-ups = voluntary context
+# switches of all its threads per second (a thread that sleeps and is woken
+# again makes one; preemptions, which a busy machine adds, are left out), and
 # the wake-ups of each thread by name, which shows where they come from.
 # TIMERS=1 also runs the app with CORVEL_DEBUG set and prints its "TIMERS 30s"
 # lines (the periodic timers that fired).
@@ -86,7 +87,7 @@ thread_switches() {
   local t
   for t in /proc/"$1"/task/*; do
     awk -v name="$(tr ' ' _ <"$t/comm" 2>/dev/null)" \
-      '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print name, n + 0 }' "$t/status" 2>/dev/null || true
+      '/^voluntary_ctxt_switches/ { n += $2 } END { print name, n + 0 }' "$t/status" 2>/dev/null || true
   done
 }
 
