@@ -117,11 +117,11 @@ printf '%-28s %-24s %-24s %s\n' "fuzzy, ns per name" "$(col fuzzy-lists 2) in 10
 printf '%-28s %-24s %-24s %s\n' "focus book 10,000, load (ms)" "$(col focus 1)" "-" "-"
 
 # Idle: the measurement lives in its own script once there is one.
-if [ -x bench/idle-cost.sh ]; then
+if [ -x bench/idle-cost.sh ] && [ -x "$build/bin/quelby" ]; then
   echo
-  bench/idle-cost.sh
+  bench/idle-cost.sh 30 "$rounds" "$build/bin/quelby"
 else
-  echo "idle: not measured here (no bench/idle-cost.sh)"
+  echo "idle: not measured here (no bench/idle-cost.sh or no $build/bin/quelby)"
 fi
 if [ "${RENDER:-0}" = 1 ]; then
   echo

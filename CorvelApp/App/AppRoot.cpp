@@ -30,6 +30,7 @@
 #include "Platform/PowerProfile.h"
 #include "Platform/QtSoundPlayer.h"
 #include "Platform/SessionEvents.h"
+#include "Platform/SoundOutput.h"
 #include "Platform/X11GlobalInput.h"
 #include "Platform/X11HotKeys.h"
 #include "Platform/X11Workspace.h"
@@ -114,7 +115,12 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     m_dayClock = std::make_unique<DayClock>(DayClock::systemClock(), DayClock::currentCalendar(),
                                             *m_clockEvents, *m_session);
 
-    m_devices = std::make_unique<LinuxCaptureDevices>();
+    // One sound-server connection for the process: the system state's volume
+    // and the microphone watch's recordings.
+    m_sound = std::make_unique<PulseSoundOutput>();
+    LinuxCaptureDevices::Options capture;
+    capture.sound = m_sound.get();
+    m_devices = std::make_unique<LinuxCaptureDevices>(capture);
     const CorvelControllerOptions& o = m_options.controller;
     Features::Environment states{*m_devices, corvel::CorvelPaths::supportDirectory()};
     states.keepsFiles = m_options.keepsFiles;
@@ -156,6 +162,7 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     if (m_options.shieldDemo)
         states.shieldDemo = QString::fromStdString(*m_options.shieldDemo);
     m_features = std::make_unique<Features>(states);
+    m_features->system().shareSoundOutput(m_sound.get());
     m_features->loginItem().refresh();
     // The first sign-in turns opening at login on, unless the user chose already.
     connect(&m_features->account(), &AccountState::signedInByUser, &m_features->loginItem(),

@@ -36,6 +36,7 @@ class PanelRender;
 class PermissionProbe;
 class PowerGate;
 class PowerProfile;
+class PulseSoundOutput;
 class QQmlEngine;
 class SessionEvents;
 class SoundKit;
@@ -104,6 +105,7 @@ private:
     std::unique_ptr<Defaults> m_defaults;
     std::unique_ptr<SoundKit> m_sounds;
     std::unique_ptr<KitServices> m_kit;
+    std::unique_ptr<PulseSoundOutput> m_sound;
     std::unique_ptr<CaptureDevices> m_devices;
     std::unique_ptr<SessionEvents> m_session;
     std::unique_ptr<DisplayPower> m_display;

@@ -188,6 +188,31 @@ TEST_F(NowPlayingBus, TheAppsPollReadsAndCapsThePlayers)
     EXPECT_EQ(r.desktopEntry, "fake-player");
 }
 
+// The poll knows the players from the bus's announcements: one that appears
+// is read from then on, one that vanishes is no longer asked.
+TEST_F(NowPlayingBus, TheAppsPollFollowsPlayersThatComeAndGo)
+{
+    DBusMediaPlayers players(bus.connect());
+    QObject context;
+    const auto poll = [&] {
+        std::optional<QList<MediaPlayers::Reading>> readings;
+        players.poll(&context, [&](QList<MediaPlayers::Reading> r) { readings = r; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return readings.has_value(); }, 15000));
+        return readings.value_or(QList<MediaPlayers::Reading>());
+    };
+    EXPECT_TRUE(poll().isEmpty());
+
+    FakePlayer player(bus, QStringLiteral("arriving"));
+    player.title = QStringLiteral("Here now");
+    QList<MediaPlayers::Reading> readings;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (readings = poll()).size() == 1; }, 10000));
+    EXPECT_EQ(readings[0].service, "org.mpris.MediaPlayer2.arriving");
+    EXPECT_EQ(readings[0].title, "Here now");
+
+    player.vanish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return poll().isEmpty(); }, 10000));
+}
+
 TEST_F(NowPlayingBus, SendModeAddressesTheShownPlayerAndSeeksOnlyItsTrack)
 {
     FakePlayer other(bus, QStringLiteral("other"));
