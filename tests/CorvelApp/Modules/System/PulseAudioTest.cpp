@@ -189,15 +189,15 @@ TEST_F(PulseAudioTest, ARecordingStreamTurnsTheMicrophoneOnAndOff)
     const auto microphone = record(QStringLiteral("mic"));
     ASSERT_TRUE(waitUntil([&] { return output.isRecording(); }));
     privacy.tick();
-    ASSERT_TRUE(micSpy.wait(5000));
+    ASSERT_TRUE(micSpy.wait(corvel::test::patienceMs));
     EXPECT_TRUE(privacy.micOn());
     EXPECT_FALSE(privacy.cameraOn());
 
     microphone->kill();
-    microphone->waitForFinished(5000);
+    microphone->waitForFinished(corvel::test::patienceMs);
     ASSERT_TRUE(waitUntil([&] { return !output.isRecording(); }));
     privacy.tick();
-    ASSERT_TRUE(micSpy.wait(5000));
+    ASSERT_TRUE(micSpy.wait(corvel::test::patienceMs));
     EXPECT_FALSE(privacy.micOn());
 
     // The server going away ends the recording with it.
