@@ -409,6 +409,7 @@ void ThreadedUnixSocketServer::stop()
     }
     m_server.stop();
     m_wake.reset();
+    m_clientCount = 0;
 }
 
 void ThreadedUnixSocketServer::run()
@@ -427,6 +428,7 @@ void ThreadedUnixSocketServer::run()
         if (fds[1].revents & POLLIN)
             return;
         m_server.serve();
+        m_clientCount = m_server.clientCount();
     }
 }
 

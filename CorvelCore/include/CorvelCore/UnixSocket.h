@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <sys/un.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -171,6 +172,8 @@ public:
 
     bool isRunning() const { return m_server.isRunning(); }
     const std::string& path() const { return m_server.path(); }
+    // Clients open on the serving thread as of its last turn; from any thread.
+    std::size_t clientCount() const { return m_clientCount.load(); }
 
 private:
     void run();
@@ -178,6 +181,7 @@ private:
     UnixSocketServer m_server;
     UniqueFD m_wake;
     std::thread m_thread;
+    std::atomic<std::size_t> m_clientCount{0};
 };
 
 } // namespace corvel
