@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <pwd.h>
+#include <unistd.h>
+
 using namespace corvel;
 using test::ScopedEnv;
 
@@ -51,4 +55,42 @@ TEST(CorvelPaths, HookFiles)
     EXPECT_EQ(CorvelPaths::hookFileURL(spec(AgentKind::claude), "/ignored"), "/elsewhere/settings.json");
     EXPECT_EQ(CorvelPaths::hookFileURL(spec(AgentKind::copilotCLI), "/h"), "/h/.copilot/hooks/corvel.json");
     EXPECT_EQ(CorvelPaths::hookFileURL(spec(AgentKind::zed), "/h"), std::nullopt);
+}
+
+TEST(CorvelPaths, HomeFromThePasswdFile)
+{
+    test::TempDir dir;
+    const auto file = dir / "passwd";
+    std::ofstream(file) << "root:x:0:0:root:/root:/bin/bash\n"
+                           "# a comment\n"
+                           "+::::::\n"
+                           "short:x:1001\n"
+                           "emptyhome:x:1002:1002:Nobody::/bin/sh\n"
+                           "me:x:1000:1000:Me Myself,,,:/home/me:/bin/zsh\n"
+                           "tenthousand:x:10000:10000::/home/ten:/bin/sh\n"
+                           "nohell:x:1003:1003::/home/nohell\n"
+                           "last:x:1004:1004::/home/last:/bin/sh";
+    const std::pair<unsigned, std::optional<std::filesystem::path>> cases[] = {
+        {0, "/root"},
+        {1000, "/home/me"},
+        {10000, "/home/ten"},
+        {1, std::nullopt},
+        {100, std::nullopt}, // not the prefix of 1000 or 10000
+        {1001, std::nullopt},
+        {1002, std::nullopt},
+        {1003, "/home/nohell"}, // no shell field
+        {1004, "/home/last"},   // no final line feed
+    };
+    for (const auto& [uid, home] : cases)
+        EXPECT_EQ(CorvelPaths::passwdHome(uid, file), home) << uid;
+    EXPECT_EQ(CorvelPaths::passwdHome(0, dir / "missing"), std::nullopt);
+
+    // Without $HOME, the same folder as the system's own look-up.
+    ScopedEnv home("HOME", std::nullopt);
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    if (CorvelPaths::passwdHome(::getuid()))
+        EXPECT_EQ(CorvelPaths::homeDirectory(), entry->pw_dir);
+    else
+        EXPECT_EQ(CorvelPaths::homeDirectory(), "/") << "a user the local file does not list";
 }
