@@ -71,7 +71,8 @@ std::optional<std::filesystem::path> passwdHome(unsigned uid, const std::filesys
         unsigned lineUid = 0;
         const std::string_view uidText = fields[2];
         const auto [end, error] = std::from_chars(uidText.data(), uidText.data() + uidText.size(), lineUid);
-        if (error != std::errc() || end != uidText.data() + uidText.size() || uidText.empty() || lineUid != uid)
+        if (error != std::errc() || end != uidText.data() + uidText.size() || uidText.empty() ||
+            lineUid != uid)
             continue;
         if (fields[5].empty())
             return std::nullopt;

@@ -70,19 +70,24 @@ TEST(CorvelPaths, HomeFromThePasswdFile)
                            "tenthousand:x:10000:10000::/home/ten:/bin/sh\n"
                            "nohell:x:1003:1003::/home/nohell\n"
                            "last:x:1004:1004::/home/last:/bin/sh";
-    const std::pair<unsigned, std::optional<std::filesystem::path>> cases[] = {
-        {0, "/root"},
-        {1000, "/home/me"},
-        {10000, "/home/ten"},
-        {1, std::nullopt},
-        {100, std::nullopt}, // not the prefix of 1000 or 10000
-        {1001, std::nullopt},
-        {1002, std::nullopt},
-        {1003, "/home/nohell"}, // no shell field
-        {1004, "/home/last"},   // no final line feed
+    struct Case {
+        const char* name;
+        unsigned uid;
+        std::optional<std::filesystem::path> home;
     };
-    for (const auto& [uid, home] : cases)
-        EXPECT_EQ(CorvelPaths::passwdHome(uid, file), home) << uid;
+    const Case cases[] = {
+        {"the first line", 0, "/root"},
+        {"after a comment and a NIS line", 1000, "/home/me"},
+        {"a longer id", 10000, "/home/ten"},
+        {"nobody with that id", 1, std::nullopt},
+        {"not the start of 1000 or 10000", 100, std::nullopt},
+        {"a line cut short", 1001, std::nullopt},
+        {"an empty home field", 1002, std::nullopt},
+        {"no shell field", 1003, "/home/nohell"},
+        {"no final line feed", 1004, "/home/last"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CorvelPaths::passwdHome(c.uid, file), c.home) << c.name;
     EXPECT_EQ(CorvelPaths::passwdHome(0, dir / "missing"), std::nullopt);
 
     // Without $HOME, the same folder as the system's own look-up.

@@ -16,7 +16,8 @@ std::filesystem::path homeDirectory();
 // file cannot be read or holds no such line. Read as plain text rather than
 // through getpwuid, which a statically linked program (the hook tool) cannot
 // use without the C library's shared modules.
-std::optional<std::filesystem::path> passwdHome(unsigned uid, const std::filesystem::path& file = "/etc/passwd");
+std::optional<std::filesystem::path> passwdHome(unsigned uid,
+                                                const std::filesystem::path& file = "/etc/passwd");
 
 // $XDG_DATA_HOME (when absolute) or ~/.local/share, with "Corvel" appended.
 std::filesystem::path supportDirectory();
