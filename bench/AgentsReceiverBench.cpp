@@ -1,10 +1,11 @@
 // Hook events from the socket into the coding agents' state, as the app
 // wires them: the receiver, decoding, the reducer and the coalesced publish.
 // Prints events per second; for a burst of 1,000 queued events, and for
-// bursts of 20 and 64 large lines (about 700 KB each, of the shapes agents
-// send: a long command, a long tool output, a long non-ASCII prompt, a tool
-// result of many small objects), the longest time the event loop was held
-// and how many times the sessions were published.
+// bursts of 20 and 64 large events sent by as many hook tools started at once
+// (about 700 KB each, of the shapes agents send: a long command, a long tool
+// output, a long non-ASCII prompt, a tool result of many small objects), the
+// longest time the event loop was held and how many times the sessions were
+// published.
 #include "Modules/Agents/AgentsState.h"
 #include "Modules/Agents/HookReceiver.h"
 
@@ -19,10 +20,16 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -60,8 +67,9 @@ std::string words(std::size_t bytes, bool ascii)
     return text;
 }
 
-// One large hook line of about 700 KB; `i` picks the shape and the session.
-std::string largeLine(int i)
+// One large hook event of about 700 KB, as an agent hands it to the hook tool;
+// `i` picks the shape and the session.
+std::string largePayload(int i)
 {
     constexpr std::size_t size = 700'000;
     const std::string session = "big" + std::to_string(i % 8);
@@ -93,7 +101,7 @@ std::string largeLine(int i)
         break;
     }
     }
-    return *corvel::HookEnvelope::encode("claude", event, std::nullopt);
+    return event.dump();
 }
 
 struct Run {
@@ -155,6 +163,8 @@ int main(int argc, char** argv)
         std::filesystem::temp_directory_path() / ("bench-agents-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "corvel.sock").string();
+    // The hook tools started below find the socket as an agent's hooks do.
+    ::setenv("CORVEL_SOCKET", path.c_str(), 1);
 
     AgentsState::Setup setup;
     setup.home = dir;
@@ -185,23 +195,36 @@ int main(int argc, char** argv)
                 burst.seconds, static_cast<long long>(burst.longestTurnMs), burst.longestTurnCpuMs,
                 burst.publishes);
 
-    // Bursts of large lines.
+    // Bursts of large events.
     for (const int count : {20, 64}) {
-        std::vector<std::string> lines;
+        std::vector<std::string> payloads;
         std::size_t bytes = 0;
         for (int i = 0; i < count; ++i) {
-            lines.push_back(largeLine(i));
-            bytes += lines.back().size();
+            const std::string event = largePayload(i);
+            payloads.push_back((dir / ("event-" + std::to_string(i) + ".json")).string());
+            std::ofstream(payloads.back(), std::ios::binary) << event;
+            bytes += event.size();
         }
         received = 0;
-        // Each line from a sender of its own, all at once, as hook tools started together send them.
-        std::vector<std::thread> senders;
-        for (const std::string& l : lines)
-            senders.emplace_back([&path, &l] { corvel::UnixSocketClient::send(l, path, 5.0); });
+        // Each event from a hook tool of its own, all started at once, as an agent's hooks run.
+        std::vector<pid_t> senders;
+        for (std::size_t i = 0; i < payloads.size(); ++i) {
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, payloads[i].c_str(), O_RDONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+            char program[] = CORVEL_HOOK_PATH;
+            char source[] = "claude";
+            char* argv[] = {program, source, nullptr};
+            pid_t child = -1;
+            if (::posix_spawn(&child, program, &actions, nullptr, argv, environ) == 0)
+                senders.push_back(child);
+            posix_spawn_file_actions_destroy(&actions);
+        }
         const Run big = serve(agents, received, count);
-        for (std::thread& sender : senders)
-            sender.join();
-        std::printf("burst of %d large lines (%.1f MB): served in %.3f s, longest event-loop turn %lld ms "
+        for (const pid_t sender : senders)
+            ::waitpid(sender, nullptr, 0);
+        std::printf("burst of %d large events (%.1f MB): served in %.3f s, longest event-loop turn %lld ms "
                     "(%.1f ms of processor time), %d publishes\n",
                     count, double(bytes) / 1e6, big.seconds, static_cast<long long>(big.longestTurnMs),
                     big.longestTurnCpuMs, big.publishes);
