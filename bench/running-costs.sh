@@ -76,8 +76,8 @@ query=rep
 : >"$work/focus"; : >"$work/rows"
 for ((r = 1; r <= rounds; r++)); do
   # Hook: medians of 50 starts each, the ratio of the two.
-  "$bin/bench_hook_path" 50 | awk '/^hook path/ { h = $(NF - 4) } /^\/bin\/true/ { t = $(NF - 1) }
-    END { printf "%.4f %s %s\n", h / t, h, t }' >>"$work/hook"
+  "$bin/bench_hook_path" 50 1 | awk '/^round/ { for (i = 1; i < NF; i++) if ($i == "median") m[++n] = $(i + 1) }
+    END { printf "%.4f %s %s\n", m[1] / m[2], m[1], m[2] }' >>"$work/hook"
 
   ours=$("$bin/bench_quickadd_lines" bench/quickadd-lines.txt 3 200)
   theirs=$(node bench/anchors/quickadd-anchor.mjs bench/quickadd-lines.txt 3 200)

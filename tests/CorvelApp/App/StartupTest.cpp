@@ -323,4 +323,15 @@ TEST(ConnectClaude, InstallsTheHooksAndReportsOneLine)
     EXPECT_EQ(failedOut, QStringLiteral("CONNECT failed(\"settings.json is not valid JSON, so it was left untouched.\")\n"));
     EXPECT_EQ(failedCode, 1);
     EXPECT_EQ(read(), "{ \"theme\": ");
+
+    // A valid file that could not be written back as it is says so, not that it is invalid.
+    const std::string repeated = R"({"theme": "dark", "theme": "light"})";
+    std::ofstream(settings) << repeated;
+    const auto [repeatedCode, repeatedOut] = run();
+    EXPECT_EQ(repeatedOut,
+              QStringLiteral("CONNECT failed(\"settings.json repeats a key within one object, and "
+                             "rewriting it would keep only one of the values, so it was left "
+                             "untouched.\")\n"));
+    EXPECT_EQ(repeatedCode, 1);
+    EXPECT_EQ(read(), repeated);
 }
