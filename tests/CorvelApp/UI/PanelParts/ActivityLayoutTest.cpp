@@ -1,4 +1,4 @@
-#include "UI/PanelParts/ActivityLayout.h"
+#include "UI/PanelParts/Common/ActivityLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include "Modules/Agents/AgentIcons.h"
 #include "Modules/Agents/AgentsState.h"
 #include "Platform/AccessibilitySettings.h"
-#include "UI/PanelParts/AgentViews.h"
-#include "UI/PanelParts/Flag.h"
+#include "UI/PanelParts/Agents/AgentViews.h"
+#include "UI/PanelParts/Common/Flag.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "UI/PanelParts/AlertBannerRules.h"
+#include "UI/PanelParts/Alerts/AlertBannerRules.h"
 
 #include "UI/Kit/Tokens/Palette.h"
 

@@ -1,4 +1,4 @@
-#include "UI/PanelParts/BubbleRules.h"
+#include "UI/PanelParts/Compact/BubbleRules.h"
 
 #include "UI/Kit/Tokens/Palette.h"
 

@@ -1,4 +1,4 @@
-#include "UI/PanelParts/CompactRules.h"
+#include "UI/PanelParts/Compact/CompactRules.h"
 
 #include "UI/Kit/Tokens/Palette.h"
 

@@ -9,8 +9,8 @@
 #include "Modules/Focus/FocusSession.h"
 #include "Modules/Shield/ShieldEngine.h"
 #include "Modules/Timer/TimerState.h"
-#include "UI/PanelParts/FocusPageModel.h"
-#include "UI/PanelParts/FocusPageRules.h"
+#include "UI/PanelParts/Focus/FocusPageModel.h"
+#include "UI/PanelParts/Focus/FocusPageRules.h"
 
 #include <QQuickItem>
 #include <QtQml/qqmlextensionplugin.h>

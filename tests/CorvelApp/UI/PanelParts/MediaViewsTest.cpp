@@ -6,7 +6,7 @@
 
 #include "Modules/Media/MediaState.h"
 #include "Modules/System/SystemState.h"
-#include "UI/PanelParts/MediaParts.h"
+#include "UI/PanelParts/Media/MediaParts.h"
 
 #include <QQmlProperty>
 #include <QTest>

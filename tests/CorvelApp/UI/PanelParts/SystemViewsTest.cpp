@@ -15,7 +15,7 @@
 #include "Platform/SessionControl.h"
 #include "Platform/WifiRadio.h"
 #include "UI/Kit/Tokens/Palette.h"
-#include "UI/PanelParts/SystemParts.h"
+#include "UI/PanelParts/System/SystemParts.h"
 
 #include <QQmlProperty>
 #include <QSignalSpy>

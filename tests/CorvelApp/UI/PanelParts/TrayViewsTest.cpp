@@ -19,7 +19,7 @@
 #include "Panel/CorvelModel.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/SilentSoundPlayer.h"
-#include "UI/PanelParts/TrayParts.h"
+#include "UI/PanelParts/Tray/TrayParts.h"
 
 #include <CorvelCore/Calendar.h>
 
