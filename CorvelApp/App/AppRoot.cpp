@@ -37,7 +37,7 @@
 #include "UI/Kit/KitServices.h"
 #include "UI/Kit/Tokens/Motion.h"
 #include "UI/Main/Window/WindowCenter.h"
-#include "UI/PanelParts/TrayParts.h"
+#include "UI/PanelParts/Tray/TrayParts.h"
 #include "UI/PanelViews/CorvelShape.h"
 
 #include <CorvelCore/AtomicFile.h>
