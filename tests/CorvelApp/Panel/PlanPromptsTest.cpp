@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -75,10 +76,14 @@ protected:
         settle();
     }
 
+    // Reads that run on the thread pool (the account's vault, the calendar
+    // files) finish before the turns that take their answers.
     static void settle()
     {
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 5; ++i) {
+            QThreadPool::globalInstance()->waitForDone();
             QCoreApplication::processEvents();
+        }
     }
     void advance(double seconds)
     {
