@@ -17,7 +17,12 @@
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
 #include "Panel/NotchGeometry.h"
+#include "Base/DevArgs.h"
 #include "Platform/AppLauncher.h"
+#include "Platform/QtSpeechOutput.h"
+#include "Platform/SilentSpeechOutput.h"
+#include "Platform/SilentSpeechRecognizer.h"
+#include "Platform/SphinxSpeechRecognizer.h"
 #include "Platform/ClockEvents.h"
 #include "Platform/DisplayPower.h"
 #include "Platform/IdleTime.h"
@@ -155,6 +160,22 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     states.workspace = m_workspace.get();
     if (m_options.shieldDemo)
         states.shieldDemo = QString::fromStdString(*m_options.shieldDemo);
+    // The assistant's ears and voice: pocketsphinx and the desktop's speech
+    // where installed (a picture or a demonstration neither listens nor speaks).
+    if (m_options.render || o.demo || o.voiceDemo) {
+        m_recognizer = std::make_unique<SilentSpeechRecognizer>(QStringLiteral("No microphone in a demonstration."));
+        m_speechOutput = std::make_unique<SilentSpeechOutput>();
+    } else {
+        m_recognizer = SphinxSpeechRecognizer::make();
+        if (auto speech = QtSpeechOutput::make())
+            m_speechOutput = std::move(speech);
+        else
+            m_speechOutput = std::make_unique<SilentSpeechOutput>();
+    }
+    states.recognizer = m_recognizer.get();
+    states.speechOutput = m_speechOutput.get();
+    states.quietReplies = m_options.quiet;
+    states.logAnswers = DevArgs::hasPrefix(DevArgs::list(), "--say");
     m_features = std::make_unique<Features>(states);
     m_features->loginItem().refresh();
     // The first sign-in turns opening at login on, unless the user chose already.
@@ -223,6 +244,14 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
             else
                 m_controller->openCommand();
         });
+
+    // The talk key (Super+Shift+Space) reaches the assistant from anywhere;
+    // wake listening starts unless the panel is pinned or shows a demonstration.
+    if (m_hotKeys->unavailableReason().isEmpty())
+        m_voiceKey = m_hotKeys->add(2, QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_Space),
+                                    [this] { m_features->voice().talk(); });
+    if (!o.pinned && !o.voiceDemo)
+        m_features->voice().start();
 
     connect(m_session.get(), &SessionEvents::lockedChanged, m_controller.get(), [this](bool locked) {
         if (!locked)

@@ -10,6 +10,7 @@ public:
     explicit SilentSpeechRecognizer(QString reason, QObject* parent = nullptr);
 
     bool available() const override { return false; }
+    bool hasMicrophone() const override { return false; }
     bool knows(const QString&) const override { return false; }
     void addWord(const QString&, const QString&) override {}
     void listenForWake(const QList<WakePhrase>&) override;

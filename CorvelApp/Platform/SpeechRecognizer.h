@@ -22,6 +22,8 @@ public:
 
     // Whether recognition can run here at all (the model is installed).
     virtual bool available() const = 0;
+    // Whether a capture device is there to listen with.
+    virtual bool hasMicrophone() const = 0;
     // Whether the dictionary knows the word; the owner adds a pronunciation otherwise.
     virtual bool knows(const QString& word) const = 0;
     // Adds a word with its phones in the recogniser's phone set.

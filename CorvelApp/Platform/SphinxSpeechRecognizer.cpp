@@ -4,6 +4,7 @@
 #include "Platform/SphinxWorker.h"
 
 #include <QFile>
+#include <QMediaDevices>
 
 SphinxSpeechRecognizer::SphinxSpeechRecognizer(SphinxDecoder::Model model, QObject* parent)
     : SpeechRecognizer(parent), m_model(model), m_worker(new SphinxWorker(std::move(model)))
@@ -32,6 +33,11 @@ std::unique_ptr<SpeechRecognizer> SphinxSpeechRecognizer::make(QObject* parent)
         return std::make_unique<SphinxSpeechRecognizer>(*model, parent);
     return std::make_unique<SilentSpeechRecognizer>(
         QStringLiteral("Speech recognition is not installed (pocketsphinx-en-us)."), parent);
+}
+
+bool SphinxSpeechRecognizer::hasMicrophone() const
+{
+    return !QMediaDevices::audioInputs().isEmpty();
 }
 
 bool SphinxSpeechRecognizer::knows(const QString& word) const

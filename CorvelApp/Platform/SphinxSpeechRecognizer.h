@@ -22,6 +22,7 @@ public:
     static std::unique_ptr<SpeechRecognizer> make(QObject* parent = nullptr);
 
     bool available() const override { return true; }
+    bool hasMicrophone() const override;
     bool knows(const QString& word) const override;
     void addWord(const QString& word, const QString& phones) override;
     void listenForWake(const QList<WakePhrase>& phrases) override;

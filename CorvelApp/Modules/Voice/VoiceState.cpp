@@ -98,7 +98,8 @@ VoiceState::VoiceState(const Services& services, QObject* parent) : QObject(pare
         m_services.settings = m_ownSettings.get();
     }
     m_wakeEnabled = m_services.defaults->boolean(QStringLiteral("voice.wake")).value_or(true);
-    const bool quiet = m_services.defaults->boolean(QStringLiteral("voice.quiet")).value_or(false);
+    const bool quiet =
+        m_services.quiet || m_services.defaults->boolean(QStringLiteral("voice.quiet")).value_or(false);
 
     m_listener = std::make_unique<SpeechListener>(*m_services.recognizer, *m_services.delays);
     PembleSettings* settings = m_services.settings;

@@ -71,6 +71,7 @@ public:
         Defaults* defaults = nullptr;           // "voice.wake", "voice.quiet"; none: in memory
         PembleSettings* settings = nullptr;     // none: defaults of its own
         SoundKit* sounds = nullptr;             // none: no cues
+        bool quiet = false;                     // replies are not spoken, whatever "voice.quiet" says
         bool logAnswers = false;                // "--say": each answer printed as a line
         std::function<QDateTime()> now = {};    // none: the system clock
     };

@@ -15,6 +15,7 @@ namespace corvel::test {
 class FakeRecognizer final : public SpeechRecognizer {
 public:
     bool available() const override { return true; }
+    bool hasMicrophone() const override { return true; }
     bool knows(const QString&) const override { return true; }
     void addWord(const QString&, const QString&) override {}
     void listenForWake(const QList<WakePhrase>& phrases) override
