@@ -254,12 +254,15 @@ Features::~Features() = default;
 void Features::bindVoice(const Environment& environment)
 {
     if (environment.session)
-        connect(environment.session, &SessionEvents::lockedChanged, this, [this](bool locked) { m_locked = locked; });
+        connect(environment.session, &SessionEvents::lockedChanged, this,
+                [this](bool locked) { m_locked = locked; });
     m_voice.signedIn = [this] { return m_account.signedIn(); };
     m_voice.isLocked = [this] { return m_locked; };
     SpeechRecognizer* recognizer = environment.recognizer;
     // What the session really allows: the model is installed and a capture device is there.
-    m_voice.authorized = [recognizer] { return recognizer && recognizer->available() && recognizer->hasMicrophone(); };
+    m_voice.authorized = [recognizer] {
+        return recognizer && recognizer->available() && recognizer->hasMicrophone();
+    };
     m_voice.routineFor = [](const QString& text) {
         // The starting routines until the persona keeps the user's own.
         std::vector<Routine> valid;

@@ -1,9 +1,15 @@
 #include "Platform/QtSpeechOutput.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QTextToSpeech>
 
 std::unique_ptr<QtSpeechOutput> QtSpeechOutput::make(QObject* parent)
 {
+    // Qt's flite engine crashes when it has no audio output to write to, and
+    // without one nothing could be heard anyway.
+    if (QMediaDevices::audioOutputs().isEmpty())
+        return nullptr;
     const QStringList engines = QTextToSpeech::availableEngines();
     for (const QString& engine : {QStringLiteral("speechd"), QStringLiteral("flite")}) {
         if (!engines.contains(engine))

@@ -12,7 +12,7 @@ class QTextToSpeech;
 class QtSpeechOutput final : public SpeechOutput {
     Q_OBJECT
 public:
-    // Nothing when no engine is installed.
+    // Nothing when no engine is installed or no audio output is there.
     static std::unique_ptr<QtSpeechOutput> make(QObject* parent = nullptr);
     ~QtSpeechOutput() override;
 

@@ -111,10 +111,20 @@ void SphinxDecoder::endUtterance()
     m_inUtterance = false;
 }
 
+bool SphinxDecoder::loadLanguage()
+{
+    if (!m_languageLoaded)
+        m_languageLoaded = ps_set_lm_file(m_decoder, "command", m_language.string().c_str()) >= 0;
+    return m_languageLoaded;
+}
+
 bool SphinxDecoder::listenForWake(const std::vector<Phrase>& phrases)
 {
     endUtterance();
     m_search = Search::none;
+    // Loading the language model takes most of a second: done now, while the
+    // wake phrase is awaited, so that switching to a request drops no audio.
+    loadLanguage();
     // Each phrase carries its own threshold; the search reads them from a key file.
     std::ostringstream lines;
     int usable = 0;
@@ -157,12 +167,7 @@ void SphinxDecoder::listenForCommand()
 {
     endUtterance();
     m_search = Search::none;
-    if (!m_languageLoaded) {
-        if (ps_set_lm_file(m_decoder, "command", m_language.string().c_str()) < 0)
-            return;
-        m_languageLoaded = true;
-    }
-    if (ps_set_search(m_decoder, "command") < 0)
+    if (!loadLanguage() || ps_set_search(m_decoder, "command") < 0)
         return;
     m_search = Search::command;
     startUtterance();

@@ -67,6 +67,7 @@ public:
 private:
     enum class Search { none, wake, command };
     explicit SphinxDecoder(cmd_ln_s* config, ps_decoder_s* decoder, std::filesystem::path language);
+    bool loadLanguage();
     void startUtterance();
     void endUtterance();
     std::vector<Event> decode(const std::int16_t* samples, std::size_t count);

@@ -3,6 +3,7 @@
 #include "Platform/SilentSpeechRecognizer.h"
 #include "Platform/SphinxWorker.h"
 
+#include <QAudioDevice>
 #include <QFile>
 #include <QMediaDevices>
 

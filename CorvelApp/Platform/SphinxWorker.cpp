@@ -40,8 +40,8 @@ bool SphinxWorker::ensureAudio()
         return false;
     }
     m_source = std::make_unique<QAudioSource>(device, format);
-    // Small pieces keep the time from speech to text short.
-    m_source->setBufferSize(SphinxDecoder::sampleRate / 10 * 2);
+    // A second of room, so audio waits rather than drops while the decoder is busy.
+    m_source->setBufferSize(SphinxDecoder::sampleRate * 2);
     m_input = m_source->start();
     if (!m_input || m_source->error() != QAudio::NoError) {
         closeAudio();

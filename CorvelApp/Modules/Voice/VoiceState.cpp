@@ -1,6 +1,7 @@
 #include "Modules/Voice/VoiceState.h"
 
 #include "Base/Defaults.h"
+#include "Base/Logging.h"
 #include "Base/PanelColors.h"
 #include "Base/SoundKit.h"
 #include "Modules/Focus/FocusSession.h"
@@ -108,10 +109,12 @@ VoiceState::VoiceState(const Services& services, QObject* parent) : QObject(pare
         return found ? std::optional(found->command) : std::nullopt;
     };
     m_listener->wakePhrases = [settings] {
-        // Keyphrase thresholds by sensitivity, measured on pocketsphinx's US English model.
+        // Keyphrase thresholds by sensitivity, measured on pocketsphinx's US English
+        // model: 1e-27 still finds the phrase after a trip through the sound server
+        // and turns "hey pebble" away; 1e-30 takes that near miss too.
         const double threshold = settings->sensitivity() == WakeSensitivity::strict      ? 1e-15
                                  : settings->sensitivity() == WakeSensitivity::forgiving ? 1e-30
-                                                                                         : 1e-25;
+                                                                                         : 1e-27;
         const QString name = settings->name().toLower();
         QList<SpeechRecognizer::WakePhrase> phrases{{QStringLiteral("hey ") + name, threshold}};
         if (settings->acceptOkay())
@@ -267,6 +270,7 @@ void VoiceState::start()
 
 void VoiceState::wakeHeard()
 {
+    qCDebug(lcVoice) << "wake phrase heard";
     if (signedIn() && !isLocked()) {
         woke();
         return;
@@ -298,6 +302,7 @@ void VoiceState::heardAll(const QString& text)
             close();
         return;
     }
+    qCDebug(lcVoice).noquote() << "heard:" << text;
     setLevel(0);
     m_listener->stop();
     if (!signedIn()) {

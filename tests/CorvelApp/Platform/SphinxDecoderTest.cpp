@@ -75,6 +75,8 @@ TEST_F(SphinxDecoderTest, WakeSearchFindsThePhraseAndRejectsANearMiss)
     const Row rows[] = {
         {"wake.wav", 1e-25, {"hey pemble"}},
         {"near-miss.wav", 1e-25, {}}, // "hey pebble" is another word
+        {"near-miss.wav", 1e-27, {}},
+        {"near-miss.wav", 1e-30, {"hey pemble"}}, // forgiving takes it
         {"timer.wav", 1e-25, {}},
         {"wake.wav", 1e-30, {"hey pemble"}},
         {"wake.wav", 1e-15, {}}, // strict asks for a closer match than this voice gives
