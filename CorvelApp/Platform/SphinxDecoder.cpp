@@ -122,9 +122,6 @@ bool SphinxDecoder::listenForWake(const std::vector<Phrase>& phrases)
 {
     endUtterance();
     m_search = Search::none;
-    // Loading the language model takes most of a second: done now, while the
-    // wake phrase is awaited, so that switching to a request drops no audio.
-    loadLanguage();
     // Each phrase carries its own threshold; the search reads them from a key file.
     std::ostringstream lines;
     int usable = 0;
@@ -167,6 +164,9 @@ void SphinxDecoder::listenForCommand()
 {
     endUtterance();
     m_search = Search::none;
+    // The language model (about 65 MB, a fifth of a second to load) is loaded
+    // on the first request, so that waiting for the wake phrase stays small;
+    // the microphone's buffer holds the audio meanwhile.
     if (!loadLanguage() || ps_set_search(m_decoder, "command") < 0)
         return;
     m_search = Search::command;
