@@ -370,6 +370,17 @@ void VoiceState::handle(const QString& text, Source source)
         finish(answer->text, answer->success);
 }
 
+void VoiceState::runGoal(const QString& label, const QString& goal, Source source)
+{
+    if (!signedIn())
+        return;
+    m_closeTask.reset();
+    setHeard(label);
+    setReply({});
+    setSteps({});
+    startGoal(cutToWholeCharacters(goal.trimmed(), 1000), source);
+}
+
 void VoiceState::startGoal(const QString& goal, Source source)
 {
     if (!agentStarter) {

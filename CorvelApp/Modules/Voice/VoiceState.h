@@ -139,6 +139,8 @@ public:
         QString text;
         bool success;
     };
+    // Runs a routine's goal (from the palette, a hot key or a schedule), shown under `label`.
+    void runGoal(const QString& label, const QString& goal, Source source);
     // Carries out a built-in intent; the immediate reply, or none.
     std::optional<Answer> perform(const corvel::VoiceIntent& intent, const QString& text);
     Q_INVOKABLE void stop();
