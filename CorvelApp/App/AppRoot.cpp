@@ -19,6 +19,7 @@
 #include "Panel/NotchGeometry.h"
 #include "Base/DevArgs.h"
 #include "Platform/AppLauncher.h"
+#include "UI/PanelParts/Voice/VoiceLayout.h"
 #include "Platform/QtSpeechOutput.h"
 #include "Platform/SilentSpeechOutput.h"
 #include "Platform/SilentSpeechRecognizer.h"
@@ -229,6 +230,9 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
         std::fflush(stdout);
     };
     m_controller = std::make_unique<CorvelController>(m_options, std::move(services));
+    m_controller->model().setVoiceHeight([](const VoiceState& voice, QSizeF notch, double width) {
+        return VoiceLayout::height(voice, notch, width);
+    });
     // The palette's page rows show their page; the palette key opens and
     // closes the palette anywhere (Super+Space: most window managers keep
     // Alt+Space for their window menu).
