@@ -17,7 +17,13 @@
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
 #include "Panel/NotchGeometry.h"
+#include "Base/DevArgs.h"
 #include "Platform/AppLauncher.h"
+#include "UI/PanelParts/Voice/VoiceLayout.h"
+#include "Platform/QtSpeechOutput.h"
+#include "Platform/SilentSpeechOutput.h"
+#include "Platform/SilentSpeechRecognizer.h"
+#include "Platform/SphinxSpeechRecognizer.h"
 #include "Platform/ClockEvents.h"
 #include "Platform/DisplayPower.h"
 #include "Platform/IdleTime.h"
@@ -161,6 +167,22 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     states.workspace = m_workspace.get();
     if (m_options.shieldDemo)
         states.shieldDemo = QString::fromStdString(*m_options.shieldDemo);
+    // The assistant's ears and voice: pocketsphinx and the desktop's speech
+    // where installed (a picture or a demonstration neither listens nor speaks).
+    if (m_options.render || o.demo || o.voiceDemo) {
+        m_recognizer = std::make_unique<SilentSpeechRecognizer>(QStringLiteral("No microphone in a demonstration."));
+        m_speechOutput = std::make_unique<SilentSpeechOutput>();
+    } else {
+        m_recognizer = SphinxSpeechRecognizer::make();
+        if (auto speech = QtSpeechOutput::make())
+            m_speechOutput = std::move(speech);
+        else
+            m_speechOutput = std::make_unique<SilentSpeechOutput>();
+    }
+    states.recognizer = m_recognizer.get();
+    states.speechOutput = m_speechOutput.get();
+    states.quietReplies = m_options.quiet;
+    states.logAnswers = DevArgs::hasPrefix(DevArgs::list(), "--say");
     m_features = std::make_unique<Features>(states);
     m_features->system().shareSoundOutput(m_sound.get());
     m_features->loginItem().refresh();
@@ -217,6 +239,9 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
         std::fflush(stdout);
     };
     m_controller = std::make_unique<CorvelController>(m_options, std::move(services));
+    m_controller->model().setVoiceHeight([](const VoiceState& voice, QSizeF notch, double width) {
+        return VoiceLayout::height(voice, notch, width);
+    });
     // The palette's page rows show their page; the palette key opens and
     // closes the palette anywhere (Super+Space: most window managers keep
     // Alt+Space for their window menu).
@@ -232,6 +257,14 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
             else
                 m_controller->openCommand();
         });
+
+    // The talk key (Super+Shift+Space) reaches the assistant from anywhere;
+    // wake listening starts unless the panel is pinned or shows a demonstration.
+    if (m_hotKeys->unavailableReason().isEmpty())
+        m_voiceKey = m_hotKeys->add(2, QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_Space),
+                                    [this] { m_features->voice().talk(); });
+    if (!o.pinned && !o.voiceDemo)
+        m_features->voice().start();
 
     connect(m_session.get(), &SessionEvents::lockedChanged, m_controller.get(), [this](bool locked) {
         if (!locked)

@@ -13,6 +13,8 @@
 
 class BluetoothBattery;
 class AppLauncher;
+class SpeechOutput;
+class SpeechRecognizer;
 class CaptureDevices;
 class ClockEvents;
 class CorvelController;
@@ -117,6 +119,8 @@ private:
     std::unique_ptr<PasteKeys> m_pasteKeys;
     std::unique_ptr<BluetoothBattery> m_bluetoothBattery;
     std::unique_ptr<AppLauncher> m_launcher;
+    std::unique_ptr<SpeechRecognizer> m_recognizer;
+    std::unique_ptr<SpeechOutput> m_speechOutput;
     std::unique_ptr<EventStore> m_events;
     std::unique_ptr<LoginItems> m_loginItems;
     std::unique_ptr<Workspace> m_workspace;
@@ -127,6 +131,7 @@ private:
     std::unique_ptr<CorvelController> m_controller;
     std::unique_ptr<HotKeys> m_hotKeys;
     std::unique_ptr<HotKey> m_paletteKey;
+    std::unique_ptr<HotKey> m_voiceKey;
     std::unique_ptr<IdleTime> m_idle;
     std::unique_ptr<UsageTracker> m_usage;
     std::unique_ptr<UsageSync> m_usageSync;

@@ -17,6 +17,7 @@
 #include "Modules/Mail/MailState.h"
 #include "Modules/Media/MediaState.h"
 #include "Modules/Notes/NotesState.h"
+#include "Modules/Pemble/PembleSettings.h"
 #include "Modules/Pemble/PembleState.h"
 #include "Modules/Planner/DailyPlanState.h"
 #include "Modules/Planner/PlannerStore.h"
@@ -38,6 +39,8 @@
 #include <memory>
 
 class AppLauncher;
+class SpeechOutput;
+class SpeechRecognizer;
 class WorkspaceAppControl;
 class CaptureDevices;
 class EventStore;
@@ -127,6 +130,11 @@ public:
         // The process's one HTTP client (the AI helper and the weather use it);
         // none: the holder makes it.
         QNetworkAccessManager* network = nullptr;
+        // The assistant's microphone and voice; none: it hears and says nothing.
+        SpeechRecognizer* recognizer = nullptr;
+        SpeechOutput* speechOutput = nullptr;
+        bool quietReplies = false; // "--quiet": replies are shown, not spoken
+        bool logAnswers = false;   // "--say": each answer printed as a line
     };
 
     explicit Features(const Environment& environment, QObject* parent = nullptr);
@@ -158,6 +166,7 @@ public:
     MediaState& media() { return m_media; }
     NotesState& notes() { return m_notes; }
     PembleState& pemble() { return m_pemble; }
+    PembleSettings& pembleSettings() { return m_pembleSettings; }
     PlannerStore& planner() { return m_planner; }
     PointerTracker& pointer() { return m_pointer; }
     PrivacyState& privacy() { return m_privacy; }
@@ -187,6 +196,7 @@ Q_SIGNALS:
 
 private:
     AIClient* aiObject() { return &m_ai; }
+    void bindVoice(const Environment& environment);
     AccountState* accountObject() { return &m_account; }
     AgentsState* agentsObject() { return &m_agents; }
     AppsState* appsObject() { return &m_apps; }
@@ -238,6 +248,8 @@ private:
     ClipboardState m_clipboard;
     PrivacyState m_privacy;
     PointerTracker m_pointer;
+    PembleSettings m_pembleSettings;
+    bool m_locked = false;
     VoiceState m_voice;
     WeatherState m_weather;
     TasksState m_tasks;

@@ -260,6 +260,14 @@ TEST_F(RootViewTest, HubShowsHeaderPageBandAndSwitcher)
     EXPECT_EQ(adds.count(), 1);
     EXPECT_FALSE(find("waitingBadge")->isVisible()) << "nothing waits";
     EXPECT_TRUE(find("talkButton")->isVisible());
+    // The mascot is the talk button: here, without a microphone, the assistant says what it needs.
+    features.voice().signedIn = [] { return true; };
+    QQuickItem* talk = find("talkButton");
+    QTest::mouseClick(&view->window(), Qt::LeftButton, {},
+                      talk->mapToScene(QPointF(talk->width() / 2, talk->height() / 2)).toPoint());
+    EXPECT_EQ(features.voice().phase(), VoiceState::Phase::error);
+    EXPECT_TRUE(features.voice().problem().startsWith(QStringLiteral("Allow Microphone")));
+    features.voice().close();
 
     QQuickItem* band = find("pageBand");
     EXPECT_DOUBLE_EQ(band->y(), notch.height());
