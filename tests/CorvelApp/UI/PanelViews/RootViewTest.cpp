@@ -398,6 +398,23 @@ TEST_F(RootViewTest, CustomizeKeepsThePageUntilTheMainWindowCanOpen)
     EXPECT_EQ(collapse, 1) << "the pages close while the main window opens";
 }
 
+// The Deep pill asks to look the blocking lists over in the main window.
+TEST_F(RootViewTest, TheFocusPageAsksForTheMainWindowsFocusSection)
+{
+    model->setPage(CorvelPage::timer);
+    model->setUserExpanded(true);
+    makeView();
+    QStringList sections;
+    model->mainSections = [&](const QString& section) { sections.push_back(section); };
+    settle();
+    QQuickItem* page = find("focusPage");
+    ASSERT_NE(page, nullptr);
+    QObject* parts = page->property("parts").value<QObject*>();
+    ASSERT_NE(parts, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(parts, "toggleDeep"));
+    EXPECT_EQ(sections, QStringList{QStringLiteral("focus")}) << "the lists were never looked over";
+}
+
 TEST_F(RootViewTest, ViewTapsReachTheModelAsRequests)
 {
     std::vector<std::optional<CorvelPage>> hub;
