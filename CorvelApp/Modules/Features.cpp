@@ -280,7 +280,9 @@ void Features::bindVoice(const Environment& environment)
     if (environment.session)
         connect(environment.session, &SessionEvents::lockedChanged, this,
                 [this](bool locked) { m_locked = locked; });
-    m_voice.signedIn = [this] { return m_account.signedIn(); };
+    // Where nobody can sign in (no client in this build) the assistant is not
+    // held back by an account, as nothing else local is.
+    m_voice.signedIn = [this] { return m_account.signedIn() || !m_account.needsSignIn(); };
     m_voice.isLocked = [this] { return m_locked; };
     SpeechRecognizer* recognizer = environment.recognizer;
     // What the session really allows: the model is installed and a capture device is there.

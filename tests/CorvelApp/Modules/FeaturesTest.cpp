@@ -4,6 +4,8 @@
 #include "TempDir.h"
 #include "Voice/VoiceFakes.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -83,4 +85,20 @@ TEST(Features, ThePalettesAssistantRowsReachTheAssistant)
     EXPECT_EQ(snapshot.wakeEnabled, !wake);
     EXPECT_EQ(snapshot.assistantName, QStringLiteral("Pemble"));
     EXPECT_EQ(snapshot.routines.size(), 4);
+}
+
+TEST(Features, TheAssistantIsNotHeldBackWhereNobodyCanSignIn)
+{
+    corvel::test::TempDir dir;
+    DemoCaptureDevices devices;
+    Features features(Features::Environment{devices, dir.path()});
+    for (int i = 0; i < 20 && features.account().restoring(); ++i) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(features.account().restoring());
+    ASSERT_FALSE(features.account().signInAvailable()) << "this build has no sign-in client";
+    EXPECT_FALSE(features.account().signedIn());
+    ASSERT_TRUE(features.voice().signedIn);
+    EXPECT_TRUE(features.voice().signedIn());
 }
