@@ -41,6 +41,12 @@ std::optional<std::string> origin(const std::optional<std::string>& termProgram)
 Outcome prepare(std::string_view source, std::string_view input, const std::optional<std::string>& origin)
 {
     Outcome outcome;
+    // The JSON reader would stop at a NUL as at the end of the text, and the
+    // rest of the event would be lost on the way: such input is damaged, and
+    // unlike plain junk it looks like an event, so the agent's user is told.
+    if (input.find('\0') != std::string_view::npos)
+        outcome.complaint = "corvel-hook: the hook input holds a NUL byte, so it is not a JSON object and "
+                            "was not sent.\n";
     const auto payload = JsonText::parse(input);
     std::optional<std::string> event;
     if (payload && payload->is_object()) {

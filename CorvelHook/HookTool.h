@@ -24,6 +24,7 @@ std::optional<std::string> origin(const std::optional<std::string>& termProgram)
 struct Outcome {
     std::optional<std::string> line;  // the hook line to send, when the input is a JSON object
     std::string reply;                // what the agent expects on standard output
+    std::string complaint;            // for standard error: why damaged input was not sent; else empty
 };
 
 // Builds the hook line and the reply from the (already capped) input.

@@ -1,6 +1,7 @@
 // corvel-hook <source>: reads a coding agent's hook event on standard input and
 // hands it to the app over the local socket. Prints only what the agent
-// expects back and always exits 0: a hook must never break the agent.
+// expects back (and, on standard error, why damaged input was not sent) and
+// always exits 0: a hook must never break the agent.
 #include "HookTool.h"
 
 #include <CorvelCore/CorvelPaths.h>
@@ -33,11 +34,11 @@ std::string readInput(std::size_t limit)
     return input;
 }
 
-void writeAll(const std::string& text)
+void writeAll(int fd, const std::string& text)
 {
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     const HookTool::Outcome outcome = HookTool::prepare(source, input, origin);
     if (outcome.line)
         UnixSocketClient::send(*outcome.line, CorvelPaths::socketPath(), HookTool::sendTimeoutSeconds);
-    writeAll(outcome.reply);
+    writeAll(STDOUT_FILENO, outcome.reply);
+    writeAll(STDERR_FILENO, outcome.complaint);
     return 0;
 }

@@ -5,17 +5,20 @@
 // the palette's index keeps them, then scored.
 //
 //   bench_fuzzy_rank QUERY < names
-//   bench_fuzzy_rank --per-name QUERY < names
+//   bench_fuzzy_rank --per-name [--lists-of N] QUERY < names
 //
 // With --per-name it prints instead the nanoseconds one name costs, prepared
 // and scored, over repeated passes (the median of passes lasting at least
 // 200 ms in all): set beside the same figure for a short list, it shows
-// whether a name costs more in a long one.
+// whether a name costs more in a long one. A short list read over and over
+// also lets the processor learn its names' branches; --lists-of N prepares
+// and scores the names N at a time instead, each short list another.
 #include <CorvelCore/Fuzzy.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -23,7 +26,7 @@
 
 namespace {
 
-int perName(const std::string& query, const std::vector<std::string>& names)
+int perName(const std::string& query, const std::vector<std::string>& names, std::size_t listSize)
 {
     using Clock = std::chrono::steady_clock;
     const corvel::Fuzzy::Prepared typed = corvel::Fuzzy::prepareQuery(query);
@@ -31,13 +34,19 @@ int perName(const std::string& query, const std::vector<std::string>& names)
     std::size_t matched = 0;
     const auto begin = Clock::now();
     while (passes.size() < 5 || Clock::now() - begin < std::chrono::milliseconds(200)) {
+        // Kept until the pass is timed: letting them go is not part of a name's cost.
+        std::vector<std::vector<corvel::Fuzzy::Prepared>> kept;
+        kept.reserve(names.size() / listSize + 1);
         const auto start = Clock::now();
-        std::vector<corvel::Fuzzy::Prepared> prepared;
-        prepared.reserve(names.size());
-        for (const std::string& name : names)
-            prepared.push_back(corvel::Fuzzy::prepareCandidate(name));
-        for (const corvel::Fuzzy::Prepared& candidate : prepared)
-            matched += corvel::Fuzzy::score(typed, candidate).has_value();
+        for (std::size_t first = 0; first < names.size(); first += listSize) {
+            const std::size_t end = std::min(names.size(), first + listSize);
+            std::vector<corvel::Fuzzy::Prepared>& prepared = kept.emplace_back();
+            prepared.reserve(end - first);
+            for (std::size_t i = first; i < end; ++i)
+                prepared.push_back(corvel::Fuzzy::prepareCandidate(names[i]));
+            for (const corvel::Fuzzy::Prepared& candidate : prepared)
+                matched += corvel::Fuzzy::score(typed, candidate).has_value();
+        }
         passes.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
                          double(names.size()));
     }
@@ -50,9 +59,11 @@ int perName(const std::string& query, const std::vector<std::string>& names)
 
 int main(int argc, char** argv)
 {
-    const bool timing = argc == 3 && std::strcmp(argv[1], "--per-name") == 0;
-    if (argc != 2 && !timing) {
-        std::fprintf(stderr, "usage: %s [--per-name] QUERY < names\n", argv[0]);
+    const bool timing = argc >= 3 && std::strcmp(argv[1], "--per-name") == 0;
+    const bool lists = timing && argc == 5 && std::strcmp(argv[2], "--lists-of") == 0;
+    const long listSize = lists ? std::atol(argv[3]) : 0;
+    if ((argc != 2 && !timing) || (timing && argc != 3 && !lists) || (lists && listSize < 1)) {
+        std::fprintf(stderr, "usage: %s [--per-name [--lists-of N]] QUERY < names\n", argv[0]);
         return 2;
     }
     std::ios::sync_with_stdio(false);
@@ -61,7 +72,9 @@ int main(int argc, char** argv)
     if (timing) {
         for (std::string line; std::getline(std::cin, line);)
             names.push_back(std::move(line));
-        return names.empty() ? 2 : perName(argv[2], names);
+        if (names.empty())
+            return 2;
+        return perName(argv[argc - 1], names, lists ? static_cast<std::size_t>(listSize) : names.size());
     }
     for (std::string line; std::getline(std::cin, line);) {
         prepared.push_back(corvel::Fuzzy::prepareCandidate(line));

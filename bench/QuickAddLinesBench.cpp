@@ -2,9 +2,10 @@
 // way the task field reads them as the user types: each parse with the clock's
 // own now. Prints the median over ROUNDS of the nanoseconds one line takes, so
 // bench/running-costs.sh can set it beside another date parser run the same way
-// (bench/anchors/quickadd-anchor.mjs).
+// (bench/anchors/quickadd-anchor.mjs). With --calendar-per-line each parse also
+// asks for the session's calendar, as the app's task field does.
 //
-//   bench_quickadd_lines LINES-FILE [ROUNDS] [MILLISECONDS-PER-ROUND]
+//   bench_quickadd_lines [--calendar-per-line] LINES-FILE [ROUNDS] [MILLISECONDS-PER-ROUND]
 #include <CorvelCore/Calendar.h>
 #include <CorvelCore/QuickAdd.h>
 
@@ -12,14 +13,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
+    const bool calendarPerLine = argc > 1 && std::strcmp(argv[1], "--calendar-per-line") == 0;
+    if (calendarPerLine) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s LINES-FILE [ROUNDS] [MILLISECONDS-PER-ROUND]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--calendar-per-line] LINES-FILE [ROUNDS] [MILLISECONDS-PER-ROUND]\n",
+                     argv[0]);
         return 2;
     }
     std::vector<std::string> lines;
@@ -38,8 +46,11 @@ int main(int argc, char** argv)
     using Clock = std::chrono::steady_clock;
     std::size_t sink = 0;
     const auto pass = [&] {
-        for (const std::string& line : lines)
-            sink += corvel::QuickAdd::parse(line, std::chrono::system_clock::now(), calendar).title.size();
+        for (const std::string& line : lines) {
+            sink += corvel::QuickAdd::parse(line, std::chrono::system_clock::now(),
+                                            calendarPerLine ? corvel::Calendar::current() : calendar)
+                        .title.size();
+        }
     };
     pass(); // warm-up: tables, ICU data, the calendar's working copy
     std::vector<double> nsPerLine;

@@ -14,10 +14,13 @@
 #   hook      corvel-hook started to its line arriving at a listening socket,
 #             beside /bin/true started the same way (bench_hook_path).
 #   quick add nanoseconds a line of bench/quickadd-lines.txt takes to parse,
-#             beside chrono-node 2 on node (bench/anchors/quickadd-anchor.mjs).
+#             beside chrono-node 2 on node (bench/anchors/quickadd-anchor.mjs);
+#             once with one calendar for all lines, once asking for the
+#             session's calendar on every line as the app's task field does.
 #   fuzzy     ranking 100,000 names of bench/names.py, whole process: CPU
 #             seconds and peak memory beside `fzf --filter`; and what one name
-#             costs in a list of 100,000 beside one of 300.
+#             costs in a list of 100,000 beside one of 300, and beside the
+#             100,000 taken 300 at a time (short lists that never repeat).
 #   focus     loading a focus book of 10,000 records (no yardstick).
 #   idle      CPU share and wake-ups with nothing live: bench/idle-cost.sh
 #             when present (it prints its own rows), else left out.
@@ -69,16 +72,18 @@ python3 bench/names.py 100000 >"$work/names-100000"
 python3 bench/names.py 300 >"$work/names-300"
 query=rep
 
-: >"$work/hook"; : >"$work/quickadd"; : >"$work/fuzzy-cpu"; : >"$work/fuzzy-rss"; : >"$work/fuzzy-flat"
+: >"$work/hook"; : >"$work/quickadd"; : >"$work/quickadd-app"; : >"$work/fuzzy-cpu"; : >"$work/fuzzy-rss"; : >"$work/fuzzy-flat"; : >"$work/fuzzy-lists"
 : >"$work/focus"; : >"$work/rows"
 for ((r = 1; r <= rounds; r++)); do
   # Hook: medians of 50 starts each, the ratio of the two.
-  "$bin/bench_hook_path" 50 | awk '/^hook path/ { h = $(NF - 4) } /^\/bin\/true/ { t = $(NF - 1) }
-    END { printf "%.4f %s %s\n", h / t, h, t }' >>"$work/hook"
+  "$bin/bench_hook_path" 50 1 | awk '/^round/ { for (i = 1; i < NF; i++) if ($i == "median") m[++n] = $(i + 1) }
+    END { printf "%.4f %s %s\n", m[1] / m[2], m[1], m[2] }' >>"$work/hook"
 
   ours=$("$bin/bench_quickadd_lines" bench/quickadd-lines.txt 3 200)
   theirs=$(node bench/anchors/quickadd-anchor.mjs bench/quickadd-lines.txt 3 200)
   echo "$(ratio "$theirs" "$ours") $ours $theirs" >>"$work/quickadd"
+  ours=$("$bin/bench_quickadd_lines" --calendar-per-line bench/quickadd-lines.txt 3 200)
+  echo "$(ratio "$theirs" "$ours") $ours $theirs" >>"$work/quickadd-app"
 
   read -r ours_cpu ours_rss < <(measure sh -c "exec '$bin/bench_fuzzy_rank' $query <'$work/names-100000'")
   read -r fzf_cpu fzf_rss < <(measure sh -c "exec fzf --filter $query <'$work/names-100000'")
@@ -87,6 +92,8 @@ for ((r = 1; r <= rounds; r++)); do
   long=$("$bin/bench_fuzzy_rank" --per-name $query <"$work/names-100000")
   short=$("$bin/bench_fuzzy_rank" --per-name $query <"$work/names-300")
   echo "$(ratio "$long" "$short") $long $short" >>"$work/fuzzy-flat"
+  lists=$("$bin/bench_fuzzy_rank" --per-name --lists-of 300 $query <"$work/names-100000")
+  echo "$(ratio "$long" "$lists") $long $lists" >>"$work/fuzzy-lists"
 
   "$bin/bench_focus" --benchmark_filter='LoadFocusBook/10000$' --benchmark_format=csv 2>/dev/null |
     awk -F, '/LoadFocusBook/ { print $4 }' >>"$work/focus" # CPU time, in ms
@@ -99,18 +106,22 @@ printf '%-28s %-24s %-24s %s\n' measure ours anchor "ratio ours/anchor"
 printf '%-28s %-24s %-24s %s\n' "hook, start to line (us)" "$(col hook 2)" "$(col hook 3) /bin/true" "$(col hook 1)x"
 printf '%-28s %-24s %-24s %s\n' "quick add, per line (ns)" "$(col quickadd 2)" "$(col quickadd 3) chrono-node" \
   "anchor is $(col quickadd 1)x slower"
+printf '%-28s %-24s %-24s %s\n' "  calendar per line (ns)" "$(col quickadd-app 2)" "$(col quickadd-app 3) chrono-node" \
+  "anchor is $(col quickadd-app 1)x slower"
 printf '%-28s %-24s %-24s %s\n' "fuzzy 100,000, cpu (s)" "$(col fuzzy-cpu 2)" "$(col fuzzy-cpu 3) fzf" "$(col fuzzy-cpu 1)x"
 printf '%-28s %-24s %-24s %s\n' "fuzzy 100,000, peak (MiB)" "$(col fuzzy-rss 2)" "$(col fuzzy-rss 3) fzf" "$(col fuzzy-rss 1)x"
 printf '%-28s %-24s %-24s %s\n' "fuzzy, ns per name" "$(col fuzzy-flat 2) in 100k" "$(col fuzzy-flat 3) in 300" \
   "$(col fuzzy-flat 1)x"
+printf '%-28s %-24s %-24s %s\n' "fuzzy, ns per name" "$(col fuzzy-lists 2) in 100k" "$(col fuzzy-lists 3) 300 at a time" \
+  "$(col fuzzy-lists 1)x"
 printf '%-28s %-24s %-24s %s\n' "focus book 10,000, load (ms)" "$(col focus 1)" "-" "-"
 
 # Idle: the measurement lives in its own script once there is one.
-if [ -x bench/idle-cost.sh ]; then
+if [ -x bench/idle-cost.sh ] && [ -x "$build/bin/quelby" ]; then
   echo
-  bench/idle-cost.sh
+  bench/idle-cost.sh 30 "$rounds" "$build/bin/quelby"
 else
-  echo "idle: not measured here (no bench/idle-cost.sh)"
+  echo "idle: not measured here (no bench/idle-cost.sh or no $build/bin/quelby)"
 fi
 if [ "${RENDER:-0}" = 1 ]; then
   echo

@@ -10,11 +10,12 @@ import sys
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'CorvelApp')
 
 # Bottom to top. Folders on one rank may not use each other.
-LAYERS = [['Platform'], ['Base'], ['Modules'], ['Panel'], ['UI/Kit'], ['UI/PanelParts', 'UI/Shield'], ['UI/PanelViews'],
+LAYERS = [['Platform'], ['Base'], ['Modules'], ['Panel'], ['UI/Kit'], ['UI/PanelParts', 'UI/Shield'], ['UI/PanelViews', 'UI/Main'],
           ['UI/Gallery', 'App']]
 # The QML module each UI folder builds.
 MODULES = {'Modules': 'Quelby.Modules', 'Panel': 'Quelby.Panel', 'UI/Kit': 'Quelby.Kit',
-           'UI/PanelParts': 'Quelby.PanelParts', 'UI/Shield': 'Quelby.Shield', 'UI/PanelViews': 'Quelby.PanelViews'}
+           'UI/PanelParts': 'Quelby.PanelParts', 'UI/Shield': 'Quelby.Shield', 'UI/PanelViews': 'Quelby.PanelViews',
+           'UI/Main': 'Quelby.Main'}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]', re.M)
 IMPORT = re.compile(r'^\s*import\s+(Quelby(?:\.\w+)+)', re.M)

@@ -26,6 +26,10 @@ packages=(
   libglib2.0-bin
   libical-dev # the desktop's calendars and task lists
   gir1.2-ecal-2.0 gir1.2-ical-3.0 # the desktop's calendar library: the tests' fixtures and second reader
+  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us # the assistant's speech recognition and its US English model
+  qt6-speech-dev qt6-speech-flite-plugin qt6-speech-speechd-plugin flite # the assistant's spoken replies
+  espeak-ng # pronunciations of an assistant name the recogniser's dictionary lacks
+  sox # the recogniser tests' clips: resampled to 16 kHz mono
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #include "App/AppDelegate.h"
 
-#include "App/LaunchTrace.h"
 #include "App/AppRoot.h"
+#include "App/LaunchTrace.h"
 #include "App/SingleInstance.h"
 #include "App/StatusIcon.h"
 #include "Base/DayClock.h"
@@ -12,6 +12,10 @@
 #include "Panel/CorvelModel.h"
 #include "Platform/PermissionProbe.h"
 #include "Platform/X11TraySelection.h"
+#include "UI/Main/Window/LaunchPolicy.h"
+#include "UI/Main/Window/MainPrefs.h"
+#include "UI/Main/Window/MainWindowController.h"
+#include "UI/Main/Window/WindowCenter.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -29,6 +33,9 @@ namespace {
 
 // The desktop's StatusNotifierItem host registry on the session bus.
 const QString statusWatcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+// How long after launch the development options that open a window wait.
+constexpr std::chrono::milliseconds developmentDelay(600);
 
 } // namespace
 
@@ -84,21 +91,77 @@ void AppDelegate::applicationDidFinishLaunching()
     connect(m_root.get(), &AppRoot::renderFinished, qApp,
             [](bool ok) { QCoreApplication::exit(ok ? 0 : 1); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
-    // The main window's account section comes with the main window; until then
-    // "Account…" signs in when signed out, else opens the panel.
+    qApp->installEventFilter(this);
+    // The panel's right-click "Account…": the main window's account section.
     CorvelController& controller = m_root->controller();
     connect(&controller, &CorvelController::accountWindowRequested, m_root.get(), &AppRoot::showAccount);
 
     installDayClock();
     installStatusItem();
+    openWindowsAtLaunch();
 
     std::fputs(qPrintable(geometryLine(m_root->model().geometry()) + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
     LaunchTrace::mark("applicationDidFinishLaunching end");
 }
 
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    // Quitting closes every window first: the main window records that it
+    // was open before its close would count as the user's.
+    if (event->type() == QEvent::Quit && watched == qApp && m_root) {
+        if (MainWindowController* main = m_root->windows().mainController())
+            main->willQuit();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::openWindowsAtLaunch()
+{
+    WindowCenter& windows = m_root->windows();
+    AccountState& account = m_root->features().account();
+    const bool atLogin = m_options.loginLaunch;
+    const std::optional<MainSection::Value> asked =
+        m_options.openMain ? MainSection::fromFlag(QString::fromStdString(*m_options.openMain))
+                           : std::nullopt;
+    if (windows.remembersMainWindow) {
+        windows.watchAccount(atLogin);
+        const MainPrefs prefs(m_root->defaults());
+        const bool launchedBefore = prefs.launchedBefore();
+        if (!atLogin)
+            prefs.setLaunchedBefore();
+        // A restored account decides with what it restored.
+        account.whenRestored([this, asked, atLogin, launchedBefore] {
+            if (!m_root)
+                return;
+            const AccountState& settled = m_root->features().account();
+            LaunchPolicy::LaunchState state;
+            state.asked = asked;
+            state.atLogin = atLogin;
+            state.needsSignIn = settled.needsSignIn();
+            state.launchedBefore = launchedBefore;
+            state.signedIn = settled.signedIn();
+            state.openAtQuit = MainPrefs(m_root->defaults()).openAtQuit();
+            if (LaunchPolicy::opensMainWindow(state))
+                m_root->windows().showMain(asked);
+        });
+    } else if (asked) {
+        QTimer::singleShot(developmentDelay, this, [this, asked] { m_root->windows().showMain(asked); });
+    }
+    if (const std::optional<int> step = m_options.onboardingStep)
+        QTimer::singleShot(developmentDelay, this, [this, step] { m_root->windows().showOnboarding(step); });
+    if (m_options.accountWindow)
+        QTimer::singleShot(developmentDelay, this,
+                           [this] { m_root->windows().showMain(MainSection::Account); });
+}
+
 void AppDelegate::applicationWillTerminate()
 {
+    // The main window first: whether it was open, and where.
+    if (m_root) {
+        if (MainWindowController* main = m_root->windows().mainController())
+            main->willQuit();
+    }
     // A last usage sample, then the running focus session is written at once,
     // and Do Not Disturb the blocking engine turned on is turned off.
     if (m_root) {
@@ -212,26 +275,22 @@ void AppDelegate::trayAppeared(const char* kind)
 
 void AppDelegate::fillMenu(QMenu& menu)
 {
-    // The main window's sections come with the main window; until then these
-    // items open the panel itself.
+    // Each of the first four opens the main window: on the section it showed
+    // last, on Settings, on the Corvel's customization, on Account.
     menu.clear();
-    const auto openPanel = [this] {
-        if (m_root)
-            m_root->controller().expand(std::nullopt);
+    const auto open = [this](std::optional<MainSection::Value> section) {
+        return [this, section] {
+            if (m_root)
+                m_root->windows().showMain(section);
+        };
     };
-    connect(menu.addAction(tr("Open Quelby")), &QAction::triggered, this, openPanel);
-    connect(menu.addAction(tr("Settings\u2026")), &QAction::triggered, this, openPanel);
+    connect(menu.addAction(tr("Open Quelby")), &QAction::triggered, this, open(std::nullopt));
+    connect(menu.addAction(tr("Settings\u2026")), &QAction::triggered, this, open(MainSection::Settings));
     connect(
         menu.addAction(QIcon::fromTheme(QStringLiteral("preferences-system")), tr("Customize Corvel\u2026")),
-        &QAction::triggered, this, [this] {
-            if (m_root)
-                m_root->controller().customize();
-        });
+        &QAction::triggered, this, open(MainSection::Corvel));
     menu.addSeparator();
-    connect(menu.addAction(tr("Account\u2026")), &QAction::triggered, this, [this] {
-        if (m_root)
-            m_root->showAccount();
-    });
+    connect(menu.addAction(tr("Account\u2026")), &QAction::triggered, this, open(MainSection::Account));
     if (m_root && m_root->features().account().signedIn()) {
         connect(menu.addAction(tr("Sign out")), &QAction::triggered, this, [this] {
             if (m_root)

@@ -30,7 +30,8 @@ public:
     static CorvelControllerOptions options(const std::vector<std::string>& arguments);
 
     // The launch sequence: maintenance options (some end the process), the
-    // panel, the day clock, the status item and the geometry line.
+    // panel, the day clock, the status item, the main window when the launch
+    // opens it, and the geometry line.
     void applicationDidFinishLaunching();
     // The quit sequence: what must be written before the process ends.
     void applicationWillTerminate();
@@ -48,8 +49,14 @@ Q_SIGNALS:
     // Another launch asked this copy to come to the front.
     void activationRequested();
 
+protected:
+    // Sees the application's quit before its windows are closed.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void installDayClock();
+    // Whether the main window opens at launch, and the launch options that open a window.
+    void openWindowsAtLaunch();
     void installStatusItem();
     // Shows the status item once the first tray of either kind is there.
     void trayAppeared(const char* kind);

@@ -17,24 +17,33 @@
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
 #include "Panel/NotchGeometry.h"
+#include "Base/DevArgs.h"
 #include "Platform/AppLauncher.h"
+#include "UI/PanelParts/Voice/VoiceLayout.h"
+#include "Platform/QtSpeechOutput.h"
+#include "Platform/SilentSpeechOutput.h"
+#include "Platform/SilentSpeechRecognizer.h"
+#include "Platform/SphinxSpeechRecognizer.h"
 #include "Platform/ClockEvents.h"
 #include "Platform/DisplayPower.h"
 #include "Platform/IdleTime.h"
+#include "Platform/LinuxCaptureDevices.h"
 #include "Platform/LinuxEventStore.h"
 #include "Platform/LoginItems.h"
-#include "Platform/LinuxCaptureDevices.h"
 #include "Platform/PasteKeys.h"
 #include "Platform/Pasteboard.h"
+#include "Platform/PermissionProbe.h"
 #include "Platform/PowerProfile.h"
 #include "Platform/QtSoundPlayer.h"
 #include "Platform/SessionEvents.h"
+#include "Platform/SoundOutput.h"
 #include "Platform/X11GlobalInput.h"
 #include "Platform/X11HotKeys.h"
 #include "Platform/X11Workspace.h"
 #include "UI/Kit/KitServices.h"
 #include "UI/Kit/Tokens/Motion.h"
-#include "UI/PanelParts/TrayParts.h"
+#include "UI/Main/Window/WindowCenter.h"
+#include "UI/PanelParts/Tray/TrayParts.h"
 #include "UI/PanelViews/CorvelBlackLayer.h"
 #include "UI/PanelViews/CorvelShape.h"
 #include "UI/PanelViews/PixelCover.h"
@@ -42,6 +51,7 @@
 #include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/CorvelPaths.h>
 
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -51,6 +61,7 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Quelby_KitPlugin)
+Q_IMPORT_QML_PLUGIN(Quelby_MainPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_ModulesPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPartsPlugin)
@@ -116,7 +127,12 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     m_dayClock = std::make_unique<DayClock>(DayClock::systemClock(), DayClock::currentCalendar(),
                                             *m_clockEvents, *m_session);
 
-    m_devices = std::make_unique<LinuxCaptureDevices>();
+    // One sound-server connection for the process: the system state's volume
+    // and the microphone watch's recordings.
+    m_sound = std::make_unique<PulseSoundOutput>();
+    LinuxCaptureDevices::Options capture;
+    capture.sound = m_sound.get();
+    m_devices = std::make_unique<LinuxCaptureDevices>(capture);
     const CorvelControllerOptions& o = m_options.controller;
     Features::Environment states{*m_devices, corvel::CorvelPaths::supportDirectory()};
     states.keepsFiles = m_options.keepsFiles;
@@ -157,7 +173,24 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     states.workspace = m_workspace.get();
     if (m_options.shieldDemo)
         states.shieldDemo = QString::fromStdString(*m_options.shieldDemo);
+    // The assistant's ears and voice: pocketsphinx and the desktop's speech
+    // where installed (a picture or a demonstration neither listens nor speaks).
+    if (m_options.render || o.demo || o.voiceDemo) {
+        m_recognizer = std::make_unique<SilentSpeechRecognizer>(QStringLiteral("No microphone in a demonstration."));
+        m_speechOutput = std::make_unique<SilentSpeechOutput>();
+    } else {
+        m_recognizer = SphinxSpeechRecognizer::make();
+        if (auto speech = QtSpeechOutput::make())
+            m_speechOutput = std::move(speech);
+        else
+            m_speechOutput = std::make_unique<SilentSpeechOutput>();
+    }
+    states.recognizer = m_recognizer.get();
+    states.speechOutput = m_speechOutput.get();
+    states.quietReplies = m_options.quiet;
+    states.logAnswers = DevArgs::hasPrefix(DevArgs::list(), "--say");
     m_features = std::make_unique<Features>(states);
+    m_features->system().shareSoundOutput(m_sound.get());
     m_features->loginItem().refresh();
     // The first sign-in turns opening at login on, unless the user chose already.
     connect(&m_features->account(), &AccountState::signedInByUser, &m_features->loginItem(),
@@ -205,11 +238,16 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
         return m_idle ? m_idle->idleSeconds() : std::nullopt;
     };
     services.chooseFolder = &TrayParts::pickFolder;
+    // Planning offers typing or talking only while the AI helper is on and has a key.
+    services.assistantReady = [ai = &m_features->ai()] { return ai->ready(); };
     services.debugLine = [](const QString& line) {
         std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
         std::fflush(stdout);
     };
     m_controller = std::make_unique<CorvelController>(m_options, std::move(services));
+    m_controller->model().setVoiceHeight([](const VoiceState& voice, QSizeF notch, double width) {
+        return VoiceLayout::height(voice, notch, width);
+    });
     // The palette's page rows show their page; the palette key opens and
     // closes the palette anywhere (Super+Space: most window managers keep
     // Alt+Space for their window menu).
@@ -226,6 +264,14 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
                 m_controller->openCommand();
         });
 
+    // The talk key (Super+Shift+Space) reaches the assistant from anywhere;
+    // wake listening starts unless the panel is pinned or shows a demonstration.
+    if (m_hotKeys->unavailableReason().isEmpty())
+        m_voiceKey = m_hotKeys->add(2, QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_Space),
+                                    [this] { m_features->voice().talk(); });
+    if (!o.pinned && !o.voiceDemo)
+        m_features->voice().start();
+
     connect(m_session.get(), &SessionEvents::lockedChanged, m_controller.get(), [this](bool locked) {
         if (!locked)
             m_controller->showUnlock();
@@ -235,6 +281,7 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     GardenHooks::followDays(*m_dayClock, m_features->garden(), m_features->focus());
 
     startUsage();
+    installWindows();
     // The morning prompt, the welcome back and the planned-day notice.
     m_controller->installPlanTriggers(m_usage.get(), m_dayClock.get());
 
@@ -245,7 +292,12 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     }
 }
 
-AppRoot::~AppRoot() = default;
+AppRoot::~AppRoot()
+{
+    // The windows go before the panel's model: its requests for them end first.
+    if (m_controller)
+        m_controller->model().mainSections = nullptr;
+}
 
 void AppRoot::startUsage()
 {
@@ -300,14 +352,73 @@ void AppRoot::followCalendarFiles()
     });
 }
 
+void AppRoot::installWindows()
+{
+    const CorvelControllerOptions& o = m_options.controller;
+    // What the session allows, for the permissions prompt after the first
+    // sign-in, which onboarding shows; a run that keeps nothing asks nothing.
+    if (m_options.keepsFiles && !m_options.render && !WindowCenter::shippedOnboardingView().isEmpty())
+        m_permissions = std::make_unique<LinuxPermissionProbe>();
+    const bool debugging = qEnvironmentVariableIsSet("CORVEL_DEBUG");
+    const auto print = [](const QString& line) {
+        std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+        std::fflush(stdout);
+    };
+    WindowCenter::Setup setup{.account = m_features->account(),
+                              .tracker = *m_usage,
+                              .sync = *m_usageSync,
+                              .loginItem = m_features->loginItem(),
+                              .garden = m_features->garden(),
+                              .defaults = *m_defaults,
+                              .engine = *m_engine,
+                              .delays = *m_delays,
+                              .permissions = m_permissions.get()};
+    setup.print = print;
+    if (debugging)
+        setup.debugLine = print;
+    m_windows = std::make_unique<WindowCenter>(std::move(setup));
+    WindowCenter& windows = *m_windows;
+    const QPointer<CorvelController> controller(m_controller.get());
+    windows.openCorvel = [controller] {
+        if (controller)
+            controller->model().requestExpand();
+    };
+    windows.playMoment = [controller](const QString& name) {
+        if (controller)
+            controller->playMoment(name);
+    };
+    windows.model = &m_controller->model();
+    // A demonstration, a fixture account or a picture keeps no window state.
+    windows.remembersMainWindow =
+        !m_features->account().mode().isFake() && !o.pinned && !o.demo && !m_options.render;
+    // Requests for a section by name from the panel (its menu, switcher and palette).
+    m_controller->model().mainSections = [&windows](const QString& section) {
+        windows.showMain(MainSection::fromFlag(section));
+    };
+
+    // The menu bar's requests.
+    AppMenuActions& menu = windows.menuActions();
+    menu.mainWindow = [&windows] { windows.showMain(std::nullopt); };
+    menu.settings = [&windows] { windows.showMain(MainSection::Settings); };
+    menu.account = [&windows] { windows.showMain(MainSection::Account); };
+    menu.corvelSection = [&windows] { windows.showMain(MainSection::Corvel); };
+    const QUrl base = m_features->account().apiBase();
+    menu.websitePage = [base] { QDesktopServices::openUrl(AppMenuActions::website(base)); };
+    menu.privacyPage = [base] { QDesktopServices::openUrl(AppMenuActions::privacy(base)); };
+    menu.supportMail = [] {
+        // The maker's support mailbox, a value of the deployment.
+        const QString mailbox = qEnvironmentVariableIsEmpty("QUELBY_SUPPORT_MAIL")
+                                    ? QStringLiteral("support@quelby.invalid")
+                                    : qEnvironmentVariable("QUELBY_SUPPORT_MAIL");
+        QDesktopServices::openUrl(AppMenuActions::support(mailbox));
+    };
+    menu.raiseAll = [&windows] { windows.raiseAll(); };
+    menu.quitApp = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+}
+
 void AppRoot::showAccount()
 {
-    AccountState& account = m_features->account();
-    if (!account.signedIn() && account.signInAvailable() && !account.signingIn() && !account.mode().isFake()) {
-        account.signIn();
-        return;
-    }
-    m_controller->expand(std::nullopt);
+    m_windows->showMain(MainSection::Account);
 }
 
 void AppRoot::sampleUsage()
@@ -436,6 +547,6 @@ bool AppRoot::canShow() const
 
 void AppRoot::bringToFront()
 {
-    if (CorvelPanel* panel = m_controller->panel())
-        panel->orderFrontRegardless();
+    // Opening the app again opens its window, on the section it showed last.
+    m_windows->showMain(std::nullopt);
 }

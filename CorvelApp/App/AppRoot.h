@@ -13,6 +13,8 @@
 
 class BluetoothBattery;
 class AppLauncher;
+class SpeechOutput;
+class SpeechRecognizer;
 class CaptureDevices;
 class ClockEvents;
 class CorvelBlackLayer;
@@ -34,13 +36,16 @@ class LoginItems;
 class Pasteboard;
 class PasteKeys;
 class PanelRender;
+class PermissionProbe;
 class PowerGate;
 class PowerProfile;
+class PulseSoundOutput;
 class QQmlEngine;
 class SessionEvents;
 class SoundKit;
 class UsageSync;
 class UsageTracker;
+class WindowCenter;
 class Workspace;
 
 // The composition root: builds every service and state of the process from
@@ -75,15 +80,15 @@ public:
     // The window reaches a real screen.
     bool canShow() const;
 
-    // Brings the panel to the front (a second launch asks for it).
+    // A second launch asks for the app: its main window opens.
     void bringToFront();
     // The usage tracker: how long the user is at the machine and the panel open.
     UsageTracker& usage() { return *m_usage; }
     // A last usage sample, as the app quits (only when the tracker runs).
     void sampleUsage();
-    // The status menu's "Account…": the main window's account section once
-    // there is one; until then a sign-in when signed out (and sign-in is set
-    // up), else the panel.
+    // The owner of the app's own windows: the main window and onboarding.
+    WindowCenter& windows() { return *m_windows; }
+    // The status menu's and the panel menu's "Account…": the main window's account section.
     void showAccount();
 
 Q_SIGNALS:
@@ -96,6 +101,7 @@ private:
     void followDrawnOutline();
     void startUsage();
     void followCalendarFiles();
+    void installWindows();
 
     LaunchOptions m_options;
     // Declared in the order they are made; destroyed the other way round, so
@@ -103,6 +109,7 @@ private:
     std::unique_ptr<Defaults> m_defaults;
     std::unique_ptr<SoundKit> m_sounds;
     std::unique_ptr<KitServices> m_kit;
+    std::unique_ptr<PulseSoundOutput> m_sound;
     std::unique_ptr<CaptureDevices> m_devices;
     std::unique_ptr<SessionEvents> m_session;
     std::unique_ptr<DisplayPower> m_display;
@@ -114,6 +121,8 @@ private:
     std::unique_ptr<PasteKeys> m_pasteKeys;
     std::unique_ptr<BluetoothBattery> m_bluetoothBattery;
     std::unique_ptr<AppLauncher> m_launcher;
+    std::unique_ptr<SpeechRecognizer> m_recognizer;
+    std::unique_ptr<SpeechOutput> m_speechOutput;
     std::unique_ptr<EventStore> m_events;
     std::unique_ptr<LoginItems> m_loginItems;
     std::unique_ptr<Workspace> m_workspace;
@@ -124,9 +133,12 @@ private:
     std::unique_ptr<CorvelController> m_controller;
     std::unique_ptr<HotKeys> m_hotKeys;
     std::unique_ptr<HotKey> m_paletteKey;
+    std::unique_ptr<HotKey> m_voiceKey;
     std::unique_ptr<IdleTime> m_idle;
     std::unique_ptr<UsageTracker> m_usage;
     std::unique_ptr<UsageSync> m_usageSync;
+    std::unique_ptr<PermissionProbe> m_permissions;
+    std::unique_ptr<WindowCenter> m_windows;
     QPointer<QQuickItem> m_root;
     QPointer<CorvelBlackLayer> m_blackLayer;
     bool m_compositing = false;

@@ -7,8 +7,8 @@
 #include "App/SingleInstance.h"
 #include "Base/DevArgs.h"
 #include "Base/LaunchOptions.h"
-#include "Modules/Account/LoginItem.h"
 #include "Platform/QuitSignals.h"
+#include "UI/Main/Window/LaunchPolicy.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -28,13 +28,14 @@ int main(int argc, char** argv)
     // The skip flags count in an installed copy too, so they come from the raw arguments.
     SingleInstance::enforce(DevArgs::raw());
     // So does the autostart entry's mark of a start at login.
-    options.loginLaunch = options.loginLaunch || DevArgs::flag(DevArgs::raw(), LoginItem::launchArgument);
+    options.loginLaunch = options.loginLaunch || LaunchPolicy::startedAtLogin(DevArgs::raw());
 
     // Qt reads its X11 settings as the application object connects.
     const std::vector<std::string> tuning = SceneBackend::prepare();
     QApplication app(argc, argv);
     SceneBackend::forget(tuning);
     QApplication::setApplicationName(QStringLiteral("Quelby"));
+    QApplication::setApplicationVersion(QStringLiteral(QUELBY_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Quelby"));
     QApplication::setDesktopFileName(QStringLiteral("com.ferrolin.quelby"));
     // A panel app: closing its last window does not end it.

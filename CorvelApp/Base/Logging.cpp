@@ -9,6 +9,7 @@ Q_LOGGING_CATEGORY(lcPanel, "quelby.panel", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcViews, "quelby.views", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcStorage, "quelby.storage", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcSound, "quelby.sound", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcVoice, "quelby.voice", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcAccounts, "quelby.accounts", QtInfoMsg)
 
 QString DiagnosticText::number(double value)

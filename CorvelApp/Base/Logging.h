@@ -14,6 +14,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcPanel)    // the panel model, window and geometry
 Q_DECLARE_LOGGING_CATEGORY(lcViews)    // QML views and the design kit
 Q_DECLARE_LOGGING_CATEGORY(lcStorage)  // defaults, documents, the vault
 Q_DECLARE_LOGGING_CATEGORY(lcSound)    // sound cues
+Q_DECLARE_LOGGING_CATEGORY(lcVoice)    // the assistant: listening, speech
 Q_DECLARE_LOGGING_CATEGORY(lcAccounts) // sign-in, connected services, brand logos
 
 // Numbers in diagnostic lines: the shortest text that reads back as the same

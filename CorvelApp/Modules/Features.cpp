@@ -1,5 +1,8 @@
 #include "Modules/Features.h"
 
+#include "Platform/SessionEvents.h"
+#include "Platform/SpeechRecognizer.h"
+
 #include "Base/Defaults.h"
 #include "Base/PowerGate.h"
 #include "Modules/Command/CommandBindings.h"
@@ -15,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
 #include <QPointer>
 
 namespace {
@@ -168,32 +172,70 @@ IntegrationsHub::Environment hubEnvironment(const Features::Environment& environ
     return hub;
 }
 
-WeatherState::Setup weatherSetup(const Features::Environment& environment, Defaults& defaults)
+WeatherState::Setup weatherSetup(const Features::Environment& environment, Defaults& defaults,
+                                 QNetworkAccessManager& network)
 {
     WeatherState::Setup setup;
     setup.defaults = &defaults;
+    setup.network = &network;
     setup.location = environment.location;
     return setup;
+}
+
+QNetworkAccessManager* networkOf(const Features::Environment& environment,
+                                 std::unique_ptr<QNetworkAccessManager>& own)
+{
+    if (environment.network)
+        return environment.network;
+    if (!own)
+        own = std::make_unique<QNetworkAccessManager>();
+    return own.get();
+}
+
+// The AI helper's key file, address and time limit are its own standard ones.
+AIClient::Setup aiSetup(Defaults& defaults, QNetworkAccessManager& network)
+{
+    AIClient::Setup setup;
+    setup.defaults = &defaults;
+    setup.network = &network;
+    return setup;
+}
+
+VoiceState::Services voiceServices(const Features::Environment& environment, Defaults& defaults,
+                                   PembleSettings& settings)
+{
+    VoiceState::Services services;
+    services.recognizer = environment.recognizer;
+    services.output = environment.speechOutput;
+    services.defaults = &defaults;
+    services.settings = &settings;
+    services.sounds = environment.sounds;
+    services.quiet = environment.quietReplies;
+    services.logAnswers = environment.logAnswers;
+    return services;
 }
 
 } // namespace
 
 Features::Features(const Environment& environment, QObject* parent)
     : QObject(parent), m_keepsFiles(environment.keepsFiles),
+      m_network(networkOf(environment, m_ownNetwork)),
+      m_ai(aiSetup(defaultsOf(environment, m_ownDefaults), *m_network)),
       m_account(accountSetup(environment, defaultsOf(environment, m_ownDefaults))),
       m_loginItem(loginItemsOf(environment, m_ownLoginItems), defaultsOf(environment, m_ownDefaults)),
       m_integrations(hubEnvironment(environment, defaultsOf(environment, m_ownDefaults))),
       m_system(environment.system, nullptr), m_timer(timerSetup(environment)), m_hub(m_apps),
       m_shelf(shelfSetup(environment, defaultsOf(environment, m_ownDefaults))),
       m_clipboard(clipboardSetup(environment, defaultsOf(environment, m_ownDefaults))),
-      m_privacy(environment.captureDevices),
-      m_weather(weatherSetup(environment, defaultsOf(environment, m_ownDefaults))),
+      m_privacy(environment.captureDevices), m_pembleSettings(defaultsOf(environment, m_ownDefaults)),
+      m_voice(voiceServices(environment, defaultsOf(environment, m_ownDefaults), m_pembleSettings)),
+      m_weather(weatherSetup(environment, defaultsOf(environment, m_ownDefaults), *m_network)),
       m_tasks(tasksSetup(environment)), m_notes(notesSetup(environment)),
       m_focus(focusEnvironment(environment)),
       m_garden(gardenStore(environment), corvel::Calendar::current(), {}, gardenSeed(environment)),
       m_planner(plannerSetup(environment)),
       m_pemble(environment.supportDirectory / "pemble", environment.startsAssistant),
-      m_plan(m_planner, m_tasks, m_focus, planStore(environment), environment.clock)
+      m_plan(m_planner, m_tasks, m_focus, planStore(environment), environment.clock, {}, &m_ai)
 {
     if (!environment.workspace)
         m_ownWorkspace = std::make_unique<ManualWorkspace>(QStringLiteral("No windows are followed."));
@@ -216,6 +258,7 @@ Features::Features(const Environment& environment, QObject* parent)
         };
     }
     bindCommands(*this, environment.launcher);
+    bindVoice(environment);
     m_hub.setLauncher(environment.launcher);
     // Running windows are told apart by the installed applications they belong to.
     connect(&m_hub.catalog(), &AppCatalog::appsChanged, &m_apps, [this] {
@@ -231,6 +274,39 @@ Features::Features(const Environment& environment, QObject* parent)
 }
 
 Features::~Features() = default;
+
+void Features::bindVoice(const Environment& environment)
+{
+    if (environment.session)
+        connect(environment.session, &SessionEvents::lockedChanged, this,
+                [this](bool locked) { m_locked = locked; });
+    // Where nobody can sign in (no client in this build) the assistant is not
+    // held back by an account, as nothing else local is.
+    m_voice.signedIn = [this] { return m_account.signedIn() || !m_account.needsSignIn(); };
+    m_voice.isLocked = [this] { return m_locked; };
+    SpeechRecognizer* recognizer = environment.recognizer;
+    // What the session really allows: the model is installed and a capture device is there.
+    m_voice.authorized = [recognizer] {
+        return recognizer && recognizer->available() && recognizer->hasMicrophone();
+    };
+    m_voice.routineFor = [](const QString& text) {
+        // The starting routines until the persona keeps the user's own.
+        std::vector<Routine> valid;
+        for (const Routine& routine : Routine::templates())
+            if (routine.isValid())
+                valid.push_back(routine);
+        return RoutineMatcher::match(text, valid);
+    };
+    VoiceState::Targets targets;
+    targets.system = &m_system;
+    targets.timer = &m_timer;
+    targets.notes = &m_notes;
+    targets.focus = &m_focus;
+    targets.media = &m_media;
+    targets.planner = &m_planner;
+    targets.launcher = environment.launcher;
+    m_voice.setTargets(targets);
+}
 
 IntegrationsState& Features::configureIntegrations()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Modules/AI/AIClient.h"
 #include "Modules/Account/AccountState.h"
 #include "Modules/Account/LoginItem.h"
 #include "Modules/Apps/AppIcons.h"
@@ -16,6 +17,7 @@
 #include "Modules/Mail/MailState.h"
 #include "Modules/Media/MediaState.h"
 #include "Modules/Notes/NotesState.h"
+#include "Modules/Pemble/PembleSettings.h"
 #include "Modules/Pemble/PembleState.h"
 #include "Modules/Planner/DailyPlanState.h"
 #include "Modules/Planner/PlannerStore.h"
@@ -37,6 +39,8 @@
 #include <memory>
 
 class AppLauncher;
+class SpeechOutput;
+class SpeechRecognizer;
 class WorkspaceAppControl;
 class CaptureDevices;
 class EventStore;
@@ -46,6 +50,7 @@ class LoginItems;
 class Pasteboard;
 class PasteKeys;
 class PowerGate;
+class QNetworkAccessManager;
 class SessionEvents;
 class SoundKit;
 
@@ -57,6 +62,7 @@ class Features : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The app makes the feature states.")
+    Q_PROPERTY(AIClient* ai READ aiObject CONSTANT FINAL)
     Q_PROPERTY(AccountState* account READ accountObject CONSTANT FINAL)
     Q_PROPERTY(AgentsState* agents READ agentsObject CONSTANT FINAL)
     Q_PROPERTY(AppsState* apps READ appsObject CONSTANT FINAL)
@@ -121,6 +127,14 @@ public:
         // The sound, power, radio, style, session, backlight and desktop services
         // of the system state; all none: it makes this machine's when it starts.
         SystemState::Services system = {};
+        // The process's one HTTP client (the AI helper and the weather use it);
+        // none: the holder makes it.
+        QNetworkAccessManager* network = nullptr;
+        // The assistant's microphone and voice; none: it hears and says nothing.
+        SpeechRecognizer* recognizer = nullptr;
+        SpeechOutput* speechOutput = nullptr;
+        bool quietReplies = false; // "--quiet": replies are shown, not spoken
+        bool logAnswers = false;   // "--say": each answer printed as a line
     };
 
     explicit Features(const Environment& environment, QObject* parent = nullptr);
@@ -134,6 +148,8 @@ public:
     IntegrationsState& configureIntegrations();
     IntegrationsHub& integrationsHub() { return m_integrations; }
 
+    QNetworkAccessManager& network() { return *m_network; }
+    AIClient& ai() { return m_ai; }
     AccountState& account() { return m_account; }
     AgentsState& agents() { return m_agents; }
     AppsState& apps() { return m_apps; }
@@ -150,6 +166,7 @@ public:
     MediaState& media() { return m_media; }
     NotesState& notes() { return m_notes; }
     PembleState& pemble() { return m_pemble; }
+    PembleSettings& pembleSettings() { return m_pembleSettings; }
     PlannerStore& planner() { return m_planner; }
     PointerTracker& pointer() { return m_pointer; }
     PrivacyState& privacy() { return m_privacy; }
@@ -178,6 +195,8 @@ Q_SIGNALS:
     void integrationsChanged();
 
 private:
+    AIClient* aiObject() { return &m_ai; }
+    void bindVoice(const Environment& environment);
     AccountState* accountObject() { return &m_account; }
     AgentsState* agentsObject() { return &m_agents; }
     AppsState* appsObject() { return &m_apps; }
@@ -209,6 +228,9 @@ private:
     bool m_keepsFiles;
     std::unique_ptr<Defaults> m_ownDefaults; // without the app's store
     std::unique_ptr<LoginItems> m_ownLoginItems; // without the desktop's
+    std::unique_ptr<QNetworkAccessManager> m_ownNetwork; // without the app's
+    QNetworkAccessManager* m_network;
+    AIClient m_ai;
     AppIcons m_icons;
     AccountState m_account;
     LoginItem m_loginItem;
@@ -226,6 +248,8 @@ private:
     ClipboardState m_clipboard;
     PrivacyState m_privacy;
     PointerTracker m_pointer;
+    PembleSettings m_pembleSettings;
+    bool m_locked = false;
     VoiceState m_voice;
     WeatherState m_weather;
     TasksState m_tasks;

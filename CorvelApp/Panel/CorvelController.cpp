@@ -117,6 +117,13 @@ void CorvelController::construct()
             m_model->setDropMode(false);
     });
 
+    if (o.voiceDemo)
+        f.voice().loadDemo(QString::fromStdString(*o.voiceDemo));
+    // A sentence handed to the assistant as if spoken, once the panel is up.
+    if (o.say)
+        m_sayStep = m_services.delays.after(1.5, [this, say = QString::fromStdString(*o.say)] {
+            m_features.voice().handle(say, VoiceState::Source::voice);
+        });
     if (o.timerSeconds)
         f.timer().start(*o.timerSeconds, m_services.clock());
     if (o.timerDone) {

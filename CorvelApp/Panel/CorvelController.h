@@ -240,6 +240,7 @@ private:
     std::unique_ptr<Delays::Pending> m_expandDwell;
     std::unique_ptr<Delays::Pending> m_collapseDwell;
     std::unique_ptr<Delays::Pending> m_flashTask;
+    std::unique_ptr<Delays::Pending> m_sayStep;
     std::unique_ptr<Delays::Pending> m_appFlashTask;
     std::unique_ptr<Delays::Pending> m_audioTask;
     struct AudioLookup {

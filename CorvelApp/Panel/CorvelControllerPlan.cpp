@@ -149,8 +149,8 @@ void CorvelController::welcomeBack(PlanEvent event)
     else if (m_services.powerGate)
         facts.away = m_services.powerGate->lastAwaySeconds();
     facts.focusing = m_features.focus().phase() == FocusSession::Phase::focus;
-    // Blocking rules and the live alerts' quiet hours come with their features.
-    facts.blocking = false;
+    // The live alerts' quiet hours come with their feature.
+    facts.blocking = !m_features.shield().active().empty();
     const QTime time =
         QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
                                            m_services.clock().time_since_epoch())

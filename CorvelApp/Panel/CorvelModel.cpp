@@ -44,6 +44,14 @@ CorvelModel::CorvelModel(const NotchGeometry& geometry, Features& features, Envi
         if (m_presentation.kind() == Presentation::Kind::command)
             apply(Change::snappy);
     });
+    // The assistant's panel is as tall as what it shows: the words heard, the
+    // steps and the answer resize it.
+    for (auto signal : {&VoiceState::heardChanged, &VoiceState::replyChanged, &VoiceState::stepsChanged,
+                        &VoiceState::typingChanged, &VoiceState::controllingChanged})
+        connect(&features.voice(), signal, this, [this] {
+            if (m_presentation.kind() == Presentation::Kind::voice)
+                apply(Change::snappy);
+        });
 }
 
 CorvelModel::~CorvelModel() = default;

@@ -30,9 +30,8 @@ namespace PresentationResolver {
 
 Presentation resolve(const PresentationInput& input)
 {
-    const bool asked = input.intent.kind != UserIntent::Kind::none || input.commandOpen;
-    if (input.needsSignIn && asked)
-        return Presentation::signIn();
+    // A signed-out user still gets every local page: the sign-in is offered,
+    // never required, so needsSignIn does not take the panel over.
     if (input.commandOpen)
         return Presentation::command();
     if (input.voiceActive)

@@ -12,8 +12,8 @@ struct CaptureUse {
 };
 Q_DECLARE_METATYPE(CaptureUse)
 
-// Whether cameras and the microphone are in use on this machine. Probes run
-// off the GUI thread or in child processes; every failure reads as "not in use".
+// Whether cameras and the microphone are in use on this machine. A probe never
+// blocks the GUI thread; every failure reads as "not in use".
 class CaptureDevices : public QObject {
     Q_OBJECT
 public:

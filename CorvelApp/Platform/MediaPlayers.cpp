@@ -5,6 +5,8 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QFuture>
 #include <QMetaObject>
@@ -134,10 +136,9 @@ QList<MediaPlayers::Reading> readingsOf(const QStringList& names, const QList<QD
     return readings;
 }
 
-QCoro::Task<> pollTask(QDBusConnection bus, QPointer<QObject> context,
+QCoro::Task<> readTask(QDBusConnection bus, QStringList names, QPointer<QObject> context,
                        std::function<void(QList<MediaPlayers::Reading>)> done)
 {
-    const QStringList names = co_await playerNames(bus);
     QList<QDBusPendingCall> calls;
     for (const QString& name : names) {
         const QDBusMessage player = call(name, propertiesInterface, QStringLiteral("GetAll"), {playerInterface});
@@ -160,6 +161,13 @@ QCoro::Task<> pollTask(QDBusConnection bus, QPointer<QObject> context,
     const QList<MediaPlayers::Reading> readings = co_await unpacked;
     if (context)
         done(readings);
+}
+
+QCoro::Task<> pollTask(QDBusConnection bus, QPointer<QObject> context,
+                       std::function<void(QList<MediaPlayers::Reading>)> done)
+{
+    const QStringList names = co_await playerNames(bus);
+    co_await readTask(bus, names, context, std::move(done));
 }
 
 QCoro::Task<> identifyTask(QDBusConnection bus, qint64 pid, QPointer<QObject> context,
@@ -250,7 +258,40 @@ QString MediaText::artists(const QStringList& names)
     return capped(kept.join(QStringLiteral(", ")));
 }
 
-DBusMediaPlayers::DBusMediaPlayers(const QDBusConnection& bus, QObject* parent) : QObject(parent), m_bus(bus) {}
+DBusMediaPlayers::DBusMediaPlayers(const QDBusConnection& bus, QObject* parent) : QObject(parent), m_bus(bus)
+{
+    if (!m_bus.isConnected())
+        return;
+    // The players' names are kept from the bus's own announcements, so a poll
+    // while none runs asks the bus nothing. The watch begins before the list
+    // is asked for: the answer then holds every change before it, and the
+    // announcements that follow it hold every change after.
+    // A trailing '*' makes the name before it a namespace: every name under it.
+    auto* watcher = new QDBusServiceWatcher(QStringLiteral("org.mpris.MediaPlayer2*"), m_bus,
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString& name, const QString&, const QString& owner) {
+                m_players.removeAll(name);
+                if (!owner.isEmpty() && name.startsWith(mprisPrefix)) {
+                    m_players.append(name);
+                    m_players.sort();
+                }
+            });
+    auto* listing =
+        new QDBusPendingCallWatcher(m_bus.asyncCall(busCall(QStringLiteral("ListNames")), timeoutMs), this);
+    connect(listing, &QDBusPendingCallWatcher::finished, this, [this, listing] {
+        listing->deleteLater();
+        const QDBusMessage names = listing->reply();
+        if (names.type() != QDBusMessage::ReplyMessage || names.arguments().isEmpty())
+            return; // each poll asks the bus then
+        m_players.clear();
+        for (const QString& name : names.arguments().constFirst().toStringList())
+            if (name.startsWith(mprisPrefix))
+                m_players.append(name);
+        m_players.sort();
+        m_playersKnown = true;
+    });
+}
 
 MediaPlayers::Reading DBusMediaPlayers::reading(const QString& service, const QVariantMap& properties)
 {
@@ -275,7 +316,15 @@ void DBusMediaPlayers::poll(QObject* context, std::function<void(QList<Reading>)
         QTimer::singleShot(0, context, [done = std::move(done)] { done({}); });
         return;
     }
-    pollTask(m_bus, context, std::move(done));
+    if (!m_playersKnown) {
+        pollTask(m_bus, context, std::move(done));
+        return;
+    }
+    if (m_players.isEmpty()) {
+        QTimer::singleShot(0, context, [done = std::move(done)] { done({}); });
+        return;
+    }
+    readTask(m_bus, m_players, context, std::move(done));
 }
 
 void DBusMediaPlayers::identify(qint64 pid, QObject* context, std::function<void(std::optional<Identity>)> done)

@@ -73,7 +73,8 @@ public:
     virtual void pressKey(Key key) = 0;
 };
 
-// MPRIS over QtDBus on one connection.
+// MPRIS over QtDBus on one connection. The players' bus names are followed
+// as the bus announces them, so polling while none runs costs no bus call.
 class DBusMediaPlayers final : public QObject, public MediaPlayers {
     Q_OBJECT
 public:
@@ -91,6 +92,8 @@ public:
 
 private:
     QDBusConnection m_bus;
+    QStringList m_players;       // the players' bus names, sorted
+    bool m_playersKnown = false; // until the bus has listed them, each poll asks it
 };
 
 // Nothing on a bus: demonstration runs and tests; records what was sent.

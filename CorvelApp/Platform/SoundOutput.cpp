@@ -5,6 +5,7 @@
 
 #include <pulse/context.h>
 #include <pulse/introspect.h>
+#include <pulse/proplist.h>
 #include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 #include <pulse/volume.h>
@@ -51,11 +52,22 @@ struct PulseSoundOutput::Connection {
     uint8_t channels = 2;
     bool sinkSeen = false; // the current sink query found its sink
     int retryMs = 2000;
+    // The source list is read again on every source or recording-stream
+    // event; events during a read ask for one more read after it.
+    bool sourcesBusy = false;
+    bool sourcesAgain = false;
+    bool recordingSeen = false; // the current source read found a recording input
 
     void post(bool available, const Reading& reading)
     {
         QMetaObject::invokeMethod(
             owner, [o = owner, available, reading] { o->publish(available, reading); }, Qt::QueuedConnection);
+    }
+
+    void postRecording(bool recording)
+    {
+        QMetaObject::invokeMethod(
+            owner, [o = owner, recording] { o->publishRecording(recording); }, Qt::QueuedConnection);
     }
 
     void query()
@@ -64,22 +76,41 @@ struct PulseSoundOutput::Connection {
             pa_operation_unref(op);
     }
 
+    void querySources()
+    {
+        if (sourcesBusy) {
+            sourcesAgain = true;
+            return;
+        }
+        recordingSeen = false;
+        if (pa_operation* op = pa_context_get_source_info_list(context, &Connection::onSource, this)) {
+            sourcesBusy = true;
+            pa_operation_unref(op);
+        }
+    }
+
     static void onState(pa_context* c, void* data)
     {
         auto* self = static_cast<Connection*>(data);
         switch (pa_context_get_state(c)) {
         case PA_CONTEXT_READY: {
             self->retryMs = 2000;
+            self->sourcesBusy = false;
+            self->sourcesAgain = false;
             pa_context_set_subscribe_callback(c, &Connection::onEvent, self);
-            const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
+            const auto mask =
+                pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER |
+                                       PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT);
             if (pa_operation* op = pa_context_subscribe(c, mask, nullptr, nullptr))
                 pa_operation_unref(op);
             self->query();
+            self->querySources();
             break;
         }
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED: {
             self->post(false, Reading{});
+            self->postRecording(false);
             // Try again later: the server may start after us, or come back.
             const int wait = self->retryMs;
             self->retryMs = std::min(self->retryMs * 2, 60000);
@@ -101,9 +132,37 @@ struct PulseSoundOutput::Connection {
 
     static void onEvent(pa_context*, pa_subscription_event_type_t type, uint32_t, void* data)
     {
+        auto* self = static_cast<Connection*>(data);
         const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
         if (facility == PA_SUBSCRIPTION_EVENT_SINK || facility == PA_SUBSCRIPTION_EVENT_SERVER)
-            static_cast<Connection*>(data)->query();
+            self->query();
+        // A recording stream that comes or goes changes its source's state,
+        // and some servers report only one of the two.
+        if (facility == PA_SUBSCRIPTION_EVENT_SOURCE || facility == PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT)
+            self->querySources();
+    }
+
+    static void onSource(pa_context*, const pa_source_info* info, int eol, void* data)
+    {
+        auto* self = static_cast<Connection*>(data);
+        if (eol == 0 && info) {
+            CaptureSource source;
+            source.name = info->name ? info->name : "";
+            if (info->monitor_of_sink != PA_INVALID_INDEX)
+                source.monitorOfSink = info->monitor_of_sink;
+            if (const char* cls = pa_proplist_gets(info->proplist, PA_PROP_DEVICE_CLASS))
+                source.deviceClass = cls;
+            source.running = info->state == PA_SOURCE_RUNNING;
+            self->recordingSeen = self->recordingSeen || recordsInput(source);
+            return;
+        }
+        // The end of the list, or a failed read (which reads as "not recording").
+        self->sourcesBusy = false;
+        self->postRecording(eol > 0 && self->recordingSeen);
+        if (self->sourcesAgain) {
+            self->sourcesAgain = false;
+            self->querySources();
+        }
     }
 
     static void onServerInfo(pa_context* c, const pa_server_info* info, void* data)
@@ -210,6 +269,22 @@ void PulseSoundOutput::publish(bool available, const Reading& reading)
         return;
     m_reading = reading;
     Q_EMIT readingChanged();
+}
+
+void PulseSoundOutput::publishRecording(bool recording)
+{
+    if (recording == m_recording)
+        return;
+    m_recording = recording;
+    Q_EMIT recordingChanged();
+}
+
+bool PulseSoundOutput::recordsInput(const CaptureSource& source)
+{
+    // The monitor of an output records what plays, not a microphone.
+    const bool monitor = source.monitorOfSink.has_value() || source.name.ends_with(".monitor") ||
+                         source.deviceClass == "monitor";
+    return source.running && !monitor;
 }
 
 void PulseSoundOutput::setVolume(double level)

@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 // The default sound output: its volume, mute and name. The source pushes a
 // new reading whenever the sound server reports a change; nothing is polled.
@@ -57,10 +59,20 @@ private:
 
 // PulseAudio's client library on its own thread (PipeWire serves the same
 // protocol): subscribes to sink and server changes and reads the default sink
-// again on each. Without a server it retries now and then, quietly.
+// again on each. The same connection follows the capture sources and their
+// recording streams, so the process needs no other one to know whether
+// someone records. Without a server it retries now and then, quietly.
 class PulseSoundOutput final : public SoundOutput {
     Q_OBJECT
 public:
+    // One capture source as the server describes it.
+    struct CaptureSource {
+        std::string name;
+        std::optional<uint32_t> monitorOfSink; // the output it taps; none for a real input
+        std::string deviceClass;               // the "device.class" property
+        bool running = false;                  // some stream records from it
+    };
+
     explicit PulseSoundOutput(QObject* parent = nullptr);
     ~PulseSoundOutput() override;
 
@@ -69,13 +81,24 @@ public:
     void setVolume(double level) override;
     void setMuted(bool muted) override;
 
+    // A capture source other than an output's monitor is running: someone
+    // records from a microphone. False without a server.
+    bool isRecording() const { return m_recording; }
+    // Whether the source counts for isRecording().
+    static bool recordsInput(const CaptureSource& source);
+
     struct Connection;
+
+Q_SIGNALS:
+    void recordingChanged();
 
 private:
     void connectServer();
     void publish(bool available, const Reading& reading);
+    void publishRecording(bool recording);
 
     std::unique_ptr<Connection> m_connection;
     bool m_available = false;
     Reading m_reading;
+    bool m_recording = false;
 };

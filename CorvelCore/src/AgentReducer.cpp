@@ -101,61 +101,105 @@ std::optional<std::string> activity(const std::optional<std::string>& tool, cons
     return t + suffix;
 }
 
-std::optional<AgentTransition> apply(std::string_view source, const Json& payload,
-                                     const std::optional<std::string>& origin, AgentSessions& sessions, SysTime now)
+std::optional<AgentEvent> read(std::string_view source, const Json& payload,
+                               const std::optional<std::string>& origin)
 {
+    using Step = AgentEvent::Step;
     const auto normalized = AgentEventDecoder::normalize(source, payload);
     if (!normalized || !normalized->is_object())
         return std::nullopt;
     const Json& event = *normalized;
-    const AgentKind kind = resolveAgentKind(source, origin);
 
     const auto name = string(event, "hook_event_name");
     if (!name)
         return std::nullopt;
-    const auto sessionID = string(event, "session_id");
+    auto sessionID = string(event, "session_id");
     if (!sessionID || sessionID->empty())
         return std::nullopt;
 
+    AgentEvent read;
+    read.kind = resolveAgentKind(source, origin);
+    read.sessionID = std::move(*sessionID);
+    if (auto cwd = string(event, "cwd"); cwd && !cwd->empty())
+        read.cwd = std::move(cwd);
+    if (origin && !origin->empty())
+        read.origin = origin;
+
     if (*name == "SessionEnd") {
-        sessions.erase(*sessionID);
+        read.step = Step::sessionEnd;
+    } else if (*name == "SessionStart") {
+        read.step = Step::sessionStart;
+    } else if (*name == "UserPromptSubmit") {
+        read.step = Step::promptSubmitted;
+        read.detail = clip(string(event, "prompt"), 80);
+    } else if (*name == "PreToolUse" || *name == "PostToolUse") {
+        read.step = *name == "PreToolUse" ? Step::beforeTool : Step::afterTool;
+        read.tool = string(event, "tool_name");
+        read.detail = describe(read.tool, objectMember(event, "tool_input"));
+    } else if (*name == "Notification") {
+        read.step = Step::notification;
+        const auto raw = string(event, "message");
+        read.message = clip(raw, 140);
+        const std::string type = string(event, "notification_type").value_or("");
+        read.asksForInput =
+            std::find(needsInputTypes.begin(), needsInputTypes.end(), type) != needsInputTypes.end() ||
+            (type.empty() && raw && Text::containsFolded(*raw, "permission"));
+    } else if (*name == "Stop") {
+        read.step = Step::stop;
+        read.message = clip(string(event, "last_assistant_message"), 140);
+    } else {
+        return std::nullopt;
+    }
+    return read;
+}
+
+std::optional<AgentTransition> fold(const AgentEvent& event, AgentSessions& sessions, SysTime now)
+{
+    using Step = AgentEvent::Step;
+    if (event.step == Step::sessionEnd) {
+        sessions.erase(event.sessionID);
         return std::nullopt;
     }
 
-    const auto previous = sessions.find(*sessionID);
+    const auto previous = sessions.find(event.sessionID);
     std::optional<AgentStatus> from;
     AgentSession session;
     if (previous != sessions.end()) {
         session = previous->second;
         from = session.status;
     } else {
-        session.id = *sessionID;
+        session.id = event.sessionID;
         session.status = AgentStatus::idle;
         session.startedAt = now;
         session.updatedAt = now;
     }
 
-    if (auto cwd = string(event, "cwd"); cwd && !cwd->empty())
-        session.cwd = *cwd;
-    if (origin && !origin->empty())
-        session.origin = origin;
-    session.source = std::string(rawValue(kind));
+    if (event.cwd)
+        session.cwd = *event.cwd;
+    if (event.origin)
+        session.origin = event.origin;
+    session.source = std::string(rawValue(event.kind));
     session.updatedAt = now;
 
-    if (*name == "SessionStart") {
+    switch (event.step) {
+    case Step::sessionStart:
+    case Step::sessionEnd:
         // Nothing beyond the common updates.
-    } else if (*name == "UserPromptSubmit") {
+        break;
+    case Step::promptSubmitted:
         session.status = AgentStatus::working;
         session.startedAt = now;
         session.tool.reset();
         session.message.reset();
         session.recent.clear();
-        session.detail = clip(string(event, "prompt"), 80);
-    } else if (*name == "PreToolUse" || *name == "PostToolUse") {
+        session.detail = event.detail;
+        break;
+    case Step::beforeTool:
+    case Step::afterTool:
         session.status = AgentStatus::working;
-        session.tool = string(event, "tool_name");
-        session.detail = describe(session.tool, objectMember(event, "tool_input"));
-        if (*name == "PreToolUse") {
+        session.tool = event.tool;
+        session.detail = event.detail;
+        if (event.step == Step::beforeTool) {
             auto line = activity(session.tool, session.detail);
             if (line && (session.recent.empty() || session.recent.back() != *line)) {
                 session.recent.push_back(std::move(*line));
@@ -164,30 +208,37 @@ std::optional<AgentTransition> apply(std::string_view source, const Json& payloa
                                          session.recent.end() - static_cast<std::ptrdiff_t>(maxRecent));
             }
         }
-    } else if (*name == "Notification") {
-        const auto raw = string(event, "message");
-        session.message = clip(raw, 140);
-        const std::string type = string(event, "notification_type").value_or("");
-        if (std::find(needsInputTypes.begin(), needsInputTypes.end(), type) != needsInputTypes.end())
+        break;
+    case Step::notification:
+        session.message = event.message;
+        if (event.asksForInput)
             session.status = AgentStatus::needsInput;
-        else if (type.empty() && raw && Text::containsFolded(*raw, "permission"))
-            session.status = AgentStatus::needsInput;
-    } else if (*name == "Stop") {
+        break;
+    case Step::stop:
         session.status = AgentStatus::done;
         session.tool.reset();
-        if (auto last = clip(string(event, "last_assistant_message"), 140))
-            session.message = std::move(last);
+        if (event.message)
+            session.message = event.message;
         else if (from != AgentStatus::done)
             // What the run said before it ended (a question since answered, a
             // notice) is not how it finished; a repeated Stop keeps its text.
             session.message.reset();
-    } else {
-        return std::nullopt;
+        break;
     }
 
-    AgentTransition transition{*sessionID, from, session.status};
-    sessions.insert_or_assign(*sessionID, std::move(session));
+    AgentTransition transition{event.sessionID, from, session.status};
+    sessions.insert_or_assign(event.sessionID, std::move(session));
     return transition;
+}
+
+std::optional<AgentTransition> apply(std::string_view source, const Json& payload,
+                                     const std::optional<std::string>& origin, AgentSessions& sessions,
+                                     SysTime now)
+{
+    const std::optional<AgentEvent> event = read(source, payload, origin);
+    if (!event)
+        return std::nullopt;
+    return fold(*event, sessions, now);
 }
 
 std::chrono::seconds quietLimit(AgentStatus status)

@@ -2,12 +2,15 @@
 
 #include "IcuText.h"
 
+#include <unicode/basictz.h>
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/parsepos.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/tzrule.h>
+#include <unicode/tztrans.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -94,6 +97,147 @@ const icu::Locale& posixLocale()
     return locale;
 }
 
+constexpr std::int64_t millisPerDay = 86'400'000;
+
+std::int64_t floorDivide(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Wall-clock days and fields by plain Gregorian arithmetic, for the years a
+// Span may cover: from well after the switch from the Julian calendar (the
+// calendar counts Julian days before 1582) to past SysTime's range.
+constexpr int firstArithmeticYear = 1600;
+constexpr int lastArithmeticYear = 2400;
+
+bool arithmeticYear(std::int64_t year)
+{
+    return year >= firstArithmeticYear && year <= lastArithmeticYear;
+}
+
+std::int64_t dayNumber(int y, int m, int d)
+{
+    using namespace std::chrono;
+    const year_month_day date{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
+    return sys_days{date}.time_since_epoch().count();
+}
+
+int daysInMonth(int year, int month)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// A stretch of moments with one UTC offset, in whole milliseconds: there a
+// wall-clock time and the moment it names differ by the offset alone, so the
+// calendar's answers are plain arithmetic. It leaves out a repeated hour at
+// its start (the calendar takes the first, earlier moment for those wall
+// times) and ends at the next change of offset, so a wall time in a gap or a
+// repeated hour never lands inside it.
+struct Span {
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    std::int64_t offset = 0;
+    bool known = false;
+
+    bool holds(std::int64_t millis) const { return known && millis >= from && millis < to; }
+
+    // The moment of a wall-clock time given as a day number and the
+    // milliseconds into that day, when it falls inside.
+    std::optional<std::int64_t> moment(std::int64_t day, std::int64_t millisInDay) const
+    {
+        const std::int64_t millis = day * millisPerDay + millisInDay - offset;
+        return holds(millis) ? std::optional(millis) : std::nullopt;
+    }
+
+    static Span around(const icu::TimeZone& zone, std::int64_t millis);
+};
+
+Span Span::around(const icu::TimeZone& zone, std::int64_t millis)
+{
+    const auto* rules = dynamic_cast<const icu::BasicTimeZone*>(&zone);
+    if (!rules)
+        return {};
+    UErrorCode status = U_ZERO_ERROR;
+    const auto at = static_cast<UDate>(millis);
+    int32_t raw = 0;
+    int32_t saving = 0;
+    rules->getOffset(at, false, raw, saving, status);
+    if (U_FAILURE(status))
+        return {};
+    Span span;
+    span.offset = std::int64_t{raw} + saving;
+    span.from = dayNumber(firstArithmeticYear, 1, 2) * millisPerDay;
+    span.to = dayNumber(lastArithmeticYear, 12, 30) * millisPerDay;
+    icu::TimeZoneTransition transition;
+    if (rules->getPreviousTransition(at, true, transition)) {
+        const icu::TimeZoneRule* before = transition.getFrom();
+        const std::int64_t earlier =
+            before ? std::int64_t{before->getRawOffset()} + before->getDSTSavings() : span.offset;
+        const auto start = static_cast<std::int64_t>(transition.getTime()) +
+                           std::max<std::int64_t>(0, earlier - span.offset);
+        span.from = std::max(span.from, start);
+    }
+    if (rules->getNextTransition(at, false, transition))
+        span.to = std::min(span.to, static_cast<std::int64_t>(transition.getTime()));
+    span.from = std::max(span.from, minMillis);
+    span.to = std::min(span.to, maxMillis);
+    span.known = span.from <= millis && millis < span.to;
+    return span;
+}
+
+// The wall-clock fields of milliseconds counted in wall-clock time.
+DateComponents wallFields(std::int64_t wallMillis)
+{
+    using namespace std::chrono;
+    const std::int64_t day = floorDivide(wallMillis, millisPerDay);
+    const std::int64_t inDay = wallMillis - day * millisPerDay;
+    const year_month_day date{sys_days{days{day}}};
+    return {
+        .year = static_cast<int>(date.year()),
+        .month = static_cast<int>(static_cast<unsigned>(date.month())),
+        .day = static_cast<int>(static_cast<unsigned>(date.day())),
+        .hour = static_cast<int>(inDay / 3'600'000),
+        .minute = static_cast<int>(inDay / 60'000 % 60),
+        .second = static_cast<int>(inDay / 1000 % 60),
+    };
+}
+
+// `adding` by arithmetic when both the moment and the result fall inside the
+// span: days and weeks keep the wall time, months and years keep it too and
+// clamp the day to the month's last.
+std::optional<std::int64_t> stepInSpan(const Span& span, CalendarUnit unit, std::int64_t amount,
+                                       SysTime moment)
+{
+    const std::int64_t millis = std::chrono::floor<Millis>(moment.time_since_epoch()).count();
+    if (!span.holds(millis))
+        return std::nullopt;
+    const std::int64_t wall = millis + span.offset;
+    const std::int64_t day = floorDivide(wall, millisPerDay);
+    const std::int64_t inDay = wall - day * millisPerDay;
+    switch (unit) {
+    case CalendarUnit::day:
+        return span.moment(day + amount, inDay);
+    case CalendarUnit::week:
+        return span.moment(day + amount * 7, inDay);
+    case CalendarUnit::month:
+    case CalendarUnit::year: {
+        const DateComponents c = wallFields(wall);
+        const std::int64_t months =
+            std::int64_t{c.year} * 12 + (c.month - 1) + (unit == CalendarUnit::year ? amount * 12 : amount);
+        const std::int64_t year = floorDivide(months, 12);
+        if (!arithmeticYear(year))
+            return std::nullopt;
+        const int month = static_cast<int>(months - year * 12) + 1;
+        const int dayOfMonth = std::min(c.day, daysInMonth(static_cast<int>(year), month));
+        return span.moment(dayNumber(static_cast<int>(year), month, dayOfMonth), inDay);
+    }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 struct Calendar::Impl {
@@ -137,6 +281,10 @@ struct Calendar::Impl {
         std::uint64_t serial = 0;
         std::unique_ptr<icu::Calendar> calendar;
         Day day;
+        // The stretch of one UTC offset around the remembered day, worked
+        // out again when a day outside it is remembered: parsers ask about
+        // today and the weeks around it, mostly inside it.
+        Span span;
     };
 
     // This thread's copy of the prototype. A clone costs about as much as the
@@ -155,6 +303,7 @@ struct Calendar::Impl {
         slot.serial = serial;
         slot.calendar.reset(prototype->clone());
         slot.day = {};
+        slot.span = {};
         return slot;
     }
 
@@ -221,9 +370,20 @@ std::optional<Calendar> Calendar::make(std::string_view timeZoneID, std::string_
 
 Calendar Calendar::current()
 {
-    if (auto impl = Impl::build(std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault()),
-                                icu::Locale::getDefault(), std::nullopt))
+    // Building a calendar reads the locale's week data, which costs several
+    // times a whole quick-add parse, and callers ask for the session's
+    // calendar on every parse: each thread keeps the last one it built and
+    // builds anew only once the default zone (the app adopts the system's new
+    // zone when it changes) or the default locale is another.
+    thread_local std::shared_ptr<const Impl> last;
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    const icu::Locale& locale = icu::Locale::getDefault();
+    if (last && zone && *zone == last->prototype->getTimeZone() && last->localeID == locale.getName())
+        return Calendar(last);
+    if (auto impl = Impl::build(std::move(zone), locale, std::nullopt)) {
+        last = impl;
         return Calendar(std::move(impl));
+    }
     // Only without ICU's locale data; UTC in the root locale still works.
     return Calendar(Impl::build(std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone()),
                                 icu::Locale::getRoot(), 1));
@@ -279,6 +439,9 @@ const Calendar::Impl::Day* Calendar::Impl::dayOf(const Calendar& self, SysTime m
         return nullptr;
     day.known = true;
     slot.day = day;
+    const std::int64_t startMillis = std::chrono::floor<Millis>(day.start.time_since_epoch()).count();
+    if (!slot.span.holds(startMillis))
+        slot.span = Span::around(calendar.getTimeZone(), startMillis);
     return &slot.day;
 }
 
@@ -294,8 +457,16 @@ std::optional<SysTime> Calendar::date(const DateComponents& c) const
 {
     if (!validComponents(c))
         return std::nullopt;
+    Impl::Slot& slot = m_impl->slot();
+    if (slot.span.known && arithmeticYear(c.year)) {
+        if (c.day > 28 && c.day > daysInMonth(c.year, c.month))
+            return std::nullopt;
+        const std::int64_t millisInDay = ((std::int64_t{c.hour} * 60 + c.minute) * 60 + c.second) * 1000;
+        if (const auto millis = slot.span.moment(dayNumber(c.year, c.month, c.day), millisInDay))
+            return SysTime(std::chrono::duration_cast<SysTime::duration>(Millis(*millis)));
+    }
     UErrorCode status = U_ZERO_ERROR;
-    icu::Calendar* calendar = &m_impl->working();
+    icu::Calendar* calendar = slot.calendar.get();
     calendar->clear();
     calendar->set(c.year, c.month - 1, 1);
     // The lenient calendar would read February 30 as March 1. Every month has
@@ -326,14 +497,18 @@ std::optional<SysTime> Calendar::adding(CalendarUnit unit, std::int64_t amount, 
                 return day.steps[k].result;
         }
     }
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Calendar* calendar = slot.calendar.get();
-    calendar->setTime(toUDate(moment), status);
-    calendar->add(icuField(unit), static_cast<int32_t>(amount), status);
-    const UDate millis = calendar->getTime(status);
-    if (U_FAILURE(status))
-        return std::nullopt;
-    const auto result = fromUDate(millis);
+    const auto result = [&]() -> std::optional<SysTime> {
+        if (const auto millis = slot.span.known ? stepInSpan(slot.span, unit, amount, moment) : std::nullopt)
+            return SysTime(std::chrono::duration_cast<SysTime::duration>(Millis(*millis)));
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Calendar* calendar = slot.calendar.get();
+        calendar->setTime(toUDate(moment), status);
+        calendar->add(icuField(unit), static_cast<int32_t>(amount), status);
+        const UDate millis = calendar->getTime(status);
+        if (U_FAILURE(status))
+            return std::nullopt;
+        return fromUDate(millis);
+    }();
     if (!result)
         return std::nullopt;
     const SysTime stepped = *result + (moment - std::chrono::floor<Millis>(moment));
@@ -353,11 +528,14 @@ std::optional<SysTime> Calendar::settingTime(int hour, int minute, int second, S
 
 DateComponents Calendar::components(SysTime moment) const
 {
-    const Impl::Day& day = m_impl->slot().day;
-    if (day.known && moment == day.start)
-        return day.fields;
+    Impl::Slot& slot = m_impl->slot();
+    if (slot.day.known && moment == slot.day.start)
+        return slot.day.fields;
+    const std::int64_t millis = std::chrono::floor<Millis>(moment.time_since_epoch()).count();
+    if (slot.span.holds(millis))
+        return wallFields(millis + slot.span.offset);
     UErrorCode status = U_ZERO_ERROR;
-    icu::Calendar* calendar = &m_impl->working();
+    icu::Calendar* calendar = slot.calendar.get();
     calendar->setTime(toUDate(moment), status);
     return {
         .year = calendar->get(UCAL_EXTENDED_YEAR, status),
@@ -371,10 +549,17 @@ DateComponents Calendar::components(SysTime moment) const
 
 int Calendar::weekday(SysTime moment) const
 {
-    if (m_impl->slot().day.holds(moment))
-        return m_impl->slot().day.weekday;
+    Impl::Slot& slot = m_impl->slot();
+    if (slot.day.holds(moment))
+        return slot.day.weekday;
+    const std::int64_t millis = std::chrono::floor<Millis>(moment.time_since_epoch()).count();
+    if (slot.span.holds(millis)) {
+        // Day 0 of the count, January 1 1970, was a Thursday (5).
+        const std::int64_t day = floorDivide(millis + slot.span.offset, millisPerDay);
+        return static_cast<int>(((day + 4) % 7 + 7) % 7) + 1;
+    }
     UErrorCode status = U_ZERO_ERROR;
-    icu::Calendar* calendar = &m_impl->working();
+    icu::Calendar* calendar = slot.calendar.get();
     calendar->setTime(toUDate(moment), status);
     return calendar->get(UCAL_DAY_OF_WEEK, status);
 }

@@ -6,6 +6,7 @@
 
 #include <unicode/unistr.h>
 
+#include <array>
 #include <charconv>
 #include <functional>
 #include <optional>
@@ -85,8 +86,15 @@ bool contains(const Sequence& text, const Sequence& wanted, Equal equal = {})
     if (wanted.empty())
         return true;
     // fallback[i]: the length of the longest proper prefix of wanted[0..i] that also ends
-    // it, where a partial match resumes after a mismatch.
-    std::vector<std::size_t> fallback(wanted.size(), 0);
+    // it, where a partial match resumes after a mismatch. A typed query is short: its
+    // table stays on the stack, as callers search many names for it.
+    std::array<std::size_t, 64> shortTable;
+    std::vector<std::size_t> longTable;
+    if (wanted.size() > shortTable.size())
+        longTable.resize(wanted.size());
+    std::size_t* const fallback = longTable.empty() ? shortTable.data() : longTable.data();
+    // Each entry is written before it is read, the first here.
+    fallback[0] = 0;
     const auto extend = [&](const auto& element, std::size_t matched) {
         // Each pass compares once; a mismatch shortens the match, which only ever grew
         // by one per element, so the comparisons stay linear.

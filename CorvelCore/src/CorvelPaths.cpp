@@ -1,7 +1,10 @@
 #include "CorvelCore/CorvelPaths.h"
 
+#include <cerrno>
+#include <charconv>
 #include <cstdlib>
-#include <pwd.h>
+#include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace corvel::CorvelPaths {
@@ -22,9 +25,60 @@ std::filesystem::path homeDirectory()
 {
     if (auto home = env("HOME"))
         return *home;
-    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr)
-        return pw->pw_dir;
+    if (auto home = passwdHome(::getuid()))
+        return *home;
     return "/";
+}
+
+std::optional<std::filesystem::path> passwdHome(unsigned uid, const std::filesystem::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    // A passwd file is small; a larger one is not read past this.
+    constexpr std::size_t limit = 4 << 20;
+    std::string text;
+    char buffer[8192];
+    while (text.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+
+    // name:password:uid:gid:comment:home:shell
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t feed = rest.find('\n');
+        std::string_view line = rest.substr(0, feed);
+        rest = feed == std::string_view::npos ? std::string_view() : rest.substr(feed + 1);
+        std::string_view fields[7];
+        std::size_t count = 0;
+        for (; count < 7; ++count) {
+            const std::size_t colon = line.find(':');
+            fields[count] = line.substr(0, colon);
+            if (colon == std::string_view::npos) {
+                ++count;
+                break;
+            }
+            line.remove_prefix(colon + 1);
+        }
+        if (count < 6)
+            continue;
+        unsigned lineUid = 0;
+        const std::string_view uidText = fields[2];
+        const auto [end, error] = std::from_chars(uidText.data(), uidText.data() + uidText.size(), lineUid);
+        if (error != std::errc() || end != uidText.data() + uidText.size() || uidText.empty() ||
+            lineUid != uid)
+            continue;
+        if (fields[5].empty())
+            return std::nullopt;
+        return std::filesystem::path(std::string(fields[5]));
+    }
+    return std::nullopt;
 }
 
 std::filesystem::path supportDirectory()

@@ -17,6 +17,14 @@ std::string_view description(HookInstallError error)
         return "settings.json is not valid JSON, so it was left untouched.";
     case HookInstallError::foreignFile:
         return "A hooks file with this name already exists and is not Corvel's, so it was left untouched.";
+    case HookInstallError::repeatedKey:
+        return "settings.json repeats a key within one object, and rewriting it would keep only one of "
+               "the values, so it was left untouched.";
+    case HookInstallError::inexactNumber:
+        return "settings.json holds a number that rewriting would write differently (such as 1.50, 1e3, "
+               "-0 or a very long integer), so it was left untouched.";
+    case HookInstallError::unexpectedHooks:
+        return "settings.json holds hooks in a form Corvel does not edit, so it was left untouched.";
     }
     return {};
 }
@@ -157,10 +165,23 @@ HookFileContents load(const fs::path& file)
     if (isBlank(bytes))
         return contents;
     // The file is written back whole, so one that would not come back as it was is refused.
-    if (auto object = JsonText::parseObjectToRewrite(bytes))
-        contents.object = std::move(*object);
-    else
+    JsonText::RewritableObject read = JsonText::parseObjectToRewrite(bytes);
+    if (read.object) {
+        contents.object = std::move(*read.object);
+        return contents;
+    }
+    switch (*read.problem) {
+    case JsonText::RewriteProblem::notJson:
+    case JsonText::RewriteProblem::notAnObject:
         contents.failure = HookFailure(HookInstallError::unreadableSettings);
+        break;
+    case JsonText::RewriteProblem::repeatedKey:
+        contents.failure = HookFailure(HookInstallError::repeatedKey);
+        break;
+    case JsonText::RewriteProblem::inexactNumber:
+        contents.failure = HookFailure(HookInstallError::inexactNumber);
+        break;
+    }
     return contents;
 }
 
@@ -285,12 +306,12 @@ HookResult writableHooks(const Json& root, const std::vector<std::string>& event
     hooks = Json::object();
     if (const Json* existing = member(root, "hooks")) {
         if (!existing->is_object())
-            return HookFailure(HookInstallError::unreadableSettings);
+            return HookFailure(HookInstallError::unexpectedHooks);
         hooks = *existing;
     }
     for (const std::string& event : events) {
         if (const Json* entries = member(hooks, event); entries != nullptr && !isListOfObjects(*entries))
-            return HookFailure(HookInstallError::unreadableSettings);
+            return HookFailure(HookInstallError::unexpectedHooks);
     }
     return std::nullopt;
 }

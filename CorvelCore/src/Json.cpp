@@ -10,13 +10,21 @@ namespace corvel::JsonText {
 namespace {
 
 struct TooDeep {};
-struct WouldChange {};
 
-// Parses with the nesting guard, showing every parse event to `inspect`, which may
-// throw WouldChange to refuse the text.
+// The reader takes a NUL byte for the end of its input, so "{}\0anything" would read
+// as "{}" and a rewrite would drop the rest. A NUL is never part of a JSON text (inside
+// strings it is escaped), so a text holding one is damaged.
+bool holdsNul(std::string_view text)
+{
+    return text.find('\0') != std::string_view::npos;
+}
+
+// Parses with the nesting guard, showing every parse event to `inspect`.
 template <class Inspect>
 std::optional<Json> parseInspected(std::string_view text, int depthLimit, Inspect inspect)
 {
+    if (holdsNul(text))
+        return std::nullopt;
     const Json::parser_callback_t callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
         if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
             depth >= depthLimit) {
@@ -29,8 +37,6 @@ std::optional<Json> parseInspected(std::string_view text, int depthLimit, Inspec
         Json value = Json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/true);
         return value;
     } catch (const TooDeep&) {
-        return std::nullopt;
-    } catch (const WouldChange&) {
         return std::nullopt;
     } catch (const Json::exception&) {
         return std::nullopt;
@@ -95,7 +101,7 @@ std::optional<Json> parse(std::string_view text, int depthLimit)
     // Checked before parsing rather than by the parser's callback: with a
     // callback, nlohmann's parser rescans an array at the end of each of its
     // objects, which makes a long list of records quadratic to read.
-    if (nestsTooDeep(text, depthLimit))
+    if (holdsNul(text) || nestsTooDeep(text, depthLimit))
         return std::nullopt;
     try {
         return Json::parse(text.begin(), text.end());
@@ -112,10 +118,11 @@ std::optional<Json> parseObject(std::string_view text, int depthLimit)
     return value;
 }
 
-std::optional<Json> parseObjectToRewrite(std::string_view text, int depthLimit)
+RewritableObject parseObjectToRewrite(std::string_view text, int depthLimit)
 {
     // The keys of each object being read, innermost last.
     std::vector<std::unordered_set<std::string>> keys;
+    bool repeated = false;
     // How the writer prints each number, in document order.
     std::vector<std::string> printed;
     auto value = parseInspected(text, depthLimit, [&](Json::parse_event_t event, const Json& parsed) {
@@ -127,8 +134,9 @@ std::optional<Json> parseObjectToRewrite(std::string_view text, int depthLimit)
             keys.pop_back();
             break;
         case Json::parse_event_t::key:
+            // Noted, not thrown: a text that is not JSON at all is reported as that.
             if (!keys.back().insert(parsed.get<std::string>()).second)
-                throw WouldChange{};
+                repeated = true;
             break;
         case Json::parse_event_t::value:
             if (parsed.is_number())
@@ -138,12 +146,17 @@ std::optional<Json> parseObjectToRewrite(std::string_view text, int depthLimit)
             break;
         }
     });
-    if (!value || !value->is_object())
-        return std::nullopt;
+    const auto refused = [](RewriteProblem problem) { return RewritableObject{std::nullopt, problem}; };
+    if (!value)
+        return refused(RewriteProblem::notJson);
+    if (!value->is_object())
+        return refused(RewriteProblem::notAnObject);
+    if (repeated)
+        return refused(RewriteProblem::repeatedKey);
     const std::vector<std::string_view> written = numberTokens(text);
     if (!std::equal(written.begin(), written.end(), printed.begin(), printed.end()))
-        return std::nullopt;
-    return value;
+        return refused(RewriteProblem::inexactNumber);
+    return RewritableObject{std::move(value), std::nullopt};
 }
 
 std::string dump(const Json& value)

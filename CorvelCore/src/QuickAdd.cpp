@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <functional>
-#include <map>
 
 namespace corvel {
 
@@ -78,48 +76,61 @@ std::optional<Recurrence> recurrenceFromJson(const Json& json)
 
 namespace {
 
-// A few words each: a scan comparing lengths first costs less than a tree's
-// string comparisons, and every word of every line is looked up.
-using Table = std::vector<std::pair<std::string_view, int>>;
+// A few words each: a scan comparing lengths and first letters costs less
+// than a tree's string comparisons, and every word of every line is looked up.
+template <class Value> struct Entry {
+    std::string_view word;
+    Value value;
+};
 
-// Function-local statics: built once on first use, safely for concurrent callers.
-const Table& weekdayTable()
+template <class Value, std::size_t N>
+std::optional<Value> lookup(const Entry<Value> (&table)[N], std::string_view key)
 {
-    static const Table table{
-        {"sunday", 1},   {"monday", 2}, {"tuesday", 3}, {"wednesday", 4}, {"thursday", 5}, {"friday", 6},
-        {"saturday", 7}, {"sun", 1},    {"mon", 2},     {"tue", 3},       {"tues", 3},     {"wed", 4},
-        {"thu", 5},      {"thur", 5},   {"thurs", 5},   {"fri", 6},       {"sat", 7},
-    };
-    return table;
-}
-
-const Table& monthTable()
-{
-    static const Table table{
-        {"jan", 1}, {"feb", 2}, {"mar", 3}, {"apr", 4},  {"may", 5},  {"jun", 6},
-        {"jul", 7}, {"aug", 8}, {"sep", 9}, {"oct", 10}, {"nov", 11}, {"dec", 12},
-    };
-    return table;
-}
-
-const Table& priorityMarks()
-{
-    static const Table table{
-        {"!!!!", 4}, {"!urgent", 4}, {"p0", 4},                         //
-        {"!!!", 3},  {"!high", 3},   {"!1", 3},   {"p1", 3},            //
-        {"!!", 2},   {"!medium", 2}, {"!med", 2}, {"!2", 2}, {"p2", 2}, //
-        {"!low", 1}, {"!3", 1},      {"p3", 1},
-    };
-    return table;
-}
-
-std::optional<int> lookup(const Table& table, std::string_view key)
-{
+    if (key.empty())
+        return std::nullopt;
     for (const auto& [word, value] : table) {
         if (word.size() == key.size() && word.front() == key.front() && word == key)
             return value;
     }
     return std::nullopt;
+}
+
+constexpr Entry<int> weekdayTable[] = {
+    {"sunday", 1},   {"monday", 2}, {"tuesday", 3}, {"wednesday", 4}, {"thursday", 5}, {"friday", 6},
+    {"saturday", 7}, {"sun", 1},    {"mon", 2},     {"tue", 3},       {"tues", 3},     {"wed", 4},
+    {"thu", 5},      {"thur", 5},   {"thurs", 5},   {"fri", 6},       {"sat", 7},
+};
+
+constexpr Entry<int> monthTable[] = {
+    {"jan", 1}, {"feb", 2}, {"mar", 3}, {"apr", 4},  {"may", 5},  {"jun", 6},
+    {"jul", 7}, {"aug", 8}, {"sep", 9}, {"oct", 10}, {"nov", 11}, {"dec", 12},
+};
+
+constexpr Entry<int> priorityMarks[] = {
+    {"!!!!", 4}, {"!urgent", 4}, {"p0", 4},                         //
+    {"!!!", 3},  {"!high", 3},   {"!1", 3},   {"p1", 3},            //
+    {"!!", 2},   {"!medium", 2}, {"!med", 2}, {"!2", 2}, {"p2", 2}, //
+    {"!low", 1}, {"!3", 1},      {"p3", 1},
+};
+
+// The words after "every".
+constexpr Entry<Recurrence> everyUnits[] = {
+    {"day", Recurrence::daily},
+    {"weekday", Recurrence::weekdays},
+    {"week", Recurrence::weekly},
+    {"month", Recurrence::monthly},
+};
+
+constexpr Entry<Recurrence> repeatWords[] = {
+    {"daily", Recurrence::daily},
+    {"weekly", Recurrence::weekly},
+    {"monthly", Recurrence::monthly},
+    {"weekdays", Recurrence::weekdays},
+};
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
 }
 
 // An optional sign and decimal digits, nothing else. Numbers beyond 64 bits
@@ -129,8 +140,7 @@ std::optional<std::int64_t> integer(std::string_view word)
     std::string_view digits = word;
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
         digits.remove_prefix(1);
-    if (digits.empty() ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit))
         return std::nullopt;
     const std::string_view number = word.front() == '+' ? digits : word;
     std::int64_t value = 0;
@@ -150,7 +160,7 @@ struct ClockTime {
 std::optional<ClockTime> clock(std::string_view word)
 {
     // Every time has an hour in digits.
-    if (std::none_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (std::none_of(word.begin(), word.end(), isDigit))
         return std::nullopt;
     enum class Meridiem { none, am, pm };
     Meridiem meridiem = Meridiem::none;
@@ -162,21 +172,26 @@ std::optional<ClockTime> clock(std::string_view word)
         word.remove_suffix(2);
     }
 
-    std::vector<std::string_view> pieces;
+    // The pieces between colons, empty ones skipped ("5::30" is 5:30).
+    std::array<std::string_view, 2> pieces;
+    std::size_t count = 0;
     std::size_t start = 0;
     while (start <= word.size()) {
         const std::size_t colon = std::min(word.find(':', start), word.size());
-        if (colon > start)
-            pieces.push_back(word.substr(start, colon - start));
+        if (colon > start) {
+            if (count == pieces.size())
+                return std::nullopt;
+            pieces[count++] = word.substr(start, colon - start);
+        }
         start = colon + 1;
     }
-    if (pieces.empty() || pieces.size() > 2)
+    if (count == 0)
         return std::nullopt;
     const auto hour = integer(pieces[0]);
     if (!hour)
         return std::nullopt;
     std::int64_t minute = 0;
-    if (pieces.size() == 2) {
+    if (count == 2) {
         const auto parsed = integer(pieces[1]);
         if (!parsed || *parsed < 0 || *parsed > 59)
             return std::nullopt;
@@ -184,7 +199,7 @@ std::optional<ClockTime> clock(std::string_view word)
     }
 
     if (meridiem == Meridiem::none) {
-        if (pieces.size() != 2 || *hour < 0 || *hour > 23)
+        if (count != 2 || *hour < 0 || *hour > 23)
             return std::nullopt;
         return ClockTime{static_cast<int>(*hour), static_cast<int>(minute)};
     }
@@ -194,40 +209,118 @@ std::optional<ClockTime> clock(std::string_view word)
     return ClockTime{base + (meridiem == Meridiem::pm ? 12 : 0), static_cast<int>(minute)};
 }
 
-std::string normalizedWord(std::string_view token)
+bool asciiOnly(std::string_view text)
 {
-    std::string word = Text::lower(token);
-    const std::size_t first = word.find_first_not_of(",.");
-    if (first == std::string::npos)
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// ASCII's white space is Unicode's there: space and tab to carriage return.
+bool asciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::string_view trimmed(std::string_view text, std::string_view characters)
+{
+    const std::size_t first = text.find_first_not_of(characters);
+    if (first == std::string_view::npos)
         return {};
-    const std::size_t last = word.find_last_not_of(",.");
-    return word.substr(first, last - first + 1);
+    return text.substr(first, text.find_last_not_of(characters) - first + 1);
 }
 
 std::string_view trimSpacesAndTabs(std::string_view text)
 {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return trimmed(text, " \t");
 }
 
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// A little word left at the end of a title once what followed it was read
+// ("pay rent by").
+bool dangling(std::string_view token)
+{
+    static constexpr std::string_view words[] = {"at", "on", "by", "due", "for"};
+    if (!asciiOnly(token))
+        return std::find(std::begin(words), std::end(words), Text::lower(token)) != std::end(words);
+    return std::any_of(std::begin(words), std::end(words), [&](std::string_view word) {
+        return word.size() == token.size() && std::equal(word.begin(), word.end(), token.begin(),
+                                                         [](char a, char b) { return a == asciiLower(b); });
+    });
+}
+
+// One piece of the line between white space, and the word the rules read in it.
+struct Word {
+    std::string_view token; // as typed
+    std::string_view text;  // lower-cased, without commas and periods around it
+    bool plain = true;      // the text is ASCII: one byte, one character
+    bool taken = false;     // a rule has read it
+};
+
+// What a parse works in, kept by each thread from line to line: the task
+// field parses the line again on every keystroke, and a parse then allocates
+// only what it returns.
+struct Scratch {
+    std::vector<std::string> owned; // the tokens of a line with other than ASCII
+    std::string lowered;
+    std::vector<Word> words;
+    std::vector<std::pair<std::size_t, std::size_t>> offsets; // of each word's text in `lowered`
+
+    // Emptied for the next line; what a very long line needed is given back.
+    void reset()
+    {
+        if (lowered.capacity() > 4096 || words.capacity() > 512) {
+            *this = Scratch{};
+            return;
+        }
+        owned.clear();
+        lowered.clear();
+        words.clear();
+        offsets.clear();
+    }
+};
+
 // One parse: the scan over the words, the rules that follow it, the title.
+// Lines are mostly plain ASCII, read here byte by byte without allocating a
+// string per word; a word with other characters goes through the Unicode
+// helpers, which count user-perceived characters.
 class Parser {
 public:
-    Parser(std::string_view text, SysTime now, const Calendar& calendar)
-        : m_text(text), m_now(now), m_calendar(calendar), m_tokens(Text::splitWhitespace(text)),
-          m_taken(m_tokens.size(), false), m_today(calendar.startOfDay(now)),
-          m_todayWeekday(calendar.weekday(m_today))
+    Parser(std::string_view text, SysTime now, const Calendar& calendar, Scratch& scratch)
+        : m_text(text), m_now(now), m_calendar(calendar), m_today(calendar.startOfDay(now)),
+          m_todayWeekday(calendar.weekday(m_today)), m_owned(scratch.owned), m_lowered(scratch.lowered),
+          m_words(scratch.words)
     {
-        m_words.reserve(m_tokens.size());
-        for (const std::string& token : m_tokens)
-            m_words.push_back(normalizedWord(token));
+        scratch.reset();
+        split();
+        // Each word lower-cased and trimmed of commas and periods, one after
+        // the other in one buffer, as offsets until the buffer is complete.
+        for (Word& word : m_words) {
+            const std::size_t from = m_lowered.size();
+            if (asciiOnly(word.token)) {
+                m_lowered.resize(from + word.token.size());
+                std::transform(word.token.begin(), word.token.end(),
+                               m_lowered.begin() + static_cast<std::ptrdiff_t>(from), asciiLower);
+            } else {
+                m_lowered += Text::lower(word.token);
+            }
+            const std::string_view text = trimmed(std::string_view(m_lowered).substr(from), ",.");
+            const std::size_t start =
+                text.empty() ? from : static_cast<std::size_t>(text.data() - m_lowered.data());
+            word.plain = asciiOnly(text);
+            scratch.offsets.emplace_back(start, text.size());
+        }
+        for (std::size_t i = 0; i < m_words.size(); ++i) {
+            const auto [start, size] = scratch.offsets[i];
+            m_words[i].text = std::string_view(m_lowered).substr(start, size);
+        }
     }
 
     QuickTask run()
     {
-        using Rule = bool (Parser::*)(std::size_t, const std::string&);
+        using Rule = bool (Parser::*)(std::size_t, std::string_view);
         // Tried in this order on each word not yet taken; the first that matches acts.
         static constexpr std::array<Rule, 16> rules{
             &Parser::tag,         &Parser::priorityMark, &Parser::every,     &Parser::repeatWord,
@@ -236,16 +329,16 @@ public:
             &Parser::dayAndMonth, &Parser::isoDate,      &Parser::clockWord, &Parser::timeWord,
         };
         for (std::size_t i = 0; i < m_words.size(); ++i) {
-            if (m_taken[i])
+            if (m_words[i].taken || m_words[i].text.empty())
                 continue;
             for (const Rule rule : rules) {
-                if ((this->*rule)(i, m_words[i]))
+                if ((this->*rule)(i, m_words[i].text))
                     break;
             }
         }
         for (std::size_t i = 0; i + 1 < m_words.size(); ++i) {
-            if (m_words[i] == "this" && m_taken[i + 1])
-                m_taken[i] = true;
+            if (m_words[i].text == "this" && m_words[i + 1].taken)
+                m_words[i].taken = true;
         }
         if (m_time) {
             const SysTime base = m_due.value_or(m_today);
@@ -263,25 +356,68 @@ public:
             .due = m_due,
             .hasTime = m_time.has_value(),
             .priority = m_priority,
-            .tags = m_tags,
+            .tags = std::move(m_tags),
             .recurrence = m_recurrence,
         };
     }
 
 private:
-    // The word at k when k is inside the line and not yet taken.
-    const std::string* at(std::size_t k) const
+    // The pieces between runs of white space, as views into the line; a line
+    // with other than ASCII is split by the Unicode rules into strings kept here.
+    void split()
     {
-        return k < m_words.size() && !m_taken[k] ? &m_words[k] : nullptr;
+        if (!asciiOnly(m_text)) {
+            m_owned = Text::splitWhitespace(m_text);
+            for (const std::string& token : m_owned)
+                m_words.push_back(Word{token, {}});
+            return;
+        }
+        std::size_t start = std::string_view::npos;
+        for (std::size_t i = 0; i <= m_text.size(); ++i) {
+            const bool space = i == m_text.size() || asciiSpace(m_text[i]);
+            if (space && start != std::string_view::npos) {
+                m_words.push_back(Word{m_text.substr(start, i - start), {}});
+                start = std::string_view::npos;
+            } else if (!space && start == std::string_view::npos) {
+                start = i;
+            }
+        }
+    }
+
+    // The word at k when k is inside the line and not yet taken.
+    std::optional<std::string_view> at(std::size_t k) const
+    {
+        if (k < m_words.size() && !m_words[k].taken)
+            return m_words[k].text;
+        return std::nullopt;
     }
 
     std::optional<std::int64_t> integerAt(std::size_t k) const
     {
-        const std::string* word = at(k);
+        const auto word = at(k);
         return word ? integer(*word) : std::nullopt;
     }
 
-    void take(std::size_t k) { m_taken[k] = true; }
+    bool wordIs(std::size_t k, std::string_view expected) const
+    {
+        return k < m_words.size() && m_words[k].text == expected;
+    }
+
+    // User-perceived characters of the word at k: its bytes when it is ASCII.
+    std::size_t characters(std::size_t k) const
+    {
+        return m_words[k].plain ? m_words[k].text.size() : Text::graphemeCount(m_words[k].text);
+    }
+
+    // The month the first three characters of the word at k name.
+    std::optional<int> monthOf(std::size_t k) const
+    {
+        if (m_words[k].plain)
+            return lookup(monthTable, m_words[k].text.substr(0, 3));
+        return lookup(monthTable, Text::graphemePrefix(m_words[k].text, 3));
+    }
+
+    void take(std::size_t k) { m_words[k].taken = true; }
 
     std::optional<SysTime> todayPlus(CalendarUnit unit, std::int64_t amount) const
     {
@@ -308,19 +444,19 @@ private:
         return m_calendar.adding(CalendarUnit::year, 1, *date).value_or(*date);
     }
 
-    bool tag(std::size_t i, const std::string& w)
+    bool tag(std::size_t i, std::string_view w)
     {
-        if (!w.starts_with('#') || Text::graphemeCount(w) < 2)
+        if (w.front() != '#' || characters(i) < 2)
             return false;
-        const std::string& token = m_tokens[i];
-        m_tags.push_back(token.substr(Text::graphemePrefix(token, 1).size()));
+        const std::string_view token = m_words[i].token;
+        m_tags.emplace_back(token.substr(Text::graphemePrefix(token, 1).size()));
         take(i);
         return true;
     }
 
-    bool priorityMark(std::size_t i, const std::string& w)
+    bool priorityMark(std::size_t i, std::string_view w)
     {
-        const auto priority = lookup(priorityMarks(), w);
+        const auto priority = lookup(priorityMarks, w);
         if (!priority)
             return false;
         m_priority = *priority;
@@ -328,20 +464,14 @@ private:
         return true;
     }
 
-    bool every(std::size_t i, const std::string& w)
+    bool every(std::size_t i, std::string_view w)
     {
-        const std::string* n = w == "every" ? at(i + 1) : nullptr;
+        const auto n = w == "every" ? at(i + 1) : std::nullopt;
         if (!n)
             return false;
-        static const std::map<std::string, Recurrence, std::less<>> units{
-            {"day", Recurrence::daily},
-            {"weekday", Recurrence::weekdays},
-            {"week", Recurrence::weekly},
-            {"month", Recurrence::monthly},
-        };
-        if (const auto unit = units.find(*n); unit != units.end()) {
-            m_recurrence = unit->second;
-        } else if (const auto day = lookup(weekdayTable(), *n)) {
+        if (const auto unit = lookup(everyUnits, *n)) {
+            m_recurrence = *unit;
+        } else if (const auto day = lookup(weekdayTable, *n)) {
             m_recurrence = Recurrence::weekly;
             m_due = todayPlus(CalendarUnit::day, daysUntil(*day, true));
         } else {
@@ -352,23 +482,17 @@ private:
         return true;
     }
 
-    bool repeatWord(std::size_t i, const std::string& w)
+    bool repeatWord(std::size_t i, std::string_view w)
     {
-        static const std::map<std::string, Recurrence, std::less<>> words{
-            {"daily", Recurrence::daily},
-            {"weekly", Recurrence::weekly},
-            {"monthly", Recurrence::monthly},
-            {"weekdays", Recurrence::weekdays},
-        };
-        const auto found = words.find(w);
-        if (found == words.end())
+        const auto found = lookup(repeatWords, w);
+        if (!found)
             return false;
-        m_recurrence = found->second;
+        m_recurrence = *found;
         take(i);
         return true;
     }
 
-    bool today(std::size_t i, const std::string& w)
+    bool today(std::size_t i, std::string_view w)
     {
         if (w != "today" && w != "tod")
             return false;
@@ -377,11 +501,11 @@ private:
         return true;
     }
 
-    bool shortOffset(std::size_t i, const std::string& w)
+    bool shortOffset(std::size_t i, std::string_view w)
     {
         if (w.size() < 2 || (w.back() != 'd' && w.back() != 'w'))
             return false;
-        const auto count = integer(std::string_view(w).substr(0, w.size() - 1));
+        const auto count = integer(w.substr(0, w.size() - 1));
         if (!count)
             return false;
         m_due = todayPlus(w.back() == 'd' ? CalendarUnit::day : CalendarUnit::week, *count);
@@ -389,7 +513,7 @@ private:
         return true;
     }
 
-    bool tonight(std::size_t i, const std::string& w)
+    bool tonight(std::size_t i, std::string_view w)
     {
         if (w != "tonight")
             return false;
@@ -400,7 +524,7 @@ private:
         return true;
     }
 
-    bool tomorrow(std::size_t i, const std::string& w)
+    bool tomorrow(std::size_t i, std::string_view w)
     {
         if (w != "tomorrow" && w != "tmrw" && w != "tmr" && w != "tom")
             return false;
@@ -409,9 +533,9 @@ private:
         return true;
     }
 
-    bool nextWord(std::size_t i, const std::string& w)
+    bool nextWord(std::size_t i, std::string_view w)
     {
-        const std::string* n = w == "next" ? at(i + 1) : nullptr;
+        const auto n = w == "next" ? at(i + 1) : std::nullopt;
         if (!n)
             return false;
         if (*n == "week") {
@@ -419,7 +543,7 @@ private:
             m_due = todayPlus(CalendarUnit::day, daysUntil(2, false));
         } else if (*n == "month") {
             m_due = todayPlus(CalendarUnit::month, 1);
-        } else if (const auto day = lookup(weekdayTable(), *n)) {
+        } else if (const auto day = lookup(weekdayTable, *n)) {
             m_due = todayPlus(CalendarUnit::day, daysUntil(*day, false));
         } else {
             return false;
@@ -429,24 +553,24 @@ private:
         return true;
     }
 
-    bool weekday(std::size_t i, const std::string& w)
+    bool weekday(std::size_t i, std::string_view w)
     {
-        const auto day = lookup(weekdayTable(), w);
+        const auto day = lookup(weekdayTable, w);
         if (!day)
             return false;
-        if (i > 0 && (m_words[i - 1] == "on" || m_words[i - 1] == "by") && !m_taken[i - 1])
+        if (i > 0 && (m_words[i - 1].text == "on" || m_words[i - 1].text == "by") && !m_words[i - 1].taken)
             take(i - 1);
         m_due = todayPlus(CalendarUnit::day, daysUntil(*day, false));
         take(i);
         return true;
     }
 
-    bool inUnits(std::size_t i, const std::string& w)
+    bool inUnits(std::size_t i, std::string_view w)
     {
         if (w != "in")
             return false;
         const auto count = integerAt(i + 1);
-        const std::string* unitWord = at(i + 2);
+        const auto unitWord = at(i + 2);
         if (!count || !unitWord)
             return false;
         if (unitWord->starts_with("day"))
@@ -463,16 +587,11 @@ private:
         return true;
     }
 
-    static std::optional<int> monthOf(const std::string& word)
+    bool monthAndDay(std::size_t i, std::string_view)
     {
-        return lookup(monthTable(), Text::graphemePrefix(word, 3));
-    }
-
-    bool monthAndDay(std::size_t i, const std::string& w)
-    {
-        if (Text::graphemeCount(w) < 3)
+        if (characters(i) < 3)
             return false;
-        const auto month = monthOf(w);
+        const auto month = monthOf(i);
         const auto day = month ? integerAt(i + 1) : std::nullopt;
         if (!day)
             return false;
@@ -482,11 +601,10 @@ private:
         return true;
     }
 
-    bool dayAndMonth(std::size_t i, const std::string& w)
+    bool dayAndMonth(std::size_t i, std::string_view w)
     {
         const auto day = integer(w);
-        const std::string* next = day ? at(i + 1) : nullptr;
-        const auto month = next ? monthOf(*next) : std::nullopt;
+        const auto month = day && at(i + 1) ? monthOf(i + 1) : std::nullopt;
         if (!month)
             return false;
         m_due = monthDate(*month, *day);
@@ -495,10 +613,15 @@ private:
         return true;
     }
 
-    bool isoDate(std::size_t i, const std::string& w)
+    bool isoDate(std::size_t i, std::string_view w)
     {
-        if (Text::graphemeCount(w) != 10 || Text::graphemePrefix(w, 5) != Text::graphemePrefix(w, 4) + "-")
+        if (m_words[i].plain) {
+            if (w.size() != 10 || w[4] != '-')
+                return false;
+        } else if (Text::graphemeCount(w) != 10 ||
+                   Text::graphemePrefix(w, 5) != Text::graphemePrefix(w, 4) + "-") {
             return false;
+        }
         const auto plain = plainIsoDate(w);
         const auto date = plain ? *plain : m_calendar.parse(w, "yyyy-MM-dd");
         if (!date)
@@ -516,7 +639,7 @@ private:
         const auto digits = [&](std::size_t from, std::size_t count) -> std::optional<int> {
             int value = 0;
             for (std::size_t k = from; k < from + count; ++k) {
-                if (w[k] < '0' || w[k] > '9')
+                if (!isDigit(w[k]))
                     return std::nullopt;
                 value = value * 10 + (w[k] - '0');
             }
@@ -532,19 +655,19 @@ private:
         return m_calendar.date({.year = *year, .month = *month, .day = *day});
     }
 
-    bool clockWord(std::size_t i, const std::string& w)
+    bool clockWord(std::size_t i, std::string_view w)
     {
         const auto time = clock(w);
         if (!time)
             return false;
         m_time = time;
         take(i);
-        if (i > 0 && m_words[i - 1] == "at" && !m_taken[i - 1])
+        if (i > 0 && m_words[i - 1].text == "at" && !m_words[i - 1].taken)
             take(i - 1);
         return true;
     }
 
-    bool timeWord(std::size_t i, const std::string& w)
+    bool timeWord(std::size_t i, std::string_view w)
     {
         if (w == "at") {
             const auto hour = integerAt(i + 1);
@@ -562,7 +685,7 @@ private:
             return true;
         }
         if (w == "morning" || w == "evening") {
-            if (i == 0 || !(m_words[i - 1] == "this" || m_words[i - 1] == "tomorrow" || m_due))
+            if (i == 0 || !(wordIs(i - 1, "this") || wordIs(i - 1, "tomorrow") || m_due))
                 return false;
             m_time = ClockTime{w == "morning" ? 9 : 18, 0};
             take(i);
@@ -573,34 +696,31 @@ private:
 
     std::string title() const
     {
-        std::vector<std::string_view> kept;
-        for (std::size_t i = 0; i < m_tokens.size(); ++i) {
-            if (!m_taken[i])
-                kept.push_back(m_tokens[i]);
-        }
-        static const std::array<std::string_view, 5> dangling{"at", "on", "by", "due", "for"};
-        while (!kept.empty() &&
-               std::find(dangling.begin(), dangling.end(), Text::lower(kept.back())) != dangling.end())
-            kept.pop_back();
+        // Up to the last word kept that is not a dangling little word.
+        std::size_t end = m_words.size();
+        while (end > 0 && (m_words[end - 1].taken || dangling(m_words[end - 1].token)))
+            --end;
         std::string joined;
-        for (const std::string_view token : kept) {
+        for (std::size_t i = 0; i < end; ++i) {
+            if (m_words[i].taken)
+                continue;
             if (!joined.empty())
                 joined += ' ';
-            joined += token;
+            joined += m_words[i].token;
         }
-        const std::string_view trimmed = trimSpacesAndTabs(joined);
-        // A line made only of marks keeps its words as the title.
-        return std::string(trimmed.empty() ? trimSpacesAndTabs(m_text) : trimmed);
+        // A line made only of marks keeps its words as the title. Tokens
+        // hold no white space, so the joined ones need no trimming.
+        return joined.empty() ? std::string(trimSpacesAndTabs(m_text)) : joined;
     }
 
     std::string_view m_text;
     SysTime m_now;
     const Calendar& m_calendar;
-    std::vector<std::string> m_tokens;
-    std::vector<std::string> m_words;
-    std::vector<bool> m_taken;
     SysTime m_today;
     int m_todayWeekday;
+    std::vector<std::string>& m_owned;
+    std::string& m_lowered;
+    std::vector<Word>& m_words;
 
     std::optional<ClockTime> m_time;
     std::optional<SysTime> m_due;
@@ -613,7 +733,8 @@ private:
 
 QuickTask QuickAdd::parse(std::string_view text, SysTime now, const Calendar& calendar)
 {
-    return Parser(text, now, calendar).run();
+    thread_local Scratch scratch;
+    return Parser(text, now, calendar, scratch).run();
 }
 
 } // namespace corvel

@@ -3,9 +3,12 @@
 #include "IcuText.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include <memory>
 
@@ -39,6 +42,18 @@ bool plainAscii(std::string_view text)
 {
     for (const char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80 || c == '\r')
+            return false;
+    }
+    return true;
+}
+
+bool validUtf8(std::string_view text)
+{
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t at = 0; at < length;) {
+        UChar32 c = 0;
+        U8_NEXT(text.data(), at, length, c);
+        if (c < 0)
             return false;
     }
     return true;
@@ -130,6 +145,18 @@ std::string lower(std::string_view text)
                 c = static_cast<char>(c - 'A' + 'a');
         }
         return out;
+    }
+    // Well-formed text is mapped as UTF-8, without a round trip through
+    // UTF-16; invalid bytes are read as U+FFFD first.
+    if (validUtf8(text)) {
+        std::string out;
+        out.reserve(text.size());
+        icu::StringByteSink<std::string> sink(&out);
+        UErrorCode status = U_ZERO_ERROR;
+        icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())),
+                                  sink, nullptr, status);
+        if (U_SUCCESS(status))
+            return out;
     }
     icu::UnicodeString u = toUnicode(text);
     u.toLower(icu::Locale::getRoot());

@@ -113,8 +113,9 @@ bool send(std::string_view bytes, std::string_view path, double timeoutSeconds)
 
 } // namespace UnixSocketClient
 
-UnixSocketServer::UnixSocketServer(std::string path, Handler handler, Limits limits)
-    : m_path(std::move(path)), m_handler(std::move(handler)), m_limits(limits)
+UnixSocketServer::UnixSocketServer(std::string path, Handler handler, Limits limits, Now now)
+    : m_path(std::move(path)), m_handler(std::move(handler)), m_limits(limits),
+      m_now(now ? std::move(now) : Now([] { return Clock::now(); }))
 {}
 
 UnixSocketServer::~UnixSocketServer()
@@ -248,7 +249,7 @@ void UnixSocketServer::serve()
 {
     if (!isRunning())
         return;
-    Clock::time_point now = Clock::now();
+    Clock::time_point now = m_now();
     if (m_pausedUntil && now >= *m_pausedUntil) {
         m_pausedUntil.reset();
         setAccepting(m_clients.size() < m_limits.maxClients);
@@ -273,12 +274,12 @@ void UnixSocketServer::serve()
             finish(fd);
     }
 
-    now = Clock::now();
+    now = m_now();
     for (auto it = m_clients.begin(); it != m_clients.end();) {
         const int fd = it->first;
-        const bool idle = now - it->second.lastActive >= m_limits.idleLimit;
+        const bool due = now >= dueOf(it->second);
         ++it;
-        if (idle)
+        if (due)
             finish(fd);
     }
 }
@@ -304,7 +305,7 @@ void UnixSocketServer::acceptPending(Clock::time_point now)
         event.data.fd = fd;
         if (::epoll_ctl(m_poll.get(), EPOLL_CTL_ADD, fd, &event) != 0)
             continue; // closed unread: nothing else can be done with it
-        m_clients.emplace(fd, Client{std::move(owned), {}, now});
+        m_clients.emplace(fd, Client{std::move(owned), {}, now, now});
     }
     setAccepting(false); // full: the next finished client opens the door again
 }
@@ -331,7 +332,7 @@ bool UnixSocketServer::readClient(Client& client, std::size_t budget)
         const ssize_t n = ::read(client.fd.get(), buffer, room);
         if (n > 0) {
             client.bytes.append(buffer, static_cast<std::size_t>(n));
-            client.lastActive = Clock::now();
+            client.lastActive = m_now();
             taken += static_cast<std::size_t>(n);
             continue;
         }
@@ -362,11 +363,18 @@ std::optional<UnixSocketServer::Clock::time_point> UnixSocketServer::nextDeadlin
 {
     std::optional<Clock::time_point> next = m_pausedUntil;
     for (const auto& [fd, client] : m_clients) {
-        const Clock::time_point due = client.lastActive + m_limits.idleLimit;
+        const Clock::time_point due = dueOf(client);
         if (!next || due < *next)
             next = due;
     }
     return next;
+}
+
+UnixSocketServer::Clock::time_point UnixSocketServer::dueOf(const Client& client) const
+{
+    // A client that sends a byte now and then is never idle: without the
+    // lifetime limit a few of them would hold every place for ever.
+    return std::min(client.lastActive + m_limits.idleLimit, client.opened + m_limits.lifetimeLimit);
 }
 
 ThreadedUnixSocketServer::ThreadedUnixSocketServer(std::string path, UnixSocketServer::Handler handler,
@@ -401,6 +409,7 @@ void ThreadedUnixSocketServer::stop()
     }
     m_server.stop();
     m_wake.reset();
+    m_clientCount = 0;
 }
 
 void ThreadedUnixSocketServer::run()
@@ -419,6 +428,7 @@ void ThreadedUnixSocketServer::run()
         if (fds[1].revents & POLLIN)
             return;
         m_server.serve();
+        m_clientCount = m_server.clientCount();
     }
 }
 

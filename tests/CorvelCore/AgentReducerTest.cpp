@@ -160,6 +160,57 @@ TEST_F(Reducer, OriginAndKind)
     EXPECT_EQ(sessions.at("s1").source, "copilot-cli");
 }
 
+// What read() keeps is all a session can show: a payload of most of a
+// megabyte becomes an event of a few hundred bytes, so the costly part of an
+// event stays wherever it was read.
+TEST(AgentReducerRead, KeepsOnlyWhatASessionShows)
+{
+    using Step = AgentEvent::Step;
+    const std::string huge(900'000, 'w');
+    struct Case {
+        const char* name;
+        json payload;
+        std::optional<Step> step; // nothing: read as no event
+        std::optional<std::string> tool = std::nullopt;
+        std::optional<std::string> detail = std::nullopt;
+        std::optional<std::string> message = std::nullopt;
+        bool asks = false;
+    };
+    const Case cases[] = {
+        {"a long prompt", event("UserPromptSubmit", "s1", {{"prompt", huge}}), Step::promptSubmitted,
+         std::nullopt, std::string(77, 'w') + "..."},
+        {"a long command",
+         event("PreToolUse", "s1", {{"tool_name", "Bash"}, {"tool_input", {{"command", huge}}}}),
+         Step::beforeTool, "Bash", std::string(57, 'w') + "..."},
+        {"a long tool output",
+         event("PostToolUse", "s1",
+               {{"tool_name", "Read"},
+                {"tool_input", {{"file_path", "/p/a.txt"}}},
+                {"tool_response", {{"content", huge}, {"lines", json::array({1, 2, 3})}}}}),
+         Step::afterTool, "Read", "a.txt"},
+        {"a long question",
+         event("Notification", "s1", {{"notification_type", "permission_prompt"}, {"message", huge}}),
+         Step::notification, std::nullopt, std::nullopt, std::string(137, 'w') + "...", true},
+        {"a long closing text", event("Stop", "s1", {{"last_assistant_message", huge}}), Step::stop,
+         std::nullopt, std::nullopt, std::string(137, 'w') + "..."},
+        {"an event no session shows", event("PreCompact", "s1", {{"summary", huge}}), std::nullopt},
+        {"no session", json{{"hook_event_name", "Stop"}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<AgentEvent> read = AgentReducer::read("claude", c.payload, std::nullopt);
+        ASSERT_EQ(read.has_value(), c.step.has_value());
+        if (!read)
+            continue;
+        EXPECT_EQ(read->step, *c.step);
+        EXPECT_EQ(read->sessionID, "s1");
+        EXPECT_EQ(read->tool, c.tool);
+        EXPECT_EQ(read->detail, c.detail);
+        EXPECT_EQ(read->message, c.message);
+        EXPECT_EQ(read->asksForInput, c.asks);
+    }
+}
+
 TEST(AgentReducerHelpers, Clip)
 {
     EXPECT_EQ(AgentReducer::clip(std::nullopt, 10), std::nullopt);

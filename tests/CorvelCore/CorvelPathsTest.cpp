@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <pwd.h>
+#include <unistd.h>
+
 using namespace corvel;
 using test::ScopedEnv;
 
@@ -51,4 +55,47 @@ TEST(CorvelPaths, HookFiles)
     EXPECT_EQ(CorvelPaths::hookFileURL(spec(AgentKind::claude), "/ignored"), "/elsewhere/settings.json");
     EXPECT_EQ(CorvelPaths::hookFileURL(spec(AgentKind::copilotCLI), "/h"), "/h/.copilot/hooks/corvel.json");
     EXPECT_EQ(CorvelPaths::hookFileURL(spec(AgentKind::zed), "/h"), std::nullopt);
+}
+
+TEST(CorvelPaths, HomeFromThePasswdFile)
+{
+    test::TempDir dir;
+    const auto file = dir / "passwd";
+    std::ofstream(file) << "root:x:0:0:root:/root:/bin/bash\n"
+                           "# a comment\n"
+                           "+::::::\n"
+                           "short:x:1001\n"
+                           "emptyhome:x:1002:1002:Nobody::/bin/sh\n"
+                           "me:x:1000:1000:Me Myself,,,:/home/me:/bin/zsh\n"
+                           "tenthousand:x:10000:10000::/home/ten:/bin/sh\n"
+                           "nohell:x:1003:1003::/home/nohell\n"
+                           "last:x:1004:1004::/home/last:/bin/sh";
+    struct Case {
+        const char* name;
+        unsigned uid;
+        std::optional<std::filesystem::path> home;
+    };
+    const Case cases[] = {
+        {"the first line", 0, "/root"},
+        {"after a comment and a NIS line", 1000, "/home/me"},
+        {"a longer id", 10000, "/home/ten"},
+        {"nobody with that id", 1, std::nullopt},
+        {"not the start of 1000 or 10000", 100, std::nullopt},
+        {"a line cut short", 1001, std::nullopt},
+        {"an empty home field", 1002, std::nullopt},
+        {"no shell field", 1003, "/home/nohell"},
+        {"no final line feed", 1004, "/home/last"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CorvelPaths::passwdHome(c.uid, file), c.home) << c.name;
+    EXPECT_EQ(CorvelPaths::passwdHome(0, dir / "missing"), std::nullopt);
+
+    // Without $HOME, the same folder as the system's own look-up.
+    ScopedEnv home("HOME", std::nullopt);
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    if (CorvelPaths::passwdHome(::getuid()))
+        EXPECT_EQ(CorvelPaths::homeDirectory(), entry->pw_dir);
+    else
+        EXPECT_EQ(CorvelPaths::homeDirectory(), "/") << "a user the local file does not list";
 }

@@ -29,46 +29,71 @@ TEST(JsonText, StringMember)
     EXPECT_EQ(JsonText::string(Json::array(), "s"), std::nullopt);
 }
 
+TEST(JsonText, ANulByteIsDamageNotTheEnd)
+{
+    // The reader stops at a NUL as if the text ended there: every reader must refuse it instead.
+    using namespace std::string_literals;
+    const std::string cases[] = {
+        "{\"a\":1}\0"s, "{\"a\":1}\0{\"b\":2}"s, "{\"a\":1}\n\0 trailing notes"s,
+        "\0{\"a\":1}"s, "{\"a\":\"x\0y\"}"s,
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        EXPECT_EQ(JsonText::parse(text), std::nullopt);
+        EXPECT_EQ(JsonText::parseObject(text), std::nullopt);
+        const JsonText::RewritableObject rewrite = JsonText::parseObjectToRewrite(text);
+        EXPECT_EQ(rewrite.object, std::nullopt);
+        EXPECT_EQ(rewrite.problem, JsonText::RewriteProblem::notJson);
+    }
+    EXPECT_EQ(JsonText::parse(R"({"a":"x\u0000y"})"), (Json{{"a", "x\0y"s}})) << "an escaped NUL is text";
+}
+
 TEST(JsonText, RewritableObjects)
 {
+    using Problem = JsonText::RewriteProblem;
     struct Case {
         const char* name;
         const char* text;
-        bool accepted;
+        std::optional<Problem> problem; // nothing: accepted
     };
     const Case cases[] = {
-        {"plain settings", R"({"model": "opus", "hooks": {"Stop": [{"hooks": []}]}})", true},
-        {"a key repeated at the top", R"({"hooks": {}, "hooks": {"Stop": []}})", false},
+        {"plain settings", R"({"model": "opus", "hooks": {"Stop": [{"hooks": []}]}})", std::nullopt},
+        {"a key repeated at the top", R"({"hooks": {}, "hooks": {"Stop": []}})", Problem::repeatedKey},
         {"a key repeated deep in a list",
-         R"({"hooks": {"Stop": [{"hooks": [{"command": "a", "command": "b"}]}]}})", false},
-        {"a key repeated through an escape", R"({"a": 1, "\u0061": 2})", false},
+         R"({"hooks": {"Stop": [{"hooks": [{"command": "a", "command": "b"}]}]}})", Problem::repeatedKey},
+        {"a key repeated through an escape", R"({"a": 1, "\u0061": 2})", Problem::repeatedKey},
         {"the same key in sibling objects", R"({"a": {"x": 1}, "b": {"x": 2}, "c": [{"x": 3}, {"x": 4}]})",
-         true},
-        {"the same key at two depths", R"({"x": {"x": {"x": 1}}})", true},
-        {"a key again after its object closed", R"({"a": {"b": 1}, "b": 2})", true},
+         std::nullopt},
+        {"the same key at two depths", R"({"x": {"x": {"x": 1}}})", std::nullopt},
+        {"a key again after its object closed", R"({"a": {"b": 1}, "b": 2})", std::nullopt},
         {"numbers printed as written",
          R"({"i": 0, "n": -42, "u": 18446744073709551615, "min": -9223372036854775808, "f": 0.1, "w": 1.0,
              "z": -0.0, "e": 1e+22, "t": 5e-324, "l": [1, -2.5, 3]})",
-         true},
-        {"minus zero", R"({"a": -0})", false},
-        {"a trailing zero", R"({"a": 1.50})", false},
-        {"an exponent of a whole number", R"({"a": 1e3})", false},
-        {"a capital exponent", R"({"a": 1E+22})", false},
-        {"an integer beyond 64 bits", R"({"a": 12345678901234567890123})", false},
-        {"below the least 64-bit integer", R"({"a": -9223372036854775809})", false},
-        {"a changed number inside a list", R"({"a": [1, 2, 0.50]})", false},
-        {"number-like text in strings", R"({"-0": "1.50", "b": "1e3 \"-0\" \\", "c": 7})", true},
-        {"a changed number after an escaped backslash", R"({"a": "\\", "b": -0})", false},
-        {"literals", R"({"a": true, "b": false, "c": null})", true},
-        {"not an object", "[1]", false},
-        {"not JSON", R"({"a": )", false},
+         std::nullopt},
+        {"minus zero", R"({"a": -0})", Problem::inexactNumber},
+        {"a trailing zero", R"({"a": 1.50})", Problem::inexactNumber},
+        {"an exponent of a whole number", R"({"a": 1e3})", Problem::inexactNumber},
+        {"a capital exponent", R"({"a": 1E+22})", Problem::inexactNumber},
+        {"an integer beyond 64 bits", R"({"a": 12345678901234567890123})", Problem::inexactNumber},
+        {"below the least 64-bit integer", R"({"a": -9223372036854775809})", Problem::inexactNumber},
+        {"a changed number inside a list", R"({"a": [1, 2, 0.50]})", Problem::inexactNumber},
+        {"number-like text in strings", R"({"-0": "1.50", "b": "1e3 \"-0\" \\", "c": 7})", std::nullopt},
+        {"a changed number after an escaped backslash", R"({"a": "\\", "b": -0})", Problem::inexactNumber},
+        {"literals", R"({"a": true, "b": false, "c": null})", std::nullopt},
+        {"not an object", "[1]", Problem::notAnObject},
+        {"not JSON", R"({"a": )", Problem::notJson},
+        // With several problems, the one to mend first is named.
+        {"a repeated key, then a syntax error", R"({"a": 1, "a": 2, )", Problem::notJson},
+        {"a repeated key and a changed number", R"({"a": 1.50, "a": 2})", Problem::repeatedKey},
+        {"a list holding a repeated key", R"([{"a": 1, "a": 2}])", Problem::notAnObject},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<Json> parsed = JsonText::parseObjectToRewrite(c.text);
-        EXPECT_EQ(parsed.has_value(), c.accepted);
-        if (parsed) {
-            EXPECT_EQ(*parsed, Json::parse(c.text));
+        const JsonText::RewritableObject parsed = JsonText::parseObjectToRewrite(c.text);
+        EXPECT_EQ(parsed.problem, c.problem);
+        EXPECT_EQ(parsed.object.has_value(), !c.problem.has_value());
+        if (parsed.object) {
+            EXPECT_EQ(*parsed.object, Json::parse(c.text));
         }
     }
 

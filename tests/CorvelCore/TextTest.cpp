@@ -37,6 +37,30 @@ TEST(Text, PlainAsciiTakesTheSameRulesAsUnicode)
     EXPECT_EQ(Text::splitWhitespace("\va\fb\x1c c\xC3\xA9"), (std::vector<std::string>{"a", "b\x1c", "c\xC3\xA9"}));
 }
 
+TEST(Text, LowerCaseOfWellFormedAndBrokenText)
+{
+    // Well-formed text is lower-cased as UTF-8 directly, broken text after its
+    // bad bytes became U+FFFD; both must give what full Unicode lower-casing
+    // in the root locale gives.
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* lower;
+    };
+    const Case cases[] = {
+        {"final sigma at a word's end only", "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 \xCE\x9F\xCE\xA3\xCE\x91",
+         "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82 \xCE\xBF\xCF\x83\xCE\xB1"},
+        {"dotted capital I grows a combining dot", "\xC4\xB0stanbul", "i\xCC\x87stanbul"},
+        {"capital sharp s", "\xE1\xBA\x9E" "E", "\xC3\x9F" "e"},
+        {"an emoji with its skin tone is kept", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD OK", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok"},
+        {"a stray byte", "A\xFF" "B", "a\xEF\xBF\xBD" "b"},
+        {"a sequence cut at the end", "\xC3\x89T\xC3", "\xC3\xA9t\xEF\xBF\xBD"},
+        {"an encoded surrogate, byte by byte", "X\xED\xA0\x80Y", "x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDy"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Text::lower(c.text), c.lower) << c.name;
+}
+
 TEST(Text, LastPathComponent)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -353,6 +353,55 @@ TEST(UnixSocket, OpenClientsAreBoundedAndIdleOnesEnd)
         ::close(fd);
 }
 
+TEST(UnixSocket, TricklingClientsEndAtTheirLifetime)
+{
+    // Clients that send one byte every half second are never idle; before the
+    // lifetime limit they held every place for ever and the hook line behind
+    // them never got in. Time is the test's own, moved half a second a step.
+    test::TempDir dir;
+    const auto path = (dir / "t.sock").string();
+    Inbox inbox;
+    UnixSocketServer::Limits limits;
+    limits.maxClients = 3;
+    limits.idleLimit = 1000ms;
+    limits.lifetimeLimit = 2000ms;
+    const UnixSocketServer::Clock::time_point start{};
+    UnixSocketServer::Clock::time_point now = start;
+    UnixSocketServer server(path, inbox.handler(), limits, [&] { return now; });
+    ASSERT_EQ(server.start(), std::nullopt);
+
+    std::vector<int> trickling;
+    for (std::size_t i = 0; i < limits.maxClients; ++i)
+        trickling.push_back(connectTo(path));
+    serveUntil(server, [&] { return server.clientCount() == limits.maxClients; });
+    ASSERT_EQ(server.clientCount(), limits.maxClients);
+    ASSERT_TRUE(UnixSocketClient::send("hook\n", path, 0.4)) << "queued while every place is taken";
+
+    const auto trickle = [&] {
+        for (int fd : trickling)
+            ::send(fd, "x", 1, MSG_NOSIGNAL);
+        // Each byte is in the server's socket once send returns: one turn reads it.
+        server.serve();
+    };
+    for (int step = 0; step < 3; ++step) {
+        trickle();
+        EXPECT_EQ(server.clientCount(), limits.maxClients) << "at " << step * 500 << " ms";
+        EXPECT_EQ(server.nextDeadline(), std::min(now + limits.idleLimit, start + limits.lifetimeLimit))
+            << "the loop is woken for the lifetime too";
+        now += 500ms;
+    }
+    ASSERT_EQ(now, start + 1500ms);
+    EXPECT_EQ(inbox.size(), 0u);
+
+    now += 500ms;
+    trickle();
+    EXPECT_EQ(inbox.waitFor(3, 0ms), (std::vector<std::string>(3, "xxxx"))) << "what they sent is handed on";
+    serveUntil(server, [&] { return inbox.size() == 4; });
+    EXPECT_EQ(inbox.waitFor(4, 0ms).back(), "hook\n") << "the waiting line gets in";
+    for (int fd : trickling)
+        ::close(fd);
+}
+
 TEST(UnixSocket, ALiveServersPathIsNeverTakenOver)
 {
     test::TempDir dir;

@@ -144,6 +144,44 @@ TEST(HookTool, InputThatIsNoObjectSendsNothing)
     EXPECT_EQ(receiver.connections(), 0u);
 }
 
+TEST(HookTool, InputWithANulByteIsRefusedWithAMessage)
+{
+    // Regression: the JSON reader took the NUL for the end of the text, so the
+    // line was sent and the app dropped it later without a word.
+    using namespace std::string_literals;
+    const std::string complaint =
+        "corvel-hook: the hook input holds a NUL byte, so it is not a JSON object and was not sent.\n";
+    struct Case {
+        const char* name;
+        std::string source;
+        std::string input;
+        std::string reply; // as for any input that is no event
+    };
+    const Case cases[] = {
+        {"after the object", "claude", "{\"hook_event_name\":\"Stop\",\"session_id\":\"n\"}\0"s, ""},
+        {"before more text", "claude", "{\"hook_event_name\":\"Stop\",\"session_id\":\"n\"}\0{\"more\":1}"s,
+         ""},
+        {"inside a string", "gemini", "{\"hook_event_name\":\"AfterAgent\",\"session_id\":\"n\0\"}"s, "{}\n"},
+        {"alone", "cursor", "\0"s, "{}\n"},
+    };
+    Receiver receiver;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = runHook({c.source}, c.input, receiver.path());
+        EXPECT_EQ(result.exitStatus, 0) << "a hook never fails the agent";
+        EXPECT_EQ(result.out, c.reply);
+        EXPECT_EQ(result.err, complaint);
+    }
+    // A sound event after them arrives alone: none of the damaged ones was sent.
+    const json after = {{"hook_event_name", "Stop"}, {"session_id", "after"}};
+    const auto sound = runHook({"claude"}, after.dump(), receiver.path());
+    EXPECT_EQ(sound.err, "");
+    const auto messages = receiver.waitFor(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.front().payload, after);
+    EXPECT_EQ(receiver.connections(), 1u);
+}
+
 TEST(HookTool, MissingReceiverStillExitsZeroQuickly)
 {
     test::TempDir dir;

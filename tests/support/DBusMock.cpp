@@ -1,5 +1,7 @@
 #include "DBusMock.h"
 
+#include "Patience.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -23,7 +25,7 @@ QString MockBus::python()
     for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
         QProcess probe;
         probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import dbusmock")});
-        if (probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit &&
+        if (probe.waitForFinished(patienceMs) && probe.exitStatus() == QProcess::NormalExit &&
             probe.exitCode() == 0)
             return candidate;
     }
@@ -41,9 +43,9 @@ MockBus::Service::Service(const MockBus& bus, const QStringList& arguments, cons
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(interpreter, QStringList{QStringLiteral("-m"), QStringLiteral("dbusmock")} + arguments);
-    if (!m_process.waitForStarted(5000))
+    if (!m_process.waitForStarted(patienceMs))
         return;
-    QDeadlineTimer deadline(15000);
+    QDeadlineTimer deadline(patienceMs);
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
         if (bus.hasName(name)) {
             m_ready = true;
@@ -78,7 +80,7 @@ QDBusMessage MockBus::call(const QString& service, const QString& path, const QS
 {
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(arguments);
-    return control().call(message, QDBus::Block, 10000);
+    return control().call(message, QDBus::Block, patienceMs);
 }
 
 QDBusMessage MockBus::setProperty(const QString& service, const QString& path, const QString& interface,

@@ -1,5 +1,7 @@
 #include "PrivateBus.h"
 
+#include "Patience.h"
+
 #include <QUuid>
 
 namespace corvel::test {
@@ -10,10 +12,10 @@ PrivateBus::PrivateBus()
     m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
                            QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
     m_daemon.start();
-    if (!m_daemon.waitForStarted(5000))
+    if (!m_daemon.waitForStarted(patienceMs))
         return;
     while (m_daemon.state() == QProcess::Running && !m_daemon.canReadLine())
-        m_daemon.waitForReadyRead(5000);
+        m_daemon.waitForReadyRead(patienceMs);
     m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
 }
 

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -16,7 +17,8 @@ namespace corvel::test {
 // A web service on 127.0.0.1 in the test's own process: it answers each
 // request with the next queued reply (or the fallback, or one a handler
 // computes) and records every request it got. HTTP/1.1, one request per
-// connection.
+// connection. While it holds, requests wait unanswered until the test
+// answers them (a server that never answers, or answers late).
 class ScriptedServer : public QObject {
 public:
     struct Request {
@@ -54,6 +56,29 @@ public:
     // When set, computes the reply to every request (the queue is not used).
     std::function<Reply(const Request&)> handler;
 
+    // Requests are recorded but not answered until answerHeld().
+    bool holds = false;
+    // Answers the oldest held request whose client is still connected; false when none is.
+    bool answerHeld(Reply reply)
+    {
+        while (!m_held.isEmpty()) {
+            QPointer<QTcpSocket> socket = m_held.takeFirst();
+            if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+                respond(socket, reply);
+                return true;
+            }
+        }
+        return false;
+    }
+    // Held requests whose client is still connected (a client that gave up has closed its end).
+    int openHeld() const
+    {
+        int open = 0;
+        for (const QPointer<QTcpSocket>& socket : m_held)
+            open += socket && socket->state() == QAbstractSocket::ConnectedState;
+        return open;
+    }
+
     const QList<Request>& requests() const { return m_requests; }
     void clear() { m_requests.clear(); }
 
@@ -86,6 +111,10 @@ private:
         request.body = buffer.mid(end + 4, length);
         m_buffers.remove(socket);
         m_requests.append(request);
+        if (holds) {
+            m_held.append(socket);
+            return;
+        }
 
         Reply reply;
         if (handler) {
@@ -96,6 +125,11 @@ private:
         } else {
             reply = fallback;
         }
+        respond(socket, reply);
+    }
+
+    static void respond(QTcpSocket* socket, const Reply& reply)
+    {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
         for (const auto& [name, value] : reply.headers)
             head += name + ": " + value + "\r\n";
@@ -108,6 +142,7 @@ private:
     std::deque<Reply> m_queue;
     QList<Request> m_requests;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    QList<QPointer<QTcpSocket>> m_held;
 };
 
 } // namespace corvel::test

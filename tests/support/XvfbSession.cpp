@@ -1,5 +1,7 @@
 #include "XvfbSession.h"
 
+#include "Patience.h"
+
 #include <xcb/xcb.h>
 
 #include <cerrno>
@@ -49,13 +51,8 @@ void stop(pid_t& pid)
 }
 
 // The window manager announces itself on the root window.
-bool managerAnnounced(const std::string& display)
+bool managerAnnounced(xcb_connection_t* c)
 {
-    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return false;
-    }
     const char* name = "_NET_SUPPORTING_WM_CHECK";
     xcb_intern_atom_reply_t* atom =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
@@ -73,20 +70,14 @@ bool managerAnnounced(const std::string& display)
         std::free(attributes);
     }
     std::free(atom);
-    xcb_disconnect(c);
     return found;
 }
 
 // openbox announces itself before it has finished starting, and a window
 // mapped in that gap can stay unmapped for good: a probe window must be shown
-// by it first.
-bool managerMapsWindows(const std::string& display)
+// by it first, within `wait`.
+bool managerMapsWindows(xcb_connection_t* c, std::chrono::milliseconds wait)
 {
-    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return false;
-    }
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t probe = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -94,7 +85,7 @@ bool managerMapsWindows(const std::string& display)
     xcb_map_window(c, probe);
     xcb_flush(c);
     bool shown = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     while (!shown && std::chrono::steady_clock::now() < deadline) {
         xcb_get_window_attributes_reply_t* a =
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, probe), nullptr);
@@ -105,7 +96,6 @@ bool managerMapsWindows(const std::string& display)
     }
     xcb_destroy_window(c, probe);
     xcb_flush(c);
-    xcb_disconnect(c);
     return shown;
 }
 
@@ -125,6 +115,8 @@ bool XvfbSession::windowManagerAlive() const
 
 XvfbSession::~XvfbSession()
 {
+    if (m_probes)
+        xcb_disconnect(m_probes);
     stop(m_windowManager);
     stop(m_server);
 }
@@ -155,7 +147,7 @@ void XvfbSession::startServer(int width, int height, const std::vector<std::stri
     }
     std::string number;
     pollfd waiting{fds[0], POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + corvel::test::patience;
     while (std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
         if (::poll(&waiting, 1, 100) <= 0)
             continue;
@@ -179,6 +171,17 @@ void XvfbSession::startServer(int width, int height, const std::vector<std::stri
 void XvfbSession::startWindowManager()
 {
     ::setenv("DISPLAY", m_display.c_str(), 1);
+    // The probes' connection stays open for the session's life. openbox may
+    // act on a probe long after it is gone; had its connection closed, the
+    // next client would be given the same window ids, and the first window a
+    // test makes would be moved, framed or unmapped as if it were the probe.
+    m_probes = xcb_connect(m_display.c_str(), nullptr);
+    if (xcb_connection_has_error(m_probes)) {
+        xcb_disconnect(m_probes);
+        m_probes = nullptr;
+        m_problem = "no connection to Xvfb";
+        return;
+    }
     // openbox now and then gives up while it starts on a fresh server; a
     // second try is what a user's session would do too.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -217,12 +220,18 @@ bool XvfbSession::tryWindowManager()
         m_problem = "openbox could not be started";
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // A probe mapped while openbox was still starting is given up for a fresh
+    // one; each is given longer than the one before, as a loaded machine may need.
+    std::chrono::milliseconds probeWait{250};
+    const auto deadline = std::chrono::steady_clock::now() + corvel::test::patience;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (managerAnnounced(m_display) && managerMapsWindows(m_display)) {
-            lastWords();
-            m_problem.clear();
-            return true;
+        if (managerAnnounced(m_probes)) {
+            if (managerMapsWindows(m_probes, probeWait)) {
+                lastWords();
+                m_problem.clear();
+                return true;
+            }
+            probeWait *= 2;
         }
         int status = 0;
         if (::waitpid(m_windowManager, &status, WNOHANG) == m_windowManager) {

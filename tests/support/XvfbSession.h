@@ -4,6 +4,8 @@
 #include <vector>
 #include <sys/types.h>
 
+struct xcb_connection_t;
+
 // A private X server (Xvfb, on a display number it picks itself) with a small
 // window manager (openbox) for tests of window behaviour. Children of the test
 // process, stopped on destruction.
@@ -33,6 +35,7 @@ private:
 
     pid_t m_server = -1;
     pid_t m_windowManager = -1;
+    xcb_connection_t* m_probes = nullptr;
     std::string m_display;
     std::string m_problem;
 };

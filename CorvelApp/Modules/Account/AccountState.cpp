@@ -89,7 +89,10 @@ AccountState::AccountState(Setup setup, QObject* parent)
     m_signInAvailable = m_google->config().has_value();
     m_restoring = true;
     m_needsSignIn = false;
-    restore();
+    // Started from the event loop, so the restore always ends on a later turn
+    // (a read that finished before it was awaited would otherwise end it here,
+    // inside the constructor, before anyone could watch).
+    QMetaObject::invokeMethod(this, [this] { restore(); }, Qt::QueuedConnection);
 }
 
 AccountState::~AccountState()

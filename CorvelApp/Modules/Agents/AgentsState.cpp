@@ -320,7 +320,7 @@ std::optional<QString> AgentsState::startReceiver(const std::string& socketPath)
 {
     stopReceiver();
     auto receiver = std::make_unique<HookReceiver>(
-        socketPath, [this](std::vector<corvel::HookEnvelope::Message> messages) { receive(messages); });
+        socketPath, [this](const std::vector<corvel::AgentEvent>& events) { receiveEvents(events); });
     if (const auto error = receiver->start()) {
         const QString why = HookReceiver::describe(*error, socketPath);
         qCWarning(lcAgents, "Coding-agent events are not received: %s.", qPrintable(why));
@@ -342,10 +342,20 @@ bool AgentsState::receiving() const
 
 void AgentsState::receive(const std::vector<corvel::HookEnvelope::Message>& messages)
 {
-    const TimePoint at = now();
+    std::vector<corvel::AgentEvent> events;
     for (const corvel::HookEnvelope::Message& message : messages) {
+        if (auto event = corvel::AgentReducer::read(message.source, message.payload, message.origin))
+            events.push_back(std::move(*event));
+    }
+    receiveEvents(events);
+}
+
+void AgentsState::receiveEvents(const std::vector<corvel::AgentEvent>& events)
+{
+    const TimePoint at = now();
+    for (const corvel::AgentEvent& event : events) {
         const std::optional<corvel::AgentTransition> transition =
-            corvel::AgentReducer::apply(message.source, message.payload, message.origin, m_store, at);
+            corvel::AgentReducer::fold(event, m_store, at);
         // A session's end changes the sessions without a transition.
         m_changed = true;
         if (transition)

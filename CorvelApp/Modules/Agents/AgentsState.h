@@ -30,8 +30,8 @@ class WindowActivation;
 // The coding agents on this machine: the installed and running ones with
 // their hook connection, the live sessions their hook events describe, and
 // at most one agent alert. Hook events arrive through the hook socket's
-// receiver; each burst is folded into the sessions at once and published
-// once per turn of the event loop. Scans of the installed agents run off the
+// receiver, read off the GUI thread; each burst is folded into the sessions
+// at once and published once per turn of the event loop. Scans of the installed agents run off the
 // GUI thread; hook files are edited through the core's installers. GUI thread only.
 class AgentsState : public QObject {
     Q_OBJECT
@@ -138,6 +138,8 @@ public:
     HookReceiver* receiver() const { return m_receiver.get(); }
     // Folds hook events into the sessions; they are published on the next turn.
     void receive(const std::vector<corvel::HookEnvelope::Message>& messages);
+    // The same with events already read (the receiver reads them off the GUI thread).
+    void receiveEvents(const std::vector<corvel::AgentEvent>& events);
     // Retires quiet sessions now (what the prune timer runs).
     void prune();
     // When the prune timer fires next; nothing while there is nothing to prune.

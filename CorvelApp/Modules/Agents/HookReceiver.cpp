@@ -1,26 +1,18 @@
 #include "Modules/Agents/HookReceiver.h"
 
-#include <QSocketNotifier>
+#include <CorvelCore/HookEnvelope.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <sys/stat.h>
 
-HookReceiver::HookReceiver(std::string path, Messages messages, corvel::UnixSocketLimits limits,
-                           QObject* parent)
-    : QObject(parent), m_messages(std::move(messages)),
+HookReceiver::HookReceiver(std::string path, Events events, corvel::UnixSocketLimits limits, QObject* parent)
+    : QObject(parent), m_events(std::move(events)),
       m_server(
-          std::move(path),
-          [this](std::string bytes) {
-              std::vector<corvel::HookEnvelope::Message> decoded = corvel::HookEnvelope::decode(bytes);
-              if (!decoded.empty() && m_messages)
-                  m_messages(std::move(decoded));
-          },
-          limits)
-{
-    m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, &HookReceiver::serve);
-}
+          std::move(path), [this](std::string bytes) { take(std::move(bytes)); }, limits)
+{}
 
 HookReceiver::~HookReceiver()
 {
@@ -30,36 +22,113 @@ HookReceiver::~HookReceiver()
 std::optional<corvel::UnixSocketServer::StartError> HookReceiver::start()
 {
     stop();
-    if (auto error = m_server.start())
+    {
+        std::lock_guard lock(m_bytesMutex);
+        m_endReading = false;
+    }
+    m_reader = std::thread([this] { readLoop(); });
+    if (auto error = m_server.start()) {
+        stopReading();
         return error;
-    m_notifier = std::make_unique<QSocketNotifier>(m_server.descriptor(), QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &HookReceiver::serve);
+    }
     return std::nullopt;
 }
 
 void HookReceiver::stop()
 {
-    m_notifier.reset();
-    m_deadline.stop();
+    // Ends the serving thread, which serves what is queued on this thread,
+    // then lets the reading thread finish every line before it ends.
     m_server.stop();
-}
-
-void HookReceiver::serve()
-{
-    m_server.serve();
-    armDeadline();
-}
-
-void HookReceiver::armDeadline()
-{
-    const auto due = m_server.nextDeadline();
-    if (!due) {
-        m_deadline.stop();
-        return;
+    stopReading();
+    while (deliver(eventsPerTurn)) {
     }
-    const auto wait =
-        std::chrono::ceil<std::chrono::milliseconds>(*due - corvel::UnixSocketServer::Clock::now());
-    m_deadline.start(std::max<std::chrono::milliseconds>(wait, std::chrono::milliseconds(0)));
+}
+
+void HookReceiver::stopReading()
+{
+    if (!m_reader.joinable())
+        return;
+    {
+        std::lock_guard lock(m_bytesMutex);
+        m_endReading = true;
+    }
+    m_bytesReady.notify_one();
+    m_reader.join();
+}
+
+void HookReceiver::take(std::string bytes)
+{
+    {
+        std::lock_guard lock(m_bytesMutex);
+        m_bytes.push_back(std::move(bytes));
+    }
+    m_bytesReady.notify_one();
+}
+
+void HookReceiver::readLoop()
+{
+    for (;;) {
+        std::string bytes;
+        {
+            std::unique_lock lock(m_bytesMutex);
+            m_bytesReady.wait(lock, [this] { return m_endReading || !m_bytes.empty(); });
+            if (m_bytes.empty())
+                return; // told to end, and nothing is left
+            bytes = std::move(m_bytes.front());
+            m_bytes.pop_front();
+        }
+        post(read(bytes));
+    }
+}
+
+std::vector<corvel::AgentEvent> HookReceiver::read(const std::string& bytes) const
+{
+    std::vector<corvel::AgentEvent> events;
+    for (const corvel::HookEnvelope::Message& message : corvel::HookEnvelope::decode(bytes)) {
+        if (auto event = corvel::AgentReducer::read(message.source, message.payload, message.origin))
+            events.push_back(std::move(*event));
+    }
+    return events;
+}
+
+void HookReceiver::post(std::vector<corvel::AgentEvent> events)
+{
+    if (events.empty())
+        return;
+    std::lock_guard lock(m_eventsMutex);
+    for (corvel::AgentEvent& event : events)
+        m_waiting.push_back(std::move(event));
+    if (!m_turnQueued) {
+        m_turnQueued = true;
+        QMetaObject::invokeMethod(this, &HookReceiver::deliverTurn, Qt::QueuedConnection);
+    }
+}
+
+void HookReceiver::deliverTurn()
+{
+    if (!deliver(eventsPerTurn))
+        return;
+    // More wait: the next turn takes them, so a flood never holds the loop.
+    QMetaObject::invokeMethod(this, &HookReceiver::deliverTurn, Qt::QueuedConnection);
+}
+
+bool HookReceiver::deliver(std::size_t limit)
+{
+    std::vector<corvel::AgentEvent> batch;
+    bool more = false;
+    {
+        std::lock_guard lock(m_eventsMutex);
+        const std::size_t count = std::min(limit, m_waiting.size());
+        batch.assign(std::make_move_iterator(m_waiting.begin()),
+                     std::make_move_iterator(m_waiting.begin() + static_cast<std::ptrdiff_t>(count)));
+        m_waiting.erase(m_waiting.begin(), m_waiting.begin() + static_cast<std::ptrdiff_t>(count));
+        more = !m_waiting.empty();
+        // While more wait, the turn that hands them on is already queued.
+        m_turnQueued = more;
+    }
+    if (!batch.empty() && m_events)
+        m_events(batch);
+    return more;
 }
 
 QString HookReceiver::describe(const corvel::UnixSocketServer::StartError& error, const std::string& path)

@@ -40,6 +40,11 @@ void bindCommands(Features& f, AppLauncher* launcher)
         s.focusRunning = f.focus().phase() != FocusSession::Phase::idle;
         s.focusMinutes = f.focus().focusMinutes();
         s.wakeEnabled = f.voice().wakeEnabled();
+        s.assistantName = f.pembleSettings().name();
+        // The starting routines until the persona keeps the user's own.
+        for (const Routine& routine : Routine::templates())
+            if (routine.isValid())
+                s.routines.push_back({routine.id, routine.name, routine.goal, routine.trigger});
         // The meeting starting soon, else one under way that has a link; only
         // one with a link gives a row.
         const auto now = std::chrono::system_clock::now();
@@ -83,6 +88,13 @@ void bindCommands(Features& f, AppLauncher* launcher)
             focus.startFocus();
     };
     a.connectClaude = [&f] { f.agents().connectClaudeCode(); };
+    a.talk = [&f] { f.voice().talk(); };
+    a.toggleWake = [&f] { f.voice().toggleWake(); };
+    a.runRoutine = [&f](const QUuid& id) {
+        for (const Routine& routine : Routine::templates())
+            if (routine.id == id && routine.isValid())
+                f.voice().runGoal(routine.name, routine.goal, VoiceState::Source::routine);
+    };
     a.startTimer = [&f](double seconds) { f.timer().start(seconds); };
     a.cancelTimer = [&f] {
         f.timer().setEndDate(std::nullopt);

@@ -507,9 +507,11 @@ IntegrationsState& IntegrationsHub::configureDemo(const QList<Connection>& conne
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("quelby-demo-" + newID().toStdString()) / "connections.v1";
     SecretVault::SymmetricKey key{};
-    RAND_bytes(key.data(), int(key.size()));
+    // Without a random key the demonstration keeps no sealed file at all.
+    const bool keyed = RAND_bytes(key.data(), int(key.size())) == 1;
     IntegrationsState::Setup setup;
-    setup.store = std::make_unique<ConnectionStore>(file, [key] { return std::optional(key); });
+    setup.store = std::make_unique<ConnectionStore>(
+        file, [key, keyed] { return keyed ? std::optional(key) : std::nullopt; });
     for (const Connection& connection : connections) {
         if (!setup.store->damaged())
             setup.store->persist(setup.store->connections() + QList<Connection>{connection});

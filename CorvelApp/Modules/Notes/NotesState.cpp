@@ -87,10 +87,11 @@ void from_json(const Json& json, NotesState::Payload& payload)
 
 std::optional<NotesState::Payload> NotesState::readLegacy(const std::string& bytes)
 {
-    const Json json = Json::parse(bytes, nullptr, false);
-    if (json.is_discarded() || !json.is_array())
+    // Through the core's reader: it refuses a NUL byte, which the bare reader takes for the end.
+    const std::optional<Json> json = corvel::JsonText::parse(bytes);
+    if (!json || !json->is_array())
         return std::nullopt;
-    return Payload{lossyNotes(json, DateForm::reference)};
+    return Payload{lossyNotes(*json, DateForm::reference)};
 }
 
 namespace {

@@ -26,11 +26,14 @@ bool contains(const std::vector<TaskRef>& refs, const TaskRef& ref)
 } // namespace
 
 DailyPlanState::DailyPlanState(PlannerStore& planner, TasksState& tasks, FocusSession& focus,
-                               std::unique_ptr<PlanStore> store, Clock clock, CalendarSource calendar, QObject* parent)
+                               std::unique_ptr<PlanStore> store, Clock clock, CalendarSource calendar,
+                               AIClient* ai, QObject* parent)
     : QObject(parent), m_planner(planner), m_tasks(tasks), m_focus(focus), m_store(std::move(store)),
       m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })),
-      m_calendar(calendar ? std::move(calendar) : CalendarSource([] { return corvel::Calendar::current(); }))
+      m_calendar(calendar ? std::move(calendar) : CalendarSource([] { return corvel::Calendar::current(); })),
+      m_ai(ai, m_clock, m_calendar)
 {
+    m_ai.setPlan(this);
     if (m_store) {
         if (std::optional<PlanBook> book = m_store->load())
             m_book = std::move(*book);
@@ -384,6 +387,11 @@ void DailyPlanState::commit(const std::vector<TaskRef>& refs)
 
 void DailyPlanState::cancelPlanning()
 {
+    // The ritual's own jobs end with it: a late answer would pick for a plan no longer being made.
+    if (const std::optional<AIAssistant::Busy>& busy = m_ai.busy();
+        busy && (busy->job == AIAssistant::Job::plan || busy->job == AIAssistant::Job::suggest ||
+                 busy->job == AIAssistant::Job::voice))
+        m_ai.cancel();
     if (voice.cancel)
         voice.cancel();
     if (voice.clear)
@@ -654,9 +662,12 @@ void DailyPlanState::showDemo(const QString& name)
 {
     if (name == QLatin1String("choose")) {
         setMode(Mode::choose);
-    } else if (name == QLatin1String("listening") || name == QLatin1String("confirm")) {
+    } else if (name == QLatin1String("listening")) {
         // The listening and confirming screens belong to planning by voice.
         setMode(Mode::voice);
+    } else if (name == QLatin1String("confirm")) {
+        setMode(Mode::voice);
+        m_ai.loadVoiceDemo(m_clock());
     } else {
         cancelPlanning();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Published.h"
+#include "Modules/AI/AIAssistant.h"
 #include "Modules/Focus/FocusEconomy.h"
 #include "Modules/Integrations/CalendarNext.h"
 #include "Modules/Planner/PlanBook.h"
@@ -17,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class AIClient;
 class FocusSession;
 class PlannerStore;
 class TasksState;
@@ -34,6 +36,7 @@ class DailyPlanState : public QObject {
     QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(Mode mode READ mode WRITE setMode NOTIFY modeChanged FINAL)
     Q_PROPERTY(int pickedCount READ pickedCount NOTIFY pickedChanged FINAL)
+    Q_PROPERTY(AIAssistant* ai READ aiObject CONSTANT FINAL)
 public:
     enum class Mode { none, planning, review, choose, voice };
     Q_ENUM(Mode)
@@ -73,8 +76,9 @@ public:
         std::function<void()> clear;                     // forget what was understood
     };
 
+    // `ai`: the language model the plan's assistant talks to; none: the assistant is switched off.
     DailyPlanState(PlannerStore& planner, TasksState& tasks, FocusSession& focus, std::unique_ptr<PlanStore> store,
-                   Clock clock = {}, CalendarSource calendar = {}, QObject* parent = nullptr);
+                   Clock clock = {}, CalendarSource calendar = {}, AIClient* ai = nullptr, QObject* parent = nullptr);
     ~DailyPlanState() override;
 
     // MARK: state
@@ -89,6 +93,11 @@ public:
     PlannerStore& planner() const { return m_planner; }
     TasksState& tasks() const { return m_tasks; }
     FocusSession& focus() const { return m_focus; }
+    // The AI helper's planning jobs, for the life of the plan.
+    AIAssistant& ai() { return m_ai; }
+    const AIAssistant& ai() const { return m_ai; }
+    corvel::SysTime now() const { return m_clock(); }
+    corvel::Calendar calendar() const { return m_calendar(); }
 
     // Today's meetings (the controller provides them); none until then.
     std::function<QList<CalendarNext::Event>()> meetings = [] { return QList<CalendarNext::Event>(); };
@@ -160,6 +169,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    AIAssistant* aiObject() { return &m_ai; }
     void commit(const std::vector<TaskRef>& refs);
     void save();
     void setBook(PlanBook book);
@@ -180,4 +190,5 @@ private:
     Mode m_mode = Mode::none;
     std::vector<TaskRef> m_picked;
     QSet<TaskRef> m_carry;
+    AIAssistant m_ai;
 };

@@ -259,10 +259,11 @@ std::optional<std::string> PlannerStore::storedPayload(const std::vector<Task>& 
 
 std::optional<PlannerStore::Payload> PlannerStore::readLegacy(const std::string& bytes)
 {
-    const Json json = Json::parse(bytes, nullptr, false);
-    if (json.is_discarded() || !json.is_array())
+    // Through the core's reader: it refuses a NUL byte, which the bare reader takes for the end.
+    const std::optional<Json> json = corvel::JsonText::parse(bytes);
+    if (!json || !json->is_array())
         return std::nullopt;
-    return Payload{lossyTasks(json, DateForm::reference)};
+    return Payload{lossyTasks(*json, DateForm::reference)};
 }
 
 // MARK: - statuses and colours

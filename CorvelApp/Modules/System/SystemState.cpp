@@ -67,7 +67,8 @@ void SystemState::start()
     if (!m_services.audio && !m_services.power && !m_services.wifi && !m_services.bluetooth &&
         !m_services.colorScheme && !m_services.session && !m_services.backlight && !m_services.desktop) {
         m_owned = std::make_unique<Owned>();
-        m_owned->audio = std::make_unique<PulseSoundOutput>();
+        if (!m_sharedAudio)
+            m_owned->audio = std::make_unique<PulseSoundOutput>();
         m_owned->power = std::make_unique<UPowerSource>();
         m_owned->wifi = std::make_unique<NetworkManagerWifi>();
         m_owned->bluetooth = std::make_unique<BlueZRadio>();
@@ -76,6 +77,8 @@ void SystemState::start()
         m_owned->backlight = std::make_unique<SysfsBacklight>(SysfsBacklight::standardFolder(), *m_owned->session);
         m_owned->desktop = std::make_unique<LinuxDesktopActions>();
         m_services = m_owned->services();
+        if (m_sharedAudio)
+            m_services.audio = m_sharedAudio;
     }
     follow();
     refresh();

@@ -79,6 +79,10 @@ public:
     // Follows the services, reads once and refreshes every 1.5 seconds
     // while awake. Once; a second call does nothing.
     void start();
+    // The process's own sound output, used in place of a new one when start()
+    // makes this machine's services: one sound-server connection serves the
+    // whole app. Set before start(); it outlives the state.
+    void shareSoundOutput(SoundOutput* audio) { m_sharedAudio = audio; }
     // Demonstration values on services held in memory; nothing is refreshed.
     void loadDemo();
     // Refreshes are skipped while this says false (the user is away).
@@ -207,6 +211,7 @@ private:
 
     Services m_services;
     std::unique_ptr<Owned> m_owned; // the services this state made itself
+    SoundOutput* m_sharedAudio = nullptr;
     Clock m_clock;
     std::function<bool()> m_awake;
     QTimer m_timer;

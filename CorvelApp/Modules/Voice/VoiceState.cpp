@@ -1,6 +1,225 @@
 #include "Modules/Voice/VoiceState.h"
 
+#include "Base/Defaults.h"
+#include "Base/Logging.h"
 #include "Base/PanelColors.h"
+#include "Base/SoundKit.h"
+#include "Modules/Focus/FocusSession.h"
+#include "Modules/Media/MediaState.h"
+#include "Modules/Notes/NotesState.h"
+#include "Modules/Pemble/PembleSettings.h"
+#include "Modules/System/SystemState.h"
+#include "Modules/Timer/TimerState.h"
+#include "Modules/Voice/Speaker.h"
+#include "Modules/Voice/SpeechListener.h"
+#include "Platform/AppLauncher.h"
+#include "Platform/SilentSpeechOutput.h"
+#include "Platform/SilentSpeechRecognizer.h"
+
+#include <CorvelCore/CommandParser.h>
+
+#include <QLocale>
+#include <QUrlQuery>
+
+#include <cmath>
+#include <cstdio>
+
+using corvel::VoiceIntent;
+
+namespace {
+
+constexpr double levelStep = 0.125;
+
+// The value times 100, halves away from zero.
+int percent(double value)
+{
+    return int(std::lround(value * 100));
+}
+
+// At most `limit` UTF-16 units, without splitting a character.
+QString cutToWholeCharacters(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype end = limit;
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end);
+}
+
+double stepped(const VoiceIntent::Level& level, double current)
+{
+    switch (level.kind) {
+    case VoiceIntent::Level::Kind::set:
+        return std::clamp(level.value, 0.0, 1.0);
+    case VoiceIntent::Level::Kind::up:
+        return std::min(current + levelStep, 1.0);
+    case VoiceIntent::Level::Kind::down:
+        return std::max(current - levelStep, 0.0);
+    }
+    return current;
+}
+
+QString webSearch(const QString& host, const QString& path, const QString& key, const QString& words)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(host);
+    url.setPath(path);
+    QUrlQuery query;
+    query.addQueryItem(key, words);
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+VoiceState::VoiceState(QObject* parent) : VoiceState(Services{}, parent) {}
+
+VoiceState::VoiceState(const Services& services, QObject* parent) : QObject(parent), m_services(services)
+{
+    if (!m_services.delays) {
+        m_ownDelays = std::make_unique<TimerDelays>();
+        m_services.delays = m_ownDelays.get();
+    }
+    if (!m_services.recognizer) {
+        m_ownRecognizer = std::make_unique<SilentSpeechRecognizer>(QStringLiteral("No microphone"));
+        m_services.recognizer = m_ownRecognizer.get();
+    }
+    if (!m_services.output) {
+        m_ownOutput = std::make_unique<SilentSpeechOutput>();
+        m_services.output = m_ownOutput.get();
+    }
+    if (!m_services.defaults) {
+        m_ownDefaults.reset(Defaults::inMemory());
+        m_services.defaults = m_ownDefaults.get();
+    }
+    if (!m_services.settings) {
+        m_ownSettings = std::make_unique<PembleSettings>(*m_services.defaults);
+        m_services.settings = m_ownSettings.get();
+    }
+    m_wakeEnabled = m_services.defaults->boolean(QStringLiteral("voice.wake")).value_or(true);
+    const bool quiet =
+        m_services.quiet || m_services.defaults->boolean(QStringLiteral("voice.quiet")).value_or(false);
+
+    m_listener = std::make_unique<SpeechListener>(*m_services.recognizer, *m_services.delays);
+    PembleSettings* settings = m_services.settings;
+    m_listener->matcher = [settings](const QString& text) -> std::optional<QString> {
+        const auto found = WakeMatcher::match(text, settings->wakeConfig());
+        return found ? std::optional(found->command) : std::nullopt;
+    };
+    m_listener->wakePhrases = [settings] {
+        // Keyphrase thresholds by sensitivity, measured on pocketsphinx's US English
+        // model: 1e-27 still finds the phrase after a trip through the sound server
+        // and turns "hey pebble" away; 1e-30 takes that near miss too.
+        const double threshold = settings->sensitivity() == WakeSensitivity::strict      ? 1e-15
+                                 : settings->sensitivity() == WakeSensitivity::forgiving ? 1e-30
+                                                                                         : 1e-27;
+        const QString name = settings->name().toLower();
+        QList<SpeechRecognizer::WakePhrase> phrases{{QStringLiteral("hey ") + name, threshold}};
+        if (settings->acceptOkay())
+            phrases.push_back({QStringLiteral("okay ") + name, threshold});
+        if (settings->bareName())
+            phrases.push_back({name, threshold});
+        return phrases;
+    };
+    m_listener->onWake = [this] { wakeHeard(); };
+    m_listener->onPartial = [this](const QString& text) { setHeard(text); };
+    m_listener->onFinal = [this](const QString& text) { heardAll(text); };
+    m_listener->onLevel = [this](double value) {
+        if (m_phase == Phase::listening)
+            setLevel(value);
+    };
+
+    m_speaker = std::make_unique<Speaker>(*m_services.output, *settings, quiet);
+    m_speaker->onStart = [this] { setSpeaking(true); };
+    m_speaker->onFinish = [this] {
+        setSpeaking(false);
+        scheduleClose(closeDelay);
+    };
+}
+
+VoiceState::~VoiceState()
+{
+    // The listener and speaker call back into this object: end them first.
+    m_closeTask.reset();
+    m_laterTasks.clear();
+    m_speaker.reset();
+    m_listener.reset();
+}
+
+QDateTime VoiceState::now() const
+{
+    return m_services.now ? m_services.now() : QDateTime::currentDateTime();
+}
+
+void VoiceState::play(int cue)
+{
+    if (m_services.sounds)
+        m_services.sounds->play(SoundKit::Cue(cue));
+}
+
+// Published fields.
+
+void VoiceState::setPhase(Phase phase)
+{
+    if (!assignIfChanged(m_phase, phase))
+        return;
+    Q_EMIT phaseChanged();
+    Q_EMIT colorChanged();
+    Q_EMIT wordChanged();
+}
+
+void VoiceState::setHeard(const QString& text)
+{
+    if (assignIfChanged(m_heard, text))
+        Q_EMIT heardChanged();
+}
+
+void VoiceState::setReply(const QString& text)
+{
+    if (assignIfChanged(m_reply, text))
+        Q_EMIT replyChanged();
+}
+
+void VoiceState::setDoing(const QString& text)
+{
+    if (assignIfChanged(m_doing, text))
+        Q_EMIT doingChanged();
+}
+
+void VoiceState::setAppName(const QString& text)
+{
+    if (assignIfChanged(m_appName, text))
+        Q_EMIT appNameChanged();
+}
+
+void VoiceState::setSteps(const QVariantList& steps)
+{
+    if (assignIfChanged(m_steps, steps))
+        Q_EMIT stepsChanged();
+}
+
+void VoiceState::setLevel(double level)
+{
+    if (assignIfChanged(m_level, level))
+        Q_EMIT levelChanged();
+}
+
+void VoiceState::setSpeaking(bool speaking)
+{
+    if (!assignIfChanged(m_speaking, speaking))
+        return;
+    Q_EMIT speakingChanged();
+    Q_EMIT colorChanged();
+    Q_EMIT wordChanged();
+}
+
+void VoiceState::setProblem(const QString& text)
+{
+    if (assignIfChanged(m_problem, text))
+        Q_EMIT problemChanged();
+}
 
 QColor VoiceState::color() const
 {
@@ -19,4 +238,451 @@ QColor VoiceState::color() const
         break;
     }
     return QColor(52, 211, 153);
+}
+
+QString VoiceState::word() const
+{
+    if (m_speaking)
+        return QStringLiteral("Speaking");
+    switch (m_phase) {
+    case Phase::off:
+    case Phase::listening:
+        return QStringLiteral("Listening");
+    case Phase::thinking:
+        return QStringLiteral("Thinking");
+    case Phase::working:
+        return QStringLiteral("Working");
+    case Phase::done:
+        return QStringLiteral("Done");
+    case Phase::error:
+        return QStringLiteral("Error");
+    }
+    return {};
+}
+
+// The request cycle.
+
+void VoiceState::start()
+{
+    if (m_wakeEnabled && !m_demo && authorized())
+        m_listener->begin(SpeechListener::Mode::wake);
+}
+
+void VoiceState::wakeHeard()
+{
+    qCDebug(lcVoice) << "wake phrase heard";
+    if (signedIn() && !isLocked()) {
+        woke();
+        return;
+    }
+    // Nobody to answer: back to waiting, dropping the request just begun.
+    m_listener->begin(SpeechListener::Mode::wake);
+}
+
+void VoiceState::woke()
+{
+    m_closeTask.reset();
+    setHeard({});
+    setReply({});
+    setDoing({});
+    setAppName({});
+    setSteps({});
+    setLevel(0);
+    setPhase(Phase::listening);
+    if (m_services.settings->chimeOnWake())
+        play(int(SoundKit::Cue::listen));
+}
+
+void VoiceState::heardAll(const QString& text)
+{
+    if (m_phase != Phase::listening) {
+        // The panel closed or the user signed out while the words were on their
+        // way: listening ends instead of being left half open.
+        if (m_phase == Phase::off)
+            close();
+        return;
+    }
+    qCDebug(lcVoice).noquote() << "heard:" << text;
+    setLevel(0);
+    m_listener->stop();
+    if (!signedIn()) {
+        close();
+        return;
+    }
+    if (!text.isEmpty()) {
+        setHeard(text);
+        play(int(SoundKit::Cue::heard));
+        handle(text, Source::voice);
+    } else {
+        play(int(SoundKit::Cue::close));
+        close();
+    }
+}
+
+void VoiceState::talk()
+{
+    if (!signedIn())
+        return;
+    switch (m_phase) {
+    case Phase::thinking:
+    case Phase::working:
+        stop();
+        return;
+    case Phase::listening:
+        m_listener->finishNow();
+        return;
+    case Phase::off:
+    case Phase::done:
+    case Phase::error:
+        beginListening();
+        return;
+    }
+}
+
+void VoiceState::beginListening()
+{
+    if (!signedIn())
+        return;
+    if (!authorized()) {
+        tell(QStringLiteral(
+            "Allow Microphone and Speech Recognition in Quelby, Settings, Permissions, then try again."));
+        return;
+    }
+    m_closeTask.reset();
+    m_speaker->stop();
+    woke();
+    m_listener->begin(SpeechListener::Mode::command);
+}
+
+void VoiceState::handle(const QString& text, Source source)
+{
+    if (!signedIn())
+        return;
+    m_closeTask.reset();
+    setHeard(text);
+    setReply({});
+    setSteps({});
+    if (const auto routine = routineFor(text)) {
+        startGoal(cutToWholeCharacters(routine->goal.trimmed(), 1000), source);
+        return;
+    }
+    if (const auto answer = perform(VoiceIntent::parse(text.toStdString()), text))
+        finish(answer->text, answer->success);
+}
+
+void VoiceState::runGoal(const QString& label, const QString& goal, Source source)
+{
+    if (!signedIn())
+        return;
+    m_closeTask.reset();
+    setHeard(label);
+    setReply({});
+    setSteps({});
+    startGoal(cutToWholeCharacters(goal.trimmed(), 1000), source);
+}
+
+void VoiceState::startGoal(const QString& goal, Source source)
+{
+    if (!agentStarter) {
+        // The agents come with their own feature; until then a goal has nowhere to go.
+        finish(QStringLiteral("I can't do that here yet."), false);
+        return;
+    }
+    setPhase(Phase::thinking);
+    setDoing(QStringLiteral("Thinking"));
+    if (const auto answer = agentStarter(goal, source))
+        finish(*answer, true);
+}
+
+void VoiceState::finish(const QString& reply, bool success)
+{
+    QVariantList steps;
+    for (QVariant step : m_steps) {
+        QVariantMap map = step.toMap();
+        map[QStringLiteral("done")] = true;
+        steps.push_back(map);
+    }
+    setSteps(steps);
+    setReply(reply);
+    m_lastExchange = std::pair(m_heard, m_reply);
+    if (m_services.logAnswers) {
+        std::fprintf(stdout, "PEMBLE %s: %s\n", success ? "done" : "error", reply.toUtf8().constData());
+        std::fflush(stdout);
+    }
+    setPhase(success ? Phase::done : Phase::error);
+    if (success) {
+        Q_EMIT bounce();
+        play(int(SoundKit::Cue::success));
+    } else {
+        Q_EMIT shake();
+    }
+    m_speaker->say(reply);
+    if (m_speaker->quiet())
+        scheduleClose(mutedCloseDelay);
+}
+
+void VoiceState::tell(const QString& text)
+{
+    setProblem(text);
+    setHeard({});
+    setSteps({});
+    finish(text, false);
+}
+
+void VoiceState::scheduleClose(double seconds)
+{
+    if (m_phase != Phase::done && m_phase != Phase::error)
+        return;
+    m_closeTask = m_services.delays->after(seconds, [this] { close(); });
+}
+
+void VoiceState::close()
+{
+    m_closeTask.reset();
+    m_typing = false;
+    Q_EMIT typingChanged();
+    m_controlling = false;
+    Q_EMIT controllingChanged();
+    if (wantsKey)
+        wantsKey(false);
+    setLevel(0);
+    setSpeaking(false);
+    setPhase(Phase::off);
+    if (m_wakeEnabled && !m_demo && authorized())
+        m_listener->begin(SpeechListener::Mode::wake);
+    else
+        m_listener->stop();
+}
+
+void VoiceState::stop()
+{
+    m_speaker->stop();
+    m_listener->stop();
+    Q_EMIT squeeze();
+    close();
+}
+
+void VoiceState::later(double seconds, std::function<void()> action)
+{
+    // Kept only so they end with this object; they run even if the panel closed.
+    std::erase_if(m_laterTasks, [](const auto& task) { return !task; });
+    m_laterTasks.push_back(m_services.delays->after(seconds, std::move(action)));
+}
+
+void VoiceState::toggleWake()
+{
+    setWake(!m_wakeEnabled);
+}
+
+void VoiceState::setWake(bool on)
+{
+    if (on && !authorized()) {
+        setProblem(
+            QStringLiteral("Allow Microphone and Speech Recognition in Quelby, Settings, Permissions, then "
+                           "try again."));
+        return;
+    }
+    m_services.defaults->setBool(QStringLiteral("voice.wake"), on);
+    setProblem({});
+    if (assignIfChanged(m_wakeEnabled, on))
+        Q_EMIT wakeEnabledChanged();
+    if (m_phase != Phase::off)
+        return;
+    if (on && !m_demo)
+        m_listener->begin(SpeechListener::Mode::wake);
+    else
+        m_listener->stop();
+}
+
+bool VoiceState::openableScheme(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                             scheme == QLatin1String("mailto"));
+}
+
+// Dispatch.
+
+std::optional<VoiceState::Answer> VoiceState::perform(const VoiceIntent& intent, const QString& text)
+{
+    using Kind = VoiceIntent::Kind;
+    const QString payload = QString::fromStdString(intent.text);
+    SystemState* system = m_targets.system;
+    MediaState* media = m_targets.media;
+    switch (intent.kind) {
+    case Kind::volume: {
+        if (!system)
+            break;
+        const double level = stepped(intent.level, system->volume());
+        if (system->isMuted())
+            system->toggleMute();
+        system->setVolume(level);
+        return QStringLiteral("Volume is at %1 percent.").arg(percent(level));
+    }
+    case Kind::status:
+        if (!system)
+            break;
+        if (payload == QLatin1String("brightness"))
+            break; // the brightness report comes with the display actions
+        if (system->isMuted())
+            return QStringLiteral("Sound is muted.");
+        return QStringLiteral("Volume is at %1 percent.").arg(percent(system->volume()));
+    case Kind::mute:
+        if (!system)
+            break;
+        if (!system->isMuted())
+            system->toggleMute();
+        return QStringLiteral("Muted.");
+    case Kind::unmute:
+        if (!system)
+            break;
+        if (system->isMuted())
+            system->toggleMute();
+        return QStringLiteral("Sound is back on.");
+    case Kind::note: {
+        if (!m_targets.notes)
+            break;
+        // Only a note that was kept is confirmed.
+        if (!m_targets.notes->add(payload))
+            return Answer{QStringLiteral("What should the note say?"), false};
+        return Answer{QStringLiteral("Saved to your notes.")};
+    }
+    case Kind::focus:
+        if (!m_targets.focus)
+            break;
+        if (intent.start) {
+            if (!m_targets.focus->running())
+                m_targets.focus->startFocus();
+            return QStringLiteral("Focus started: %1 minutes. I'll stay quiet.")
+                .arg(m_targets.focus->focusMinutes());
+        }
+        m_targets.focus->stop();
+        return QStringLiteral("Focus session ended.");
+    case Kind::timer:
+        if (!m_targets.timer)
+            break;
+        m_targets.timer->start(intent.seconds);
+        return QStringLiteral("Timer set for %1.")
+            .arg(QString::fromStdString(corvel::CommandParser::spoken(intent.seconds)));
+    case Kind::cancelTimer:
+        if (!m_targets.timer)
+            break;
+        if (!m_targets.timer->isActive())
+            return QStringLiteral("There's no timer running.");
+        m_targets.timer->cancel();
+        return QStringLiteral("Timer cancelled.");
+    case Kind::web:
+    case Kind::youtube: {
+        const bool web = intent.kind == Kind::web;
+        const QUrl url(web ? webSearch(QStringLiteral("duckduckgo.com"), QStringLiteral("/search"),
+                                       QStringLiteral("q"), payload)
+                           : webSearch(QStringLiteral("www.youtube.com"), QStringLiteral("/results"),
+                                       QStringLiteral("search_query"), payload));
+        if (!m_targets.launcher || !openableScheme(url) || !m_targets.launcher->openUrl(url))
+            return Answer{QStringLiteral("I couldn't open the browser."), false};
+        return web ? QStringLiteral("Here's what the web says about %1.").arg(payload)
+                   : QStringLiteral("Here's %1 on YouTube.").arg(payload);
+    }
+    case Kind::play:
+        if (!media)
+            break;
+        if (!media->isPlaying()) {
+            media->setPlaying(true);
+            media->transport(QStringLiteral("playpause"), 16);
+        }
+        return media->title().isEmpty() ? QStringLiteral("Playing.")
+                                        : QStringLiteral("Playing %1.").arg(media->title());
+    case Kind::pause:
+        if (!media)
+            break;
+        if (media->isPlaying()) {
+            media->setPlaying(false);
+            media->transport(QStringLiteral("playpause"), 16);
+        }
+        return QStringLiteral("Paused.");
+    case Kind::nextTrack:
+        if (!media)
+            break;
+        media->transport(QStringLiteral("next track"), 17);
+        return QStringLiteral("Next song.");
+    case Kind::previousTrack:
+        if (!media)
+            break;
+        media->transport(QStringLiteral("previous track"), 18);
+        return QStringLiteral("Previous song.");
+    case Kind::time:
+        return QStringLiteral("It's %1.")
+            .arg(QLocale(QLocale::English, QLocale::UnitedStates)
+                     .toString(now().time(), QStringLiteral("h:mm AP")));
+    case Kind::date:
+        return QStringLiteral("Today is %1.")
+            .arg(QLocale(QLocale::English, QLocale::UnitedStates)
+                     .toString(now().date(), QStringLiteral("dddd, d MMMM")));
+    case Kind::battery: {
+        if (!system)
+            break;
+        if (!system->hasBattery())
+            return QStringLiteral("This computer has no battery.");
+        const QString state = system->isCharging()  ? QStringLiteral(", and charging")
+                              : system->onACPower() ? QStringLiteral(", on power")
+                                                    : QString();
+        return QStringLiteral("Battery is at %1 percent%2.").arg(system->batteryPercent()).arg(state);
+    }
+    case Kind::nowPlaying:
+        if (!media)
+            break;
+        if (media->title().isEmpty())
+            return QStringLiteral("Nothing is playing right now.");
+        if (media->artist().isEmpty())
+            return QStringLiteral("This is %1.").arg(media->title());
+        return QStringLiteral("This is %1, by %2.").arg(media->title(), media->artist());
+    case Kind::cancel:
+        close();
+        return std::nullopt;
+    case Kind::agent:
+        startGoal(payload.isEmpty() ? text : payload, Source::voice);
+        return std::nullopt;
+    default:
+        break;
+    }
+    // What is not built here yet goes on as a goal, as the parser's fallback does.
+    startGoal(text, Source::voice);
+    return std::nullopt;
+}
+
+void VoiceState::loadDemo(const QString& name)
+{
+    m_demo = true;
+    setHeard(QStringLiteral("Open Notes and write a note saying buy milk"));
+    auto step = [](const char* text, bool done) {
+        return QVariantMap{{QStringLiteral("text"), QString::fromUtf8(text)}, {QStringLiteral("done"), done}};
+    };
+    if (name == QLatin1String("listening")) {
+        setHeard(QStringLiteral("Open Notes and write a note saying"));
+        setLevel(0.6);
+        setPhase(Phase::listening);
+    } else if (name == QLatin1String("working")) {
+        setPhase(Phase::working);
+        setAppName(QStringLiteral("Notes"));
+        setDoing(QStringLiteral("Writing the note"));
+        setSteps(
+            {step("Opening Notes", true), step("Making a new note", true), step("Writing the note", false)});
+    } else if (name == QLatin1String("typing")) {
+        setPhase(Phase::working);
+        setAppName(QStringLiteral("Notes"));
+        setDoing(QStringLiteral("Typing"));
+        m_typing = true;
+        Q_EMIT typingChanged();
+        m_typed = QStringLiteral("Call mom about Sunday lunch");
+        Q_EMIT typedChanged();
+    } else if (name == QLatin1String("thinking")) {
+        setPhase(Phase::thinking);
+        setDoing(QStringLiteral("Thinking"));
+    } else if (name == QLatin1String("error")) {
+        setReply(QStringLiteral("Sorry, I couldn't find Notes on this computer."));
+        setPhase(Phase::error);
+    } else {
+        setReply(QStringLiteral("Your note “buy milk” is saved in Notes."));
+        setPhase(Phase::done);
+    }
 }

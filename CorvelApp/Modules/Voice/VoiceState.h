@@ -1,74 +1,233 @@
 #pragma once
 
+#include "Base/Delays.h"
 #include "Base/Published.h"
+#include "Modules/Pemble/Routine.h"
+
+#include <CorvelCore/VoiceIntent.h>
 
 #include <QColor>
 #include <QObject>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
-// The voice assistant as the panel sees it. The phase and the speaking flag
-// are fields only for now (listening, requests and speech come with the voice
-// feature); the colour follows them.
+class AppLauncher;
+class Defaults;
+class FocusSession;
+class MediaState;
+class NotesState;
+class PembleSettings;
+class PlannerStore;
+class SoundKit;
+class SpeechListener;
+class SpeechOutput;
+class SpeechRecognizer;
+class Speaker;
+class SystemState;
+class TimerState;
+
+// The voice assistant's state machine and the one state every voice view
+// reads: it listens (push-to-talk or the wake phrase), takes the words, tries
+// the routines, else carries out a built-in intent on the other features,
+// shows and speaks the answer and closes a little after it was spoken.
 class VoiceState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Feature states are made by the app.")
-    Q_PROPERTY(Phase phase READ phase WRITE setPhase NOTIFY phaseChanged FINAL)
-    Q_PROPERTY(bool speaking READ speaking WRITE setSpeaking NOTIFY speakingChanged FINAL)
-    Q_PROPERTY(bool wakeEnabled READ wakeEnabled WRITE setWakeEnabled NOTIFY wakeEnabledChanged FINAL)
+    Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged FINAL)
+    Q_PROPERTY(QString heard READ heard NOTIFY heardChanged FINAL)
+    Q_PROPERTY(QString reply READ reply NOTIFY replyChanged FINAL)
+    Q_PROPERTY(QString doing READ doing NOTIFY doingChanged FINAL)
+    Q_PROPERTY(QString appName READ appName NOTIFY appNameChanged FINAL)
+    Q_PROPERTY(QVariantList steps READ steps NOTIFY stepsChanged FINAL)
+    Q_PROPERTY(double level READ level NOTIFY levelChanged FINAL)
+    Q_PROPERTY(bool speaking READ speaking NOTIFY speakingChanged FINAL)
+    Q_PROPERTY(bool wakeEnabled READ wakeEnabled NOTIFY wakeEnabledChanged FINAL)
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged FINAL)
+    Q_PROPERTY(QString typed READ typed NOTIFY typedChanged FINAL)
+    Q_PROPERTY(bool typing READ typing NOTIFY typingChanged FINAL)
+    Q_PROPERTY(bool controlling READ controlling NOTIFY controllingChanged FINAL)
     Q_PROPERTY(QColor color READ color NOTIFY colorChanged FINAL)
+    Q_PROPERTY(QString word READ word NOTIFY wordChanged FINAL)
 public:
     // Anything but off means the assistant is open.
     enum class Phase { off, listening, thinking, working, done, error };
     Q_ENUM(Phase)
+    // Where a request came from (the activity log's sources).
+    enum class Source { voice, typed, routine, schedule, hotkey };
 
-    using QObject::QObject;
+    static constexpr double closeDelay = 1.6;
+    static constexpr double mutedCloseDelay = 4.0;
+
+    // The devices and services the assistant runs on.
+    struct Services {
+        SpeechRecognizer* recognizer = nullptr; // none: a silent one
+        SpeechOutput* output = nullptr;         // none: a silent one
+        Delays* delays = nullptr;               // none: Qt timers
+        Defaults* defaults = nullptr;           // "voice.wake", "voice.quiet"; none: in memory
+        PembleSettings* settings = nullptr;     // none: defaults of its own
+        SoundKit* sounds = nullptr;             // none: no cues
+        bool quiet = false;                     // replies are not spoken, whatever "voice.quiet" says
+        bool logAnswers = false;                // "--say": each answer printed as a line
+        std::function<QDateTime()> now = {};    // none: the system clock
+    };
+
+    // The features a request acts on; each may be missing (the request then
+    // answers that it cannot).
+    struct Targets {
+        SystemState* system = nullptr;
+        TimerState* timer = nullptr;
+        NotesState* notes = nullptr;
+        FocusSession* focus = nullptr;
+        MediaState* media = nullptr;
+        PlannerStore* planner = nullptr;
+        AppLauncher* launcher = nullptr;
+    };
+
+    explicit VoiceState(QObject* parent = nullptr);
+    VoiceState(const Services& services, QObject* parent = nullptr);
+    ~VoiceState() override;
+
+    void setTargets(const Targets& targets) { m_targets = targets; }
+
+    // The persona's answers, installed by the composition root.
+    std::function<bool()> signedIn = [] { return false; };
+    std::function<bool()> isLocked = [] { return false; };
+    // Both the microphone and the recogniser can be used.
+    std::function<bool()> authorized = [] { return false; };
+    std::function<std::optional<Routine>(const QString&)> routineFor = [](const QString&) {
+        return std::optional<Routine>();
+    };
+    // Hands a goal to an agent and answers an immediate reply (none when the
+    // agent answers later through `finish`); none installed: no agent runs here.
+    std::function<std::optional<QString>(const QString& goal, Source source)> agentStarter;
+    // The panel takes (true) or gives back the keyboard.
+    std::function<void(bool)> wantsKey;
+    // The assistant's own activity, as the persona's `busyNow`.
+    bool busy() const { return m_phase != Phase::off; }
 
     Phase phase() const { return m_phase; }
-    void setPhase(Phase phase)
-    {
-        if (!assignIfChanged(m_phase, phase))
-            return;
-        Q_EMIT phaseChanged();
-        Q_EMIT colorChanged();
-    }
-
+    QString heard() const { return m_heard; }
+    QString reply() const { return m_reply; }
+    QString doing() const { return m_doing; }
+    QString appName() const { return m_appName; }
+    QVariantList steps() const { return m_steps; }
+    double level() const { return m_level; }
     bool speaking() const { return m_speaking; }
-    void setSpeaking(bool speaking)
-    {
-        if (!assignIfChanged(m_speaking, speaking))
-            return;
-        Q_EMIT speakingChanged();
-        Q_EMIT colorChanged();
-    }
-
-    // Listening for the wake phrase is switched on.
     bool wakeEnabled() const { return m_wakeEnabled; }
-    void setWakeEnabled(bool enabled)
-    {
-        if (assignIfChanged(m_wakeEnabled, enabled))
-            Q_EMIT wakeEnabledChanged();
-    }
-
-    // The tint of the assistant's state.
+    QString problem() const { return m_problem; }
+    QString typed() const { return m_typed; }
+    bool typing() const { return m_typing; }
+    bool controlling() const { return m_controlling; }
     QColor color() const;
+    QString word() const;
+    bool demo() const { return m_demo; }
 
-    // The assistant asks for the keyboard (true) or gives it back; the panel
-    // controller installs it.
-    std::function<void(bool)> wantsKey;
+    // Starts wake listening when it is switched on and allowed.
+    void start();
+    // Push-to-talk: starts, ends or stops a request by the phase.
+    Q_INVOKABLE void talk();
+    // Runs one finished request.
+    void handle(const QString& text, Source source);
+    // An immediate reply; a refusal (nothing was saved or opened) is no success.
+    struct Answer {
+        Answer(QString text, bool success = true) : text(std::move(text)), success(success) {}
+        QString text;
+        bool success;
+    };
+    // Runs a routine's goal (from the palette, a hot key or a schedule), shown under `label`.
+    void runGoal(const QString& label, const QString& goal, Source source);
+    // Carries out a built-in intent; the immediate reply, or none.
+    std::optional<Answer> perform(const corvel::VoiceIntent& intent, const QString& text);
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void close();
+    void finish(const QString& reply, bool success);
+    // Shows and speaks a problem as a failed answer.
+    void tell(const QString& text);
+    Q_INVOKABLE void toggleWake();
+    void setWake(bool on);
+    // A scripted picture for screenshots: "listening", "working", "thinking",
+    // "typing", "error" or any other word for an answer.
+    void loadDemo(const QString& name);
+
+    SpeechListener& listener() { return *m_listener; }
+    Speaker& speaker() { return *m_speaker; }
+
+    // Opening a link by voice allows only these schemes.
+    static bool openableScheme(const QUrl& url);
 
 Q_SIGNALS:
     void phaseChanged();
+    void heardChanged();
+    void replyChanged();
+    void doingChanged();
+    void appNameChanged();
+    void stepsChanged();
+    void levelChanged();
     void speakingChanged();
     void wakeEnabledChanged();
+    void problemChanged();
+    void typedChanged();
+    void typingChanged();
+    void controllingChanged();
     void colorChanged();
+    void wordChanged();
+    // Panel moments: a success bounce, a failure shake, a stop squeeze.
+    void bounce();
+    void shake();
+    void squeeze();
 
 private:
+    void setPhase(Phase phase);
+    void setHeard(const QString& text);
+    void setReply(const QString& text);
+    void setDoing(const QString& text);
+    void setAppName(const QString& text);
+    void setSteps(const QVariantList& steps);
+    void setLevel(double level);
+    void setSpeaking(bool speaking);
+    void setProblem(const QString& text);
+    void woke();
+    void beginListening();
+    void heardAll(const QString& text);
+    void wakeHeard();
+    void scheduleClose(double seconds);
+    void startGoal(const QString& goal, Source source);
+    void later(double seconds, std::function<void()> action);
+    void play(int cue);
+    QDateTime now() const;
+
+    std::unique_ptr<Delays> m_ownDelays;
+    std::unique_ptr<SpeechRecognizer> m_ownRecognizer;
+    std::unique_ptr<SpeechOutput> m_ownOutput;
+    std::unique_ptr<Defaults> m_ownDefaults;
+    std::unique_ptr<PembleSettings> m_ownSettings;
+    Services m_services;
+    Targets m_targets;
+    std::unique_ptr<SpeechListener> m_listener;
+    std::unique_ptr<Speaker> m_speaker;
+    std::unique_ptr<Delays::Pending> m_closeTask;
+    std::vector<std::unique_ptr<Delays::Pending>> m_laterTasks;
+
     Phase m_phase = Phase::off;
+    QString m_heard;
+    QString m_reply;
+    QString m_doing;
+    QString m_appName;
+    QVariantList m_steps;
+    double m_level = 0;
     bool m_speaking = false;
-    bool m_wakeEnabled = false;
+    bool m_wakeEnabled = true;
+    QString m_problem;
+    QString m_typed;
+    bool m_typing = false;
+    bool m_controlling = false;
+    bool m_demo = false;
+    std::optional<std::pair<QString, QString>> m_lastExchange;
 };
 
 using VoicePhase = VoiceState::Phase;

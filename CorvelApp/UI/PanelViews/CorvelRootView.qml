@@ -402,6 +402,25 @@ Item {
             }
 
             ContentPresence {
+                objectName: "voicePresence"
+                width: content.width
+                height: content.height
+                style: PresenceStyle.Content
+                shown: root.model.kind === PresentationKind.Voice
+                LazyLoader {
+                    id: voiceLoader
+                    anchors.top: parent.top
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: content.width
+                    wanted: root.model.kind === PresentationKind.Voice
+                    sourceComponent: VoiceView { objectName: "voiceView" }
+                }
+                Binding { target: voiceLoader.item; property: "voice"; value: root.model.features.voice; when: voiceLoader.item !== null }
+                Binding { target: voiceLoader.item; property: "notch"; value: root.model.notch; when: voiceLoader.item !== null }
+                Binding { target: voiceLoader.item; property: "width"; value: content.width; when: voiceLoader.item !== null }
+            }
+
+            ContentPresence {
                 objectName: "hubPresence"
                 width: content.width
                 height: content.height

@@ -157,7 +157,8 @@ Item {
                 HelpTip.visible: hovered
                 HelpTip.text: PanelViews.talkHelp()
                 containmentMask: talkCircle
-                // The spoken request comes with the assistant.
+                // Push to talk: starts a spoken request, ends one being heard, stops one at work.
+                onClicked: header.model.features.voice.talk()
                 contentItem: Item {
                     MascotView {
                         objectName: "headerMascot"

@@ -97,6 +97,7 @@ Item {
         model: frame.model
         shelf: frame.features ? frame.features.shelf : null
         clipboard: frame.features ? frame.features.clipboard : null
+        aiClient: frame.features ? frame.features.ai : null
     }
 
     // Made only while it shows: its timeline ticks every second.
@@ -112,6 +113,14 @@ Item {
     Binding { target: focusPage.item; property: "timer"; value: frame.features ? frame.features.timer : null; when: focusPage.item !== null }
     Binding { target: focusPage.item; property: "shield"; value: frame.features ? frame.features.shield : null; when: focusPage.item !== null }
     Binding { target: focusPage.item; property: "width"; value: frame.width; when: focusPage.item !== null }
+    // The Deep pill asks for the main window's Focus section to look the lists over.
+    Connections {
+        target: focusPage.item ? (focusPage.item as FocusPage).parts : null
+        function onFocusSectionWanted() {
+            if (frame.model)
+                frame.model.showMain("focus")
+        }
+    }
 
     HubGroup {
         objectName: "pageEmpty"

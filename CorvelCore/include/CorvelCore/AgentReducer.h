@@ -13,8 +13,30 @@ namespace corvel {
 
 using AgentSessions = std::map<std::string, AgentSession>;
 
+// What the reducer takes of one hook event: the agent's payload brought into
+// the common form and cut down to the short texts a session keeps. It is made
+// without the sessions, so the costly part (reading a payload of up to a
+// megabyte, clipping its texts) can run on any thread.
+struct AgentEvent {
+    enum class Step { sessionStart, sessionEnd, promptSubmitted, beforeTool, afterTool, notification, stop };
+
+    Step step = Step::sessionStart;
+    AgentKind kind = AgentKind::claude;
+    std::string sessionID;             // never empty
+    std::optional<std::string> cwd;    // never empty
+    std::optional<std::string> origin; // never empty
+    std::optional<std::string> tool;   // the tool steps' tool name
+    // The prompt, clipped; for the tool steps what the tool works on.
+    std::optional<std::string> detail;
+    // A notification's text, or the closing text of a stop; clipped.
+    std::optional<std::string> message;
+    bool asksForInput = false; // a notification that waits for the user
+
+    friend bool operator==(const AgentEvent&, const AgentEvent&) = default;
+};
+
 // The pure rule that folds hook events into agent sessions. The caller owns
-// the sessions, passes the time and serialises calls.
+// the sessions, passes the time and serialises calls to fold and apply.
 namespace AgentReducer {
 
 inline constexpr std::array<std::string_view, 4> needsInputTypes{
@@ -22,6 +44,15 @@ inline constexpr std::array<std::string_view, 4> needsInputTypes{
 
 inline constexpr std::size_t maxRecent = 4;
 
+// The event of one hook payload; nothing for an event that changes no session
+// (an unknown name, no session id). Touches no shared state.
+std::optional<AgentEvent> read(std::string_view source, const Json& payload,
+                               const std::optional<std::string>& origin);
+
+// Folds one event into the sessions; the status change it caused, if any.
+std::optional<AgentTransition> fold(const AgentEvent& event, AgentSessions& sessions, SysTime now);
+
+// read and fold in one.
 std::optional<AgentTransition> apply(std::string_view source, const Json& payload,
                                      const std::optional<std::string>& origin, AgentSessions& sessions, SysTime now);
 

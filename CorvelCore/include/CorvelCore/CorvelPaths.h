@@ -9,8 +9,15 @@
 // Shared file locations. Every member reads the environment afresh and creates nothing.
 namespace corvel::CorvelPaths {
 
-// The user's home folder: $HOME, else the password database entry.
+// The user's home folder: $HOME, else the user's line in /etc/passwd, else "/".
 std::filesystem::path homeDirectory();
+
+// The home folder field of `uid`'s line in a passwd(5) file; nothing when the
+// file cannot be read or holds no such line. Read as plain text rather than
+// through getpwuid, which a statically linked program (the hook tool) cannot
+// use without the C library's shared modules.
+std::optional<std::filesystem::path> passwdHome(unsigned uid,
+                                                const std::filesystem::path& file = "/etc/passwd");
 
 // $XDG_DATA_HOME (when absolute) or ~/.local/share, with "Corvel" appended.
 std::filesystem::path supportDirectory();

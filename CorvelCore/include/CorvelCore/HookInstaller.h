@@ -13,8 +13,14 @@
 
 namespace corvel {
 
-// The installers' own refusals; the file is left untouched in both cases.
-enum class HookInstallError { unreadableSettings, foreignFile };
+// The installers' own refusals; the file is left untouched in every case.
+enum class HookInstallError {
+    unreadableSettings, // not JSON, or no object at the top
+    foreignFile,
+    repeatedKey,     // valid JSON, but a rewrite would keep one value of a repeated key
+    inexactNumber,   // valid JSON, but a rewrite would print a number differently
+    unexpectedHooks, // valid JSON, but "hooks" or an event in it is not of the form the tool edits
+};
 
 // The user-facing text of an installer refusal.
 std::string_view description(HookInstallError error);
@@ -63,9 +69,9 @@ const std::vector<std::string>& events();
 std::filesystem::path resolvedPath(const std::filesystem::path& path);
 
 // A missing or blank file reads as an empty object; anything but a JSON object
-// is unreadableSettings, and so is one that saving would change beyond the
-// tool's own entries (see JsonText::parseObjectToRewrite: a repeated key, a
-// number written another way); a read failure is passed on.
+// is unreadableSettings. One that saving would change beyond the tool's own
+// entries (see JsonText::parseObjectToRewrite) is repeatedKey or
+// inexactNumber; a read failure is passed on.
 HookFileContents load(const std::filesystem::path& file);
 
 // Creates the folder, backs the old file up once beside itself (name plus
@@ -89,7 +95,7 @@ bool isInstalledGrouped(const std::filesystem::path& file, const std::vector<std
 // Replaces the tool's handlers under each event by one new group holding
 // `handler` (plus "matcher" when given), appended last. A "hooks" value or an
 // event value of an unexpected type is the user's data: the file is refused
-// as unreadableSettings and left untouched.
+// as unexpectedHooks and left untouched.
 HookResult installGrouped(const std::filesystem::path& file, const std::vector<std::string>& events,
                           const std::optional<std::string>& matcher, const Json& handler);
 
@@ -106,7 +112,7 @@ HookResult removeOwn(const std::filesystem::path& file, const std::function<Json
 
 // Copies `root`'s "hooks" object into `hooks` (empty when absent) for a writer
 // that edits `events`. A "hooks" that is no object, or an event that is no list
-// of objects, is someone else's data the writer must not touch: unreadableSettings.
+// of objects, is someone else's data the writer must not touch: unexpectedHooks.
 HookResult writableHooks(const Json& root, const std::vector<std::string>& events, Json& hooks);
 
 } // namespace HookInstaller

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <sys/un.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -51,6 +52,10 @@ struct UnixSocketLimits {
     std::size_t maxClients = 64;
     // A client that sends nothing for this long ends; what it sent is handed on.
     std::chrono::milliseconds idleLimit{1000};
+    // No client stays open longer than this, however it trickles its bytes:
+    // it ends, and what it sent is handed on. The hook tool writes its one
+    // line at once, so only a client holding a place for others ever meets it.
+    std::chrono::milliseconds lifetimeLimit{2000};
     // Accepting pauses this long when the process is out of descriptors.
     std::chrono::milliseconds backoff{100};
     // stop() serves clients already queued for at most this long.
@@ -68,6 +73,8 @@ class UnixSocketServer {
 public:
     using Handler = std::function<void(std::string bytes)>;
     using Clock = std::chrono::steady_clock;
+    // The time the limits are measured in; Clock::now by default.
+    using Now = std::function<Clock::time_point()>;
 
     struct StartError {
         // errno of the failed call; ENAMETOOLONG for a path that does not fit,
@@ -82,7 +89,7 @@ public:
 
     static constexpr std::size_t readChunk = 16'384;
 
-    UnixSocketServer(std::string path, Handler handler, Limits limits = {});
+    UnixSocketServer(std::string path, Handler handler, Limits limits = {}, Now now = {});
     ~UnixSocketServer();
 
     UnixSocketServer(const UnixSocketServer&) = delete;
@@ -107,11 +114,11 @@ public:
 
     // The descriptor to watch for reading; -1 while stopped.
     int descriptor() const { return m_poll.get(); }
-    // Accepts and reads whatever is ready, without waiting; ends idle clients
-    // and resumes accepting after a pause.
+    // Accepts and reads whatever is ready, without waiting; ends clients that
+    // went idle or outlived their lifetime and resumes accepting after a pause.
     void serve();
-    // When serve() is due even without anything to read: an idle limit or
-    // the end of a pause. Nothing when no client is open and nothing waits.
+    // When serve() is due even without anything to read: an idle or lifetime
+    // limit, or the end of a pause. Nothing when no client is open and nothing waits.
     std::optional<Clock::time_point> nextDeadline() const;
 
     std::size_t clientCount() const { return m_clients.size(); }
@@ -120,8 +127,11 @@ private:
     struct Client {
         UniqueFD fd;
         std::string bytes;
+        Clock::time_point opened;
         Clock::time_point lastActive;
     };
+    // When the client is to be ended even if it keeps sending.
+    Clock::time_point dueOf(const Client& client) const;
 
     void acceptPending(Clock::time_point now);
     // Reads what the client has; true when the client is finished.
@@ -133,6 +143,7 @@ private:
     const std::string m_path;
     const Handler m_handler;
     const Limits m_limits;
+    const Now m_now;
     UniqueFD m_listen;
     UniqueFD m_poll;
     std::map<int, Client> m_clients;
@@ -161,6 +172,8 @@ public:
 
     bool isRunning() const { return m_server.isRunning(); }
     const std::string& path() const { return m_server.path(); }
+    // Clients open on the serving thread as of its last turn; from any thread.
+    std::size_t clientCount() const { return m_clientCount.load(); }
 
 private:
     void run();
@@ -168,6 +181,7 @@ private:
     UnixSocketServer m_server;
     UniqueFD m_wake;
     std::thread m_thread;
+    std::atomic<std::size_t> m_clientCount{0};
 };
 
 } // namespace corvel

@@ -1,7 +1,9 @@
-// The running app signs in and out from its status menu: the app under a
-// private X server and session bus, a tray host there, a stand-in Google on
-// 127.0.0.1 and a headless Chromium as the user's browser (started by the
-// desktop's own xdg-open through $BROWSER).
+// The running app signs in and out from its status menu and its main
+// window's Account section: the app under a private X server and session
+// bus, a tray host there, a stand-in Google on 127.0.0.1 and a headless
+// Chromium as the user's browser (started by the desktop's own xdg-open
+// through $BROWSER).
+#include "Patience.h"
 #include "PrivateBus.h"
 #include "TempDir.h"
 #include "XvfbSession.h"
@@ -10,8 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -22,12 +28,13 @@
 #include <thread>
 
 using namespace std::chrono_literals;
+using corvel::test::patience;
 
 namespace {
 
 XvfbSession* session = nullptr;
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = patience)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -68,7 +75,7 @@ public:
         m_output += QString::fromUtf8(m_process.readAllStandardOutput());
         return m_output;
     }
-    std::optional<QString> waitFor(const QString& pattern, std::chrono::milliseconds timeout = 30s)
+    std::optional<QString> waitFor(const QString& pattern, std::chrono::milliseconds timeout = patience)
     {
         const QRegularExpression wanted(pattern, QRegularExpression::MultilineOption);
         std::optional<QString> found;
@@ -86,6 +93,68 @@ public:
 private:
     QProcess m_process;
     QString m_output;
+};
+
+// The test's own X client: where a window is, what it shows, and clicks.
+class XClient {
+public:
+    XClient() : m_c(xcb_connect(session->display().c_str(), nullptr))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+    }
+    ~XClient() { xcb_disconnect(m_c); }
+
+    std::optional<QRect> placeOf(xcb_window_t window)
+    {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+            xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr), &std::free);
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> corner(
+            xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, m_root, 0, 0),
+                                            nullptr),
+            &std::free);
+        if (!geometry || !corner)
+            return std::nullopt;
+        return QRect(corner->dst_x, corner->dst_y, geometry->width, geometry->height);
+    }
+    // The middle of the first white capsule in `area` of the screen: the
+    // first row with a run of at least `run` white pixels, 20 pixels down.
+    std::optional<QPoint> whiteCapsule(const QRect& area, int run)
+    {
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+            xcb_get_image_reply(m_c,
+                                xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(area.x()),
+                                              int16_t(area.y()), uint16_t(area.width()),
+                                              uint16_t(area.height()), ~0u),
+                                nullptr),
+            &std::free);
+        if (!image || xcb_get_image_data_length(image.get()) < area.width() * area.height() * 4)
+            return std::nullopt;
+        const uint8_t* pixels = xcb_get_image_data(image.get());
+        for (int y = 0; y < area.height(); ++y) {
+            int length = 0;
+            for (int x = 0; x < area.width(); ++x) {
+                const uint8_t* p = pixels + (y * area.width() + x) * 4;
+                length = p[0] > 245 && p[1] > 245 && p[2] > 245 ? length + 1 : 0;
+                if (length >= run)
+                    return area.topLeft() + QPoint(x - run / 2, y + 20);
+            }
+        }
+        return std::nullopt;
+    }
+    void clickAt(const QPoint& at)
+    {
+        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(at.x()),
+                            int16_t(at.y()), 0);
+        xcb_flush(m_c);
+        std::this_thread::sleep_for(100ms);
+        xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+    }
+
+private:
+    xcb_connection_t* m_c;
+    xcb_window_t m_root = 0;
 };
 
 class AccountLive : public ::testing::Test {
@@ -144,7 +213,7 @@ protected:
         QProcess script;
         script.setProcessEnvironment(environment(bus));
         script.start(python(), QStringList{QStringLiteral(CORVEL_STATUS_MENU)} + arguments);
-        script.waitForFinished(20000);
+        script.waitForFinished(corvel::test::patienceMs);
         return QString::fromUtf8(script.readAllStandardOutput()).trimmed();
     }
     std::filesystem::path vault() const { return dir / "data" / "Corvel" / "vault"; }
@@ -163,11 +232,11 @@ TEST_F(AccountLive, SigningInAndOutFromTheStatusMenu)
 
     Child google(python(), {QStringLiteral(CORVEL_FAKE_GOOGLE), QStringLiteral("--mode"), QStringLiteral("approve")},
                  QProcessEnvironment::systemEnvironment());
-    const std::optional<QString> port = google.waitFor(QStringLiteral("^PORT (\\d+)$"), 10s);
+    const std::optional<QString> port = google.waitFor(QStringLiteral("^PORT (\\d+)$"));
     ASSERT_TRUE(port);
 
     Child watcher(python(), {QStringLiteral(CORVEL_SNI_WATCHER)}, environment(bus.address()));
-    ASSERT_TRUE(watcher.waitFor(QStringLiteral("^WATCHING$"), 20s));
+    ASSERT_TRUE(watcher.waitFor(QStringLiteral("^WATCHING$")));
 
     QProcessEnvironment env = environment(bus.address());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -175,27 +244,41 @@ TEST_F(AccountLive, SigningInAndOutFromTheStatusMenu)
     env.insert(QStringLiteral("QUELBY_GOOGLE_OAUTH"), QStringLiteral("http://127.0.0.1:") + *port);
     env.insert(QStringLiteral("BROWSER"), browserScript());
     Child app(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--allow-second")}, env);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL "), 30s)) << "the app did not start";
-    ASSERT_TRUE(watcher.waitFor(QStringLiteral("^REGISTERED"), 30s)) << "no status item";
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL "))) << "the app did not start";
+    ASSERT_TRUE(watcher.waitFor(QStringLiteral("^REGISTERED"))) << "no status item";
 
     EXPECT_FALSE(menu(bus.address(), {QStringLiteral("labels")}).contains(QStringLiteral("Sign out")));
+    // "Account…" opens the main window's Account section, which offers Google's sign-in.
     ASSERT_EQ(menu(bus.address(), {QStringLiteral("click"), QStringLiteral("Account\u2026")}),
               QStringLiteral("CLICKED Account\u2026"));
+    const std::optional<QString> window = app.waitFor(QStringLiteral("^WINDOW id=(\\d+) title=Quelby$"), 20s);
+    ASSERT_TRUE(window) << "the main window opened";
+    XClient x;
+    std::optional<QRect> place;
+    ASSERT_TRUE(
+        eventually([&] { return (place = x.placeOf(window->toUInt())) && place->width() > 300; }, 10s));
+    // The white capsule of "Sign in with Google", right of the sidebar.
+    std::optional<QPoint> button;
+    ASSERT_TRUE(eventually(
+        [&] { return (button = x.whiteCapsule(place->adjusted(220, 0, 0, 0), 120)).has_value(); }, 10s))
+        << "no sign-in button on the Account section";
+    x.clickAt(*button);
     ASSERT_TRUE(google.waitFor(QStringLiteral("^TOKEN authorization_code$"), 60s))
         << "the browser never brought the code back: " << google.output().toStdString();
-    ASSERT_TRUE(google.waitFor(QStringLiteral("^USERINFO$"), 20s));
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(vault() / "account-profile.v1"); }, 20s))
+    ASSERT_TRUE(google.waitFor(QStringLiteral("^USERINFO$")));
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(vault() / "account-profile.v1"); }))
         << "the signed-in account is kept sealed";
     EXPECT_TRUE(std::filesystem::exists(vault() / "account.v1"));
-    ASSERT_TRUE(eventually(
-        [&] { return menu(bus.address(), {QStringLiteral("labels")}).contains(QStringLiteral("Sign out")); }, 10s));
+    ASSERT_TRUE(eventually([&] {
+        return menu(bus.address(), {QStringLiteral("labels")}).contains(QStringLiteral("Sign out"));
+    }));
     // The first sign-in opens the app at login from now on.
     EXPECT_TRUE(std::filesystem::exists(dir / "config" / "autostart" / "com.ferrolin.quelby.desktop"));
 
     ASSERT_EQ(menu(bus.address(), {QStringLiteral("click"), QStringLiteral("Sign out")}),
               QStringLiteral("CLICKED Sign out"));
-    EXPECT_TRUE(google.waitFor(QStringLiteral("^REVOKED 1//"), 20s)) << "the grant is revoked";
-    EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(vault() / "account.v1"); }, 10s));
+    EXPECT_TRUE(google.waitFor(QStringLiteral("^REVOKED 1//"))) << "the grant is revoked";
+    EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(vault() / "account.v1"); }));
     EXPECT_FALSE(std::filesystem::exists(vault() / "account-profile.v1"));
     EXPECT_FALSE(menu(bus.address(), {QStringLiteral("labels")}).contains(QStringLiteral("Sign out")));
 }

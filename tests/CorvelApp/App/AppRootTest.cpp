@@ -5,6 +5,9 @@
 #include "Panel/CorvelController.h"
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
+#include "UI/Main/Window/MainContext.h"
+#include "UI/Main/Window/MainWindowController.h"
+#include "UI/Main/Window/WindowCenter.h"
 
 #include "Process.h"
 #include "TempDir.h"
@@ -132,4 +135,31 @@ TEST(PanelHost, AStartRemovesTheTemporariesOfKilledWriters)
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
     for (const auto& path : kept)
         EXPECT_TRUE(std::filesystem::exists(path)) << path;
+}
+
+TEST(PanelHost, ThePanelsRequestsOpenTheMainWindowOnTheirSection)
+{
+    const auto app = host({"--demo"});
+    WindowCenter& windows = app->windows();
+    EXPECT_FALSE(windows.remembersMainWindow) << "a demonstration keeps no window state";
+    ASSERT_EQ(windows.mainController(), nullptr);
+    const auto section = [&] { return windows.mainContext() ? windows.mainContext()->section() : -1; };
+
+    // The panel's page switcher and the palette's row ask by name.
+    EXPECT_TRUE(app->model().showMain(QStringLiteral("settings")));
+    ASSERT_NE(windows.mainController(), nullptr);
+    ASSERT_NE(windows.mainController()->window(), nullptr) << windows.mainController()->error().toStdString();
+    EXPECT_TRUE(windows.mainController()->window()->isVisible());
+    EXPECT_EQ(section(), MainSection::Settings);
+    app->features().command().actions.customize();
+    EXPECT_EQ(section(), MainSection::Corvel);
+    app->showAccount();
+    EXPECT_EQ(section(), MainSection::Account);
+    // An unknown name opens the window on the section it shows.
+    EXPECT_TRUE(app->model().showMain(QStringLiteral("garden")));
+    EXPECT_EQ(section(), MainSection::Account);
+    // Opening the app again opens its window.
+    windows.mainController()->window()->hide();
+    app->bringToFront();
+    EXPECT_TRUE(windows.mainController()->window()->isVisible());
 }

@@ -5,6 +5,7 @@
 // status item shows in a tray that starts after the app; nothing black shows
 // where the panel draws nothing while it changes shape.
 #include "OutlineSampler.h"
+#include "Patience.h"
 #include "PrivateBus.h"
 #include "TempDir.h"
 #include "XvfbSession.h"
@@ -16,6 +17,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -33,6 +35,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using corvel::test::patience;
 
 XvfbSession* session = nullptr;
 
@@ -73,12 +76,12 @@ public:
     bool terminateAndWait()
     {
         m_process.terminate();
-        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit &&
-               m_process.exitCode() == 0;
+        return m_process.waitForFinished(corvel::test::patienceMs) &&
+               m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
 
     // Waits up to `timeout` for a line matching `pattern` after those already seen by earlier waits.
-    std::optional<QString> waitFor(const QString& pattern, std::chrono::milliseconds timeout = 10s)
+    std::optional<QString> waitFor(const QString& pattern, std::chrono::milliseconds timeout = patience)
     {
         const QRegularExpression wanted(pattern);
         const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -177,6 +180,46 @@ public:
                        reinterpret_cast<const char*>(&message));
         xcb_flush(m_c);
     }
+    xcb_window_t cover() const { return m_window; }
+    // A top-level window whose box holds a point, and whether a press there
+    // would go to it.
+    struct Layer {
+        xcb_window_t window;
+        bool takesInput;
+    };
+    // The top-level windows at (x, y), the highest first. A press goes to the
+    // first whose shape and input shape hold the point; a window manager's
+    // frame counts with the shapes it has copied from its client so far.
+    std::vector<Layer> layersAt(int x, int y)
+    {
+        std::vector<Layer> layers;
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr), &std::free);
+        if (!tree)
+            return layers;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        // The tree lists the children bottom first.
+        for (int i = xcb_query_tree_children_length(tree.get()); i-- > 0;) {
+            const xcb_window_t window = children[i];
+            std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+                xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr),
+                &std::free);
+            std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+                xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr), &std::free);
+            if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+                continue;
+            const int outer = 2 * geometry->border_width;
+            if (x < geometry->x || y < geometry->y || x >= geometry->x + geometry->width + outer ||
+                y >= geometry->y + geometry->height + outer)
+                continue;
+            // Shapes are given from the window's origin, inside its border.
+            const int px = x - geometry->x - geometry->border_width;
+            const int py = y - geometry->y - geometry->border_width;
+            layers.push_back({window, shapeHolds(window, XCB_SHAPE_SK_BOUNDING, px, py) &&
+                                          shapeHolds(window, XCB_SHAPE_SK_INPUT, px, py)});
+        }
+        return layers;
+    }
     int clicksReceived()
     {
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {
@@ -188,6 +231,23 @@ public:
     }
 
 private:
+    // An unshaped window answers with its whole box, border included.
+    bool shapeHolds(xcb_window_t window, xcb_shape_sk_t kind, int x, int y)
+    {
+        std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> shape(
+            xcb_shape_get_rectangles_reply(m_c, xcb_shape_get_rectangles(m_c, window, kind), nullptr),
+            &std::free);
+        if (!shape)
+            return false;
+        const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(shape.get());
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(shape.get()); ++i) {
+            const xcb_rectangle_t& r = rectangles[i];
+            if (x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height)
+                return true;
+        }
+        return false;
+    }
+
     xcb_connection_t* m_c;
     xcb_window_t m_root = 0;
     xcb_window_t m_window = 0;
@@ -206,7 +266,17 @@ protected:
     corvel::test::TempDir dir;
 };
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
+// "window (takes presses), window, ...", the highest first.
+std::string describe(const std::vector<XClient::Layer>& layers)
+{
+    std::string text = layers.empty() ? "no window there" : "";
+    for (const XClient::Layer& layer : layers)
+        text += (text.empty() ? "" : ", ") + std::to_string(layer.window) +
+                (layer.takesInput ? " (takes presses)" : "");
+    return text;
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = patience)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -219,21 +289,35 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
 
 } // namespace
 
-TEST_F(PanelLive, ThePointerOpensAndClosesThePanel)
+TEST_F(PanelLive, AClickOnTheRestingPanelOpensItAndReachesTheWindowBeneath)
 {
     XClient x;
     x.moveTo(756, 600);
     x.coverTop(1512);
-    LiveApp app(dir, {});
+    // Only a click opens the panel here: resting on the notch would open it
+    // after the open delay as well, and the open panel takes clicks itself,
+    // so a slow hand would be a different test.
+    LiveApp app(dir, {QStringLiteral("--click-open")});
     // The screen has no notch: a 190 x 24 one is assumed at the top centre.
-    const std::optional<QString> geometry = app.waitFor(QStringLiteral("^CORVEL "), 20s);
+    const std::optional<QString> geometry = app.waitFor(QStringLiteral("^CORVEL "));
     ASSERT_TRUE(geometry) << "no geometry line";
     EXPECT_EQ(*geometry, QStringLiteral("CORVEL cx=756.0 top=982.0 w=190.0 h=24.0 notch=false"));
-    std::this_thread::sleep_for(500ms);
 
-    // A click on the resting panel goes through to the window beneath.
     x.moveTo(756, 5);
     ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE \\(756\\.0, 977\\.0\\) mode=idle inside=true$")));
+    // The panel is shown over the point and lets presses through to the
+    // window beneath. Its input shape is empty from the start, but the frame
+    // the window manager puts around it takes presses until the manager has
+    // copied that shape onto it, which it does a moment after showing it.
+    std::vector<XClient::Layer> layers;
+    const bool through = eventually([&] {
+        layers = x.layersAt(756, 5);
+        const auto taker =
+            std::find_if(layers.begin(), layers.end(), [](const auto& l) { return l.takesInput; });
+        return taker != layers.end() && taker != layers.begin() && taker->window == x.cover();
+    });
+    ASSERT_TRUE(through) << "a press on the panel would not reach the window beneath " << x.cover() << ": "
+                         << describe(layers);
     const int before = x.clicksReceived();
     x.click();
     ASSERT_TRUE(app.waitFor(QStringLiteral("mode=expanded")))
@@ -244,17 +328,28 @@ TEST_F(PanelLive, ThePointerOpensAndClosesThePanel)
     // Away from the panel it closes after the close delay.
     x.moveTo(756, 700);
     ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE \\(756\\.0, 282\\.0\\) mode=expanded inside=false$")));
-    x.moveTo(757, 700);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("mode=idle inside=false")));
-
-    // Resting on the notch opens it after the open delay, without a click.
-    x.moveTo(756, 6);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("mode=idle inside=true")));
-    std::this_thread::sleep_for(600ms);
-    x.moveTo(757, 6);
-    EXPECT_TRUE(app.waitFor(QStringLiteral("mode=expanded inside=true")));
+    EXPECT_TRUE(app.waitFor(QStringLiteral("mode=idle inside=false")));
 
     EXPECT_EQ(app.count(QStringLiteral("^CORVEL ")), 1) << "the geometry line is printed once";
+}
+
+TEST_F(PanelLive, ThePointerOpensAndClosesThePanel)
+{
+    XClient x;
+    x.moveTo(756, 600);
+    LiveApp app(dir, {});
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL ")));
+
+    // Resting on the notch opens it after the open delay, without a click
+    // (the panel reports the pointer again once its shape has changed).
+    x.moveTo(756, 6);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE \\(756\\.0, 976\\.0\\) mode=idle inside=true$")));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("mode=expanded inside=true")));
+
+    // Away from the panel it closes after the close delay.
+    x.moveTo(756, 700);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE \\(756\\.0, 282\\.0\\) mode=expanded inside=false$")));
+    EXPECT_TRUE(app.waitFor(QStringLiteral("mode=idle inside=false")));
 }
 
 TEST_F(PanelLive, NoBlackShowsWhereThePanelDrawsNothingThroughItsChanges)
@@ -312,9 +407,9 @@ TEST_F(PanelLive, NoBlackShowsWhereThePanelDrawsNothingThroughItsChanges)
 TEST_F(PanelLive, ShiftedDayReachesTheDayClock)
 {
     LiveApp app(dir, {QStringLiteral("--day-offset=1")});
-    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL "), 20s));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL ")));
     const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
-    const std::optional<QString> line = app.waitFor(QStringLiteral("^DAYCLOCK day="), 10s);
+    const std::optional<QString> line = app.waitFor(QStringLiteral("^DAYCLOCK day="));
     ASSERT_TRUE(line);
     EXPECT_EQ(*line, QStringLiteral("DAYCLOCK day=") + tomorrow);
 }
@@ -322,7 +417,7 @@ TEST_F(PanelLive, ShiftedDayReachesTheDayClock)
 TEST_F(PanelLive, TheEndOfTheSessionKeepsTodaysUsage)
 {
     LiveApp app(dir, {});
-    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL "), 20s));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL ")));
     // A user at the machine: fresh input just before the session ends.
     XClient x;
     x.moveTo(40, 500);
@@ -355,7 +450,7 @@ public:
             m_process.waitForFinished(5000);
         }
     }
-    bool started() { return m_process.waitForStarted(10000); }
+    bool started() { return m_process.waitForStarted(corvel::test::patienceMs); }
     // Its standard output so far, and whether it is still running.
     QString output()
     {
@@ -496,12 +591,12 @@ TEST_F(PanelLive, TheStatusItemJoinsAStatusNotifierWatcherThatStartsLater)
     corvel::test::PrivateBus bus;
     ASSERT_FALSE(bus.address().isEmpty()) << "no private session bus";
     LiveApp app(dir, {}, bus.address());
-    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL "), 20s));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL ")));
 
     // The desktop's tray host comes up after the app, as a panel restarted after login does.
     Helper watcher(debianPython(), {QStringLiteral(CORVEL_SNI_WATCHER)}, helperEnvironment(bus.address()));
     ASSERT_TRUE(watcher.started());
-    ASSERT_TRUE(eventually([&] { return watcher.output().contains(QStringLiteral("DONE")); }, 30s))
+    ASSERT_TRUE(eventually([&] { return watcher.output().contains(QStringLiteral("DONE")); }, patience))
         << "the status item never registered with the watcher: " << watcher.output().toStdString();
 
     // Every picture it offers is the mark drawn for that size: as wide as the
@@ -529,7 +624,7 @@ TEST_F(PanelLive, TheStatusItemShowsInAnX11TrayThatStartsLater)
     if (trayer.isEmpty())
         GTEST_SKIP() << "no X11 tray program (Debian's trayer) installed";
     LiveApp app(dir, {});
-    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL "), 20s));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL ")));
 
     Helper tray(trayer,
                 {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
@@ -540,7 +635,8 @@ TEST_F(PanelLive, TheStatusItemShowsInAnX11TrayThatStartsLater)
     ASSERT_TRUE(tray.started());
     ScreenReader screen;
     std::optional<xcb_rectangle_t> slot;
-    ASSERT_TRUE(eventually([&] { return (slot = screen.findInside("trayer", "Quelby")).has_value(); }, 30s))
+    ASSERT_TRUE(
+        eventually([&] { return (slot = screen.findInside("trayer", "Quelby")).has_value(); }, patience))
         << "the status item never docked in the tray";
 
     // The mark fills the slot the tray gives it: most of its width, about half its height.
@@ -552,7 +648,7 @@ TEST_F(PanelLive, TheStatusItemShowsInAnX11TrayThatStartsLater)
             dark = slot ? screen.darkPixels(*slot) : Box{};
             return dark.width() >= side * 8 / 10 && dark.height() >= side * 4 / 10;
         },
-        20s))
+        patience))
         << "slot " << (slot ? slot->width : 0) << "x" << (slot ? slot->height : 0) << ", the mark "
         << dark.width() << "x" << dark.height();
     EXPECT_LE(dark.height(), side * 6 / 10 + 1);
@@ -580,7 +676,7 @@ TEST_F(PanelLive, ABlockedAppIsKeptAwayAndTheBannerSaysWhy)
     env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(session->display()));
     chat.setProcessEnvironment(env);
     chat.start(QStringLiteral(CORVEL_X11_TEST_WINDOW), {QStringLiteral("--class"), QStringLiteral("ChatApp")});
-    ASSERT_TRUE(chat.waitForReadyRead(10000));
+    ASSERT_TRUE(chat.waitForReadyRead(corvel::test::patienceMs));
     const xcb_window_t window = QString::fromUtf8(chat.readLine()).trimmed().section(QLatin1Char(' '), 1).toUInt();
     ASSERT_NE(window, 0u);
 
@@ -596,7 +692,7 @@ TEST_F(PanelLive, ABlockedAppIsKeptAwayAndTheBannerSaysWhy)
             said += chat.readAllStandardOutput();
             return said.contains("ICONIC");
         },
-        30s);
+        patience);
     EXPECT_TRUE(iconic) << "the chat window ends iconic: " << said.toStdString() << " " << chat.readAllStandardError().toStdString();
     EXPECT_TRUE(app.waitFor(QStringLiteral("^ALERT shield \\| Chat is blocked right now \\| Distractions is on\\.$")))
         << "the banner says why";

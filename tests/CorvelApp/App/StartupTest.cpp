@@ -1,5 +1,6 @@
 #include "App/LaunchTrace.h"
 #include "App/SingleInstance.h"
+#include "Patience.h"
 #include "TempDir.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,8 @@
 #include <unistd.h>
 
 using namespace std::chrono_literals;
+using corvel::test::patience;
+using corvel::test::patienceMs;
 
 TEST(LaunchTrace, LinesAndStallLabels)
 {
@@ -158,13 +161,15 @@ TEST(SingleInstance, ActivationSocketAndItsFolderArePrivate)
 
 namespace {
 
-// A real copy of the app in its own support and runtime folders.
+// A real copy of the app in its own support, settings and runtime folders
+// (the user's settings are shared with whatever else runs meanwhile).
 class AppRun {
 public:
     explicit AppRun(const corvel::test::TempDir& dir)
     {
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((dir / "data").string()));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((dir / "config").string()));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((dir / "run").string()));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("CORVEL_DEBUG"), QStringLiteral("1"));
@@ -177,14 +182,15 @@ public:
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(m_env);
         p->start(QStringLiteral(CORVEL_APP_PATH), args);
-        EXPECT_TRUE(p->waitForStarted(5000));
+        EXPECT_TRUE(p->waitForStarted(patienceMs));
         return p;
     }
 
     // True once some process holds the instance lock.
     bool waitUntilLocked() const
     {
-        for (int i = 0; i < 250; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        do {
             const int fd = ::open(m_lock.c_str(), O_RDWR | O_CLOEXEC);
             if (fd >= 0) {
                 const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
@@ -193,7 +199,7 @@ public:
                     return true;
             }
             std::this_thread::sleep_for(20ms);
-        }
+        } while (std::chrono::steady_clock::now() < deadline);
         return false;
     }
 
@@ -201,6 +207,19 @@ private:
     QProcessEnvironment m_env;
     std::filesystem::path m_lock;
 };
+
+// Reads `p`'s standard output into `seen` until it holds `text` or the patience runs out.
+bool waitForOutput(QProcess& p, QByteArray& seen, const QByteArray& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!seen.contains(text) && std::chrono::steady_clock::now() < deadline &&
+           p.state() == QProcess::Running) {
+        p.waitForReadyRead(50);
+        seen += p.readAllStandardOutput();
+    }
+    seen += p.readAllStandardOutput();
+    return seen.contains(text);
+}
 
 void stop(QProcess& p)
 {
@@ -219,21 +238,17 @@ TEST(SingleInstance, SecondLaunchActivatesTheFirstAndExits)
     AppRun app(dir);
     auto first = app.start();
     ASSERT_TRUE(app.waitUntilLocked());
-    // Give the first copy time to open its activation socket.
-    std::this_thread::sleep_for(300ms);
+    // The first copy opens its activation socket before it reports its geometry.
+    QByteArray said;
+    ASSERT_TRUE(waitForOutput(*first, said, "CORVEL ")) << said.toStdString();
 
     auto second = app.start();
-    ASSERT_TRUE(second->waitForFinished(5000));
+    ASSERT_TRUE(second->waitForFinished(patienceMs));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
 
     // The first copy was asked to come to the front and is still running.
-    bool activated = false;
-    for (int i = 0; i < 100 && !activated; ++i) {
-        first->waitForReadyRead(50);
-        activated = first->readAllStandardOutput().contains("ACTIVATE");
-    }
-    EXPECT_TRUE(activated);
+    EXPECT_TRUE(waitForOutput(*first, said, "ACTIVATE")) << said.toStdString();
     EXPECT_EQ(first->state(), QProcess::Running);
 
     // A skip flag lets another copy run beside it.
@@ -260,7 +275,7 @@ TEST(MaintenanceOptions, CheckPermissionsPrintsOneLineAndExits)
     corvel::test::TempDir dir;
     AppRun app(dir);
     auto run = app.start({QStringLiteral("--allow-second"), QStringLiteral("--check-permissions")});
-    ASSERT_TRUE(run->waitForFinished(10000));
+    ASSERT_TRUE(run->waitForFinished(patienceMs));
     EXPECT_EQ(run->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run->exitCode(), 0);
     const QStringList lines = QString::fromUtf8(run->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -285,7 +300,7 @@ TEST(ConnectClaude, InstallsTheHooksAndReportsOneLine)
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--connect-claude")});
-        EXPECT_TRUE(p.waitForFinished(15000));
+        EXPECT_TRUE(p.waitForFinished(patienceMs));
         return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()));
     };
     const auto read = [&] {
@@ -308,4 +323,15 @@ TEST(ConnectClaude, InstallsTheHooksAndReportsOneLine)
     EXPECT_EQ(failedOut, QStringLiteral("CONNECT failed(\"settings.json is not valid JSON, so it was left untouched.\")\n"));
     EXPECT_EQ(failedCode, 1);
     EXPECT_EQ(read(), "{ \"theme\": ");
+
+    // A valid file that could not be written back as it is says so, not that it is invalid.
+    const std::string repeated = R"({"theme": "dark", "theme": "light"})";
+    std::ofstream(settings) << repeated;
+    const auto [repeatedCode, repeatedOut] = run();
+    EXPECT_EQ(repeatedOut,
+              QStringLiteral("CONNECT failed(\"settings.json repeats a key within one object, and "
+                             "rewriting it would keep only one of the values, so it was left "
+                             "untouched.\")\n"));
+    EXPECT_EQ(repeatedCode, 1);
+    EXPECT_EQ(read(), repeated);
 }

@@ -89,22 +89,34 @@ TEST(Defaults, SavesSoonAfterAChange)
 
 TEST(Defaults, DamagedFileIsSetAsideNotOverwritten)
 {
-    corvel::test::TempDir dir;
-    const auto file = dir / "defaults.json";
-    std::ofstream(file) << "{ not json";
-    Defaults d(file);
-    EXPECT_FALSE(d.lastError().isEmpty());
-    EXPECT_FALSE(d.contains(QStringLiteral("anything")));
-    int asides = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        if (entry.path().filename().string().starts_with("defaults.json.damaged-")) {
-            ++asides;
-            std::ifstream in(entry.path());
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            EXPECT_EQ(text, "{ not json");
+    using namespace std::string_literals;
+    const std::pair<const char*, std::string> cases[] = {
+        {"not JSON", "{ not json"},
+        // Regression: read as {"x": true}, and the next save dropped what followed the NUL.
+        {"a NUL after the object", "{\"x\": true}\0{\"y\": 1}"s},
+    };
+    for (const auto& [name, damaged] : cases) {
+        SCOPED_TRACE(name);
+        corvel::test::TempDir dir;
+        const auto file = dir / "defaults.json";
+        std::ofstream(file, std::ios::binary) << damaged;
+        Defaults d(file);
+        EXPECT_FALSE(d.lastError().isEmpty());
+        EXPECT_FALSE(d.contains(QStringLiteral("x")));
+        d.setInteger(QStringLiteral("z"), 2);
+        ASSERT_TRUE(d.sync());
+        int asides = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            if (entry.path().filename().string().starts_with("defaults.json.damaged-")) {
+                ++asides;
+                std::ifstream in(entry.path(), std::ios::binary);
+                std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                EXPECT_EQ(text, damaged);
+            }
         }
+        EXPECT_EQ(asides, 1);
+        EXPECT_EQ(Defaults(file).integer(QStringLiteral("z")), 2) << "the new file is whole";
     }
-    EXPECT_EQ(asides, 1);
 }
 
 namespace {

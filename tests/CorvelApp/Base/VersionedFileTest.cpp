@@ -127,6 +127,14 @@ TEST(VersionedFile, LoadStatusForEachKindOfFile)
         {"legacy form", Setup::file, R"([{"text":"a","created":"2023-11-14T22:13:20Z"}])", true,
          LoadStatus::migrated, true, true},
         {"legacy form without a legacy reader", Setup::file, "[]", false, LoadStatus::damaged, false, true},
+        // Regression: the reader took a NUL for the end of the file, so these loaded as sound and the
+        // next save cut off everything after the NUL.
+        {"a NUL after the envelope", Setup::file,
+         envelope + "\"version\":1}" + '\0' + "{\"more\": \"notes\"}", false, LoadStatus::damaged, false,
+         true},
+        {"a NUL after the legacy form", Setup::file,
+         std::string(R"([{"text":"a","created":"2023-11-14T22:13:20Z"}])") + '\0' + "[]", true,
+         LoadStatus::damaged, false, true},
         // A file that exists but cannot be read is not an empty document.
         {"unreadable (link loop)", Setup::loop, "", true, LoadStatus::unreadable, false, false},
     };

@@ -2,7 +2,10 @@
 #include "Platform/DemoCaptureDevices.h"
 
 #include "TempDir.h"
+#include "Voice/VoiceFakes.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -48,4 +51,54 @@ TEST(Features, TasksFinishedInThePlannerGrowTheGarden)
     features.planner().toggleDone(task.id);
     EXPECT_EQ(features.garden().ledger().rollup(now, calendar).tasks, before + 1);
     features.planner().flush();
+}
+
+TEST(Features, ThePalettesAssistantRowsReachTheAssistant)
+{
+    corvel::test::TempDir dir;
+    DemoCaptureDevices devices;
+    corvel::test::FakeRecognizer recognizer;
+    corvel::test::FakeOutput output;
+    Features::Environment environment{devices, dir.path()};
+    environment.keepsFiles = false;
+    environment.accountMode = AccountState::Mode::demo(QStringLiteral("demo"));
+    environment.recognizer = &recognizer;
+    environment.speechOutput = &output;
+    Features features(environment);
+    ASSERT_TRUE(features.account().signedIn());
+    CommandActions& rows = features.command().actions;
+
+    rows.talk();
+    EXPECT_EQ(features.voice().phase(), VoiceState::Phase::listening);
+    EXPECT_EQ(recognizer.last(), QStringLiteral("command"));
+    features.voice().close();
+
+    // A routine's goal needs the agents, which are not here: a refusal, never a run.
+    rows.runRoutine(Routine::templates().front().id);
+    EXPECT_EQ(features.voice().heard(), QStringLiteral("Start my day"));
+    EXPECT_EQ(features.voice().phase(), VoiceState::Phase::error);
+
+    const bool wake = features.voice().wakeEnabled();
+    rows.toggleWake();
+    EXPECT_EQ(features.voice().wakeEnabled(), !wake);
+    const CommandSnapshot snapshot = features.command().snapshot();
+    EXPECT_EQ(snapshot.wakeEnabled, !wake);
+    EXPECT_EQ(snapshot.assistantName, QStringLiteral("Pemble"));
+    EXPECT_EQ(snapshot.routines.size(), 4);
+}
+
+TEST(Features, TheAssistantIsNotHeldBackWhereNobodyCanSignIn)
+{
+    corvel::test::TempDir dir;
+    DemoCaptureDevices devices;
+    Features features(Features::Environment{devices, dir.path()});
+    for (int i = 0; i < 20 && features.account().restoring(); ++i) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(features.account().restoring());
+    ASSERT_FALSE(features.account().signInAvailable()) << "this build has no sign-in client";
+    EXPECT_FALSE(features.account().signedIn());
+    ASSERT_TRUE(features.voice().signedIn);
+    EXPECT_TRUE(features.voice().signedIn());
 }

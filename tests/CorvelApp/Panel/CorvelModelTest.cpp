@@ -248,17 +248,15 @@ TEST_F(CorvelModelTest, AlertAtTheHeadIsShownAndSounds)
     EXPECT_EQ(model->alerts().shownID(), std::nullopt) << "the hub covers the alert";
 }
 
-TEST_F(CorvelModelTest, SignInNeedRefreshesAfterTheChange)
+TEST_F(CorvelModelTest, ASignInNeedNeverLocksThePanelAway)
 {
     model->setUserExpanded(true);
     account.setNeedsSignIn(true);
-    EXPECT_EQ(model->presentation(), Presentation::hub(CorvelPage::dashboard))
-        << "delivered on the next turn";
     QCoreApplication::processEvents();
-    EXPECT_EQ(model->presentation(), Presentation::signIn());
-    EXPECT_EQ(model->layout(model->presentation()).height, 32 + 112);
+    EXPECT_EQ(model->presentation(), Presentation::hub(CorvelPage::dashboard));
+    EXPECT_EQ(model->layout(Presentation::signIn()).height, 32 + 112);
     account.setError(QStringLiteral("Wrong password"));
-    EXPECT_EQ(model->layout(model->presentation()).height, 32 + 132);
+    EXPECT_EQ(model->layout(Presentation::signIn()).height, 32 + 132);
 }
 
 TEST_F(CorvelModelTest, ConfigIsSavedUnlessSuspended)

@@ -2,6 +2,7 @@
 // before the application object so that Qt connects to it.
 #include "Panel/CorvelPanel.h"
 #include "Panel/NotchGeometry.h"
+#include "Patience.h"
 #include "XvfbSession.h"
 
 #include <QGuiApplication>
@@ -122,10 +123,10 @@ std::string mapState(xcb_window_t window)
            std::to_string(window);
 }
 
-// Runs the event loop until `condition` holds or five seconds pass.
+// Runs the event loop until `condition` holds or the patience runs out.
 template <typename Condition> bool eventually(Condition condition)
 {
-    return QTest::qWaitFor(condition, 10000);
+    return QTest::qWaitFor(condition, corvel::test::patienceMs);
 }
 
 class NormalWindow : public QRasterWindow {
@@ -153,7 +154,7 @@ TEST_F(CorvelPanelWindow, HangsFromTheTopCentreOnEveryWorkspace)
 {
     CorvelPanel panel;
     panel.orderFrontRegardless();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 15000))
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, corvel::test::patienceMs))
         << mapState(id(panel)) << (session->windowManagerAlive() ? ", manager alive" : ", manager gone");
 
     // A 1512 × 982 screen without a notch: the virtual notch is centred at 756.
@@ -187,12 +188,12 @@ TEST_F(CorvelPanelWindow, StaysAboveANormalWindowWithoutTakingFocus)
         GTEST_SKIP() << "no window manager: " << session->problem();
     CorvelPanel panel;
     panel.orderFrontRegardless();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 15000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, corvel::test::patienceMs));
 
     NormalWindow normal;
     normal.show();
     normal.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&normal, 15000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&normal, corvel::test::patienceMs));
     ASSERT_TRUE(eventually([&] { return activeWindow() == id(normal); }));
     EXPECT_TRUE(eventually([&] { return stackingIndex(id(panel)) > stackingIndex(id(normal)); }));
 
@@ -218,10 +219,10 @@ TEST_F(CorvelPanelWindow, StaysVisibleWhenTheWorkspaceChanges)
 
     NormalWindow normal;
     normal.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&normal, 15000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&normal, corvel::test::patienceMs));
     CorvelPanel panel;
     panel.orderFrontRegardless();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 15000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, corvel::test::patienceMs));
 
     const auto mapState = [](xcb_window_t window) {
         xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
@@ -259,11 +260,11 @@ TEST_F(CorvelPanelWindow, TakesTheKeyboardOnlyWhenAllowed)
     NormalWindow normal;
     normal.show();
     normal.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&normal, 15000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&normal, corvel::test::patienceMs));
 
     CorvelPanel panel;
     panel.orderFrontRegardless();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 15000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, corvel::test::patienceMs));
     panel.setAllowsKey(true);
     panel.makeKeyAndOrderFront();
     EXPECT_TRUE(eventually([&] { return panel.isKeyWindow(); }));
@@ -297,7 +298,7 @@ TEST_F(CorvelPanelWindow, ShapeAndClickThrough)
 {
     CorvelPanel panel;
     panel.orderFrontRegardless();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 15000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, corvel::test::patienceMs));
     const Qt::WindowFlags flags = panel.flags();
     const QRegion whole(0, 0, CorvelPanel::panelWidth, CorvelPanel::panelHeight);
     const QRegion pill(QRect(147, 0, 306, 32), QRegion::Rectangle);
@@ -356,12 +357,12 @@ TEST_F(CorvelPanelWindow, ClicksPassThroughWithoutTheWindowBeingRemapped)
     PressCounter belowPresses;
     normal.installEventFilter(&belowPresses);
     normal.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&normal, 15000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&normal, corvel::test::patienceMs));
     CorvelPanel panel; // x 456 to 1056, y 0 to 520
     PressCounter panelPresses;
     panel.installEventFilter(&panelPresses);
     panel.orderFrontRegardless();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 15000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, corvel::test::patienceMs));
     ASSERT_TRUE(eventually([&] { return stackingIndex(id(panel)) > stackingIndex(id(normal)); }));
 
     // Where the window manager put the window below (its title bar takes no

@@ -6,6 +6,7 @@
 
 #include "Base/Defaults.h"
 #include "Modules/Features.h"
+#include "Modules/Shield/ShieldEngine.h"
 #include "Modules/Usage/UsageTracker.h"
 #include "Panel/PromptRules.h"
 #include "Platform/DemoCaptureDevices.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -74,10 +76,14 @@ protected:
         settle();
     }
 
+    // Reads that run on the thread pool (the account's vault, the calendar
+    // files) finish before the turns that take their answers.
     static void settle()
     {
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 5; ++i) {
+            QThreadPool::globalInstance()->waitForDone();
             QCoreApplication::processEvents();
+        }
     }
     void advance(double seconds)
     {
@@ -194,6 +200,21 @@ TEST_F(Prompts, WelcomeBackAfterFiveMinutesAway)
 {
     const QUuid task = addTask(QStringLiteral("Finish the slides"));
     planToday({task});
+    {
+        // Not while a blocking list keeps distractions away.
+        ShieldRule rule = *features->shield().book().deepRule();
+        rule.apps = {QStringLiteral("slack")};
+        features->shield().save(rule, true);
+        features->shield().setBlockNow(true);
+        ASSERT_FALSE(features->shield().active().empty());
+        defaults->setNumber(QStringLiteral("welcomeBack.lastSeen"),
+                            std::chrono::duration<double>(now.time_since_epoch()).count() - 600);
+        make({}, true);
+        advance(20);
+        EXPECT_FALSE(queued(QStringLiteral("welcome-back"))) << "a blocking list applies";
+        features->shield().setBlockNow(false);
+        ASSERT_TRUE(features->shield().active().empty());
+    }
     for (const double away : {299.0, 300.0}) {
         SCOPED_TRACE(away);
         controller.reset();

@@ -41,16 +41,16 @@ TEST(PresentationResolver, FollowsTheRuleOrder)
              in.alertHead = alertID;
          }),
          Presentation::alert(alertID)},
-        {"sign-in needed and the palette asked for", input([](auto& in) {
+        {"sign-in needed never locks the palette away", input([](auto& in) {
              in.needsSignIn = true;
              in.commandOpen = true;
          }),
-         Presentation::signIn()},
-        {"sign-in needed and the hub asked for", input([](auto& in) {
+         Presentation::command()},
+        {"sign-in needed never locks the pages away", input([](auto& in) {
              in.needsSignIn = true;
              in.intent = UserIntent::hub();
          }),
-         Presentation::signIn()},
+         Presentation::hub(CorvelPage::notes)},
         {"palette before voice", input([](auto& in) {
              in.commandOpen = true;
              in.voiceActive = true;

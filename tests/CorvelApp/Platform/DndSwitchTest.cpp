@@ -6,6 +6,7 @@
 #include "Modules/Shield/FocusModeHelper.h"
 #include "Platform/LinuxDndSwitch.h"
 
+#include "Patience.h"
 #include "PrivateBus.h"
 #include "TempDir.h"
 #include "XvfbSession.h"
@@ -28,14 +29,17 @@
 namespace {
 
 using Kind = DndSwitch::Kind;
+using corvel::test::patienceMs;
 
 const QString notifications = QStringLiteral("org.freedesktop.Notifications");
 
 bool nameOnBus(bool present)
 {
     return QTest::qWaitFor(
-        [&] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(notifications) == present; },
-        15000);
+        [&] {
+            return QDBusConnection::sessionBus().interface()->isServiceRegistered(notifications) == present;
+        },
+        patienceMs);
 }
 
 // A notification server for one test, gone again (name and all) at its end.
@@ -45,7 +49,7 @@ public:
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(program, arguments);
-        m_ready = m_process.waitForStarted(5000) && nameOnBus(true);
+        m_ready = m_process.waitForStarted(patienceMs) && nameOnBus(true);
     }
     ~Server()
     {
@@ -88,7 +92,7 @@ QString tool(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(10000);
+    process.waitForFinished(patienceMs);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 

@@ -2,6 +2,7 @@
 // whose only sink is a null sink. Skipped when PulseAudio is not installed.
 #include "Platform/QtAudioOutput.h"
 
+#include "Patience.h"
 #include "TempDir.h"
 
 #include <QProcess>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 
+using corvel::test::patienceMs;
 using corvel::test::TempDir;
 namespace fs = std::filesystem;
 
@@ -41,7 +43,7 @@ public:
                         QStringLiteral("--disable-shm=true"), QStringLiteral("-L"),
                         QStringLiteral("module-null-sink sink_name=quelby_null"), QStringLiteral("-L"),
                         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket()});
-        return QTest::qWaitFor([this] { return fs::exists(socket().toStdString()); }, 10'000);
+        return QTest::qWaitFor([this] { return fs::exists(socket().toStdString()); }, patienceMs);
     }
 
     ~PrivateSoundServer()
@@ -64,7 +66,7 @@ public:
         pactl.setProcessEnvironment(env);
         pactl.start(QStringLiteral("pactl"),
                     {QStringLiteral("list"), QStringLiteral("sink-inputs"), QStringLiteral("short")});
-        pactl.waitForFinished(5000);
+        pactl.waitForFinished(patienceMs);
         return QString::fromLocal8Bit(pactl.readAllStandardOutput()).trimmed();
     }
 
@@ -103,7 +105,7 @@ TEST(QtAudioOutput, StreamsToARealSoundServer)
         [&failed] { failed = true; });
 
     // Half a second of sound is pulled by the server's clock, not all at once.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return counter->frames >= 22'050 || failed; }, 10'000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter->frames >= 22'050 || failed; }, patienceMs))
         << server.log().toStdString();
     EXPECT_FALSE(failed);
     EXPECT_FALSE(server.sinkInputs().isEmpty());
@@ -112,7 +114,7 @@ TEST(QtAudioOutput, StreamsToARealSoundServer)
     const std::size_t after = counter->frames;
     QTest::qWait(300);
     EXPECT_EQ(counter->frames, after); // no render call once the stream is gone
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.sinkInputs().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.sinkInputs().isEmpty(); }, patienceMs));
 }
 
 // Run by its own test entry with PULSE_SERVER naming a socket where nothing listens.
@@ -125,7 +127,7 @@ TEST(QtAudioOutputWithoutServer, ReportsTheFailureAndRendersNothing)
     QtAudioOutput output;
     auto stream = output.start(
         44'100, [&frames](float*, std::size_t n) { frames += n; }, [&failed] { failed = true; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return failed; }, 10'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failed; }, patienceMs));
     stream.reset();
     EXPECT_EQ(frames, 0u);
 }

@@ -2,6 +2,7 @@
 // compositor's power-save mode and DPMS. Debian's Xvfb has no DPMS: the
 // reading is checked against a stand-in server that answers DPMSInfo.
 #include "FakeDpmsServer.h"
+#include "Patience.h"
 #include "Platform/DisplayPower.h"
 #include "X11TestServer.h"
 
@@ -22,7 +23,7 @@ using State = DisplayPower::State;
 
 template <typename Condition> bool eventually(Condition condition)
 {
-    return QTest::qWaitFor(condition, 10000);
+    return QTest::qWaitFor(condition, corvel::test::patienceMs);
 }
 
 // The compositor's display configuration, with only its power-save mode.

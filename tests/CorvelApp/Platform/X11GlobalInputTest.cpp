@@ -1,6 +1,7 @@
 // The X11 input layer on a private X server, driven through XTest from a
 // connection of the test's own, as a user's devices would drive it.
 #include "Platform/X11GlobalInput.h"
+#include "Patience.h"
 #include "X11TestServer.h"
 
 #include <QGuiApplication>
@@ -20,10 +21,10 @@
 
 namespace {
 
-// Runs the event loop until `condition` holds or ten seconds pass.
+// Runs the event loop until `condition` holds or the patience runs out.
 template <typename Condition> bool eventually(Condition condition)
 {
-    return QTest::qWaitFor(condition, 10000);
+    return QTest::qWaitFor(condition, corvel::test::patienceMs);
 }
 
 // A client of the test server: fakes input with XTest and owns selections.

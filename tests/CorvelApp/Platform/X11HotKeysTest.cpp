@@ -1,6 +1,7 @@
 // Global hot keys on the private X server, pressed through XTest from a
 // connection of the test's own, with another client holding a key.
 #include "Platform/X11HotKeys.h"
+#include "Patience.h"
 #include "X11TestServer.h"
 
 #include <QSignalSpy>
@@ -97,12 +98,12 @@ protected:
         keys.emplace(X11TestServer::display());
     }
 
-    // Presses until the count moves (the grab reaches the server first), or ten seconds pass.
+    // Presses once and waits until the count moves (the grab reaches the server first).
     bool pressedOnce(std::initializer_list<xcb_keysym_t> modifiers, xcb_keysym_t key, const int& count)
     {
         const int before = count;
         keyboard->chord(modifiers, key);
-        return QTest::qWaitFor([&] { return count > before; }, 10000);
+        return QTest::qWaitFor([&] { return count > before; }, corvel::test::patienceMs);
     }
     // No press arrives within half a second.
     bool stays(const int& count)

@@ -2,6 +2,7 @@
 // clients (xclock and xterm), started as a user's applications would be.
 #include "Platform/X11Workspace.h"
 #include "Modules/Apps/AppsState.h"
+#include "Patience.h"
 #include "X11TestServer.h"
 
 #include <QSignalSpy>
@@ -92,7 +93,7 @@ TEST(X11Workspace, ListsFollowsAndActivatesRealWindows)
                    windowOf(workspace, QStringLiteral("XTerm")) &&
                    windowOf(workspace, QStringLiteral("Notes"));
         },
-        20000))
+        corvel::test::patienceMs))
         << "the windows are listed";
     const Workspace::Window notesWindow = *windowOf(workspace, QStringLiteral("Notes"));
     const Workspace::Window clockWindow = *windowOf(workspace, QStringLiteral("XClock"));
@@ -107,16 +108,19 @@ TEST(X11Workspace, ListsFollowsAndActivatesRealWindows)
     // Activation through the window manager, followed from the root window.
     // (xclock takes no keyboard input, so openbox never makes it active.)
     workspace.activate(notesWindow.id);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.activeWindow() == notesWindow.id; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.activeWindow() == notesWindow.id; },
+                                corvel::test::patienceMs));
     const qsizetype seen = activations.count();
     EXPECT_GT(seen, 0);
     workspace.activate(termWindow.id);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.activeWindow() == termWindow.id; }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return workspace.activeWindow() == termWindow.id; }, corvel::test::patienceMs));
     EXPECT_GT(activations.count(), seen);
 
     QSignalSpy changes(&workspace, &Workspace::windowsChanged);
     clock.stop();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !windowOf(workspace, QStringLiteral("XClock")); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !windowOf(workspace, QStringLiteral("XClock")); },
+                                corvel::test::patienceMs));
     EXPECT_GE(changes.count(), 1);
     EXPECT_TRUE(windowOf(workspace, QStringLiteral("XTerm"))) << "the other window stays";
 }
@@ -160,23 +164,25 @@ TEST(X11Workspace, RunningApplicationsFromRealWindows)
         }
         return std::nullopt;
     };
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return named("XClock") && named("Terminal") && named("Notes"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return named("XClock") && named("Terminal") && named("Notes"); },
+                                corvel::test::patienceMs));
     EXPECT_EQ(named("Terminal")->bundleID, QStringLiteral("org.example.Terminal"));
     EXPECT_EQ(named("Terminal")->id, term.pid());
     EXPECT_EQ(named("Notes")->bundleID, QStringLiteral("notes"));
     EXPECT_EQ(named("XClock")->bundleID, std::nullopt);
 
     apps.activate(*named("Notes"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return apps.frontmost() && apps.frontmost()->name == QLatin1String("Notes"); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return apps.frontmost() && apps.frontmost()->name == QLatin1String("Notes"); },
+                        corvel::test::patienceMs));
     apps.activate(*named("Terminal"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return apps.frontmost() && apps.frontmost()->name == QLatin1String("Terminal"); }, 10000));
+        [&] { return apps.frontmost() && apps.frontmost()->name == QLatin1String("Terminal"); },
+        corvel::test::patienceMs));
     EXPECT_GE(apps.switchTick(), ticks + 2);
     EXPECT_TRUE(named("Terminal")->isActive);
     EXPECT_FALSE(named("Notes")->isActive);
 
     term.stop();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !named("Terminal"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !named("Terminal"); }, corvel::test::patienceMs));
 }

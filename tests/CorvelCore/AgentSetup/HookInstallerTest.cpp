@@ -199,23 +199,36 @@ TEST(HookInstaller, SharedGroupKeepsTheForeignHandler)
 
 TEST(HookInstaller, UnreadableFilesAreLeftUntouched)
 {
+    using namespace std::string_literals;
+    const std::string notJson = "settings.json is not valid JSON, so it was left untouched.";
+    const std::string oddHooks =
+        "settings.json holds hooks in a form Corvel does not edit, so it was left untouched.";
     struct Case {
         const char* name;
         HookMechanism mechanism;
         std::string content;
+        HookInstallError refusal;
+        std::string message;
     };
     const Case cases[] = {
-        {"not JSON", HookMechanism::claudeSettings, "{\"hooks\": "},
-        {"a list at the top", HookMechanism::claudeSettings, "[]"},
+        {"not JSON", HookMechanism::claudeSettings, "{\"hooks\": ", HookInstallError::unreadableSettings,
+         notJson},
+        {"a list at the top", HookMechanism::claudeSettings, "[]", HookInstallError::unreadableSettings,
+         notJson},
+        // Regression: read as {} and written back without what followed the NUL.
+        {"a NUL after the object", HookMechanism::claudeSettings, "{\"hooks\": {}}\0{\"model\": \"opus\"}"s,
+         HookInstallError::unreadableSettings, notJson},
         // Regression: these were read as empty and replaced by the tool's entries.
-        {"hooks is text", HookMechanism::claudeSettings, R"({"hooks": "see README"})"},
+        {"hooks is text", HookMechanism::claudeSettings, R"({"hooks": "see README"})",
+         HookInstallError::unexpectedHooks, oddHooks},
         {"an event holds an object", HookMechanism::codexHooks,
-         R"({"hooks": {"Stop": {"command": "mine.sh"}}})"},
+         R"({"hooks": {"Stop": {"command": "mine.sh"}}})", HookInstallError::unexpectedHooks, oddHooks},
         {"an event list holds text", HookMechanism::geminiSettings,
-         R"({"hooks": {"AfterTool": ["mine.sh"]}})"},
-        {"flat hooks is a list", HookMechanism::cursorHooks,
-         R"({"version": 1, "hooks": [{"command": "x"}]})"},
-        {"flat event holds a number", HookMechanism::cursorHooks, R"({"hooks": {"stop": 3}})"},
+         R"({"hooks": {"AfterTool": ["mine.sh"]}})", HookInstallError::unexpectedHooks, oddHooks},
+        {"flat hooks is a list", HookMechanism::cursorHooks, R"({"version": 1, "hooks": [{"command": "x"}]})",
+         HookInstallError::unexpectedHooks, oddHooks},
+        {"flat event holds a number", HookMechanism::cursorHooks, R"({"hooks": {"stop": 3}})",
+         HookInstallError::unexpectedHooks, oddHooks},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,9 +236,9 @@ TEST(HookInstaller, UnreadableFilesAreLeftUntouched)
         const fs::path file = dir / "settings.json";
         writeText(file, c.content);
         const HookResult result = AgentHookInstaller::install(c.mechanism, file, helper);
-        EXPECT_EQ(refusal(result), HookInstallError::unreadableSettings);
+        EXPECT_EQ(refusal(result), c.refusal);
         if (result) {
-            EXPECT_EQ(result->description(), "settings.json is not valid JSON, so it was left untouched.");
+            EXPECT_EQ(result->description(), c.message);
         }
         EXPECT_EQ(readText(file), c.content);
         EXPECT_FALSE(fs::exists(backupOf(file)));
@@ -251,20 +264,33 @@ TEST(HookInstaller, UnreadableFilesAreLeftUntouched)
 // back as the user wrote it is refused by every writer, installing and removing alike.
 TEST(HookInstaller, FilesWhoseValuesWouldChangeAreLeftUntouched)
 {
+    // Valid files: the refusal says what is in the way, not that the JSON is bad.
+    const std::string repeated = "settings.json repeats a key within one object, and rewriting it would keep "
+                                 "only one of the values, so it was left untouched.";
+    const std::string inexact =
+        "settings.json holds a number that rewriting would write differently (such as "
+        "1.50, 1e3, -0 or a very long integer), so it was left untouched.";
     struct Case {
         const char* name;
         std::string content;
+        HookInstallError refusal;
+        const std::string& message;
     };
     const Case cases[] = {
         // Only the last "hooks" would be kept, losing the user's handler.
         {"a second hooks object",
-         R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "mine.sh"}]}]}, "hooks": {}})"},
+         R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "mine.sh"}]}]}, "hooks": {}})",
+         HookInstallError::repeatedKey, repeated},
         {"a key repeated in the user's handler",
-         R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "a.sh", "command": "b.sh"}]}]}})"},
-        {"a key repeated outside the hooks", R"({"env": {"A": "1", "A": "2"}, "hooks": {}})"},
-        {"an integer beyond 64 bits", R"({"cleanupPeriodDays": 12345678901234567890123, "hooks": {}})"},
-        {"minus zero", R"({"offset": -0})"},
-        {"a trailing zero", R"({"hooks": {"stop": [{"command": "fmt", "timeout": 1.50}]}})"},
+         R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "a.sh", "command": "b.sh"}]}]}})",
+         HookInstallError::repeatedKey, repeated},
+        {"a key repeated outside the hooks", R"({"env": {"A": "1", "A": "2"}, "hooks": {}})",
+         HookInstallError::repeatedKey, repeated},
+        {"an integer beyond 64 bits", R"({"cleanupPeriodDays": 12345678901234567890123, "hooks": {}})",
+         HookInstallError::inexactNumber, inexact},
+        {"minus zero", R"({"offset": -0})", HookInstallError::inexactNumber, inexact},
+        {"a trailing zero", R"({"hooks": {"stop": [{"command": "fmt", "timeout": 1.50}]}})",
+         HookInstallError::inexactNumber, inexact},
     };
     const HookMechanism mechanisms[] = {HookMechanism::claudeSettings, HookMechanism::codexHooks,
                                         HookMechanism::cursorHooks, HookMechanism::geminiSettings};
@@ -274,10 +300,12 @@ TEST(HookInstaller, FilesWhoseValuesWouldChangeAreLeftUntouched)
             test::TempDir dir;
             const fs::path file = dir / "settings.json";
             writeText(file, c.content);
-            EXPECT_EQ(refusal(AgentHookInstaller::install(mechanism, file, helper)),
-                      HookInstallError::unreadableSettings);
-            EXPECT_EQ(refusal(AgentHookInstaller::uninstall(mechanism, file)),
-                      HookInstallError::unreadableSettings);
+            const HookResult installed = AgentHookInstaller::install(mechanism, file, helper);
+            EXPECT_EQ(refusal(installed), c.refusal);
+            if (installed) {
+                EXPECT_EQ(installed->description(), c.message);
+            }
+            EXPECT_EQ(refusal(AgentHookInstaller::uninstall(mechanism, file)), c.refusal);
             EXPECT_EQ(readText(file), c.content);
             EXPECT_FALSE(fs::exists(backupOf(file)));
             EXPECT_FALSE(AgentHookInstaller::isInstalled(mechanism, file, std::nullopt));

@@ -105,6 +105,15 @@ TEST(Fuzzy, UnicodeCharacters)
         {"repeated letters not enough", "aaaa", "banana", std::nullopt},
         {"kmp fallback", "aab", "aaab", 400 - 4},
         {"query longer than candidate", "firefoxes", "Firefox", std::nullopt},
+        {"hangul spelled in loose jamo is one character", "\xE1\x84\x92", "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB", std::nullopt},
+        {"whole jamo syllable", "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB", "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB\xEA\xB8\x80", 800 - 2},
+        {"a syllable with a trailing jamo is one character", "\xEA\xB0\x80", "\xEA\xB0\x80\xE1\x86\xA8 \xEA\xB0\x80", 600 - 3},
+        {"a spacing vowel sign joins its consonant", "\xE0\xB8\x81", "\xE0\xB8\x81\xE0\xB8\xB3", std::nullopt},
+        {"carriage return and line feed beside accented letters", "x", "\xC3\xA9\r\nx", 600 - 3},
+        {"long query and long name", "visual studio code insiders edition", "Visual Studio Code Insiders Edition", 1000},
+        {"31-letter query, 32-letter name", "abcdefghijklmnopqrstuvwxyzabcde", "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF", 800 - 32},
+        {"word prefix deep in a long name", "rep", "2024 quarterly budget draft final-report.pdf", 600 - 44},
+        {"initials of a long name", "qbdf", "quarterly budget draft final version two", 500 - 40},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Fuzzy::score(c.query, c.candidate), c.score) << c.name;

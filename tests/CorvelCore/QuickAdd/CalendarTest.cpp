@@ -3,9 +3,12 @@
 #include <CorvelCore/Calendar.h>
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -289,6 +292,224 @@ TEST(Calendar, StepsFromTheRememberedDayAgreeWithAFreshCalendar)
                 for (const std::int64_t amount : amounts) {
                     EXPECT_EQ(utcText(newYork().adding(unit, amount, start)), expected[k++])
                         << "unit " << int(unit) << ", amount " << amount << ", pass " << pass;
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+// The process's default zone and locale, put back when the test ends.
+class DefaultZoneAndLocale {
+public:
+    DefaultZoneAndLocale() : m_zone(icu::TimeZone::createDefault()), m_locale(icu::Locale::getDefault()) {}
+    ~DefaultZoneAndLocale()
+    {
+        icu::TimeZone::adoptDefault(m_zone.release());
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(m_locale, status);
+    }
+    DefaultZoneAndLocale(const DefaultZoneAndLocale&) = delete;
+    DefaultZoneAndLocale& operator=(const DefaultZoneAndLocale&) = delete;
+
+    static void set(const char* zone, const char* locale)
+    {
+        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale(locale), status);
+        ASSERT_TRUE(U_SUCCESS(status));
+    }
+
+private:
+    std::unique_ptr<icu::TimeZone> m_zone;
+    icu::Locale m_locale;
+};
+
+} // namespace
+
+TEST(Calendar, CurrentFollowsTheDefaultZoneAndLocale)
+{
+    // The session's calendar is kept from call to call, and with it the day
+    // it last worked out; the app changes the default zone when the system's
+    // changes. Late on the day the clocks sprang forward in New York, when it
+    // is already Monday in Berlin, each call must answer for the zone and
+    // locale of its moment, and a calendar taken before keeps its own.
+    const DefaultZoneAndLocale restore;
+    const SysTime moment = edt(2024, 3, 10, 22, 30);
+    struct Step {
+        const char* zone;
+        const char* locale;
+        SysTime start;
+        int weekday;
+        int firstWeekday;
+    };
+    const Step steps[] = {
+        {"America/New_York", "en_US", est(2024, 3, 10), 1, 1},
+        {"Europe/Berlin", "en_US", wall(2024, 3, 11, 0, 0, 1), 2, 1},
+        {"America/New_York", "en_US", est(2024, 3, 10), 1, 1},
+        {"America/New_York", "de_DE", est(2024, 3, 10), 1, 2},
+        {"Europe/Berlin", "de_DE", wall(2024, 3, 11, 0, 0, 1), 2, 2},
+    };
+    const Calendar first = (DefaultZoneAndLocale::set(steps[0].zone, steps[0].locale), Calendar::current());
+    for (int round = 0; round < 2; ++round) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(step.zone) + " " + step.locale);
+            DefaultZoneAndLocale::set(step.zone, step.locale);
+            const Calendar calendar = Calendar::current();
+            EXPECT_EQ(calendar.timeZoneID(), step.zone);
+            EXPECT_EQ(calendar.localeID(), step.locale);
+            EXPECT_EQ(calendar.firstWeekday(), step.firstWeekday);
+            EXPECT_EQ(utcText(calendar.startOfDay(moment)), utcText(step.start));
+            EXPECT_EQ(calendar.weekday(moment), step.weekday);
+            EXPECT_EQ(utcText(first.startOfDay(moment)), utcText(est(2024, 3, 10)));
+        }
+    }
+}
+
+TEST(Calendar, AnswersAroundTheRememberedDayAcrossOffsetChanges)
+{
+    // Around the remembered day the calendar answers by arithmetic, as long as
+    // the UTC offset stays that of the day; a repeated hour just before that
+    // stretch, a gap just after it and an offset change anywhere between must
+    // still come out as they do without a remembered day.
+    struct DateCase {
+        const char* name;
+        const Calendar& calendar;
+        SysTime remembered;
+        DateComponents components;
+        std::optional<SysTime> expected;
+    };
+    const DateCase dates[] = {
+        {"repeated hour just before the day after fall-back: the first",
+         newYork(),
+         est(2024, 11, 4, 12),
+         {.year = 2024, .month = 11, .day = 3, .hour = 1, .minute = 30},
+         edt(2024, 11, 3, 1, 30)},
+        {"the hour after the repeated one",
+         newYork(),
+         est(2024, 11, 4, 12),
+         {.year = 2024, .month = 11, .day = 3, .hour = 2, .minute = 30},
+         est(2024, 11, 3, 2, 30)},
+        {"a gap the day after",
+         newYork(),
+         est(2024, 3, 9, 12),
+         {.year = 2024, .month = 3, .day = 10, .hour = 2, .minute = 30},
+         edt(2024, 3, 10, 3, 0)},
+        {"just before the gap",
+         newYork(),
+         est(2024, 3, 9, 12),
+         {.year = 2024, .month = 3, .day = 10, .hour = 1, .minute = 59},
+         est(2024, 3, 10, 1, 59)},
+        {"winter time the day before spring-forward, remembered after it",
+         newYork(),
+         edt(2024, 3, 11, 12),
+         {.year = 2024, .month = 3, .day = 9, .hour = 23},
+         est(2024, 3, 9, 23)},
+        {"february 30 from a remembered day",
+         newYork(),
+         est(2024, 2, 10, 12),
+         {.year = 2024, .month = 2, .day = 30},
+         std::nullopt},
+        {"a day without midnight, remembered the day after",
+         saoPaulo(),
+         wall(2018, 11, 5, 12, 0, -2),
+         {.year = 2018, .month = 11, .day = 4},
+         wall(2018, 11, 4, 1, 0, -2)},
+        {"a half-hour repeated, remembered the day after",
+         lordHowe(),
+         wall(2024, 4, 8, 12, 0, 10) + std::chrono::minutes(30),
+         {.year = 2024, .month = 4, .day = 7, .hour = 1, .minute = 45},
+         wall(2024, 4, 7, 1, 45, 11)},
+        {"after the half-hour repeated",
+         lordHowe(),
+         wall(2024, 4, 8, 12, 0, 10) + std::chrono::minutes(30),
+         {.year = 2024, .month = 4, .day = 7, .hour = 2},
+         wall(2024, 4, 7, 2, 0, 10) - std::chrono::minutes(30)},
+    };
+    for (const DateCase& c : dates) {
+        SCOPED_TRACE(c.name);
+        (void)c.calendar.startOfDay(c.remembered);
+        EXPECT_EQ(utcText(c.calendar.date(c.components)), utcText(c.expected));
+    }
+
+    struct StepCase {
+        const char* name;
+        SysTime remembered;
+        CalendarUnit unit;
+        std::int64_t amount;
+        SysTime from;
+        SysTime expected;
+    };
+    const StepCase steps[] = {
+        {"a day into the gap", est(2024, 3, 9, 12), CalendarUnit::day, 1, est(2024, 3, 9, 2, 30),
+         edt(2024, 3, 10, 3, 0)},
+        {"a day back onto the repeated hour keeps the wall time", est(2024, 11, 4, 12), CalendarUnit::day, -1,
+         est(2024, 11, 4, 1, 30), est(2024, 11, 3, 1, 30)},
+        {"a month to a leap day inside the stretch", est(2024, 1, 31, 12), CalendarUnit::month, 1,
+         est(2024, 1, 31, 9), est(2024, 2, 29, 9)},
+        {"a month across spring-forward", est(2024, 2, 15, 12), CalendarUnit::month, 1, est(2024, 2, 15, 9),
+         edt(2024, 3, 15, 9)},
+        {"a week back across spring-forward", edt(2024, 3, 11, 12), CalendarUnit::week, -1,
+         edt(2024, 3, 11, 9), est(2024, 3, 4, 9)},
+        {"a year from the end of a year", est(2024, 12, 30, 12), CalendarUnit::year, 1, est(2024, 12, 30),
+         est(2025, 12, 30)},
+        {"months back over two changes", edt(2024, 7, 1, 12), CalendarUnit::month, -6, edt(2024, 7, 1, 9),
+         est(2024, 1, 1, 9)},
+    };
+    for (const StepCase& c : steps) {
+        SCOPED_TRACE(c.name);
+        (void)newYork().startOfDay(c.remembered);
+        EXPECT_EQ(utcText(newYork().adding(c.unit, c.amount, c.from)), utcText(c.expected));
+    }
+}
+
+TEST(Calendar, ArithmeticAroundTheRememberedDayAgreesWithAFreshCalendar)
+{
+    // Every answer from a calendar that remembers a day near an offset change
+    // against one that has remembered none, in zones whose changes are an
+    // hour, half an hour, two hours, a skipped midnight and a skipped day.
+    using namespace std::chrono;
+    struct Zone {
+        const char* id;
+        SysTime change; // a moment near one of its offset changes
+    };
+    const Zone zones[] = {
+        {"America/New_York", est(2024, 3, 10, 2)},
+        {"America/New_York", edt(2024, 11, 3, 1)},
+        {"Australia/Lord_Howe", wall(2024, 4, 7, 1, 30, 11)},
+        {"Antarctica/Troll", wall(2024, 3, 31, 1, 0, 0)},
+        {"America/Sao_Paulo", wall(2018, 11, 4, 0, 0, -3)},
+        {"Pacific/Apia", wall(2011, 12, 29, 23, 0, -10)},
+    };
+    const CalendarUnit units[] = {CalendarUnit::day, CalendarUnit::week, CalendarUnit::month,
+                                  CalendarUnit::year};
+    for (const Zone& zone : zones) {
+        SCOPED_TRACE(zone.id);
+        const Calendar subject = *Calendar::make(zone.id, "en_US");
+        // Never asked for a day, so it never remembers one.
+        const Calendar fresh = *Calendar::make(zone.id, "en_US");
+        for (int hour = -60; hour <= 60; hour += 5) {
+            const SysTime remembered = zone.change + hours(hour);
+            SCOPED_TRACE(utcText(remembered));
+            (void)subject.startOfDay(remembered);
+            for (int offset = -30; offset <= 30; offset += 7) {
+                const SysTime moment = zone.change + hours(offset) + minutes(offset);
+                EXPECT_EQ(subject.components(moment), fresh.components(moment));
+                EXPECT_EQ(subject.weekday(moment), fresh.weekday(moment));
+                for (const CalendarUnit unit : units) {
+                    for (const std::int64_t amount : {-13, -1, 1, 2, 31}) {
+                        EXPECT_EQ(utcText(subject.adding(unit, amount, moment)),
+                                  utcText(fresh.adding(unit, amount, moment)))
+                            << "unit " << int(unit) << ", amount " << amount;
+                    }
+                }
+                for (const int wallHour : {0, 1, 2, 3, 12, 23}) {
+                    for (const int wallMinute : {0, 30, 45}) {
+                        EXPECT_EQ(utcText(subject.settingTime(wallHour, wallMinute, 0, moment)),
+                                  utcText(fresh.settingTime(wallHour, wallMinute, 0, moment)))
+                            << wallHour << ":" << wallMinute;
+                    }
                 }
             }
         }

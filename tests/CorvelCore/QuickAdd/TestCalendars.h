@@ -29,6 +29,14 @@ inline const Calendar& saoPaulo()
     return calendar;
 }
 
+// Half-hour daylight saving: on 2024-04-07 the clocks went back from 02:00
+// (UTC+11) to 01:30 (UTC+10:30).
+inline const Calendar& lordHowe()
+{
+    static const Calendar calendar = *Calendar::make("Australia/Lord_Howe", "en_AU");
+    return calendar;
+}
+
 // Friday and Saturday are the weekend.
 inline const Calendar& jerusalem()
 {

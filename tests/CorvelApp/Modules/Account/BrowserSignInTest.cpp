@@ -6,6 +6,7 @@
 #include "Modules/Integrations/IntegrationsState.h"
 
 #include "AwaitTask.h"
+#include "Patience.h"
 #include "TempDir.h"
 
 #include <QNetworkAccessManager>
@@ -38,7 +39,7 @@ public:
         m_process.setArguments({QStringLiteral(CORVEL_FAKE_GOOGLE), QStringLiteral("--mode"), QLatin1String(mode)});
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
-        const std::optional<QString> port = waitFor(QStringLiteral("^PORT (\\d+)$"), 10000);
+        const std::optional<QString> port = waitFor(QStringLiteral("^PORT (\\d+)$"));
         if (port)
             m_base = QUrl(QStringLiteral("http://127.0.0.1:") + *port);
     }
@@ -50,7 +51,7 @@ public:
     const QUrl& base() const { return m_base; }
     // The first captured group (or the whole line) of the first line printed
     // so far that matches `pattern`, waiting up to `ms` for one.
-    std::optional<QString> waitFor(const QString& pattern, int ms = 20000)
+    std::optional<QString> waitFor(const QString& pattern, int ms = corvel::test::patienceMs)
     {
         const QRegularExpression expression(pattern);
         std::optional<QString> found;
@@ -148,7 +149,7 @@ protected:
         setup.vault = SecretVault(dir / "vault", std::string(32, 'b'), 1000);
         setup.google = &google;
         auto account = std::make_unique<AccountState>(std::move(setup));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !account->restoring(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !account->restoring(); }, corvel::test::patienceMs));
         return account;
     }
     static bool settled(AccountState& account)

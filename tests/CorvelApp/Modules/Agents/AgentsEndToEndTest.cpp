@@ -1,6 +1,6 @@
 // From a coding agent's hook to the panel's state, with nothing stood in:
 // the real hook tool started with each agent's own payloads, sending to the
-// app's receiver on a temporary socket, served by this test's event loop.
+// app's receiver on a temporary socket, handed to this test's event loop.
 #include "Process.h"
 #include "TempDir.h"
 
@@ -273,7 +273,7 @@ TEST_F(AgentsEndToEnd, BadInputNeverStopsTheReceiver)
     std::vector<int> silent;
     for (int i = 0; i < 100; ++i)
         silent.push_back(raw("", false));
-    // The receiver runs on this thread's event loop: serve while the big one is sent.
+    // Wait while the big one is sent; the receiver must not hold it up.
     EXPECT_TRUE(QTest::qWaitFor([&] { return hugeSent.load(); }, 5000));
     huge.join();
 
@@ -284,6 +284,6 @@ TEST_F(AgentsEndToEnd, BadInputNeverStopsTheReceiver)
     EXPECT_TRUE(agents->receiving());
     for (int fd : silent)
         ::close(fd);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !agents->receiver()->timerActive(); }, 3000))
-        << "with no client open the receiver sets no timer";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return agents->receiver()->openClients() == 0; }, 3000))
+        << "the silent clients are let go, so the receiving thread waits without a timeout";
 }

@@ -2,6 +2,7 @@
 // openbox) with real terminals (xterm), and starting the agent's desktop
 // entry when no window of the session is found.
 #include "AgentsTestSupport.h"
+#include "Patience.h"
 #include "X11TestServer.h"
 
 #include "Modules/Agents/AgentsState.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 using corvel::AgentSession;
@@ -23,6 +26,29 @@ using corvel::test::FakeAgentEnvironment;
 using corvel::test::TempDir;
 
 namespace {
+
+// Whether a child process of `parent` works in `folder`, as read from /proc.
+bool childWorksIn(qint64 parent, const std::filesystem::path& folder)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream status(entry.path() / "status");
+        qint64 ppid = -1;
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("PPid:")) {
+                ppid = std::atoll(line.c_str() + 5);
+                break;
+            }
+        }
+        std::error_code gone;
+        if (ppid == parent && std::filesystem::read_symlink(entry.path() / "cwd", gone) == folder)
+            return true;
+    }
+    return false;
+}
 
 class AgentsWindow : public ::testing::Test {
 protected:
@@ -45,7 +71,9 @@ protected:
             ::kill(pid_t(pid), SIGTERM);
     }
 
-    // A terminal whose shell works in `folder`; its window once it is managed.
+    // A terminal whose shell works in `folder`; its window once it is managed
+    // and the shell has got there (xterm shows its window before its shell
+    // has run), 0 if either never happens.
     quint32 terminal(const std::filesystem::path& folder)
     {
         auto* process = new QProcess;
@@ -54,18 +82,19 @@ protected:
             QStringLiteral("xterm"),
             {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
              QStringLiteral("cd '%1' && exec sleep 60").arg(QString::fromStdString(folder.string()))});
-        if (!process->waitForStarted(5000))
+        if (!process->waitForStarted(corvel::test::patienceMs))
             return 0;
+        const std::filesystem::path place = std::filesystem::canonical(folder);
         quint32 found = 0;
-        [[maybe_unused]] const bool managed = QTest::qWaitFor(
+        const bool ready = QTest::qWaitFor(
             [&] {
                 for (const auto& window : windows->windows())
                     if (window.pid == process->processId())
                         found = window.id;
-                return found != 0;
+                return found != 0 && childWorksIn(process->processId(), place);
             },
-            10000);
-        return found;
+            corvel::test::patienceMs);
+        return ready ? found : 0;
     }
 
     AgentsState::Setup setup()
@@ -106,7 +135,7 @@ TEST_F(AgentsWindow, TheSessionsTerminalComesToTheFront)
     ASSERT_NE(shop, 0u);
     ASSERT_NE(api, 0u);
     ASSERT_TRUE(windows->activate(api));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return windows->activeWindow() == api; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows->activeWindow() == api; }, corvel::test::patienceMs));
 
     AgentsState agents(setup());
     agents.setSessions({session("s", "claude", dir / "shop"), session("a", "gemini", dir / "api")});
@@ -116,13 +145,13 @@ TEST_F(AgentsWindow, TheSessionsTerminalComesToTheFront)
     alert.kind = AgentAlertKind::needsInput;
     alert.sessionID = QStringLiteral("s");
     agents.showTerminal(alert);
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(corvel::test::patienceMs));
     EXPECT_TRUE(done.takeFirst().at(0).toBool());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return windows->activeWindow() == shop; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows->activeWindow() == shop; }, corvel::test::patienceMs));
 
     agents.activateSession(QStringLiteral("a"));
-    ASSERT_TRUE(done.wait(5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return windows->activeWindow() == api; }, 5000));
+    ASSERT_TRUE(done.wait(corvel::test::patienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows->activeWindow() == api; }, corvel::test::patienceMs));
 }
 
 TEST_F(AgentsWindow, WithoutItsWindowTheAgentsDesktopEntryStarts)
@@ -143,7 +172,7 @@ TEST_F(AgentsWindow, WithoutItsWindowTheAgentsDesktopEntryStarts)
     agents.setSessions({session("c", "claude", dir / "nowhere")});
     QSignalSpy done(&agents, &AgentsState::broughtForward);
     agents.activateSession(QStringLiteral("c"));
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(corvel::test::patienceMs));
     EXPECT_TRUE(done.takeFirst().at(0).toBool());
 
     std::optional<WindowActivation::Window> launched;
@@ -154,7 +183,7 @@ TEST_F(AgentsWindow, WithoutItsWindowTheAgentsDesktopEntryStarts)
                     launched = window;
             return launched.has_value();
         },
-        10000));
+        corvel::test::patienceMs));
     if (launched && launched->pid > 0)
         started.push_back(launched->pid);
 }
@@ -176,7 +205,7 @@ TEST(AgentsWithoutX, NothingIsRaisedAndItIsSaidOnce)
     QSignalSpy done(&agents, &AgentsState::broughtForward);
     agents.activateApp();
     agents.activateApp(QStringLiteral("code"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 2; }, corvel::test::patienceMs));
     qInstallMessageHandler(previous);
     EXPECT_FALSE(done.at(0).at(0).toBool());
     EXPECT_EQ(said, 1);

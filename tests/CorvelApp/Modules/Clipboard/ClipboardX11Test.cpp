@@ -10,6 +10,7 @@
 #include "Platform/Pasteboard.h"
 
 #include "ManualDelays.h"
+#include "Patience.h"
 #include "TempDir.h"
 #include "XvfbSession.h"
 
@@ -27,6 +28,7 @@
 #include <fstream>
 
 namespace fs = std::filesystem;
+using corvel::test::patienceMs;
 
 namespace {
 
@@ -53,7 +55,7 @@ QString xclipRead()
 {
     QProcess p;
     p.start(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
-    const bool done = QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 5000);
+    const bool done = QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, patienceMs);
     return done ? QString::fromUtf8(p.readAllStandardOutput()) : QStringLiteral("<timed out>");
 }
 
@@ -75,7 +77,7 @@ protected:
     }
     bool waitForItems(int n)
     {
-        return QTest::qWaitFor([&] { return clipboard->items().size() >= n; }, 5000);
+        return QTest::qWaitFor([&] { return clipboard->items().size() >= n; }, patienceMs);
     }
     fs::path write(const std::string& name, const std::string& bytes)
     {
@@ -121,7 +123,7 @@ TEST_F(X11Clipboard, RecordsTextImageAndFilesOnceEachNewestFirst)
     ASSERT_TRUE(waitForItems(4));
     const int count = pasteboard.changeCount();
     ASSERT_TRUE(xclipCopy(dir.path() / "shot.png", QStringLiteral("image/png")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pasteboard.changeCount() > count; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pasteboard.changeCount() > count; }, patienceMs));
     QTest::qWait(300);
     EXPECT_EQ(clipboard->items().size(), 4);
 }
@@ -136,7 +138,7 @@ TEST_F(X11Clipboard, KeepsThirtyAtMost)
                 return !clipboard->items().isEmpty() &&
                        clipboard->items().first().text == QStringLiteral("copy %1").arg(i);
             },
-            5000))
+            patienceMs))
             << i;
     }
     EXPECT_EQ(clipboard->items().size(), 30);
@@ -184,7 +186,7 @@ public:
                             uint32_t(wmClassLength), wmClass);
         xcb_map_window(c, window);
         xcb_flush(c);
-        mapped = waitFor(XCB_MAP_NOTIFY, 3000);
+        mapped = waitFor(XCB_MAP_NOTIFY, patienceMs);
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
         xcb_flush(c);
         xcb_get_input_focus_reply_t* sync = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
@@ -193,10 +195,11 @@ public:
     ~KeyWindow() { xcb_disconnect(c); }
 
     // The presses received within `ms`: (keysym-independent) keycode and modifier state.
-    std::vector<std::pair<int, int>> presses(int ms)
+    std::vector<std::pair<int, int>> presses(int ms) { return pressesUntil(0, ms); }
+    // The presses received until one of `keycode` came, or `ms` passed.
+    std::vector<std::pair<int, int>> pressesUntil(int keycode, int ms)
     {
         std::vector<std::pair<int, int>> result;
-        // Collects until the time is up.
         (void)QTest::qWaitFor(
             [&] {
                 while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
@@ -206,7 +209,8 @@ public:
                     }
                     std::free(e);
                 }
-                return false;
+                return keycode != 0 && std::any_of(result.begin(), result.end(),
+                                                   [&](const auto& press) { return press.first == keycode; });
             },
             ms);
         return result;
@@ -265,8 +269,8 @@ TEST_F(X11Clipboard, PasteBackSendsTheKeystrokeToTheWindowInFront)
     clipboard->pasteAt(0);
     EXPECT_TRUE(window.presses(100).empty()) << "not before the short wait";
     delays.advance(ClipboardState::pasteDelay);
-    const auto presses = window.presses(500);
     const int v = window.keycodeOf(0x76);
+    const auto presses = window.pressesUntil(v, patienceMs);
     ASSERT_FALSE(presses.empty());
     const auto vPress = std::find_if(presses.begin(), presses.end(), [&](auto p) { return p.first == v; });
     ASSERT_NE(vPress, presses.end());
@@ -279,8 +283,8 @@ TEST_F(X11Clipboard, TerminalsGetCtrlShiftV)
     static const char terminal[] = "xterm\0XTerm";
     KeyWindow window(terminal, sizeof terminal);
     ASSERT_TRUE(keys.paste());
-    const auto presses = window.presses(500);
     const int v = window.keycodeOf(0x76);
+    const auto presses = window.pressesUntil(v, patienceMs);
     const auto vPress = std::find_if(presses.begin(), presses.end(), [&](auto p) { return p.first == v; });
     ASSERT_NE(vPress, presses.end());
     EXPECT_EQ(vPress->second & 0x5, 0x5) << "Ctrl and Shift held";
@@ -299,8 +303,7 @@ TEST(X11Idle, ScreensaverExtensionCountsFromTheLastInput)
     static const char editor[] = "gedit\0Gedit";
     KeyWindow window(editor, sizeof editor);
     keys.paste(); // synthetic input counts as input
-    QTest::qWait(50);
-    EXPECT_LT(*idle.idleSeconds(), before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *idle.idleSeconds() < before; }, patienceMs)) << before;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "MediaBus.h"
 
 #include "ManualDelays.h"
+#include "Patience.h"
 #include "TempDir.h"
 
 #include "Modules/Media/MediaState.h"
@@ -40,7 +41,7 @@ NowPlayingBridge::Paths hostPaths()
 }
 
 // Runs the host with exactly the given environment, serving the bus meanwhile.
-QList<QJsonObject> runHost(const QMap<QString, QString>& environment, int waitMs = 15000)
+QList<QJsonObject> runHost(const QMap<QString, QString>& environment, int waitMs = corvel::test::patienceMs)
 {
     QProcess host;
     QProcessEnvironment env;
@@ -175,7 +176,7 @@ TEST_F(NowPlayingBus, TheAppsPollReadsAndCapsThePlayers)
     QObject context;
     std::optional<QList<MediaPlayers::Reading>> readings;
     players.poll(&context, [&](QList<MediaPlayers::Reading> r) { readings = r; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return readings.has_value(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readings.has_value(); }, corvel::test::patienceMs));
     ASSERT_EQ(readings->size(), 1);
     const MediaPlayers::Reading& r = readings->constFirst();
     EXPECT_EQ(r.service, "org.mpris.MediaPlayer2.hostile");
@@ -185,6 +186,31 @@ TEST_F(NowPlayingBus, TheAppsPollReadsAndCapsThePlayers)
     EXPECT_EQ(r.artUrl, player.artUrl);
     EXPECT_EQ(r.name, "Fake Player");
     EXPECT_EQ(r.desktopEntry, "fake-player");
+}
+
+// The poll knows the players from the bus's announcements: one that appears
+// is read from then on, one that vanishes is no longer asked.
+TEST_F(NowPlayingBus, TheAppsPollFollowsPlayersThatComeAndGo)
+{
+    DBusMediaPlayers players(bus.connect());
+    QObject context;
+    const auto poll = [&] {
+        std::optional<QList<MediaPlayers::Reading>> readings;
+        players.poll(&context, [&](QList<MediaPlayers::Reading> r) { readings = r; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return readings.has_value(); }, 15000));
+        return readings.value_or(QList<MediaPlayers::Reading>());
+    };
+    EXPECT_TRUE(poll().isEmpty());
+
+    FakePlayer player(bus, QStringLiteral("arriving"));
+    player.title = QStringLiteral("Here now");
+    QList<MediaPlayers::Reading> readings;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (readings = poll()).size() == 1; }, 10000));
+    EXPECT_EQ(readings[0].service, "org.mpris.MediaPlayer2.arriving");
+    EXPECT_EQ(readings[0].title, "Here now");
+
+    player.vanish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return poll().isEmpty(); }, 10000));
 }
 
 TEST_F(NowPlayingBus, SendModeAddressesTheShownPlayerAndSeeksOnlyItsTrack)
@@ -226,11 +252,11 @@ TEST_F(NowPlayingBus, TheBridgeFollowsAPlayerThatVanishes)
     QList<std::optional<NowPlayingBridge::State>> reports;
     bridge.onUpdate = [&](const std::optional<NowPlayingBridge::State>& s) { reports.append(s); };
     bridge.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.isEmpty(); }, corvel::test::patienceMs));
     ASSERT_TRUE(reports.constFirst().has_value());
     EXPECT_EQ(reports.constFirst()->title, "Soon gone");
     player.vanish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.constLast().has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.constLast().has_value(); }, corvel::test::patienceMs));
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
@@ -250,7 +276,7 @@ TEST(NowPlayingBridge, RestartsAFailingChildLessAndLessOften)
     NowPlayingBridge bridge(paths, delays, [&] { return clock; });
     bridge.start();
     const auto nextDelay = [&] {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.running(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.running(); }, corvel::test::patienceMs));
         const double delay = bridge.restartDelay();
         delays.advance(delay); // launches again
         return delay;
@@ -274,7 +300,7 @@ TEST(NowPlayingBridge, AChildThatCannotStartStopsTheBridge)
     ManualDelays delays;
     NowPlayingBridge bridge(paths, delays);
     bridge.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.available(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.available(); }, corvel::test::patienceMs));
     EXPECT_EQ(delays.pending(), 0) << "no restart";
 }
 

@@ -4,11 +4,13 @@
 #include "MediaBus.h"
 
 #include "ManualDelays.h"
+#include "Patience.h"
 #include "TempDir.h"
 
 #include "Modules/Media/MediaState.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -69,10 +71,15 @@ protected:
         mpv.setProcessEnvironment(env);
         mpv.start("mpv", {"--no-config", "--script=" + QString::fromLatin1(mprisPlugin), "--no-video", "--ao=null",
                           "--no-terminal", "--idle=no", folder + "/tone-one.wav", folder + "/tone-two.wav"});
-        ASSERT_TRUE(mpv.waitForStarted(5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return playerctl({"status"}) == "Playing"; }, 10000))
+        ASSERT_TRUE(mpv.waitForStarted(corvel::test::patienceMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return playerctl({"status"}) == "Playing"; }, corvel::test::patienceMs))
             << "mpv did not appear on the bus";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !playerctl({"metadata", "mpris:length"}).isEmpty(); }, 10000))
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !playerctl({"metadata", "mpris:length"}).isEmpty();
+            },
+            corvel::test::patienceMs))
             << "mpv did not tell the track's length";
     }
     void TearDown() override
@@ -88,7 +95,8 @@ protected:
         env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
         p.setProcessEnvironment(env);
         p.start("playerctl", QStringList{"--player=mpv"} + arguments);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 5000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, corvel::test::patienceMs));
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
 
@@ -100,7 +108,8 @@ protected:
         env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
         host.setProcessEnvironment(env);
         host.start("/usr/bin/perl", {CORVEL_NP_SCRIPT, CORVEL_NP_LIBRARY});
-        EXPECT_TRUE(QTest::qWaitFor([&] { return host.state() == QProcess::NotRunning; }, 10000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return host.state() == QProcess::NotRunning; }, corvel::test::patienceMs));
         return QJsonDocument::fromJson(host.readAllStandardOutput()).object();
     }
 
@@ -112,13 +121,16 @@ protected:
 
 TEST_F(RealPlayer, TheLibraryReadsWhatTheBusSays)
 {
+    // The track plays on meanwhile: what the library read lies between two readings around it.
+    const double before = playerctl({"position"}).toDouble();
     const QJsonObject line = once();
-    const double position = playerctl({"position"}).toDouble();
+    const double after = playerctl({"position"}).toDouble();
     EXPECT_EQ(line["title"].toString(), playerctl({"metadata", "xesam:title"}));
     EXPECT_EQ(line["playing"].toBool(), true);
     EXPECT_EQ(line["pid"].toInt(), mpv.processId());
     EXPECT_NEAR(line["duration"].toDouble(), playerctl({"metadata", "mpris:length"}).toDouble() / 1e6, 0.01);
-    EXPECT_NEAR(line["elapsed"].toDouble(), position, 1.0);
+    EXPECT_GE(line["elapsed"].toDouble(), before - 1.0);
+    EXPECT_LE(line["elapsed"].toDouble(), after + 1.0);
     QFile cover(folder + "/cover.png");
     ASSERT_TRUE(cover.open(QIODevice::ReadOnly));
     EXPECT_EQ(playerctl({"metadata", "mpris:artUrl"}), QUrl::fromLocalFile(folder + "/cover.png").toString());
@@ -139,24 +151,39 @@ TEST_F(RealPlayer, CommandsThroughTheBridgeMoveThePlayer)
     setup.bridgePaths = paths;
     MediaState media(setup);
     media.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return media.bridgeOwns() && media.title() == "tone-one.wav"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return media.bridgeOwns() && media.title() == "tone-one.wav"; },
+                                corvel::test::patienceMs));
     EXPECT_FALSE(media.artworkID().isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return media.sourceBundleID() == std::optional<QString>("mpv"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return media.sourceBundleID() == std::optional<QString>("mpv"); },
+                                corvel::test::patienceMs));
 
     media.playPause();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return playerctl({"status"}) == "Paused"; }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !media.isPlaying(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return playerctl({"status"}) == "Paused"; }, corvel::test::patienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !media.isPlaying(); }, corvel::test::patienceMs));
     media.playPause();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return playerctl({"status"}) == "Playing"; }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return playerctl({"status"}) == "Playing"; }, corvel::test::patienceMs));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return media.duration() > 59; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return media.duration() > 59; }, corvel::test::patienceMs));
+    QElapsedTimer sinceSeek;
+    sinceSeek.start();
     media.seek(0.5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(playerctl({"position"}).toDouble() - 30) < 3; }, 10000))
+    // Half of the 60-second track, and on from there as it plays.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const double at = playerctl({"position"}).toDouble();
+            return at > 27 && at < 33 + double(sinceSeek.elapsed()) / 1000;
+        },
+        corvel::test::patienceMs))
         << playerctl({"position"}).toStdString();
 
     media.nextTrack();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return playerctl({"metadata", "xesam:title"}) == "tone-two.wav"; }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return media.title() == "tone-two.wav"; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return playerctl({"metadata", "xesam:title"}) == "tone-two.wav";
+        },
+        corvel::test::patienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return media.title() == "tone-two.wav"; }, corvel::test::patienceMs));
     EXPECT_FALSE(media.artworkID().isEmpty()) << "the same cover comes again with the new track";
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }

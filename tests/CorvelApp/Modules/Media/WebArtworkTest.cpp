@@ -2,6 +2,7 @@
 // server on 127.0.0.1, capped, cached, never redirected; and the media state
 // that shows it.
 #include "ManualDelays.h"
+#include "Patience.h"
 
 #include "Modules/Media/MediaState.h"
 #include "Modules/Media/WebArtwork.h"
@@ -102,7 +103,8 @@ std::optional<QImage> fetched(WebArtwork& web, const QString& url)
     std::optional<QImage> result;
     QObject context;
     web.fetch(url, &context, [&](const QImage& image) { result = image; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 15000)) << url.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, corvel::test::patienceMs))
+        << url.toStdString();
     return result;
 }
 
@@ -143,9 +145,9 @@ TEST(WebArtwork, FetchesOnceAndKeepsItPerAddress)
     QList<QImage> images;
     for (int i = 0; i < 2; ++i)
         web.fetch(server.url(QStringLiteral("/red.png")), &context, [&](const QImage& image) { images.append(image); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 1; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 1; }, corvel::test::patienceMs));
     server.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return images.size() == 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return images.size() == 2; }, corvel::test::patienceMs));
     EXPECT_EQ(images[0].pixelColor(0, 0), QColor(Qt::red));
 
     // Again: from the cache, at once.
@@ -243,7 +245,7 @@ struct WebStateFixture : ::testing::Test {
 TEST_F(WebStateFixture, PolledWebArtworkIsFetchedAndALateOneDropped)
 {
     poll(server.url(QStringLiteral("/red.png")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == QColor(Qt::red); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == QColor(Qt::red); }, corvel::test::patienceMs));
     const QString redID = media->artworkID();
     EXPECT_FALSE(redID.isEmpty());
 
@@ -251,7 +253,7 @@ TEST_F(WebStateFixture, PolledWebArtworkIsFetchedAndALateOneDropped)
     // answer for an address that is no longer current is dropped.
     server.hold = true;
     poll(server.url(QStringLiteral("/blue.png")), QStringLiteral("Next"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 2; }, corvel::test::patienceMs));
     EXPECT_EQ(shown(), QColor(Qt::red));
     poll(QString(), QStringLiteral("No cover"));
     EXPECT_TRUE(media->artwork().isNull());
@@ -271,7 +273,7 @@ TEST_F(WebStateFixture, TheBridgesWebAddressIsFetchedToo)
     media->bridge().receive("{\"title\":\"Song\",\"playing\":true,\"pid\":0,\"artworkURL\":\"" +
                             server.url(QStringLiteral("/blue.png")).toUtf8() + "\"}\n");
     EXPECT_EQ(media->title(), "Song");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == QColor(Qt::blue); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == QColor(Qt::blue); }, corvel::test::patienceMs));
 
     // The next track with the same address keeps the cover; one without any drops it.
     media->bridge().receive("{\"title\":\"Next\",\"playing\":true,\"pid\":0,\"artworkURL\":\"" +

@@ -159,19 +159,31 @@ TEST_F(Planner, ANewerFileIsNeverWrittenAndTheUserIsTold)
 
 TEST_F(Planner, DamagedFileIsSetAsideAndTheFirstChangeWritesANewOne)
 {
-    put(file, "{ not json");
-    auto store = open();
-    EXPECT_EQ(store->loadStatus(), LoadStatus::damaged);
+    using namespace std::string_literals;
+    const std::pair<const char*, std::string> cases[] = {
+        {"not JSON", "{ not json"},
+        // Regression: the older form's reader took the NUL for the end of the file and
+        // migrated the tasks before it; the next save dropped the rest.
+        {"the older form with a NUL after it", "[{\"title\": \"a\"}]\0[{\"title\": \"b\"}]"s},
+    };
     const fs::path aside = dir.path() / ("planner.damaged-" +
                                          std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
                                                             now.time_since_epoch())
                                                             .count()) +
                                          ".json");
-    EXPECT_EQ(slurp(aside), "{ not json");
-    EXPECT_TRUE(store->error().isEmpty());
-    store->add(task(QStringLiteral("fresh start")));
-    store->flush();
-    EXPECT_EQ(open()->count(), 1);
+    for (const auto& [name, damaged] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove(file);
+        fs::remove(aside);
+        put(file, damaged);
+        auto store = open();
+        EXPECT_EQ(store->loadStatus(), LoadStatus::damaged);
+        EXPECT_EQ(slurp(aside), damaged);
+        EXPECT_TRUE(store->error().isEmpty());
+        store->add(task(QStringLiteral("fresh start")));
+        store->flush();
+        EXPECT_EQ(open()->count(), 1);
+    }
 }
 
 TEST_F(Planner, ASaveThatFailsSaysSoAndTheNextOneClearsIt)

@@ -6,6 +6,7 @@
 #include "Modules/Shield/WorkspaceAppControl.h"
 
 #include "Modules/Focus/FocusSession.h"
+#include "Patience.h"
 #include "Platform/X11Workspace.h"
 #include "TempDir.h"
 #include "X11TestServer.h"
@@ -42,13 +43,14 @@ public:
     // The window id, once the client has mapped it.
     quint32 id()
     {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_lines.isEmpty(); }, 10000)) << "the client reports its window";
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_lines.isEmpty(); }, corvel::test::patienceMs))
+            << "the client reports its window";
         return m_lines.isEmpty() ? 0 : m_lines.first().section(QLatin1Char(' '), 1).toUInt();
     }
     int count(const QString& line) const { return int(m_lines.count(line)); }
     bool waitFor(const QString& line, int times = 1)
     {
-        return QTest::qWaitFor([&] { return count(line) >= times; }, 10000);
+        return QTest::qWaitFor([&] { return count(line) >= times; }, corvel::test::patienceMs);
     }
 
 private:
@@ -92,12 +94,13 @@ protected:
     void waitListed(const std::vector<quint32>& ids)
     {
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return std::all_of(ids.begin(), ids.end(), [&](quint32 id) { return listed(id); }); }, 10000));
+            [&] { return std::all_of(ids.begin(), ids.end(), [&](quint32 id) { return listed(id); }); },
+            corvel::test::patienceMs));
     }
     bool activate(quint32 id)
     {
         workspace->activate(id);
-        return QTest::qWaitFor([&] { return workspace->activeWindow() == id; }, 10000);
+        return QTest::qWaitFor([&] { return workspace->activeWindow() == id; }, corvel::test::patienceMs);
     }
 
     // The engine on the real windows, with `book` and its list applying now (block-now).
@@ -162,11 +165,13 @@ TEST_F(AppBlockingX11, ABlockedAppEndsIconicAndTheWindowBeforeComesBack)
     waitListed({editorID, chatID});
     ASSERT_TRUE(activate(editorID));
     makeEngine(blocking("org.example.Chat"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->apps().lastAllowed() == QLatin1String("org.example.Editor"); },
-                                10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return engine->apps().lastAllowed() == QLatin1String("org.example.Editor"); },
+                        corvel::test::patienceMs));
     workspace->activate(chatID);
     EXPECT_TRUE(chat.waitFor(QStringLiteral("ICONIC"))) << "the chat window is iconified";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace->activeWindow() == editorID; }, 10000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return workspace->activeWindow() == editorID; }, corvel::test::patienceMs))
         << "the editor is in front again";
     EXPECT_EQ(blocks, std::vector<QString>{QStringLiteral("org.example.Chat")});
     EXPECT_EQ(editor.count(QStringLiteral("ICONIC")), 0);
@@ -186,7 +191,8 @@ TEST_F(AppBlockingX11, TheThirdTryAsksTheWindowsToCloseAndAWindowThatRefusesIsHi
         SCOPED_TRACE(attempt);
         workspace->activate(talkID);
         ASSERT_TRUE(talk.waitFor(QStringLiteral("ICONIC"), attempt));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->activeWindow() == editorID; }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return workspace->activeWindow() == editorID; }, corvel::test::patienceMs));
         EXPECT_EQ(talk.count(QStringLiteral("DELETE")), attempt == 3 ? 1 : 0);
     }
     EXPECT_TRUE(listed(talkID)) << "it refused, and stays hidden";
@@ -199,9 +205,10 @@ TEST_F(AppBlockingX11, TheThirdTryAsksTheWindowsToCloseAndAWindowThatRefusesIsHi
     for (int tries = 1; tries < 3 && listed(quitterID); ++tries) {
         workspace->activate(quitterID);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !listed(quitterID) || quitter.count(QStringLiteral("ICONIC")) > tries; }, 10000));
+            [&] { return !listed(quitterID) || quitter.count(QStringLiteral("ICONIC")) > tries; },
+            corvel::test::patienceMs));
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !listed(quitterID); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !listed(quitterID); }, corvel::test::patienceMs));
     EXPECT_EQ(quitter.count(QStringLiteral("DELETE")), 1);
 }
 
@@ -219,7 +226,8 @@ TEST_F(AppBlockingX11, DocksAndAlwaysAllowedAppsAreLeftAlone)
     makeEngine(blocking("org.example.Editor", AppAction::hide, ShieldMode::allowOnly));
 
     ASSERT_TRUE(activate(filesID));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.contains(QStringLiteral("org.gnome.Nautilus")); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.contains(QStringLiteral("org.gnome.Nautilus")); },
+                                corvel::test::patienceMs));
     // A dock of an app the list would block: openbox does not even list it,
     // and it is no app the user switches to.
     TestWindow dock({QStringLiteral("--class"), QStringLiteral("DockApp"), QStringLiteral("--type"),

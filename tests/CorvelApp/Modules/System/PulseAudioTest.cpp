@@ -1,15 +1,20 @@
 // The sound output against a real PulseAudio daemon that the test starts in a
 // private runtime folder with a null sink: volume, mute and the device's
 // name, read and set through PulseSoundOutput and the system state, checked
-// with pactl; and a missing server.
+// with pactl; the microphone watch following recording streams (parec) on the
+// same connection; and a missing server.
+#include "Patience.h"
 #include "TempDir.h"
 
+#include "Modules/Privacy/PrivacyState.h"
 #include "Modules/System/SystemState.h"
+#include "Platform/LinuxCaptureDevices.h"
 #include "Platform/SoundOutput.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -20,7 +25,9 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int ms = 8000)
+using corvel::test::patienceMs;
+
+bool waitUntil(const std::function<bool()>& done, int ms = patienceMs)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
@@ -51,7 +58,7 @@ protected:
                             QStringLiteral(" auth-anonymous=1"),
                         QStringLiteral("--load=module-null-sink sink_name=desk "
                                        "sink_properties='device.description=\"Desk Speakers\"'")});
-        ASSERT_TRUE(m_daemon.waitForStarted(5000));
+        ASSERT_TRUE(m_daemon.waitForStarted(patienceMs));
         ASSERT_TRUE(waitUntil([&] { return pactl({QStringLiteral("info")}).contains("Default Sink: desk"); }))
             << m_daemon.readAll().toStdString();
         qputenv("PULSE_SERVER", (QStringLiteral("unix:") + m_socket).toUtf8());
@@ -73,10 +80,28 @@ protected:
         environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + m_socket);
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral("pactl"), arguments);
-        process.waitForFinished(5000);
+        process.waitForFinished(patienceMs);
         return process.readAllStandardOutput();
     }
     QByteArray sink() { return pactl({QStringLiteral("list"), QStringLiteral("sinks")}); }
+    // A recording stream from `source`, as any recording program makes one.
+    std::unique_ptr<QProcess> record(const QString& source)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + m_socket);
+        process->setProcessEnvironment(environment);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->start(QStringLiteral("parec"), {QStringLiteral("--device=") + source});
+        return process;
+    }
+    bool recordingStreams(int count)
+    {
+        return waitUntil([&] {
+            return pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")})
+                       .count('\n') == count;
+        });
+    }
 
     corvel::test::TempDir m_dir;
     QString m_socket;
@@ -134,6 +159,52 @@ TEST_F(PulseAudioTest, TheSystemStateSetsVolumeAndMuteOnTheSink)
     clock += 2;
     state.refresh();
     EXPECT_DOUBLE_EQ(state.volume(), 1.0);
+}
+
+TEST_F(PulseAudioTest, ARecordingStreamTurnsTheMicrophoneOnAndOff)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty())
+        GTEST_SKIP() << "parec is not installed";
+    pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+           QStringLiteral("source_name=mic")});
+    PulseSoundOutput output;
+    LinuxCaptureDevices::Options options;
+    options.deviceFolder = m_dir.path() / "no-cameras";
+    options.sound = &output;
+    LinuxCaptureDevices devices(options);
+    PrivacyState privacy(devices);
+    QSignalSpy micSpy(&privacy, &PrivacyState::micOnChanged);
+    ASSERT_TRUE(waitUntil([&] { return output.reading().hasDevice; }));
+    EXPECT_FALSE(output.isRecording());
+
+    // Recording what the speakers play is no microphone. The change of
+    // volume after it comes back on the same connection, so once it is
+    // read, so is the recording.
+    const auto monitor = record(QStringLiteral("desk.monitor"));
+    ASSERT_TRUE(recordingStreams(1));
+    pactl({QStringLiteral("set-sink-volume"), QStringLiteral("desk"), QStringLiteral("32768")});
+    ASSERT_TRUE(waitUntil([&] { return *output.reading().volume < 0.6; }));
+    EXPECT_FALSE(output.isRecording());
+
+    const auto microphone = record(QStringLiteral("mic"));
+    ASSERT_TRUE(waitUntil([&] { return output.isRecording(); }));
+    privacy.tick();
+    ASSERT_TRUE(micSpy.wait(corvel::test::patienceMs));
+    EXPECT_TRUE(privacy.micOn());
+    EXPECT_FALSE(privacy.cameraOn());
+
+    microphone->kill();
+    microphone->waitForFinished(corvel::test::patienceMs);
+    ASSERT_TRUE(waitUntil([&] { return !output.isRecording(); }));
+    privacy.tick();
+    ASSERT_TRUE(micSpy.wait(corvel::test::patienceMs));
+    EXPECT_FALSE(privacy.micOn());
+
+    // The server going away ends the recording with it.
+    const auto again = record(QStringLiteral("mic"));
+    ASSERT_TRUE(waitUntil([&] { return output.isRecording(); }));
+    TearDown();
+    ASSERT_TRUE(waitUntil([&] { return !output.isRecording(); }));
 }
 
 TEST_F(PulseAudioTest, WithoutAServerNothingIsReadAndNothingBreaks)

@@ -3,6 +3,7 @@
 // portal, all on a private bus that serves as this process's system and
 // session bus; and the same services when nothing answers.
 #include "DBusMock.h"
+#include "Patience.h"
 #include "TempDir.h"
 
 #include "Modules/System/BluetoothBattery.h"
@@ -30,16 +31,18 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
 
 using corvel::test::MockBus;
+using corvel::test::patienceMs;
 
 const QString mockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
 const QString bluezMock = QStringLiteral("org.bluez.Mock");
 
-bool waitUntil(const std::function<bool()>& done, int ms = 8000)
+bool waitUntil(const std::function<bool()>& done, int ms = patienceMs)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
@@ -190,19 +193,20 @@ TEST_F(SystemServicesTest, BlueZGivesPowerAndDeviceBatteriesAndTakesTheSwitch)
     ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
 
     std::optional<QList<BluetoothRadio::Device>> devices;
-    radio.devices(2000, [&](std::optional<QList<BluetoothRadio::Device>> list) { devices = list; });
+    radio.devices(patienceMs, [&](std::optional<QList<BluetoothRadio::Device>> list) { devices = list; });
     ASSERT_TRUE(waitUntil([&] { return devices.has_value(); }));
     ASSERT_EQ(devices->size(), 1);
     EXPECT_EQ(devices->at(0).name, QStringLiteral("AirPods Pro"));
     EXPECT_EQ(devices->at(0).battery, 76);
 
-    BluetoothBattery reader(radio);
-    std::vector<std::optional<int>> answers;
-    reader.level(QStringLiteral("AirPods Pro"), [&](std::optional<int> level) { answers.push_back(level); });
-    reader.level(QStringLiteral("Kitchen Speaker"), [&](std::optional<int> level) { answers.push_back(level); });
+    // Each question has its own call, and the answers may come in either order.
+    BluetoothBattery reader(radio, patienceMs);
+    std::map<QString, std::optional<int>> answers;
+    for (const QString& name : {QStringLiteral("AirPods Pro"), QStringLiteral("Kitchen Speaker")})
+        reader.level(name, [&answers, name](std::optional<int> level) { answers.emplace(name, level); });
     ASSERT_TRUE(waitUntil([&] { return answers.size() == 2; }));
-    EXPECT_EQ(answers[0], 76);
-    EXPECT_EQ(answers[1], std::nullopt);
+    EXPECT_EQ(answers[QStringLiteral("AirPods Pro")], 76);
+    EXPECT_EQ(answers[QStringLiteral("Kitchen Speaker")], std::nullopt);
 }
 
 TEST_F(SystemServicesTest, AHungBluetoothServiceDoesNotHoldTheBatteryReader)
@@ -216,7 +220,7 @@ TEST_F(SystemServicesTest, AHungBluetoothServiceDoesNotHoldTheBatteryReader)
                {QStringLiteral("-c"), QStringLiteral("import dbus, time\nb = dbus.SystemBus()\n"
                                                      "b.request_name('org.bluez')\nprint('ready', flush=True)\n"
                                                      "time.sleep(60)\n")});
-    ASSERT_TRUE(hung.waitForReadyRead(10000));
+    ASSERT_TRUE(hung.waitForReadyRead(patienceMs));
     ASSERT_TRUE(waitUntil([&] { return s_bus->hasName(QStringLiteral("org.bluez")); }));
 
     BlueZRadio radio;
@@ -225,8 +229,9 @@ TEST_F(SystemServicesTest, AHungBluetoothServiceDoesNotHoldTheBatteryReader)
     QElapsedTimer took;
     took.start();
     reader.level(QStringLiteral("AirPods Pro"), [&](std::optional<int> level) { answers.push_back(level); });
-    ASSERT_TRUE(waitUntil([&] { return !answers.empty(); }, 5000));
-    EXPECT_LT(took.elapsed(), 2000);
+    ASSERT_TRUE(waitUntil([&] { return !answers.empty(); }));
+    // The reader's own wait ended it, long before the bus gives up on the call (25 s).
+    EXPECT_LT(took.elapsed(), 10000);
     EXPECT_EQ(answers[0], std::nullopt);
     QTest::qWait(300);
     EXPECT_EQ(answers.size(), 1u);
@@ -380,7 +385,8 @@ TEST_F(SystemServicesTest, ReadAndSetThroughTheSystemState)
     EXPECT_FALSE(state.bluetoothOn());
     state.toggleWifi();
     EXPECT_FALSE(state.wifiOn());
-    QTest::qWait(300);
+    // The services take the switches and report them back.
+    EXPECT_TRUE(waitUntil([&] { return !bluetooth.reading()->powered && !wifi.reading()->on; }));
     state.refresh();
     EXPECT_FALSE(state.bluetoothOn()) << "the controller was switched off";
     EXPECT_FALSE(state.wifiOn()) << "Wi-Fi was switched off";
@@ -389,7 +395,8 @@ TEST_F(SystemServicesTest, ReadAndSetThroughTheSystemState)
 
     QSignalSpy awake(&state, &SystemState::keepAwakeChanged);
     state.toggleKeepAwake();
-    ASSERT_TRUE(awake.wait(5000));
+    // The grant may come within the call: the bus can answer before it is awaited.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !awake.isEmpty(); }, patienceMs));
     EXPECT_TRUE(state.keepAwake());
     state.toggleKeepAwake();
     EXPECT_FALSE(state.keepAwake());

@@ -4,6 +4,7 @@
 #include "Modules/Weather/WeatherState.h"
 #include "Base/Defaults.h"
 #include "Modules/Weather/ZoneTable.h"
+#include "Patience.h"
 #include "Platform/LocationSource.h"
 #include "PrivateBus.h"
 
@@ -24,6 +25,7 @@
 using namespace std::chrono;
 using Status = WeatherState::Status;
 using Authorization = LocationSource::Authorization;
+using corvel::test::patienceMs;
 
 namespace {
 
@@ -123,7 +125,7 @@ protected:
     }
     bool settled()
     {
-        return QTest::qWaitFor([&] { return !weather->fetching(); }, 5000);
+        return QTest::qWaitFor([&] { return !weather->fetching(); }, patienceMs);
     }
     // A reading at the cached coordinate, `age` seconds old.
     void readingOf(double age)
@@ -228,7 +230,7 @@ TEST_F(Weather, OneRequestAtATime)
     weather->fixed = WeatherState::Coordinate{48.85, 2.35};
     server.hold = true;
     weather->refresh(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests() == 1; }, patienceMs));
     weather->refresh(false);
     QTest::qWait(100);
     EXPECT_EQ(server.requests(), 1) << "dropped while one is in flight";
@@ -368,7 +370,10 @@ TEST(ZoneTableFile, ReadsTheSystemTableAndFindsTheNearestCity)
     EXPECT_FALSE(system.nearest(std::nan(""), 0));
 }
 
-// GeoClue through python3-dbusmock on a bus of the test's own.
+// GeoClue through python3-dbusmock on a bus of the test's own. A source's
+// signal is awaited by the count of its spy: a bus answer that comes before
+// the call is awaited finishes the request at once, before QSignalSpy::wait
+// would start listening.
 class GeoClue : public ::testing::Test {
 protected:
     void SetUp() override
@@ -378,7 +383,7 @@ protected:
         QProcess check;
         check.start(QStringLiteral("/usr/bin/python3"),
                     {QStringLiteral("-c"), QStringLiteral("import dbusmock")});
-        if (!check.waitForFinished(10000) || check.exitCode() != 0)
+        if (!check.waitForFinished(patienceMs) || check.exitCode() != 0)
             GTEST_SKIP() << "python3-dbusmock is not installed (scripts/install-deps.sh installs it)";
         m_bus = std::make_unique<corvel::test::PrivateBus>();
         m_address = m_bus->address();
@@ -411,7 +416,7 @@ protected:
             [&] {
                 return c.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.GeoClue2")).value();
             },
-            10000);
+            patienceMs);
     }
     // A connection of its own (names are process-wide, so never reused across tests).
     QDBusConnection connection()
@@ -435,7 +440,7 @@ TEST_F(GeoClue, OneFixAtCityAccuracy)
     EXPECT_EQ(source.authorization(), Authorization::notDetermined);
     source.requestAuthorization();
     source.requestLocation(); // joins the one under way
-    ASSERT_TRUE(located.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !located.isEmpty(); }, patienceMs));
     EXPECT_EQ(located.count(), 1);
     EXPECT_DOUBLE_EQ(located.first().at(0).toDouble(), 48.1374);
     EXPECT_DOUBLE_EQ(located.first().at(1).toDouble(), 11.5755);
@@ -453,7 +458,7 @@ TEST_F(GeoClue, OneFixAtCityAccuracy)
 
     // A second fix reuses the client.
     source.requestLocation();
-    ASSERT_TRUE(located.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return located.count() == 2; }, patienceMs));
 }
 
 TEST_F(GeoClue, RefusalIsDenied)
@@ -462,7 +467,7 @@ TEST_F(GeoClue, RefusalIsDenied)
     GeoClueLocationSource source(connection());
     QSignalSpy failed(&source, &LocationSource::failed);
     source.requestLocation();
-    ASSERT_TRUE(failed.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, patienceMs));
     EXPECT_EQ(source.authorization(), Authorization::denied);
 }
 
@@ -471,7 +476,7 @@ TEST_F(GeoClue, NoGeoClueFails)
     GeoClueLocationSource source(connection());
     QSignalSpy failed(&source, &LocationSource::failed);
     source.requestLocation();
-    ASSERT_TRUE(failed.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, patienceMs));
     EXPECT_EQ(source.authorization(), Authorization::notDetermined);
 }
 
@@ -490,7 +495,7 @@ TEST_F(GeoClue, WeatherFromGeoClueToTheForecast)
     setup.zones = &zones();
     WeatherState weather(setup);
     weather.enable();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return weather.status() == Status::ready; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return weather.status() == Status::ready; }, patienceMs));
     EXPECT_EQ(weather.place(), QStringLiteral("New York"));
     EXPECT_TRUE(server.paths().first().contains(QStringLiteral("latitude=40.7&longitude=-74.0")));
 }

@@ -1,11 +1,11 @@
 // The focus, break and meeting activities' rules as tables, the hold
 // capsule's fill on a hand-driven clock, and the meeting's calendar
 // application found through the XDG default-application files.
-#include "UI/PanelParts/DesktopCalendar.h"
-#include "UI/PanelParts/FocusActivityModel.h"
-#include "UI/PanelParts/FocusRules.h"
-#include "UI/PanelParts/HoldBox.h"
-#include "UI/PanelParts/MeetingRules.h"
+#include "UI/PanelParts/Common/HoldBox.h"
+#include "UI/PanelParts/Focus/FocusActivityModel.h"
+#include "UI/PanelParts/Focus/FocusRules.h"
+#include "UI/PanelParts/Meeting/DesktopCalendar.h"
+#include "UI/PanelParts/Meeting/MeetingRules.h"
 
 #include "UI/Kit/Tokens/Palette.h"
 

@@ -7,9 +7,9 @@
 #include "Modules/Focus/FocusSession.h"
 #include "Modules/Integrations/CalendarNext.h"
 #include "UI/Kit/Tokens/Palette.h"
-#include "UI/PanelParts/FocusActivityModel.h"
-#include "UI/PanelParts/HoldBox.h"
-#include "UI/PanelParts/MeetingActivityModel.h"
+#include "UI/PanelParts/Common/HoldBox.h"
+#include "UI/PanelParts/Focus/FocusActivityModel.h"
+#include "UI/PanelParts/Meeting/MeetingActivityModel.h"
 
 #include <QQmlProperty>
 #include <QTest>

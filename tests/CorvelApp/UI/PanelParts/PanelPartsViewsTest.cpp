@@ -3,10 +3,10 @@
 #include "UI/Kit/Kit.h"
 #include "UI/Kit/KitServices.h"
 
-#include "UI/PanelParts/AlertBannerModel.h"
-#include "UI/PanelParts/CompactContentModel.h"
-#include "UI/PanelParts/PartPiece.h"
-#include "UI/PanelParts/SideBubbleModel.h"
+#include "UI/PanelParts/Alerts/AlertBannerModel.h"
+#include "UI/PanelParts/Common/PartPiece.h"
+#include "UI/PanelParts/Compact/CompactContentModel.h"
+#include "UI/PanelParts/Compact/SideBubbleModel.h"
 
 #include "Base/SoundKit.h"
 #include "FeatureFixture.h"

@@ -368,6 +368,14 @@ TEST_F(RootViewTest, HubShowsHeaderPageBandAndSwitcher)
     EXPECT_EQ(adds.count(), 1);
     EXPECT_FALSE(find("waitingBadge")->isVisible()) << "nothing waits";
     EXPECT_TRUE(find("talkButton")->isVisible());
+    // The mascot is the talk button: here, without a microphone, the assistant says what it needs.
+    features.voice().signedIn = [] { return true; };
+    QQuickItem* talk = find("talkButton");
+    QTest::mouseClick(&view->window(), Qt::LeftButton, {},
+                      talk->mapToScene(QPointF(talk->width() / 2, talk->height() / 2)).toPoint());
+    EXPECT_EQ(features.voice().phase(), VoiceState::Phase::error);
+    EXPECT_TRUE(features.voice().problem().startsWith(QStringLiteral("Allow Microphone")));
+    features.voice().close();
 
     QQuickItem* band = find("pageBand");
     EXPECT_DOUBLE_EQ(band->y(), notch.height());
@@ -496,6 +504,23 @@ TEST_F(RootViewTest, CustomizeKeepsThePageUntilTheMainWindowCanOpen)
     QMetaObject::invokeMethod(find("customizeButton"), "clicked");
     EXPECT_EQ(sections, QStringList{QStringLiteral("corvel")});
     EXPECT_EQ(collapse, 1) << "the pages close while the main window opens";
+}
+
+// The Deep pill asks to look the blocking lists over in the main window.
+TEST_F(RootViewTest, TheFocusPageAsksForTheMainWindowsFocusSection)
+{
+    model->setPage(CorvelPage::timer);
+    model->setUserExpanded(true);
+    makeView();
+    QStringList sections;
+    model->mainSections = [&](const QString& section) { sections.push_back(section); };
+    settle();
+    QQuickItem* page = find("focusPage");
+    ASSERT_NE(page, nullptr);
+    QObject* parts = page->property("parts").value<QObject*>();
+    ASSERT_NE(parts, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(parts, "toggleDeep"));
+    EXPECT_EQ(sections, QStringList{QStringLiteral("focus")}) << "the lists were never looked over";
 }
 
 TEST_F(RootViewTest, ViewTapsReachTheModelAsRequests)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Platform/SpeechOutput.h"
+
+// Speech output where no synthesiser or sound server is available: nothing is
+// heard and every utterance ends at once (queued, as a real one would).
+class SilentSpeechOutput final : public SpeechOutput {
+    Q_OBJECT
+public:
+    using SpeechOutput::SpeechOutput;
+
+    bool available() const override { return false; }
+    void say(int tag, const QString& text, double rate) override;
+    void stop() override {}
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Modules/Account/LoginItem.h"
+#include "UI/Main/Window/MainSection.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// How this launch came about, and what it opens.
+namespace LaunchPolicy {
+
+// The argument the app's autostart entry starts it with.
+inline constexpr const char* loginArgument = LoginItem::launchArgument;
+
+// The desktop started the app at login: its autostart entry passed loginArgument.
+bool startedAtLogin(const std::vector<std::string>& arguments);
+
+// What the launch decision reads once the account has settled.
+struct LaunchState {
+    std::optional<MainSection::Value> asked; // "open-main=<section>"
+    bool atLogin = false;
+    bool needsSignIn = false;
+    bool launchedBefore = false; // read before this launch recorded itself
+    bool signedIn = false;
+    bool openAtQuit = false;
+};
+
+// Whether the main window opens at launch (for a window that is remembered):
+// when a section was asked for, or, when not started at login and no sign-in
+// is needed, on the first launch or for a signed-in user whose window was
+// open at the last quit.
+bool opensMainWindow(const LaunchState& state);
+
+} // namespace LaunchPolicy

@@ -1,0 +1,72 @@
+// The running app hears its wake phrase through a virtual microphone: a
+// PulseAudio daemon of the test's own plays the spoken clip "hey pemble, set a
+// timer for twenty five minutes" into the microphone, and the app answers
+// with the timer it set ("--say" prints each answer).
+#include "PrivatePulse.h"
+#include "TempDir.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using corvel::test::PrivatePulse;
+
+namespace {
+
+TEST(VoiceLive, ASpokenRequestWakesTheAppAndSetsATimer)
+{
+    if (!PrivatePulse::installed())
+        GTEST_SKIP() << "pulseaudio, pactl and paplay are not installed (scripts/install-deps.sh)";
+    PrivatePulse pulse;
+    QString log;
+    ASSERT_TRUE(pulse.start(&log)) << log.toStdString();
+
+    corvel::test::TempDir dir;
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("PULSE_SERVER"), pulse.server());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((dir.path() / "data").string()));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((dir.path() / "config").string()));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(dir.path().string()));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quelby.voice.debug=true"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    app.setProcessEnvironment(env);
+    QByteArray out;
+    QByteArray err;
+    QObject::connect(&app, &QProcess::readyReadStandardOutput, &app,
+                     [&] { out += app.readAllStandardOutput(); });
+    QObject::connect(&app, &QProcess::readyReadStandardError, &app,
+                     [&] { err += app.readAllStandardError(); });
+    // A signed-in (demonstration) account, so the assistant answers.
+    app.start(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--allow-second"),
+                                                QStringLiteral("--account=Tester"), QStringLiteral("--say")});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    // Wake listening is up once the app records from the microphone.
+    const auto recording = [&] {
+        QProcess pactl;
+        QProcessEnvironment clientEnv = QProcessEnvironment::systemEnvironment();
+        clientEnv.insert(QStringLiteral("PULSE_SERVER"), pulse.server());
+        pactl.setProcessEnvironment(clientEnv);
+        pactl.start(QStringLiteral("pactl"),
+                    {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+        pactl.waitForFinished(5000);
+        return pactl.readAllStandardOutput().contains("16000Hz");
+    };
+    ASSERT_TRUE(PrivatePulse::waitUntil(recording, 20000)) << err.toStdString();
+    // The new stream's first second goes to filling its buffers; speak after it,
+    // as a user would not speak the instant the app starts.
+    PrivatePulse::waitUntil([] { return false; }, 2000);
+    ASSERT_TRUE(pulse.playIntoMicrophone(QStringLiteral(SPEECH_CLIPS "/wake-timer.wav")));
+    const QByteArray answer = "PEMBLE done: Timer set for 25 minutes.";
+    const bool answered = PrivatePulse::waitUntil([&] { return out.contains(answer); }, 15000);
+    app.terminate();
+    PrivatePulse::waitUntil([&] { return app.state() == QProcess::NotRunning; }, 5000);
+    if (app.state() != QProcess::NotRunning)
+        app.kill();
+    app.waitForFinished(2000);
+    EXPECT_TRUE(answered) << "out: " << out.toStdString() << "\nerr: " << err.toStdString();
+    EXPECT_TRUE(err.contains("quelby.voice: wake phrase heard"));
+}
+
+} // namespace

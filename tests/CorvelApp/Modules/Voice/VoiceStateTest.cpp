@@ -1,0 +1,270 @@
+// The assistant's state machine and dispatch on a fake recogniser, a fake
+// speech output, delays the test advances and real feature states.
+#include "Modules/Voice/VoiceState.h"
+#include "Base/Defaults.h"
+#include "ManualDelays.h"
+#include "Modules/Notes/NotesState.h"
+#include "Modules/Pemble/PembleSettings.h"
+#include "Modules/Timer/TimerState.h"
+#include "Modules/Voice/SpeechListener.h"
+#include "TempDir.h"
+#include "VoiceFakes.h"
+
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace corvel::test;
+using Phase = VoiceState::Phase;
+
+namespace {
+
+struct VoiceRig {
+    TempDir dir;
+    FakeRecognizer recognizer;
+    FakeOutput output;
+    ManualDelays delays;
+    std::unique_ptr<Defaults> defaults{Defaults::inMemory()};
+    TimerState timer{TimerState::Setup{{}, &delays, nullptr, {}}};
+    NotesState notes{dir.path() / "notes.json"};
+    bool signedIn = true;
+    bool locked = false;
+    bool authorized = true;
+    std::unique_ptr<VoiceState> voice;
+
+    explicit VoiceRig(bool quiet = false)
+    {
+        defaults->setBool(QStringLiteral("voice.quiet"), quiet);
+        VoiceState::Services services;
+        services.recognizer = &recognizer;
+        services.output = &output;
+        services.delays = &delays;
+        services.defaults = defaults.get();
+        voice = std::make_unique<VoiceState>(services);
+        voice->signedIn = [this] { return signedIn; };
+        voice->isLocked = [this] { return locked; };
+        voice->authorized = [this] { return authorized; };
+        VoiceState::Targets targets;
+        targets.timer = &timer;
+        targets.notes = &notes;
+        voice->setTargets(targets);
+    }
+
+    // The user says `words` after pressing the talk key.
+    void say(const QString& words)
+    {
+        voice->talk();
+        Q_EMIT recognizer.partial(words);
+        delays.advance(1.4);
+        Q_EMIT recognizer.finished(words);
+    }
+    void endSpeech() { Q_EMIT output.ended(output.said.back().tag); }
+};
+
+TEST(VoiceState, ASpokenTimerIsSetAnsweredAndClosedAfterTheSpeech)
+{
+    VoiceRig rig;
+    rig.say(QStringLiteral("set a timer for twenty five minutes"));
+    EXPECT_EQ(rig.voice->phase(), Phase::done);
+    EXPECT_EQ(rig.voice->reply(), QStringLiteral("Timer set for 25 minutes."));
+    EXPECT_EQ(rig.voice->heard(), QStringLiteral("set a timer for twenty five minutes"));
+    EXPECT_TRUE(rig.timer.isActive());
+    EXPECT_TRUE(rig.voice->speaking());
+    ASSERT_EQ(rig.output.said.size(), 1u);
+    EXPECT_EQ(rig.output.said[0].text, rig.voice->reply());
+    rig.delays.advance(30); // still speaking: nothing closes
+    EXPECT_EQ(rig.voice->phase(), Phase::done);
+    rig.endSpeech();
+    EXPECT_FALSE(rig.voice->speaking());
+    rig.delays.advance(1.59);
+    EXPECT_EQ(rig.voice->phase(), Phase::done);
+    rig.delays.advance(0.02);
+    EXPECT_EQ(rig.voice->phase(), Phase::off);
+    EXPECT_EQ(rig.recognizer.last(), QStringLiteral("wake")); // back to the wake phrase
+}
+
+TEST(VoiceState, MutedRepliesCloseAfterFourSeconds)
+{
+    VoiceRig rig(true);
+    rig.say(QStringLiteral("what time is it"));
+    EXPECT_EQ(rig.voice->phase(), Phase::done);
+    EXPECT_TRUE(rig.output.said.empty());
+    rig.delays.advance(3.9);
+    EXPECT_EQ(rig.voice->phase(), Phase::done);
+    rig.delays.advance(0.2);
+    EXPECT_EQ(rig.voice->phase(), Phase::off);
+}
+
+TEST(VoiceState, TalkFollowsThePhase)
+{
+    VoiceRig rig;
+    rig.signedIn = false;
+    rig.voice->talk();
+    EXPECT_EQ(rig.voice->phase(), Phase::off);
+    EXPECT_TRUE(rig.recognizer.calls.isEmpty());
+
+    rig.signedIn = true;
+    rig.voice->talk();
+    EXPECT_EQ(rig.voice->phase(), Phase::listening);
+    EXPECT_EQ(rig.recognizer.last(), QStringLiteral("command"));
+    rig.voice->talk(); // while listening: take what was heard now
+    EXPECT_EQ(rig.recognizer.last(), QStringLiteral("finish"));
+    Q_EMIT rig.recognizer.finished(QStringLiteral("  "));
+    EXPECT_EQ(rig.voice->phase(), Phase::off); // nothing said: closed
+
+    rig.authorized = false;
+    rig.voice->talk();
+    EXPECT_EQ(rig.voice->phase(), Phase::error);
+    EXPECT_EQ(
+        rig.voice->problem(),
+        QStringLiteral(
+            "Allow Microphone and Speech Recognition in Quelby, Settings, Permissions, then try again."));
+}
+
+TEST(VoiceState, AWakePhraseOpensListeningOnlyForASignedInUnlockedSession)
+{
+    struct Row {
+        const char* name;
+        bool signedIn;
+        bool locked;
+        Phase phase;
+    };
+    const Row rows[] = {
+        {"signed in", true, false, Phase::listening},
+        {"locked", true, true, Phase::off},
+        {"signed out", false, false, Phase::off},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        VoiceRig rig;
+        rig.signedIn = row.signedIn;
+        rig.locked = row.locked;
+        rig.voice->start();
+        ASSERT_EQ(rig.recognizer.last(), QStringLiteral("wake"));
+        Q_EMIT rig.recognizer.wake(QStringLiteral("hey pemble"));
+        EXPECT_EQ(rig.voice->phase(), row.phase);
+        if (row.phase == Phase::off) {
+            EXPECT_EQ(rig.recognizer.last(), QStringLiteral("wake"));
+        }
+    }
+}
+
+TEST(VoiceState, ANewWakePhraseDuringTheCloseDelayOpensListeningAgain)
+{
+    VoiceRig rig;
+    rig.say(QStringLiteral("what time is it"));
+    rig.endSpeech();
+    rig.delays.advance(1.0);
+    rig.voice->talk();
+    EXPECT_EQ(rig.voice->phase(), Phase::listening);
+    rig.delays.advance(5);
+    EXPECT_EQ(rig.voice->phase(), Phase::listening);
+}
+
+TEST(VoiceState, ARequestHeardAfterSignOutOrCloseEndsListening)
+{
+    VoiceRig rig;
+    rig.voice->talk();
+    rig.signedIn = false;
+    Q_EMIT rig.recognizer.finished(QStringLiteral("what time is it"));
+    EXPECT_EQ(rig.voice->phase(), Phase::off);
+    EXPECT_TRUE(rig.output.said.empty());
+
+    rig.signedIn = true;
+    rig.voice->talk();
+    rig.voice->close();
+    rig.recognizer.calls.clear();
+    Q_EMIT rig.recognizer.finished(QStringLiteral("what time is it"));
+    EXPECT_EQ(rig.voice->phase(), Phase::off);
+    EXPECT_TRUE(rig.output.said.empty());
+}
+
+TEST(VoiceState, ARequestThatSavesNothingIsAFailure)
+{
+    VoiceRig rig;
+    // A note of blanks (typed, or a recogniser's stray words) is not kept.
+    const auto answer = rig.voice->perform(
+        corvel::VoiceIntent::withText(corvel::VoiceIntent::Kind::note, " \t "), QStringLiteral("note"));
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->success);
+    EXPECT_EQ(answer->text, QStringLiteral("What should the note say?"));
+    EXPECT_EQ(rig.notes.count(), 0);
+    rig.voice->handle(QStringLiteral("take a note buy milk"), VoiceState::Source::typed);
+    EXPECT_EQ(rig.voice->phase(), Phase::done);
+    EXPECT_EQ(rig.voice->reply(), QStringLiteral("Saved to your notes."));
+    EXPECT_EQ(rig.notes.count(), 1);
+}
+
+TEST(VoiceState, ImmediateRepliesOfTheBuiltInIntents)
+{
+    struct Row {
+        const char* request;
+        const char* reply;
+    };
+    const Row rows[] = {
+        {"cancel the timer", "There's no timer running."},
+        {"set a timer for ten seconds", "Timer set for 10 seconds."},
+        {"cancel the timer", "Timer cancelled."},
+    };
+    VoiceRig rig;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        rig.voice->handle(QString::fromUtf8(row.request), VoiceState::Source::typed);
+        EXPECT_EQ(rig.voice->reply(), QString::fromUtf8(row.reply));
+    }
+}
+
+TEST(VoiceState, ARoutineGoesToTheAgentAndWithoutOneIsARefusal)
+{
+    VoiceRig rig;
+    Routine routine = Routine::templates().front();
+    routine.goal = QString(1500, QLatin1Char('x'));
+    rig.voice->routineFor = [routine](const QString&) { return std::optional(routine); };
+    rig.voice->handle(QStringLiteral("start my day"), VoiceState::Source::voice);
+    EXPECT_EQ(rig.voice->phase(), Phase::error); // no agent here: never counted as a run
+
+    QString given;
+    rig.voice->agentStarter = [&given](const QString& goal, VoiceState::Source) {
+        given = goal;
+        return std::optional<QString>();
+    };
+    rig.voice->handle(QStringLiteral("start my day"), VoiceState::Source::voice);
+    EXPECT_EQ(rig.voice->phase(), Phase::thinking);
+    EXPECT_EQ(given.size(), 1000);
+}
+
+TEST(VoiceState, OnlyWebAndMailLinksAreOpened)
+{
+    const std::pair<const char*, bool> rows[] = {
+        {"https://example.org/a", true}, {"http://example.org", true},   {"mailto:a@example.org", true},
+        {"file:///etc/passwd", false},   {"javascript:alert(1)", false}, {"smb://host/share", false},
+    };
+    for (const auto& [url, allowed] : rows)
+        EXPECT_EQ(VoiceState::openableScheme(QUrl(QString::fromUtf8(url))), allowed) << url;
+}
+
+TEST(VoiceState, TheWakeSwitchIsStoredAndNeedsPermission)
+{
+    VoiceRig rig;
+    EXPECT_TRUE(rig.voice->wakeEnabled());
+    rig.voice->toggleWake();
+    EXPECT_FALSE(rig.voice->wakeEnabled());
+    EXPECT_EQ(rig.defaults->boolean(QStringLiteral("voice.wake")), false);
+    EXPECT_EQ(rig.recognizer.last(), QStringLiteral("stop"));
+    rig.authorized = false;
+    rig.voice->toggleWake();
+    EXPECT_FALSE(rig.voice->wakeEnabled());
+    EXPECT_FALSE(rig.voice->problem().isEmpty());
+}
+
+TEST(VoiceState, ADemonstrationNeverRestartsWakeListening)
+{
+    VoiceRig rig;
+    rig.voice->loadDemo(QStringLiteral("working"));
+    EXPECT_EQ(rig.voice->phase(), Phase::working);
+    EXPECT_EQ(rig.voice->steps().size(), 3);
+    rig.voice->close();
+    EXPECT_EQ(rig.recognizer.last(), QStringLiteral("stop"));
+}
+
+} // namespace
