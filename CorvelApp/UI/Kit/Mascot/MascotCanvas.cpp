@@ -15,6 +15,8 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace {
@@ -281,7 +283,12 @@ void MascotCanvas::paint(QPainter* painter)
 
     QPainter& p = *painter;
     p.save();
-    p.setRenderHint(QPainter::Antialiasing);
+    // The layers' pictures get a transparent pixel around them, so their
+    // turned edges need no antialiasing: with it every edge pixel is a span
+    // of its own, and Qt shares the spans of each picture out to its thread
+    // pool, waking it 30 times a second for a 28-point drawing. The face's
+    // strokes keep it.
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     // Squash and tilt about a point near the feet, then the jump.
     const QPointF feet(figure.left() + 0.5 * figureWidth, figure.top() + 0.97 * size);
@@ -291,16 +298,23 @@ void MascotCanvas::paint(QPainter* painter)
     p.scale(pose.sx, pose.sy);
     p.translate(-feet);
 
-    const QImage body = MascotArt::layer(m_artFolder, QStringLiteral("base"), pixels);
+    // The figure grown by the layers' transparent pixel on each side.
+    const double padX = figure.width() / std::max(1, pixels.width());
+    const double padY = figure.height() / std::max(1, pixels.height());
+    const QRectF padded = figure.adjusted(-padX, -padY, padX, padY);
+    const QImage body = MascotArt::layer(m_artFolder, QStringLiteral("base"), pixels, 1);
     if (body.isNull()) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(46, 194, 126));
         p.drawEllipse(figure.adjusted(0.12 * figureWidth, 0.22 * size, -0.12 * figureWidth, -0.05 * size));
+        p.restore();
     } else {
-        p.drawImage(figure, body);
+        p.drawImage(padded, body);
     }
     const auto turned = [&](const QString& name, double degrees, QPointF pivot) {
-        const QImage image = MascotArt::layer(m_artFolder, name, pixels);
+        const QImage image = MascotArt::layer(m_artFolder, name, pixels, 1);
         if (image.isNull())
             return;
         const QPointF at(figure.left() + pivot.x() * figureWidth, figure.top() + pivot.y() * size);
@@ -308,7 +322,7 @@ void MascotCanvas::paint(QPainter* painter)
         p.translate(at);
         p.rotate(degrees);
         p.translate(-at);
-        p.drawImage(figure, image);
+        p.drawImage(padded, image);
         p.restore();
     };
     turned(QStringLiteral("earL"), pose.earL, QPointF(0.2, 0.3705));
@@ -316,6 +330,7 @@ void MascotCanvas::paint(QPainter* painter)
     turned(QStringLiteral("pemble"), pose.pemble, QPointF(0.4981, 0.1857));
 
     p.translate(figure.topLeft());
+    p.setRenderHint(QPainter::Antialiasing);
     MascotFace::draw(p, pose, figureWidth / artWidth);
     p.restore();
 }
