@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # What drawing the panel costs on each scene-graph backend: starts the app on a
-# private X server (Xvfb, so OpenGL is Mesa's software rasteriser) with the
-# media wing's animated waveform showing, waits for it to settle, then samples
-# the process for a while. Each round runs every backend once, in turn, and the
-# medians are printed with the ratio of OpenGL to the software renderer.
+# private X server (Xvfb, so OpenGL is Mesa's software rasteriser) showing a
+# scene that moves, waits for it to settle, then samples the process for a
+# while. The scenes: "waveform", the closed panel with the media wing's
+# waveform moving; "mascot", the open panel on the notes page with the
+# header's mascot moving. Each round runs every backend once per scene, in
+# turn, and the medians are printed per scene with the spread (lowest to
+# highest) and the ratio of OpenGL to the software renderer.
 #
 #   bench/render-cost.sh [seconds per sample] [rounds] [app]
+#
+# SCENES="waveform" (or "mascot") measures one scene; BACKENDS="chosen" one backend.
 #
 # Backends: "opengl" is Qt's default (QT_QUICK_BACKEND=rhi, OpenGL through
 # Mesa), "software" is Qt Quick's software renderer, "chosen" is what the app
@@ -51,7 +56,12 @@ base_env=(env -u QT_QUICK_BACKEND -u QSG_RHI_BACKEND -u QT_QPA_PLATFORM
   DISPLAY="$display" HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
   XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache"
   DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus")
-app_args=(--allow-second --pin --state=compact --compact=media --demo)
+scene_args() {
+  case $1 in
+    waveform) echo "--allow-second --pin --state=compact --compact=media --demo" ;;
+    mascot) echo "--allow-second --pin --state=expanded --page=notes --demo" ;;
+  esac
+}
 tck=$(getconf CLK_TCK)
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -64,7 +74,9 @@ now_ms() { date +%s%3N; }
 
 # One run: prints "cpu wakeups threads rss_mb map_ms".
 sample() {
-  local backend=$1 extra=()
+  local backend=$1 scene=$2 extra=()
+  local app_args
+  read -r -a app_args <<<"$(scene_args "$scene")"
   case $backend in
     opengl) extra=(QT_QUICK_BACKEND=rhi) ;;
     software) extra=(QT_QUICK_BACKEND=software) ;;
@@ -97,26 +109,39 @@ sample() {
     'BEGIN { printf "%.2f %.0f %d %.0f %d\n", 100 * dt / tck / s, ds / s, th, rss / 1024, map }'
 }
 
-backends=(opengl software chosen)
+read -r -a backends <<<"${BACKENDS:-opengl software chosen}"
+read -r -a scenes <<<"${SCENES:-waveform mascot}"
 for ((r = 1; r <= rounds; r++)); do
-  for b in "${backends[@]}"; do
-    echo "$b $(sample "$b")" >>"$work/samples"
+  for scene in "${scenes[@]}"; do
+    for b in "${backends[@]}"; do
+      echo "$scene $b $(sample "$b" "$scene")" >>"$work/samples"
+    done
   done
   echo "round $r of $rounds done" >&2
 done
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-echo "render cost, media wing showing, ${seconds}s samples, median of $rounds rounds ($(nproc) cores)"
-printf '%-9s %8s %9s %8s %8s %8s\n' backend "cpu %" wakeups/s threads "rss MB" "map ms"
-declare -A med
-for b in "${backends[@]}"; do
-  for col in 2 3 4 5 6; do
-    med[$b,$col]=$(awk -v b="$b" -v c="$col" '$1 == b { print $c }' "$work/samples" | median)
-  done
-  printf '%-9s %8s %9s %8s %8s %8s\n' "$b" "${med[$b,2]}" "${med[$b,3]}" "${med[$b,4]}" "${med[$b,5]}" "${med[$b,6]}"
-done
+spread() { sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s..%s", lo, hi }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "-" }'; }
-printf '%-9s %8s %9s %8s %8s %8s\n' "gl/sw" \
-  "$(ratio "${med[opengl,2]}" "${med[software,2]}")x" "$(ratio "${med[opengl,3]}" "${med[software,3]}")x" \
-  "$(ratio "${med[opengl,4]}" "${med[software,4]}")x" "$(ratio "${med[opengl,5]}" "${med[software,5]}")x" \
-  "$(ratio "${med[opengl,6]}" "${med[software,6]}")x"
+declare -A med
+for scene in "${scenes[@]}"; do
+  echo "render cost, scene $scene, ${seconds}s samples, median of $rounds rounds ($(nproc) cores)"
+  printf '%-9s %8s %14s %9s %14s %8s %8s %8s\n' backend "cpu %" "cpu spread" wakeups/s "wakeup spread" threads "rss MB" "map ms"
+  for b in "${backends[@]}"; do
+    for col in 3 4 5 6 7; do
+      med[$b,$col]=$(awk -v s="$scene" -v b="$b" -v c="$col" '$1 == s && $2 == b { print $c }' "$work/samples" | median)
+    done
+    printf '%-9s %8s %14s %9s %14s %8s %8s %8s\n' "$b" "${med[$b,3]}" \
+      "$(awk -v s="$scene" -v b="$b" '$1 == s && $2 == b { print $3 }' "$work/samples" | spread)" "${med[$b,4]}" \
+      "$(awk -v s="$scene" -v b="$b" '$1 == s && $2 == b { print $4 }' "$work/samples" | spread)" \
+      "${med[$b,5]}" "${med[$b,6]}" "${med[$b,7]}"
+  done
+  if [ -n "${med[opengl,3]:-}" ] && [ -n "${med[software,3]:-}" ]; then
+    printf '%-9s %8s %14s %9s %14s %8s %8s %8s\n' "gl/sw" \
+      "$(ratio "${med[opengl,3]}" "${med[software,3]}")x" "" "$(ratio "${med[opengl,4]}" "${med[software,4]}")x" "" \
+      "$(ratio "${med[opengl,5]}" "${med[software,5]}")x" "$(ratio "${med[opengl,6]}" "${med[software,6]}")x" \
+      "$(ratio "${med[opengl,7]}" "${med[software,7]}")x"
+  fi
+  unset med
+  declare -A med
+done

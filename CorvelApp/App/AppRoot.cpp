@@ -44,7 +44,9 @@
 #include "UI/Kit/Tokens/Motion.h"
 #include "UI/Main/Window/WindowCenter.h"
 #include "UI/PanelParts/Tray/TrayParts.h"
+#include "UI/PanelViews/CorvelBlackLayer.h"
 #include "UI/PanelViews/CorvelShape.h"
+#include "UI/PanelViews/PixelCover.h"
 
 #include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/CorvelPaths.h>
@@ -53,6 +55,7 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -66,14 +69,17 @@ Q_IMPORT_QML_PLUGIN(Quelby_PanelViewsPlugin)
 
 namespace {
 
-// The body's outline and the round bubble, pixel for pixel.
+// The body's outline and the round bubble at rest, pixel for pixel.
 QRegion outlineRegion(const CorvelLayout& layout, const std::optional<QRectF>& bubble)
 {
     const CorvelShape shape{layout.width, layout.height, layout.radius, layout.shoulder};
     const QRectF panel(0, 0, CorvelPanel::panelWidth, CorvelPanel::panelHeight);
-    QRegion region(shape.path(panel).toFillPolygon().toPolygon(), Qt::WindingFill);
-    if (bubble)
-        region += QRegion(bubble->toAlignedRect(), QRegion::Ellipse);
+    QRegion region = PixelCover::centresInside(shape.path(panel));
+    if (bubble) {
+        QPainterPath circle;
+        circle.addEllipse(*bubble);
+        region += PixelCover::centresInside(circle);
+    }
     return region;
 }
 
@@ -450,8 +456,11 @@ void AppRoot::hostView(CorvelPanel& panel, CorvelModel& model)
         qCWarning(lcViews, "the panel view could not be made: %s", qPrintable(m_viewError));
     } else {
         m_root->setParentItem(panel.contentItem());
+        m_blackLayer = m_root->findChild<CorvelBlackLayer*>(QStringLiteral("blackLayer"));
     }
 
+    // Each frame's outline becomes the window's shape before its picture is sent.
+    connect(&panel, &QQuickWindow::afterRendering, this, &AppRoot::followDrawnOutline, Qt::DirectConnection);
     m_shapeSettle.setSingleShot(true);
     // The controller makes its window once, so this runs once.
     connect(&m_shapeSettle, &QTimer::timeout, this, [this] {
@@ -470,10 +479,12 @@ void AppRoot::hostView(CorvelPanel& panel, CorvelModel& model)
 void AppRoot::updateShape()
 {
     // Only the drawn area belongs to the window: nothing else is painted or
-    // takes clicks. While a change animates, the shape holds the old and the
-    // new picture; once it has settled it shrinks to the new one. Without a
-    // compositor, transparent pixels would show black, so the settled shape
-    // is then the outline itself rather than its box with the shadow.
+    // takes clicks. With a compositor, the shape holds the old and the new
+    // picture with room for the effects while a change animates, and shrinks
+    // to the new one once it has settled. Without one every pixel of the
+    // shape shows, a transparent one black: the shape is then what is drawn,
+    // frame by frame (followDrawnOutline), and before the first frame the
+    // outline the model asks for.
     constexpr double effectMargin = 8;
     // The panel and model the view was made for (the controller may still be in construction).
     CorvelPanel* panel = m_viewPanel;
@@ -483,16 +494,50 @@ void AppRoot::updateShape()
     const CorvelLayout layout = model.currentLayout();
     const QRectF bubbleRect = model.bubble();
     const std::optional<QRectF> bubble = bubbleRect.isEmpty() ? std::nullopt : std::optional(bubbleRect);
+    // Asked of the server here, not per frame: a compositor that starts or
+    // stops is seen at the next change of the panel.
+    m_compositing = CorvelPanel::compositing();
+    if (!m_compositing) {
+        m_shapeSettle.stop();
+        // While the window shows, the next frame takes its outline with its
+        // picture: set now, the outline would show with the last picture.
+        if (panel->isExposed() && m_blackLayer) {
+            panel->update();
+            return;
+        }
+        const QRegion drawn = outlineRegion(layout, bubble);
+        if (drawn != m_shape || panel->mask() != drawn) {
+            m_shape = drawn;
+            panel->setShape(m_shape);
+        }
+        return;
+    }
     const QRegion box = PanelLayout::drawnRegion(layout, bubble, CorvelPanel::panelWidth, effectMargin);
-    const QRegion settled = CorvelPanel::compositing() ? box : outlineRegion(layout, bubble);
-
     if (m_shape.isEmpty()) {
-        m_shape = settled;
+        m_shape = box;
     } else {
         m_shape = m_shape.united(box);
         m_shapeSettle.start(m_kit->motion().ms(PanelRender::settleSeconds));
     }
     panel->setShape(m_shape);
+}
+
+void AppRoot::followDrawnOutline()
+{
+    // A render loop of its own thread draws while the GUI thread waits
+    // elsewhere: the items are read, and the window changed, on the GUI thread.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, &AppRoot::followDrawnOutline, Qt::QueuedConnection);
+        return;
+    }
+    if (m_compositing || !m_blackLayer || !m_viewPanel)
+        return;
+    const QRegion drawn = m_blackLayer->coveredPixels();
+    if (drawn == m_shape)
+        return;
+    m_shape = drawn;
+    // The frame's picture is sent right after this: both reach the server together.
+    m_viewPanel->setShape(m_shape, false);
 }
 
 bool AppRoot::canShow() const

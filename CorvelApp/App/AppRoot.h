@@ -17,6 +17,7 @@ class SpeechOutput;
 class SpeechRecognizer;
 class CaptureDevices;
 class ClockEvents;
+class CorvelBlackLayer;
 class CorvelController;
 class CorvelModel;
 class CorvelPanel;
@@ -97,6 +98,7 @@ Q_SIGNALS:
 private:
     void hostView(CorvelPanel& panel, CorvelModel& model);
     void updateShape();
+    void followDrawnOutline();
     void startUsage();
     void followCalendarFiles();
     void installWindows();
@@ -138,6 +140,8 @@ private:
     std::unique_ptr<PermissionProbe> m_permissions;
     std::unique_ptr<WindowCenter> m_windows;
     QPointer<QQuickItem> m_root;
+    QPointer<CorvelBlackLayer> m_blackLayer;
+    bool m_compositing = false;
     QPointer<CorvelPanel> m_viewPanel;
     CorvelModel* m_viewModel = nullptr;
     std::unique_ptr<PanelRender> m_render;

@@ -3,6 +3,7 @@
 #include "App/LaunchTrace.h"
 #include "Base/Logging.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -87,6 +88,74 @@ Choice apply()
     qCDebug(lcApp, "scene graph: %s", name(choice).data());
     LaunchTrace::mark(std::string("scene graph chosen: ") + std::string(name(choice)));
     return choice;
+}
+
+std::vector<std::pair<std::string, std::string>> x11Tuning(const Evidence& evidence,
+                                                           const Environment& environment)
+{
+    const bool named = lower(environment("QT_QUICK_BACKEND").value_or("")) == "software";
+    if (choose(evidence) != Choice::software && !named)
+        return {};
+    std::vector<std::pair<std::string, std::string>> tuning;
+    if (!environment("QT_QPA_UPDATE_IDLE_TIME"))
+        tuning.emplace_back("QT_QPA_UPDATE_IDLE_TIME", "0");
+    return tuning;
+}
+
+std::vector<std::string> prepare()
+{
+    const Environment environment = [](const char* variable) -> std::optional<std::string> {
+        const char* value = std::getenv(variable);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const Evidence evidence = gather(environment, environment("QT_QPA_PLATFORM").value_or(""), "/dev");
+    std::vector<std::string> set;
+    for (const auto& [variable, value] : x11Tuning(evidence, environment)) {
+        qputenv(variable.c_str(), QByteArray::fromStdString(value));
+        set.push_back(variable);
+    }
+    return set;
+}
+
+namespace {
+
+// Unsets its variables at the first update request a window gets, which
+// comes after Qt has read them; then it is gone.
+class UnsetAtFirstUpdate : public QObject {
+public:
+    explicit UnsetAtFirstUpdate(std::vector<std::string> variables, QObject* parent)
+        : QObject(parent), m_variables(std::move(variables))
+    {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest) {
+            for (const std::string& variable : m_variables)
+                qunsetenv(variable.c_str());
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::vector<std::string> m_variables;
+};
+
+} // namespace
+
+void forget(const std::vector<std::string>& variables)
+{
+    std::vector<std::string> later;
+    for (const std::string& variable : variables) {
+        if (variable == "QT_QPA_UPDATE_IDLE_TIME" && QCoreApplication::instance())
+            later.push_back(variable);
+        else
+            qunsetenv(variable.c_str());
+    }
+    if (!later.empty())
+        QCoreApplication::instance()->installEventFilter(
+            new UnsetAtFirstUpdate(std::move(later), QCoreApplication::instance()));
 }
 
 std::string_view name(Choice choice)

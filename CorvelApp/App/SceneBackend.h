@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Which scene-graph backend draws the app's windows. OpenGL pays only with a
 // GPU behind it: on Mesa's software rasteriser every frame redraws the whole
@@ -43,6 +45,29 @@ Evidence gather(const Environment& environment, std::string platform, const std:
 // software renderer is chosen. Needs the application object; call before any
 // Qt Quick window exists.
 Choice apply();
+
+// Qt's drawing tuned for what the software renderer draws at rest, a few
+// small pictures a second: a frame is drawn as soon as it is asked for rather
+// than up to 5 ms later, which wakes the process a second time for each
+// change. (Pictures keep going through shared memory: in the request itself a
+// large one would reach the X server in pieces, apart from the window shape
+// sent with it.) The variables (Qt's) to set, with their values, when
+// `evidence` (gathered before the application object exists, the platform
+// named only by QT_QPA_PLATFORM, if at all) leads to the software renderer or
+// the environment names it; a variable the environment sets already is left
+// as it is.
+std::vector<std::pair<std::string, std::string>> x11Tuning(const Evidence& evidence,
+                                                           const Environment& environment);
+
+// Sets x11Tuning() for this process and returns the variables it set. Call
+// before the application object exists.
+std::vector<std::string> prepare();
+
+// Takes the variables prepare() set out of the environment again once Qt has
+// read them, so that the programs the app starts do not inherit them:
+// QT_QPA_UPDATE_IDLE_TIME after the first update a window asks for (read
+// then), any other at once. Call right after the application object is made.
+void forget(const std::vector<std::string>& variables);
 
 std::string_view name(Choice choice);
 

@@ -30,7 +30,10 @@ int main(int argc, char** argv)
     // So does the autostart entry's mark of a start at login.
     options.loginLaunch = options.loginLaunch || LaunchPolicy::startedAtLogin(DevArgs::raw());
 
+    // Qt reads its X11 settings as the application object connects.
+    const std::vector<std::string> tuning = SceneBackend::prepare();
     QApplication app(argc, argv);
+    SceneBackend::forget(tuning);
     QApplication::setApplicationName(QStringLiteral("Quelby"));
     QApplication::setApplicationVersion(QStringLiteral(QUELBY_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Quelby"));

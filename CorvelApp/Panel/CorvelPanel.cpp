@@ -2,9 +2,11 @@
 
 #include "Platform/X11Display.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
 #include <QScreen>
+#include <QThread>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/shape.h>
@@ -67,11 +69,47 @@ constexpr std::uint32_t sourceApplication = 1;
 
 } // namespace
 
+// Follows the frame the window manager gives the panel (reparenting) and the
+// panel's place in it. Qt hands a window only some of its events, so this
+// looks at every event of the connection. Synthetic configure notices carry
+// screen coordinates (ICCCM) and are left out.
+class CorvelPanel::FrameWatch : public QAbstractNativeEventFilter {
+public:
+    explicit FrameWatch(CorvelPanel& panel) : m_panel(panel) { qGuiApp->installNativeEventFilter(this); }
+    ~FrameWatch() override { qGuiApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t" || !m_panel.handle())
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const xcb_window_t self = static_cast<xcb_window_t>(m_panel.winId());
+        if (event->response_type == XCB_REPARENT_NOTIFY) {
+            const auto* reparent = static_cast<const xcb_reparent_notify_event_t*>(message);
+            if (reparent->window == self) {
+                xcb_connection_t* connection = x11Connection();
+                const bool toRoot = connection && reparent->parent == rootOf(connection);
+                m_panel.m_frame = toRoot ? xcb_window_t(XCB_WINDOW_NONE) : reparent->parent;
+                m_panel.m_inFrame = QPoint(reparent->x, reparent->y);
+                m_panel.applyShapes();
+            }
+        } else if (event->response_type == XCB_CONFIGURE_NOTIFY) {
+            const auto* configure = static_cast<const xcb_configure_notify_event_t*>(message);
+            if (configure->window == self && m_panel.m_frame != XCB_WINDOW_NONE)
+                m_panel.m_inFrame = QPoint(configure->x, configure->y);
+        }
+        return false;
+    }
+
+private:
+    CorvelPanel& m_panel;
+};
+
 CorvelPanel::CorvelPanel(QWindow* parent) : QQuickWindow(parent)
 {
     Qt::WindowFlags flags =
         Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
-    // On X the input shape lets clicks through (applyInputShape); elsewhere
+    // On X the input shape lets clicks through (applyShapes); elsewhere
     // only the flag can.
     if (!x11Connection())
         flags |= Qt::WindowTransparentForInput;
@@ -84,9 +122,15 @@ CorvelPanel::CorvelPanel(QWindow* parent) : QQuickWindow(parent)
     setMinimumSize(QSize(panelWidth, panelHeight));
     setMaximumSize(QSize(panelWidth, panelHeight));
     setTitle(QStringLiteral("Quelby"));
+    if (x11Connection()) {
+        m_frameWatch = std::make_unique<FrameWatch>(*this);
+        connect(this, &QQuickWindow::afterRendering, this, &CorvelPanel::pictureDrawn, Qt::DirectConnection);
+    }
     if (const std::optional<NotchGeometry> geometry = NotchScreens::preferred())
         placeAt(*geometry);
 }
+
+CorvelPanel::~CorvelPanel() = default;
 
 bool CorvelPanel::canShowOnScreen()
 {
@@ -149,50 +193,98 @@ void CorvelPanel::setIgnoresMouseEvents(bool ignores)
     // Changing the flags of a shown window on X makes the window manager
     // restyle it, and it flickers; its input shape changes nothing else.
     if (x11Connection())
-        applyInputShape();
+        applyShapes();
     else
         setFlag(Qt::WindowTransparentForInput, ignores);
     Q_EMIT ignoresMouseEventsChanged();
 }
 
-void CorvelPanel::setShape(const QRegion& shape)
+void CorvelPanel::setShape(const QRegion& shape, bool sendNow)
 {
     m_shape = shape;
+    // Qt's own record, and the shape where there is no X; on X the window's
+    // shapes follow below.
     setMask(shape);
-    applyInputShape();
+    applyShapes(sendNow);
 }
 
-void CorvelPanel::applyInputShape()
+namespace {
+
+// One of the window's shapes on X: `region` (in logical pixels, the window's
+// shape in device pixels), the whole window when it is empty.
+void sendShape(xcb_connection_t* connection, xcb_window_t window, xcb_shape_kind_t kind,
+               const QRegion& region, qreal ratio)
+{
+    if (region.isEmpty()) {
+        xcb_shape_mask(connection, XCB_SHAPE_SO_SET, kind, window, 0, 0, XCB_PIXMAP_NONE);
+        return;
+    }
+    std::vector<xcb_rectangle_t> rectangles;
+    for (const QRect& rect : region) {
+        const QRect scaled =
+            QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
+        rectangles.push_back({static_cast<std::int16_t>(scaled.x()), static_cast<std::int16_t>(scaled.y()),
+                              static_cast<std::uint16_t>(scaled.width()),
+                              static_cast<std::uint16_t>(scaled.height())});
+    }
+    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                         static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
+}
+
+// Nothing of the window: it shows nothing, or takes no clicks.
+void sendNothing(xcb_connection_t* connection, xcb_window_t window, xcb_shape_kind_t kind)
+{
+    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0, 0,
+                         nullptr);
+}
+
+} // namespace
+
+void CorvelPanel::applyShapes(bool sendNow)
 {
     xcb_connection_t* connection = x11Connection();
-    // Before the native window exists the shape is applied when it is made.
+    // Before the native window exists the shapes are applied when it is made.
     if (!connection || !handle())
         return;
     const xcb_query_extension_reply_t* shapes = xcb_get_extension_data(connection, &xcb_shape_id);
     if (!shapes || !shapes->present)
         return;
     const xcb_window_t window = static_cast<xcb_window_t>(winId());
-    if (m_ignoresMouse) {
-        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
-                             window, 0, 0, 0, nullptr);
-    } else if (m_shape.isEmpty()) {
-        // Back to the default: the whole window.
-        xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_PIXMAP_NONE);
-    } else {
-        // The region is in logical pixels, the window's shape in device pixels.
-        const qreal ratio = devicePixelRatio();
-        std::vector<xcb_rectangle_t> rectangles;
-        for (const QRect& rect : m_shape) {
-            const QRect scaled =
-                QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
-            rectangles.push_back(
-                {static_cast<std::int16_t>(scaled.x()), static_cast<std::int16_t>(scaled.y()),
-                 static_cast<std::uint16_t>(scaled.width()), static_cast<std::uint16_t>(scaled.height())});
-        }
-        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
-                             window, 0, 0, static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
+    const qreal ratio = devicePixelRatio();
+    // Until its first picture is sent the window's pixels are undefined (black
+    // without a compositor): it shows nothing until then.
+    if (m_pictured)
+        sendShape(connection, window, XCB_SHAPE_SK_BOUNDING, m_shape, ratio);
+    else
+        sendNothing(connection, window, XCB_SHAPE_SK_BOUNDING);
+    // The window manager's frame takes the same outline in the same breath:
+    // it would copy it once it hears of the change, and until then its own
+    // black background shows where the window has just shrunk.
+    if (m_frame != XCB_WINDOW_NONE)
+        xcb_shape_combine(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_SHAPE_SK_BOUNDING, m_frame,
+                          static_cast<std::int16_t>(m_inFrame.x()), static_cast<std::int16_t>(m_inFrame.y()),
+                          window);
+    if (m_ignoresMouse)
+        sendNothing(connection, window, XCB_SHAPE_SK_INPUT);
+    else
+        sendShape(connection, window, XCB_SHAPE_SK_INPUT, m_shape, ratio);
+    if (sendNow)
+        xcb_flush(connection);
+}
+
+void CorvelPanel::pictureDrawn()
+{
+    // A render loop of its own thread draws while the GUI thread runs on:
+    // the window is changed on the GUI thread, after the picture.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, &CorvelPanel::pictureDrawn, Qt::QueuedConnection);
+        return;
     }
-    xcb_flush(connection);
+    if (m_pictured)
+        return;
+    m_pictured = true;
+    // The picture is sent right after this: both reach the server together.
+    applyShapes(false);
 }
 
 void CorvelPanel::orderFrontRegardless()
@@ -242,16 +334,21 @@ bool CorvelPanel::event(QEvent* event)
             QPlatformSurfaceEvent::SurfaceCreated) {
         const bool handled = QQuickWindow::event(event);
         applyDesktopHints(false);
-        applyInputShape();
+        m_pictured = false;
+        applyShapes();
         return handled;
     }
     if (event->type() == QEvent::Expose) {
         const bool handled = QQuickWindow::event(event);
         // A window manager that copies the input shape onto its frame learns
         // of it from the shape's change notices, which it selects only once it
-        // takes the window in: the shape set before mapping is set again.
-        if (isExposed() && !m_exposed)
-            applyInputShape();
+        // takes the window in: the shape set before mapping is set again. A
+        // window shown again has no picture until it draws one.
+        if (isExposed() != m_exposed) {
+            if (!isExposed())
+                m_pictured = false;
+            applyShapes();
+        }
         m_exposed = isExposed();
         return handled;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Panel/NotchGeometry.h"
 #include "Panel/ScreenSpace.h"
@@ -24,6 +25,7 @@ public:
     static constexpr int panelHeight = 520;
 
     explicit CorvelPanel(QWindow* parent = nullptr);
+    ~CorvelPanel() override;
 
     // Whether windows reach a real screen on this platform (an X server).
     static bool canShowOnScreen();
@@ -54,7 +56,10 @@ public:
 
     // Only `shape` is drawn and takes clicks (while mouse events are not
     // ignored); an empty region clears the mask: all of the window is drawn.
-    void setShape(const QRegion& shape);
+    // `sendNow` false leaves the change in the connection's queue for the
+    // frame being drawn, whose picture follows it: the server then takes the
+    // shape and the picture together, so no pixel shows between the two.
+    void setShape(const QRegion& shape, bool sendNow = true);
 
     // Shows the window in front without taking the keyboard.
     void orderFrontRegardless();
@@ -74,12 +79,24 @@ protected:
 private:
     // Every workspace, out of the task bar and pager, above others (X11).
     void applyDesktopHints(bool mapped);
-    // Where clicks land on X: nowhere while ignoring, else the drawn shape.
-    void applyInputShape();
+    // The window's shapes on X: what shows (the shape, nothing before the
+    // first picture), what the window manager's frame shows and where clicks
+    // land (nowhere while ignoring, else the shape). `sendNow` as in setShape.
+    void applyShapes(bool sendNow = true);
+    // Each drawn frame, before its picture is sent: the first one after the
+    // window was mapped lets the shape show.
+    void pictureDrawn();
 
     bool m_allowsKey = false;
     std::uint32_t m_previousActive = 0; // the X window that was active before the panel
     bool m_ignoresMouse = true;
     QRegion m_shape;
     bool m_exposed = false;
+    bool m_pictured = false;
+    // The window the window manager put this one in, and where in it; none
+    // while the window is a child of the root.
+    std::uint32_t m_frame = 0;
+    QPoint m_inFrame;
+    class FrameWatch;
+    std::unique_ptr<FrameWatch> m_frameWatch;
 };

@@ -64,21 +64,6 @@ bool Kit::marqueeLeadingFade(double textWidth, double factor, double seconds)
     return WidgetRules::marqueeLeadingFade(textWidth, factor, seconds);
 }
 
-double Kit::waveformBarHeight(int bar, double height, bool playing, bool reduced, double t)
-{
-    return WidgetRules::waveformBarHeight(bar, height, playing, reduced, t);
-}
-
-int Kit::waveformSteps(double elapsed)
-{
-    return WidgetRules::waveformSteps(elapsed);
-}
-
-double Kit::waveformStepSeconds()
-{
-    return WidgetRules::waveformStepSeconds;
-}
-
 QColor Kit::statusColor(QmlAgentStatus::Value s)
 {
     return WidgetRules::statusColor(statusOrIdle(s));

@@ -34,10 +34,6 @@ public:
     Q_INVOKABLE static double marqueeShift(double textWidth, double factor, double seconds);
     Q_INVOKABLE static bool marqueeLeadingFade(double textWidth, double factor, double seconds);
 
-    Q_INVOKABLE static double waveformBarHeight(int bar, double height, bool playing, bool reduced, double t);
-    Q_INVOKABLE static int waveformSteps(double elapsed);
-    Q_INVOKABLE static double waveformStepSeconds();
-
     Q_INVOKABLE static QColor statusColor(QmlAgentStatus::Value status);
     Q_INVOKABLE static QString statusSymbol(QmlAgentStatus::Value status);
     Q_INVOKABLE static double statusSymbolScale(QmlAgentStatus::Value status);

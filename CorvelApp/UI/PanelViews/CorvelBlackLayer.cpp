@@ -1,6 +1,7 @@
 #include "UI/PanelViews/CorvelBlackLayer.h"
 
 #include "UI/PanelViews/Metaball.h"
+#include "UI/PanelViews/PixelCover.h"
 
 #include <QPainter>
 #include <QQuickWindow>
@@ -119,12 +120,59 @@ QPainterPath CorvelBlackLayer::bubblePath() const
         QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height()));
 }
 
+QRegion CorvelBlackLayer::coveredPixels() const
+{
+    const QPointF origin = mapToScene(QPointF(0, 0));
+    const QPointF across = mapToScene(QPointF(1, 0)) - origin;
+    const QPointF down = mapToScene(QPointF(0, 1)) - origin;
+    const QTransform toWindow(across.x(), across.y(), down.x(), down.y(), origin.x(), origin.y());
+    const bool melting = merging();
+    const double t = melting ? m_split->t() : 0;
+    const bool joined = melting && !m_merged.isNull() && m_mergedT == t;
+    // Asked every frame, mostly of a panel that has not moved: the inputs
+    // are compared before anything is computed.
+    const CoverInputs inputs{m_shape, m_bubble, m_bubbleScale, m_panel, melting, joined, t, toWindow};
+    if (m_coverInputs == inputs)
+        return m_cover;
+    const QPainterPath bubble = bubblePath();
+
+    QRegion cover = PixelCover::centresInside(toWindow.map(bodyPath()));
+    if (!melting) {
+        if (!bubble.isEmpty())
+            cover += PixelCover::centresInside(toWindow.map(bubble));
+    } else if (joined) {
+        // The melted bubble is the picture's, not its path's: the blur
+        // rounds it off and joins it to the body.
+        const double ratio = m_merged.devicePixelRatio();
+        const QPoint at = m_mergedAt.toPoint();
+        const QRegion opaque = PixelCover::opaquePixels(m_merged, QPoint(0, 0));
+        if (toWindow.type() <= QTransform::TxTranslate && ratio == 1) {
+            cover += opaque.translated(at + QPoint(qRound(toWindow.dx()), qRound(toWindow.dy())));
+        } else {
+            // Scaled, the picture's edge pixels may land either way: only
+            // the pixels well inside count.
+            for (const QRect& rect : opaque) {
+                const QRectF inLayer(QPointF(at) + QPointF(rect.topLeft()) / ratio,
+                                     QSizeF(rect.size()) / ratio);
+                cover += PixelCover::centresInside(toWindow.mapRect(inLayer).adjusted(0.5, 0.5, -0.5, -0.5));
+            }
+        }
+    }
+    m_coverInputs = inputs;
+    m_cover = cover;
+    return cover;
+}
+
 void CorvelBlackLayer::paint(QPainter* painter)
 {
     painter->setRenderHint(QPainter::Antialiasing);
     const QPainterPath body = bodyPath();
     const QPainterPath bubble = bubblePath();
     painter->fillPath(body, Qt::black);
+    if (bubble.isEmpty() || !merging()) {
+        m_merged = {};
+        m_mergedT = -1;
+    }
     if (bubble.isEmpty())
         return;
     if (!merging()) {
@@ -139,8 +187,14 @@ void CorvelBlackLayer::paint(QPainter* painter)
                             .united(bubble.boundingRect())
                             .adjusted(-margin, -margin, margin, margin)
                             .intersected(QRectF(QPointF(0, 0), m_panel));
-    if (area.isEmpty())
+    if (area.isEmpty()) {
+        m_merged = {};
+        m_mergedT = -1;
         return;
+    }
     const double scale = window() ? window()->effectiveDevicePixelRatio() : 1;
-    painter->drawImage(area.topLeft(), Metaball::render(body, bubble, area, radius, scale));
+    m_merged = Metaball::render(body, bubble, area, radius, scale);
+    m_mergedAt = area.topLeft();
+    m_mergedT = m_split->t();
+    painter->drawImage(area.topLeft(), m_merged);
 }

@@ -3,11 +3,16 @@
 #include "UI/PanelViews/CorvelShape.h"
 #include "UI/PanelViews/SplitBox.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
+#include <QTransform>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
 
 // The black body of the panel and, when a second activity runs, the round
 // side bubble beside it. While the bubble splits off (split.active, motion
@@ -61,6 +66,12 @@ public:
     QPainterPath bodyPath() const;
     // The bubble's shape as drawn now; empty without a bubble.
     QPainterPath bubblePath() const;
+    // The window's pixels this layer paints opaque now (PixelCover), where
+    // the window places it (the bounce and shake move it): the shape a window
+    // without a compositor may show. While the bubble melts out of the body
+    // its join is read from the last picture painted; before that picture
+    // exists only the body counts, which is painted either way.
+    QRegion coveredPixels() const;
 
 Q_SIGNALS:
     void shapeChanged();
@@ -75,4 +86,22 @@ private:
     QSizeF m_panel{600, 520};
     bool m_reduced = false;
     QPointer<SplitBox> m_split;
+    // The melted picture last painted, where it was drawn and at which t.
+    QImage m_merged;
+    QPointF m_mergedAt;
+    double m_mergedT = -1;
+    // coveredPixels() for the inputs it was last asked for.
+    struct CoverInputs {
+        CorvelShape shape;
+        QRectF bubble;
+        double bubbleScale = 1;
+        QSizeF panel;
+        bool merging = false;
+        bool joined = false;
+        double t = 0;
+        QTransform toWindow;
+        bool operator==(const CoverInputs&) const = default;
+    };
+    mutable std::optional<CoverInputs> m_coverInputs;
+    mutable QRegion m_cover;
 };

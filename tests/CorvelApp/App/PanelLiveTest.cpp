@@ -2,7 +2,9 @@
 // moved with XTest as a user's hand would, makes the panel peek, open and
 // close; clicks on the resting panel reach the window beneath; the launch
 // prints its geometry once and the day clock follows a shifted day; the
-// status item shows in a tray that starts after the app.
+// status item shows in a tray that starts after the app; nothing black shows
+// where the panel draws nothing while it changes shape.
+#include "OutlineSampler.h"
 #include "Patience.h"
 #include "PrivateBus.h"
 #include "TempDir.h"
@@ -27,6 +29,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <thread>
 
 namespace {
@@ -347,6 +350,58 @@ TEST_F(PanelLive, ThePointerOpensAndClosesThePanel)
     x.moveTo(756, 700);
     ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE \\(756\\.0, 282\\.0\\) mode=expanded inside=false$")));
     EXPECT_TRUE(app.waitFor(QStringLiteral("mode=idle inside=false")));
+}
+
+TEST_F(PanelLive, NoBlackShowsWhereThePanelDrawsNothingThroughItsChanges)
+{
+    // openbox without a compositor: every pixel of the window's shape (and of
+    // the frame openbox puts around it) shows, a transparent one black. The
+    // screen is looked at between frames while the panel peeks, opens and
+    // closes, on a background of its own colour.
+    XClient x;
+    x.moveTo(756, 600);
+    OutlineSampler sampler(session->display());
+    ASSERT_TRUE(sampler.connected());
+    const uint32_t magenta = 0xff00ff;
+    xcb_change_window_attributes(sampler.connection(), sampler.root(), XCB_CW_BACK_PIXEL, &magenta);
+    xcb_clear_area(sampler.connection(), 0, sampler.root(), 0, 0, 0, 0);
+    xcb_flush(sampler.connection());
+
+    LiveApp app(dir,
+                {QStringLiteral("--demo"),
+                 QStringLiteral("--trigger=peek@1,peek:off@2,hub:dashboard@3,collapse@4.5,activity:media@6,"
+                                "collapse@7.5")});
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL "), 20s));
+    std::optional<xcb_window_t> window;
+    ASSERT_TRUE(eventually([&] { return (window = sampler.find("Quelby", 600, 520)).has_value(); }))
+        << "the panel window is not on the screen";
+
+    int frames = 0, faulty = 0, black = 0;
+    std::set<int> drawn;
+    std::string first;
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+        const OutlineSampler::Frame frame = sampler.sample(*window);
+        if (!frame.shown)
+            continue;
+        ++frames;
+        drawn.insert(frame.drawn);
+        if ((frame.faults() > 0 || frame.blackOutside > 0) && first.empty())
+            first = std::to_string(
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()) +
+                    " s in: transparent " + std::to_string(frame.transparentShown) + ", frame " +
+                    std::to_string(frame.frameShown) + ", black on the screen " +
+                    std::to_string(frame.blackOutside) + " in " + std::to_string(frame.left) + "," +
+                    std::to_string(frame.top) + " to " + std::to_string(frame.right) + "," +
+                    std::to_string(frame.bottom);
+        faulty += frame.faults() > 0;
+        black += frame.blackOutside > 0;
+        std::this_thread::sleep_for(8ms);
+    }
+    EXPECT_EQ(faulty, 0) << "of " << frames << " frames; the first: " << first;
+    EXPECT_EQ(black, 0) << "of " << frames << " frames; the first: " << first;
+    EXPECT_GE(drawn.size(), 5u) << "the changes were seen in " << frames << " frames";
 }
 
 TEST_F(PanelLive, ShiftedDayReachesTheDayClock)

@@ -1,6 +1,9 @@
 #include "App/SceneBackend.h"
 #include "TempDir.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -101,6 +104,61 @@ TEST_F(Gather, BackendNamedInTheEnvironment)
         m_env = {{variable, ""}};
         EXPECT_FALSE(gather().namedInEnvironment) << "set but empty names nothing";
     }
+}
+
+TEST_F(Gather, X11IsTunedForTheSoftwareRenderer)
+{
+    using Tuning = std::vector<std::pair<std::string, std::string>>;
+    const Tuning tuned{{"QT_QPA_UPDATE_IDLE_TIME", "0"}};
+    struct Row {
+        const char* name;
+        std::map<std::string, std::string> env;
+        bool gpu;
+        Tuning tuning;
+    };
+    const Row rows[] = {
+        {"no GPU: the software renderer", {}, false, tuned},
+        {"a GPU draws: Qt as it is", {}, true, {}},
+        {"software GL asked for", {{"LIBGL_ALWAYS_SOFTWARE", "1"}}, true, tuned},
+        {"off screen", {{"QT_QPA_PLATFORM", "offscreen"}}, true, tuned},
+        {"the environment names the software renderer", {{"QT_QUICK_BACKEND", "software"}}, true, tuned},
+        {"the environment names another backend", {{"QT_QUICK_BACKEND", "rhi"}}, false, {}},
+        {"the user's own setting stays", {{"QT_QPA_UPDATE_IDLE_TIME", "5"}}, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_env = row.env;
+        corvel::test::TempDir dev;
+        if (row.gpu) {
+            std::filesystem::create_directories(dev / "dri");
+            std::ofstream(dev / "dri" / "renderD128") << "";
+        }
+        const auto platform = m_env.count("QT_QPA_PLATFORM") ? m_env.at("QT_QPA_PLATFORM") : std::string();
+        EXPECT_EQ(
+            SceneBackend::x11Tuning(SceneBackend::gather(environment(), platform, dev.path()), environment()),
+            row.tuning);
+    }
+}
+
+TEST(SceneBackend, TheTuningLeavesTheEnvironmentOnceQtHasReadIt)
+{
+    // Programs the app starts must not inherit it.
+    int argc = 1;
+    char name[] = "quelby";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    qputenv("QT_XCB_SOMETHING_ELSE", "1");
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    SceneBackend::forget({"QT_XCB_SOMETHING_ELSE", "QT_QPA_UPDATE_IDLE_TIME"});
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_XCB_SOMETHING_ELSE")) << "any other at once";
+    EXPECT_TRUE(qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) << "read at the first update";
+    QObject window;
+    QEvent other(QEvent::Timer);
+    QCoreApplication::sendEvent(&window, &other);
+    EXPECT_TRUE(qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"));
+    QEvent update(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(&window, &update);
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"));
 }
 
 } // namespace

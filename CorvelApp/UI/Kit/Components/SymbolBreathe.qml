@@ -3,11 +3,13 @@ import QtQuick
 
 // Repeating breathe of `target` while `active`: it swells a little and
 // softens; under reduced motion only the softening stays.
+// It rests while the target is hidden: a hidden item that changes still
+// makes its window draw a frame.
 ParallelAnimation {
     id: breathe
     property Item target
     property bool active: false
-    running: active && target !== null
+    running: active && target !== null && target.visible
     loops: Animation.Infinite
     onRunningChanged: if (!running && target) { target.opacity = 1; target.scale = 1 }
 

@@ -3,11 +3,13 @@ import QtQuick
 
 // A periodic wiggle of `target` while `active`, 1.2 seconds between wiggles.
 // A movement, so it stops under reduced motion.
+// It rests while the target is hidden: a hidden item that changes still
+// makes its window draw a frame.
 SequentialAnimation {
     id: wiggle
     property Item target
     property bool active: false
-    running: active && !Motion.reduced && target !== null
+    running: active && !Motion.reduced && target !== null && target.visible
     loops: Animation.Infinite
     onRunningChanged: if (!running && target) target.rotation = 0
 

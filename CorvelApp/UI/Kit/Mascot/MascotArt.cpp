@@ -36,26 +36,28 @@ bool has(const QString& folder, const QString& name)
     return renderer(folder, name) != nullptr;
 }
 
-QImage layer(const QString& folder, const QString& name, QSize pixels)
+QImage layer(const QString& folder, const QString& name, QSize pixels, int margin)
 {
-    if (pixels.isEmpty())
+    if (pixels.isEmpty() || margin < 0)
         return {};
     QSvgRenderer* svg = renderer(folder, name);
     if (!svg)
         return {};
     // A mascot is drawn at one or two sizes; the few rasters stay.
     static QHash<QString, QImage> drawn;
-    const QString key = keyOf(folder, name) + QStringLiteral("@%1x%2").arg(pixels.width()).arg(pixels.height());
+    const QString key = keyOf(folder, name) +
+                        QStringLiteral("@%1x%2+%3").arg(pixels.width()).arg(pixels.height()).arg(margin);
     if (const auto found = drawn.constFind(key); found != drawn.constEnd())
         return *found;
     if (drawn.size() > 64)
         drawn.clear();
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage image(pixels.grownBy(QMargins(margin, margin, margin, margin)),
+                 QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    svg->render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    svg->render(&painter, QRectF(QPointF(margin, margin), QSizeF(pixels)));
     painter.end();
     drawn.insert(key, image);
     return image;

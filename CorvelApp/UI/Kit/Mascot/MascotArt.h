@@ -17,8 +17,9 @@ inline const QString builtIn = QStringLiteral(":/mascot");
 bool has(const QString& folder, const QString& name);
 
 // The layer drawn into an image of `pixels` (the whole canvas stretched to
-// it, transparent around the figure); a null image when the file is missing
-// or unreadable, or `pixels` is empty.
-QImage layer(const QString& folder, const QString& name, QSize pixels);
+// it, transparent around the figure), inside a transparent border `margin`
+// pixels wide; a null image when the file is missing or unreadable, or
+// `pixels` is empty.
+QImage layer(const QString& folder, const QString& name, QSize pixels, int margin = 0);
 
 } // namespace MascotArt

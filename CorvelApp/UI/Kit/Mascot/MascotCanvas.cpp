@@ -15,6 +15,8 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace {
@@ -44,35 +46,19 @@ static_assert(int(QmlMascotMode::Idle) == int(MascotMode::idle) &&
 
 } // namespace
 
-// Ticks with the window's animation clock (vsync where there is one): a
-// running Qt Quick animation, not a timer of its own.
-class MascotCanvas::FrameClock : public QAbstractAnimation {
-public:
-    explicit FrameClock(MascotCanvas& canvas) : m_canvas(canvas) {}
-    int duration() const override { return -1; }
-
-protected:
-    void updateCurrentTime(int) override { m_canvas.frame(); }
-
-private:
-    MascotCanvas& m_canvas;
-};
-
 MascotCanvas::MascotCanvas(QQuickItem* parent)
-    : QQuickPaintedItem(parent),
-      m_rig([this](MascotRig::Pointer& into) { return readPointer(into); }),
-      m_frames(std::make_unique<FrameClock>(*this)), m_clock(&MascotCanvas::wallSeconds),
-      m_artFolder(MascotArt::builtIn), m_name(QStringLiteral("Pemble"))
+    : QQuickPaintedItem(parent), m_rig([this](MascotRig::Pointer& into) { return readPointer(into); }),
+      m_frames(1.0 / 30), m_clock(&MascotCanvas::wallSeconds), m_artFolder(MascotArt::builtIn),
+      m_name(QStringLiteral("Pemble"))
 {
     setAntialiasing(true);
     setAcceptedMouseButtons(Qt::NoButton);
     setImplicitSize(m_size, m_size);
+    m_frames.setInterval(1.0 / m_fps);
+    connect(&m_frames, &StepClock::ticked, this, &MascotCanvas::frame);
 }
 
-MascotCanvas::~MascotCanvas()
-{
-    m_frames->stop();
-}
+MascotCanvas::~MascotCanvas() = default;
 
 double MascotCanvas::wallSeconds()
 {
@@ -121,6 +107,8 @@ void MascotCanvas::setFps(double fps)
     if (m_fps == fps)
         return;
     m_fps = fps;
+    if (fps > 0)
+        m_frames.setInterval(1.0 / fps);
     Q_EMIT fpsChanged();
 }
 
@@ -170,7 +158,7 @@ QString MascotCanvas::spokenName(const QString& name, int mode)
 
 bool MascotCanvas::running() const
 {
-    return m_frames->state() == QAbstractAnimation::Running;
+    return m_frames.running();
 }
 
 void MascotCanvas::componentComplete()
@@ -210,12 +198,9 @@ void MascotCanvas::reconsider()
     const bool reduced = m_motion && m_motion->reduced();
     const bool wanted = isComponentComplete() && isVisible() && m_window && m_window->isVisible() && !reduced;
     const bool was = running();
-    if (wanted && !was) {
+    if (wanted && !was)
         m_lastFrame.reset();
-        m_frames->start();
-    } else if (!wanted && was) {
-        m_frames->stop();
-    }
+    m_frames.setRunning(wanted);
     if (was != running())
         Q_EMIT runningChanged();
 }
@@ -240,12 +225,12 @@ void MascotCanvas::stepTo(double now)
 
 bool MascotCanvas::readPointer(MascotRig::Pointer& into) const
 {
-    QPointF at = QCursor::pos();
-    // The panel's own tracking is the better source while it knows the place.
-    if (m_tracker && m_window) {
-        if (const std::optional<QPointF> inPanel = m_tracker->location())
-            at = QPointF(m_window->position()) + *inPanel;
-    }
+    // The panel's own tracking is the better source while it knows the place;
+    // only without it is the server asked (a round trip each step).
+    std::optional<QPointF> inPanel;
+    if (m_tracker && m_window)
+        inPanel = m_tracker->location();
+    const QPointF at = inPanel ? QPointF(m_window->position()) + *inPanel : QPointF(QCursor::pos());
     into.at = {at.x(), at.y()};
     const QList<QScreen*> screens = QGuiApplication::screens();
     into.screens.clear();
@@ -298,7 +283,12 @@ void MascotCanvas::paint(QPainter* painter)
 
     QPainter& p = *painter;
     p.save();
-    p.setRenderHint(QPainter::Antialiasing);
+    // The layers' pictures get a transparent pixel around them, so their
+    // turned edges need no antialiasing: with it every edge pixel is a span
+    // of its own, and Qt shares the spans of each picture out to its thread
+    // pool, waking it 30 times a second for a 28-point drawing. The face's
+    // strokes keep it.
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     // Squash and tilt about a point near the feet, then the jump.
     const QPointF feet(figure.left() + 0.5 * figureWidth, figure.top() + 0.97 * size);
@@ -308,16 +298,23 @@ void MascotCanvas::paint(QPainter* painter)
     p.scale(pose.sx, pose.sy);
     p.translate(-feet);
 
-    const QImage body = MascotArt::layer(m_artFolder, QStringLiteral("base"), pixels);
+    // The figure grown by the layers' transparent pixel on each side.
+    const double padX = figure.width() / std::max(1, pixels.width());
+    const double padY = figure.height() / std::max(1, pixels.height());
+    const QRectF padded = figure.adjusted(-padX, -padY, padX, padY);
+    const QImage body = MascotArt::layer(m_artFolder, QStringLiteral("base"), pixels, 1);
     if (body.isNull()) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(46, 194, 126));
         p.drawEllipse(figure.adjusted(0.12 * figureWidth, 0.22 * size, -0.12 * figureWidth, -0.05 * size));
+        p.restore();
     } else {
-        p.drawImage(figure, body);
+        p.drawImage(padded, body);
     }
     const auto turned = [&](const QString& name, double degrees, QPointF pivot) {
-        const QImage image = MascotArt::layer(m_artFolder, name, pixels);
+        const QImage image = MascotArt::layer(m_artFolder, name, pixels, 1);
         if (image.isNull())
             return;
         const QPointF at(figure.left() + pivot.x() * figureWidth, figure.top() + pivot.y() * size);
@@ -325,7 +322,7 @@ void MascotCanvas::paint(QPainter* painter)
         p.translate(at);
         p.rotate(degrees);
         p.translate(-at);
-        p.drawImage(figure, image);
+        p.drawImage(padded, image);
         p.restore();
     };
     turned(QStringLiteral("earL"), pose.earL, QPointF(0.2, 0.3705));
@@ -333,6 +330,7 @@ void MascotCanvas::paint(QPainter* painter)
     turned(QStringLiteral("pemble"), pose.pemble, QPointF(0.4981, 0.1857));
 
     p.translate(figure.topLeft());
+    p.setRenderHint(QPainter::Antialiasing);
     MascotFace::draw(p, pose, figureWidth / artWidth);
     p.restore();
 }

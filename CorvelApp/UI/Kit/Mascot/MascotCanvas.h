@@ -2,8 +2,8 @@
 
 #include "Modules/Apps/PointerTracker.h"
 #include "UI/Kit/Mascot/MascotRig.h"
+#include "UI/Kit/Widgets/StepClock.h"
 
-#include <QAbstractAnimation>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
@@ -24,10 +24,11 @@ Q_ENUM_NS(Value)
 
 // The drawn mascot (MascotView's canvas): the body, the two ears and the
 // sprout as picture layers moved by the rig's pose, with the face drawn on
-// top. The rig steps once per frame of the window's animation clock, at most
-// `fps` times a second, and only while the mascot is visible in a visible
-// window and motion is not reduced; otherwise nothing runs and the last pose
-// stays drawn. A tap pokes it only when `tappable`, else taps pass through.
+// top. The rig steps `fps` times a second on a clock of its own (an animation
+// would tick, and make the window draw, at the display's rate), and only
+// while the mascot is visible in a visible window and motion is not reduced;
+// otherwise nothing runs and the last pose stays drawn. A tap pokes it only
+// when `tappable`, else taps pass through.
 class MascotCanvas : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -42,7 +43,7 @@ class MascotCanvas : public QQuickPaintedItem {
     Q_PROPERTY(QString artFolder READ artFolder WRITE setArtFolder NOTIFY artFolderChanged FINAL)
     Q_PROPERTY(QString assistantName READ assistantName WRITE setAssistantName NOTIFY spokenChanged FINAL)
     Q_PROPERTY(QString spoken READ spoken NOTIFY spokenChanged FINAL)
-    // Whether the frame clock is stepping the rig.
+    // Whether the clock is stepping the rig.
     Q_PROPERTY(bool running READ running NOTIFY runningChanged FINAL)
 public:
     explicit MascotCanvas(QQuickItem* parent = nullptr);
@@ -102,18 +103,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    class FrameClock;
-    friend class FrameClock;
-
-    // Called by the animation clock each frame.
+    // Called by the clock at each tick.
     void frame();
-    // Starts or stops the frame clock to match visibility and reduced motion.
+    // Starts or stops the clock to match visibility and reduced motion.
     void reconsider();
     bool readPointer(MascotRig::Pointer& into) const;
     void followWindow(QQuickWindow* window);
 
     MascotRig m_rig;
-    std::unique_ptr<FrameClock> m_frames;
+    StepClock m_frames;
     std::function<double()> m_clock;
     QPointer<Motion> m_motion;
     QPointer<PointerTracker> m_tracker;

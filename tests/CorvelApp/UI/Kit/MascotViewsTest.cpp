@@ -159,8 +159,35 @@ TEST(MascotArt, BuiltInLayersAndMissingOnes)
         ASSERT_FALSE(layer.isNull());
         EXPECT_EQ(layer.size(), QSize(91, 98));
     }
-    EXPECT_TRUE(MascotArt::layer(QStringLiteral("/nonexistent"), QStringLiteral("base"), QSize(10, 10)).isNull());
+    EXPECT_TRUE(
+        MascotArt::layer(QStringLiteral("/nonexistent"), QStringLiteral("base"), QSize(10, 10)).isNull());
     EXPECT_TRUE(MascotArt::layer(MascotArt::builtIn, QStringLiteral("base"), QSize()).isNull());
+}
+
+TEST(MascotArt, AMarginIsATransparentBorderAroundTheSameDrawing)
+{
+    // The canvas turns the layers without antialiasing their edges; the
+    // border keeps the body's feet, which reach the canvas's edge, smooth.
+    for (const char* name : {"base", "earL", "earR", "pemble"}) {
+        SCOPED_TRACE(name);
+        const QImage plain = MascotArt::layer(MascotArt::builtIn, QString::fromLatin1(name), QSize(46, 50))
+                                 .convertToFormat(QImage::Format_ARGB32);
+        const QImage framed =
+            MascotArt::layer(MascotArt::builtIn, QString::fromLatin1(name), QSize(46, 50), 1)
+                .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(framed.size(), QSize(48, 52));
+        int border = 0, differ = 0;
+        for (int y = 0; y < framed.height(); ++y)
+            for (int x = 0; x < framed.width(); ++x) {
+                const bool edge = x == 0 || y == 0 || x == framed.width() - 1 || y == framed.height() - 1;
+                if (edge)
+                    border += qAlpha(framed.pixel(x, y)) != 0;
+                else
+                    differ += framed.pixel(x, y) != plain.pixel(x - 1, y - 1);
+            }
+        EXPECT_EQ(border, 0);
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 class MascotViews : public ::testing::Test {
@@ -174,7 +201,8 @@ protected:
     std::unique_ptr<QuickView> mascot(const QString& extra = {})
     {
         auto view = std::make_unique<QuickView>(
-            *kit.services, QStringLiteral("MascotView { width: 120; height: 120; size: 100; fps: 60; %1 }").arg(extra),
+            *kit.services,
+            QStringLiteral("MascotView { width: 120; height: 120; size: 100; fps: 60; %1 }").arg(extra),
             QVariantMap{}, QSize(120, 120));
         EXPECT_EQ(view->error(), QStringLiteral(""));
         view->settle(100);

@@ -1,12 +1,13 @@
 #include "QuickRender.h"
 
+#include "Platform/AccessibilitySettings.h"
 #include "UI/Kit/Kit.h"
-#include "UI/Kit/Tokens/KitEnums.h"
 #include "UI/Kit/KitServices.h"
 #include "UI/Kit/Tokens/A11yState.h"
-#include "Platform/AccessibilitySettings.h"
+#include "UI/Kit/Tokens/KitEnums.h"
 #include "UI/Kit/Tokens/Motion.h"
 #include "UI/Kit/Tokens/Palette.h"
+#include "UI/Kit/Widgets/WaveformBars.h"
 #include "UI/Kit/Widgets/WidgetRules.h"
 
 #include "Base/Defaults.h"
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -256,24 +259,108 @@ TEST_F(Views, AppIconBadge)
     }
 }
 
+TEST_F(Views, WaveformBarsLookLikeRoundedRectanglesInARow)
+{
+    // The bars are one picture now; they were five rounded Rectangles in a
+    // centred Row, and must look the same, on whole and fractional places.
+    struct Case {
+        QPointF at;
+        double height;
+        bool playing;
+        double time;
+    };
+    const Case cases[] = {
+        {{7, 3}, 14, false, 0},      {{7.3, 3.6}, 18, false, 0},   {{7, 3}, 14, true, 1.37},
+        {{6.5, 2.5}, 12, true, 7.5}, {{7.7, 3.2}, 18, true, 11.1}, {{7.3, 3.6}, 20, true, 123.456},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("at %1,%2 height %3 playing %4 time %5")
+                         .arg(c.at.x())
+                         .arg(c.at.y())
+                         .arg(c.height)
+                         .arg(c.playing)
+                         .arg(c.time)
+                         .toStdString());
+        QStringList heights;
+        for (int i = 0; i < 5; ++i)
+            heights << QString::number(WidgetRules::waveformBarHeight(i, c.height, c.playing, false, c.time),
+                                       'g', 17);
+        QuickView reference(
+            m_services,
+            QStringLiteral("Item { width: 40; height: 30; Item { x: %1; y: %2; width: 23; height: %3; "
+                           "Row { anchors.centerIn: parent; spacing: 2; Repeater { model: [%4]; "
+                           "Rectangle { required property real modelData; "
+                           "anchors.verticalCenter: parent.verticalCenter; width: 3; "
+                           "height: modelData; radius: 1.5; color: \"#ff4f8b\" } } } } }")
+                .arg(c.at.x())
+                .arg(c.at.y())
+                .arg(c.height)
+                .arg(heights.join(QLatin1Char(','))),
+            {}, QSize(40, 30));
+        QuickView bars(
+            m_services,
+            QStringLiteral("Item { width: 40; height: 30; Waveform { x: %1; y: %2; width: 23; height: %3; "
+                           "waveHeight: %3; playing: %4; color: \"#ff4f8b\" } }")
+                .arg(c.at.x())
+                .arg(c.at.y())
+                .arg(c.height)
+                .arg(c.playing ? QStringLiteral("true") : QStringLiteral("false")),
+            {}, QSize(40, 30));
+        ASSERT_TRUE(reference.error().isEmpty()) << reference.error().toStdString();
+        ASSERT_TRUE(bars.error().isEmpty()) << bars.error().toStdString();
+        bars.find(QStringLiteral("waveformBars"))->setProperty("time", c.time);
+        const QImage want = reference.grab().convertToFormat(QImage::Format_ARGB32);
+        const QImage got = bars.grab().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(got.size(), want.size());
+        int differing = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x)
+                differing += want.pixel(x, y) != got.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(Views, WaveformAndElapsedAndMarquee)
 {
-    QuickView still(m_services, QStringLiteral("Waveform { waveHeight: 20; playing: false }"));
+    QuickView still(m_services,
+                    QStringLiteral("Waveform { waveHeight: 20; playing: false; color: \"white\" }"));
     ASSERT_TRUE(still.error().isEmpty()) << still.error().toStdString();
     EXPECT_EQ(still.root()->width(), 23);
+    auto* stillBars = qobject_cast<WaveformBars*>(still.find(QStringLiteral("waveformBars")));
+    ASSERT_TRUE(stillBars);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(still.find(QStringLiteral("bar%1").arg(i))->height(), 4);
+        EXPECT_EQ(stillBars->barHeight(i), 4);
+    EXPECT_FALSE(stillBars->moving()) << "still bars need no clock";
+    // Drawn: five bars 3 wide, 2 apart, 4 high in the middle of the 20.
+    const QImage picture = still.grab();
+    std::set<int> columns, rows;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) > 128) {
+                columns.insert(x);
+                rows.insert(y);
+            }
+    EXPECT_EQ(columns, (std::set<int>{0, 1, 2, 5, 6, 7, 10, 11, 12, 15, 16, 17, 20, 21, 22}));
+    EXPECT_EQ(rows, (std::set<int>{8, 9, 10, 11}));
 
-    // Hidden, the frame clock stands still and the bars show the phase they are given.
+    // Hidden, the clock stands still and the bars show the phase they are given.
     QuickView phase(m_services, QStringLiteral("Waveform { waveHeight: 20; playing: true; visible: false; time: 1.25 }"));
     ASSERT_TRUE(phase.error().isEmpty()) << phase.error().toStdString();
+    auto* bars = qobject_cast<WaveformBars*>(phase.find(QStringLiteral("waveformBars")));
+    ASSERT_TRUE(bars);
+    EXPECT_FALSE(bars->moving());
     for (double t : {1.25, 1.25 + 1.0 / 30, 7.5}) {
         phase.root()->setProperty("time", t);
         for (int i = 0; i < 5; ++i)
-            EXPECT_DOUBLE_EQ(phase.find(QStringLiteral("bar%1").arg(i))->height(),
-                             WidgetRules::waveformBarHeight(i, 20, true, false, t))
+            EXPECT_DOUBLE_EQ(bars->barHeight(i), WidgetRules::waveformBarHeight(i, 20, true, false, t))
                 << "bar " << i << " at " << t;
     }
+    // Shown, the bars move from the wall clock's phase; paused, they stop.
+    phase.root()->setVisible(true);
+    EXPECT_TRUE(bars->moving());
+    EXPECT_GT(bars->time(), 7.5) << "the phase comes from the wall clock";
+    phase.root()->setProperty("playing", false);
+    EXPECT_FALSE(bars->moving());
 
     QuickView elapsed(m_services, QStringLiteral(
         "AgentElapsed { hasSession: true; status: AgentStatus.Working; live: false; startedAt: 1000; now: 4725 }"));

@@ -1,12 +1,16 @@
 #include "Panel/CompactActivity.h"
+#include "Platform/AccessibilitySettings.h"
+#include "UI/Kit/KitServices.h"
 #include "UI/PanelViews/CorvelShape.h"
 #include "UI/PanelViews/Metaball.h"
 #include "UI/PanelViews/PanelRules.h"
+#include "UI/PanelViews/PixelCover.h"
 #include "UI/PanelViews/SplitBox.h"
-#include "Platform/AccessibilitySettings.h"
-#include "UI/Kit/KitServices.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -314,4 +318,93 @@ TEST(MetaballTest, BlurredShapesJoinAndSharpOnesStayApart)
     const QImage hiDpi = Metaball::render(left, right, area, 0, 2);
     EXPECT_EQ(hiDpi.size(), QSize(180, 100));
     EXPECT_DOUBLE_EQ(hiDpi.devicePixelRatio(), 2);
+}
+
+namespace {
+
+// The shape painted as the black layer paints it: antialiased, on transparent.
+QImage painted(const QPainterPath& path, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(path, Qt::black);
+    return image;
+}
+
+} // namespace
+
+TEST(PixelCoverTest, TheRegionHoldsOnlyPaintedPixelsAndEveryFullyPaintedOne)
+{
+    // A window shaped to the region shows no transparent (black without a
+    // compositor) pixel, and cuts nothing from the solid body.
+    const QRectF panel(0, 0, 600, 520);
+    QPainterPath bubble;
+    bubble.addEllipse(QRectF(401.3, 2.7, 20.6, 20.6));
+    QPainterPath overlapping; // two subpaths over each other, the winding rule
+    overlapping.setFillRule(Qt::WindingFill);
+    overlapping.addRect(QRectF(10.2, 10.2, 50, 30));
+    overlapping.addRect(QRectF(30.7, 20.4, 50, 30));
+    struct Row {
+        const char* name;
+        QPainterPath path;
+    };
+    const Row rows[] = {
+        {"closed pill", CorvelShape{190, 24, 8, 6}.path(panel)},
+        {"open page", CorvelShape{408, 290, 40, 12}.path(panel)},
+        {"between the two, at fractions", CorvelShape{287.37, 141.61, 23.9, 9.33}.path(panel)},
+        {"tiny body", CorvelShape{1, 0.5, 10, 10}.path(panel)},
+        {"the round bubble off the grid", bubble},
+        {"a bounce's scaled outline",
+         QTransform(1.04, 0, 0, 1.04, -12, 0).map(CorvelShape{230, 32, 10, 8}.path(panel))},
+        {"overlapping subpaths", overlapping},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QRegion region = PixelCover::centresInside(row.path);
+        const QImage image = painted(row.path, QSize(600, 520));
+        ASSERT_FALSE(region.isEmpty());
+        int outside = 0, faint = 0, cut = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int alpha = qAlpha(image.pixel(x, y));
+                const bool in = region.contains(QPoint(x, y));
+                outside += in && alpha == 0;
+                faint += in && alpha < 96;
+                cut += !in && alpha == 255;
+            }
+        }
+        EXPECT_EQ(outside, 0) << "transparent pixels in the region";
+        EXPECT_EQ(faint, 0) << "pixels in the region painted less than about half";
+        EXPECT_EQ(cut, 0) << "fully painted pixels left out";
+    }
+}
+
+TEST(PixelCoverTest, RectanglesAndPictures)
+{
+    EXPECT_EQ(PixelCover::centresInside(QPainterPath()), QRegion());
+    QPainterPath whole;
+    whole.addRect(QRectF(3, 4, 10, 5));
+    EXPECT_EQ(PixelCover::centresInside(whole), QRegion(3, 4, 10, 5)) << "whole pixels";
+    QPainterPath half;
+    half.addRect(QRectF(2.5, 4.5, 10, 5));
+    EXPECT_EQ(PixelCover::centresInside(half), QRegion(2, 4, 10, 5))
+        << "an edge through the centres: the left and top pixels count, the right and bottom ones not";
+    EXPECT_EQ(PixelCover::centresInside(QRectF(2.5, 4.5, 10, 5)), QRect(2, 4, 10, 5))
+        << "the same for rectangles";
+    EXPECT_TRUE(PixelCover::centresInside(QRectF(2.6, 4.1, 0.8, 0.3)).isEmpty());
+    QPainterPath thin;
+    thin.addRect(QRectF(2.6, 4.1, 0.8, 0.3));
+    EXPECT_TRUE(PixelCover::centresInside(thin).isEmpty()) << "no centre inside";
+
+    // A picture: at least half opaque counts, moved by the offset.
+    QImage picture(4, 3, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    picture.setPixel(0, 0, qRgba(0, 0, 0, 128));
+    picture.setPixel(1, 0, qRgba(0, 0, 0, 255));
+    picture.setPixel(3, 0, qRgba(0, 0, 0, 127));
+    picture.setPixel(2, 2, qRgba(0, 0, 0, 200));
+    EXPECT_EQ(PixelCover::opaquePixels(picture, QPoint(10, 20)),
+              QRegion(10, 20, 2, 1) + QRegion(12, 22, 1, 1));
 }

@@ -29,8 +29,11 @@
 
 #include "TempDir.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLineF>
+#include <QPainter>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -41,6 +44,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_PanelViewsPlugin)
@@ -230,6 +234,110 @@ TEST_F(RootViewTest, SplitMeltsTheBubbleOutOfTheBody)
     EXPECT_FALSE(black->merging());
     EXPECT_EQ(black->bubblePath().boundingRect(), bubble);
     EXPECT_DOUBLE_EQ(find("bubbleContent")->opacity(), 1);
+}
+
+TEST_F(RootViewTest, TheWindowShapeHoldsOnlyWhatTheLayerPaintsThroughEveryChange)
+{
+    // Without a compositor the window takes coveredPixels() as its shape,
+    // frame by frame: a pixel of it the layer leaves transparent shows black,
+    // a solid pixel left out is cut from the panel.
+    model->forcedCompact = CompactActivity::media();
+    model->forcedSecondary = CompactActivity::agent();
+    model->refresh();
+    makeView();
+    auto* black = qobject_cast<CorvelBlackLayer*>(find("blackLayer"));
+    auto* split = qobject_cast<SplitBox*>(view->root()->property("split").value<QObject*>());
+    ASSERT_TRUE(black && split);
+
+    int checked = 0, melting = 0, moved = 0;
+    std::set<double> widths;
+    const auto check = [&](const char* when) {
+        // The layer painted where the window shows it (the bounce scales it, the shake moves it).
+        const QPointF origin = black->mapToScene(QPointF(0, 0));
+        const QPointF across = black->mapToScene(QPointF(1, 0)) - origin;
+        const QPointF down = black->mapToScene(QPointF(0, 1)) - origin;
+        const QTransform toWindow(across.x(), across.y(), down.x(), down.y(), origin.x(), origin.y());
+        QImage image(600, 520, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setTransform(toWindow);
+            black->paint(&painter);
+        }
+        const QRegion covered = black->coveredPixels();
+        int transparent = 0, cut = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int alpha = qAlpha(image.pixel(x, y));
+                const bool in = covered.contains(QPoint(x, y));
+                transparent += in && alpha == 0;
+                cut += !in && alpha == 255;
+            }
+        }
+        EXPECT_EQ(transparent, 0) << when << ", body " << black->layoutWidth() << " x "
+                                  << black->layoutHeight();
+        // Scaled, the picture's edge pixels round either way.
+        if (toWindow.type() <= QTransform::TxTranslate) {
+            EXPECT_EQ(cut, 0) << when << ", body " << black->layoutWidth() << " x " << black->layoutHeight();
+        }
+        ++checked;
+        melting += black->merging();
+        moved += toWindow.type() > QTransform::TxNone;
+        widths.insert(black->layoutWidth());
+    };
+    const auto follow = [&](const char* when) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 300) {
+            view->settle(4);
+            check(when);
+        }
+    };
+
+    // Through the panel's own changes, wherever the frames fall.
+    follow("the bubble melting out of the body");
+    model->setPeek(true);
+    follow("a peek");
+    model->bounce();
+    follow("a bounce");
+    model->shake();
+    follow("a shake");
+    model->setPage(CorvelPage::agents);
+    model->setUserExpanded(true);
+    follow("opening");
+    model->setUserExpanded(false);
+    model->setPeek(false);
+    follow("closing");
+    EXPECT_GT(checked, 0);
+
+    // And states set outright (the bindings give way), so that each is
+    // checked however fast the machine is.
+    split->start();
+    ASSERT_TRUE(black->merging());
+    check("the bubble at the start of its melting");
+    QQuickItem* stage = find("panelStage");
+    ASSERT_TRUE(stage);
+    struct Pose {
+        const char* name;
+        double width, height, radius, shoulder, scale;
+    };
+    const Pose poses[] = {
+        {"between closed and open", 287.37, 141.61, 23.9, 9.33, 1},
+        {"nearly closed", 191.2, 24.7, 8.1, 6.05, 1},
+        {"bounced", 230, 32, 10, 8, 1.04},
+        {"squeezed", 408, 290, 40, 12, 0.92},
+    };
+    for (const Pose& pose : poses) {
+        black->setLayoutWidth(pose.width);
+        black->setLayoutHeight(pose.height);
+        black->setLayoutRadius(pose.radius);
+        black->setLayoutShoulder(pose.shoulder);
+        stage->setScale(pose.scale);
+        check(pose.name);
+    }
+    EXPECT_GT(melting, 0) << "the melting was checked";
+    EXPECT_GT(moved, 0) << "a scaled stage was checked";
+    EXPECT_GT(widths.size(), 4u);
 }
 
 TEST_F(RootViewTest, HubShowsHeaderPageBandAndSwitcher)
