@@ -263,6 +263,10 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     if (m_hotKeys->unavailableReason().isEmpty())
         m_voiceKey = m_hotKeys->add(2, QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_Space),
                                     [this] { m_features->voice().talk(); });
+    // Routine hot keys go through the same layer (ids from 100); the persona
+    // starts here whether or not it would have started by itself.
+    m_features->pemble().hotkeyMaker = PembleState::hotKeysMaker(*m_hotKeys);
+    m_features->pemble().begin();
     if (!o.pinned && !o.voiceDemo)
         m_features->voice().start();
 
