@@ -357,6 +357,23 @@ void AppRoot::installWindows()
     // sign-in, which onboarding shows; a run that keeps nothing asks nothing.
     if (m_options.keepsFiles && !m_options.render && !WindowCenter::shippedOnboardingView().isEmpty())
         m_permissions = std::make_unique<LinuxPermissionProbe>();
+    if (m_permissions) {
+        // A scheduled routine needs what the computer agent needs: the screen
+        // (an X server) and synthetic input (XTest), as the session allows them.
+        const QPointer<PermissionProbe> probe(m_permissions.get());
+        const auto granted = [probe](AppPermission permission) {
+            return probe && probe->state(permission) == PermissionState::granted;
+        };
+        PembleState& persona = m_features->pemble();
+        persona.permissionGranted = granted;
+        persona.missingPermissions = [granted] {
+            QList<AppPermission> missing;
+            for (AppPermission permission : {AppPermission::screenRecording, AppPermission::accessibility})
+                if (!granted(permission))
+                    missing.push_back(permission);
+            return missing;
+        };
+    }
     const bool debugging = qEnvironmentVariableIsSet("CORVEL_DEBUG");
     const auto print = [](const QString& line) {
         std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);

@@ -550,6 +550,18 @@ TEST(PembleState, FilesOnStart)
             EXPECT_EQ(read(rig.folder() / name), newer) << name;
     }
     {
+        SCOPED_TRACE("a routines file that is there but cannot be read is kept, and said so truthfully");
+        PersonaRig rig;
+        std::filesystem::create_directories(rig.folder() / "routines.json");
+        PembleState& persona = rig.make();
+        EXPECT_EQ(persona.routines(), Routine::templates());
+        EXPECT_TRUE(persona.readOnly().contains(QStringLiteral("routines")));
+        EXPECT_EQ(
+            persona.storageNote(),
+            QStringLiteral("routines.json could not be read, so it is kept as it is and not changed here."));
+        EXPECT_TRUE(std::filesystem::is_directory(rig.folder() / "routines.json"));
+    }
+    {
         SCOPED_TRACE("a damaged routines file is set aside and the starting routines come back");
         PersonaRig rig;
         std::filesystem::create_directories(rig.folder());
