@@ -269,6 +269,10 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     if (m_hotKeys->unavailableReason().isEmpty())
         m_voiceKey = m_hotKeys->add(2, QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_Space),
                                     [this] { m_features->voice().talk(); });
+    // Routine hot keys go through the same layer (ids from 100); the persona
+    // starts here whether or not it would have started by itself.
+    m_features->pemble().hotkeyMaker = PembleState::hotKeysMaker(*m_hotKeys);
+    m_features->pemble().begin();
     if (!o.pinned && !o.voiceDemo)
         m_features->voice().start();
 
@@ -359,6 +363,23 @@ void AppRoot::installWindows()
     // sign-in, which onboarding shows; a run that keeps nothing asks nothing.
     if (m_options.keepsFiles && !m_options.render && !WindowCenter::shippedOnboardingView().isEmpty())
         m_permissions = std::make_unique<LinuxPermissionProbe>();
+    if (m_permissions) {
+        // A scheduled routine needs what the computer agent needs: the screen
+        // (an X server) and synthetic input (XTest), as the session allows them.
+        const QPointer<PermissionProbe> probe(m_permissions.get());
+        const auto granted = [probe](AppPermission permission) {
+            return probe && probe->state(permission) == PermissionState::granted;
+        };
+        PembleState& persona = m_features->pemble();
+        persona.permissionGranted = granted;
+        persona.missingPermissions = [granted] {
+            QList<AppPermission> missing;
+            for (AppPermission permission : {AppPermission::screenRecording, AppPermission::accessibility})
+                if (!granted(permission))
+                    missing.push_back(permission);
+            return missing;
+        };
+    }
     const bool debugging = qEnvironmentVariableIsSet("CORVEL_DEBUG");
     const auto print = [](const QString& line) {
         std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);

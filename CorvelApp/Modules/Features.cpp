@@ -201,6 +201,14 @@ AIClient::Setup aiSetup(Defaults& defaults, QNetworkAccessManager& network)
     return setup;
 }
 
+// The persona keeps its files only in runs that keep files.
+PembleStore pembleStore(const Features::Environment& environment)
+{
+    if (!environment.keepsFiles)
+        return PembleStore();
+    return PembleStore(environment.supportDirectory / "pemble");
+}
+
 VoiceState::Services voiceServices(const Features::Environment& environment, Defaults& defaults,
                                    PembleSettings& settings)
 {
@@ -218,8 +226,7 @@ VoiceState::Services voiceServices(const Features::Environment& environment, Def
 } // namespace
 
 Features::Features(const Environment& environment, QObject* parent)
-    : QObject(parent), m_keepsFiles(environment.keepsFiles),
-      m_network(networkOf(environment, m_ownNetwork)),
+    : QObject(parent), m_keepsFiles(environment.keepsFiles), m_network(networkOf(environment, m_ownNetwork)),
       m_ai(aiSetup(defaultsOf(environment, m_ownDefaults), *m_network)),
       m_account(accountSetup(environment, defaultsOf(environment, m_ownDefaults))),
       m_loginItem(loginItemsOf(environment, m_ownLoginItems), defaultsOf(environment, m_ownDefaults)),
@@ -234,7 +241,8 @@ Features::Features(const Environment& environment, QObject* parent)
       m_focus(focusEnvironment(environment)),
       m_garden(gardenStore(environment), corvel::Calendar::current(), {}, gardenSeed(environment)),
       m_planner(plannerSetup(environment)),
-      m_pemble(environment.supportDirectory / "pemble", environment.startsAssistant),
+      m_pemble(m_pembleSettings, pembleStore(environment),
+               PembleState::Setup{[this] { return assistantSignedIn(); }, {}, environment.startsAssistant}),
       m_plan(m_planner, m_tasks, m_focus, planStore(environment), environment.clock, {}, &m_ai)
 {
     if (!environment.workspace)
@@ -280,23 +288,18 @@ void Features::bindVoice(const Environment& environment)
     if (environment.session)
         connect(environment.session, &SessionEvents::lockedChanged, this,
                 [this](bool locked) { m_locked = locked; });
-    // Where nobody can sign in (no client in this build) the assistant is not
-    // held back by an account, as nothing else local is.
-    m_voice.signedIn = [this] { return m_account.signedIn() || !m_account.needsSignIn(); };
+    m_voice.signedIn = [this] { return assistantSignedIn(); };
     m_voice.isLocked = [this] { return m_locked; };
+    m_pemble.isLocked = [this] { return m_locked; };
+    connect(&m_account, &AccountState::signedInChanged, &m_pemble, &PembleState::accountChanged);
+    connect(&m_account, &AccountState::needsSignInChanged, &m_pemble, &PembleState::accountChanged);
     SpeechRecognizer* recognizer = environment.recognizer;
     // What the session really allows: the model is installed and a capture device is there.
     m_voice.authorized = [recognizer] {
         return recognizer && recognizer->available() && recognizer->hasMicrophone();
     };
-    m_voice.routineFor = [](const QString& text) {
-        // The starting routines until the persona keeps the user's own.
-        std::vector<Routine> valid;
-        for (const Routine& routine : Routine::templates())
-            if (routine.isValid())
-                valid.push_back(routine);
-        return RoutineMatcher::match(text, valid);
-    };
+    m_voice.routineFor = [this](const QString& text) { return m_pemble.routineFor(text); };
+    m_voice.attachPemble(m_pemble);
     VoiceState::Targets targets;
     targets.system = &m_system;
     targets.timer = &m_timer;

@@ -197,6 +197,9 @@ Q_SIGNALS:
 private:
     AIClient* aiObject() { return &m_ai; }
     void bindVoice(const Environment& environment);
+    // Where nobody can sign in (no client in this build) the assistant is not
+    // held back by an account, as nothing else local is.
+    bool assistantSignedIn() const { return m_account.signedIn() || !m_account.needsSignIn(); }
     AccountState* accountObject() { return &m_account; }
     AgentsState* agentsObject() { return &m_agents; }
     AppsState* appsObject() { return &m_apps; }

@@ -41,8 +41,8 @@ void bindCommands(Features& f, AppLauncher* launcher)
         s.focusMinutes = f.focus().focusMinutes();
         s.wakeEnabled = f.voice().wakeEnabled();
         s.assistantName = f.pembleSettings().name();
-        // The starting routines until the persona keeps the user's own.
-        for (const Routine& routine : Routine::templates())
+        // The persona's routines.
+        for (const Routine& routine : f.pemble().routines())
             if (routine.isValid())
                 s.routines.push_back({routine.id, routine.name, routine.goal, routine.trigger});
         // The meeting starting soon, else one under way that has a link; only
@@ -90,11 +90,7 @@ void bindCommands(Features& f, AppLauncher* launcher)
     a.connectClaude = [&f] { f.agents().connectClaudeCode(); };
     a.talk = [&f] { f.voice().talk(); };
     a.toggleWake = [&f] { f.voice().toggleWake(); };
-    a.runRoutine = [&f](const QUuid& id) {
-        for (const Routine& routine : Routine::templates())
-            if (routine.id == id && routine.isValid())
-                f.voice().runGoal(routine.name, routine.goal, VoiceState::Source::routine);
-    };
+    a.runRoutine = [&f](const QUuid& id) { f.pemble().runRoutine(id, PembleState::Source::routine); };
     a.startTimer = [&f](double seconds) { f.timer().start(seconds); };
     a.cancelTimer = [&f] {
         f.timer().setEndDate(std::nullopt);

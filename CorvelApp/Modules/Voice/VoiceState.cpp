@@ -8,6 +8,7 @@
 #include "Modules/Media/MediaState.h"
 #include "Modules/Notes/NotesState.h"
 #include "Modules/Pemble/PembleSettings.h"
+#include "Modules/Pemble/PembleState.h"
 #include "Modules/System/SystemState.h"
 #include "Modules/Timer/TimerState.h"
 #include "Modules/Voice/Speaker.h"
@@ -264,13 +265,18 @@ QString VoiceState::word() const
 
 void VoiceState::start()
 {
-    if (m_wakeEnabled && !m_demo && authorized())
-        m_listener->begin(SpeechListener::Mode::wake);
+    if (m_wakeEnabled && authorized())
+        enableWake(true, true);
 }
 
 void VoiceState::wakeHeard()
 {
     qCDebug(lcVoice) << "wake phrase heard";
+    // The persona's wake test only counts what it hears.
+    if (m_pemble && m_pemble->wakeTesting()) {
+        m_pemble->addWakeHit();
+        return;
+    }
     if (signedIn() && !isLocked()) {
         woke();
         return;
@@ -362,7 +368,11 @@ void VoiceState::handle(const QString& text, Source source)
     setHeard(text);
     setReply({});
     setSteps({});
+    if (m_pemble)
+        m_pemble->setNext(source, std::nullopt);
     if (const auto routine = routineFor(text)) {
+        if (m_pemble)
+            m_pemble->setNext(source, QStringLiteral("Routine: ") + routine->name);
         startGoal(cutToWholeCharacters(routine->goal.trimmed(), 1000), source);
         return;
     }
@@ -370,28 +380,24 @@ void VoiceState::handle(const QString& text, Source source)
         finish(answer->text, answer->success);
 }
 
-void VoiceState::runGoal(const QString& label, const QString& goal, Source source)
-{
-    if (!signedIn())
-        return;
-    m_closeTask.reset();
-    setHeard(label);
-    setReply({});
-    setSteps({});
-    startGoal(cutToWholeCharacters(goal.trimmed(), 1000), source);
-}
-
-void VoiceState::startGoal(const QString& goal, Source source)
+bool VoiceState::startGoal(const QString& goal, Source source)
 {
     if (!agentStarter) {
         // The agents come with their own feature; until then a goal has nowhere to go.
         finish(QStringLiteral("I can't do that here yet."), false);
-        return;
+        return false;
     }
     setPhase(Phase::thinking);
     setDoing(QStringLiteral("Thinking"));
-    if (const auto answer = agentStarter(goal, source))
-        finish(*answer, true);
+    // An answer at once means the agent did not take the goal ("already
+    // working on something"): a refusal, never a successful run.
+    if (const auto answer = agentStarter(goal, source)) {
+        finish(*answer, false);
+        return false;
+    }
+    if (m_pemble)
+        m_pemble->beginTask(goal);
+    return true;
 }
 
 void VoiceState::finish(const QString& reply, bool success)
@@ -471,24 +477,157 @@ void VoiceState::later(double seconds, std::function<void()> action)
 
 void VoiceState::toggleWake()
 {
-    setWake(!m_wakeEnabled);
+    enableWake(!m_wakeEnabled, false);
 }
 
 void VoiceState::setWake(bool on)
 {
+    if (on != m_wakeEnabled)
+        enableWake(on, false);
+}
+
+void VoiceState::enableWake(bool on, bool quietly)
+{
     if (on && !authorized()) {
-        setProblem(
-            QStringLiteral("Allow Microphone and Speech Recognition in Quelby, Settings, Permissions, then "
-                           "try again."));
+        if (assignIfChanged(m_wakeEnabled, false))
+            Q_EMIT wakeEnabledChanged();
+        m_services.defaults->setBool(QStringLiteral("voice.wake"), false);
+        if (!quietly)
+            tell(QStringLiteral(
+                "Allow Microphone and Speech Recognition in Quelby, Settings, Permissions, then try again."));
         return;
     }
-    m_services.defaults->setBool(QStringLiteral("voice.wake"), on);
     setProblem({});
     if (assignIfChanged(m_wakeEnabled, on))
         Q_EMIT wakeEnabledChanged();
+    m_services.defaults->setBool(QStringLiteral("voice.wake"), on);
+    if (!quietly)
+        play(int(on ? SoundKit::Cue::on : SoundKit::Cue::off));
+    // While the panel is open the listener belongs to the request; close() applies the switch.
     if (m_phase != Phase::off)
         return;
     if (on && !m_demo)
+        m_listener->begin(SpeechListener::Mode::wake);
+    else
+        m_listener->stop();
+}
+
+// The persona and the agents.
+
+void VoiceState::attachPemble(PembleState& pemble)
+{
+    m_pemble = &pemble;
+    const QPointer<VoiceState> self(this);
+    const QPointer<PembleState> persona(&pemble);
+    // The wake phrase counts only for a signed-in user at an unlocked screen;
+    // the settings are read afresh on every transcript.
+    m_listener->matcher = [persona](const QString& text) -> std::optional<QString> {
+        if (!persona || !persona->signedIn() || persona->isLocked())
+            return std::nullopt;
+        const auto found = WakeMatcher::match(text, persona->settings().wakeConfig());
+        return found ? std::optional(found->command) : std::nullopt;
+    };
+    m_listener->onHeard = [persona](const QString& text) {
+        if (persona && persona->wakeTesting())
+            persona->setWakeHeardText(text);
+    };
+    pemble.starter = [self](const QString& goal) { return self && self->runGoal(goal); };
+    pemble.isBusy = [self] {
+        return !self || self->m_phase == Phase::listening || self->m_phase == Phase::thinking ||
+               self->m_phase == Phase::working;
+    };
+    pemble.wakeTestControl = [self](bool on) {
+        if (self)
+            self->setWakeTest(on);
+    };
+    pemble.setWakeEnabled = [self](bool on) {
+        if (self)
+            self->setWake(on);
+    };
+    pemble.setWakeOn(m_wakeEnabled);
+    pemble.setBusyNow(m_phase != Phase::off);
+    connect(this, &VoiceState::wakeEnabledChanged, &pemble,
+            [this, persona] { persona->setWakeOn(m_wakeEnabled); });
+    connect(this, &VoiceState::phaseChanged, &pemble,
+            [this, persona] { persona->setBusyNow(m_phase != Phase::off); });
+}
+
+bool VoiceState::runGoal(const QString& goal)
+{
+    if (!m_pemble || !m_pemble->signedIn() || !signedIn())
+        return false;
+    if (m_phase != Phase::off && m_phase != Phase::done && m_phase != Phase::error)
+        return false;
+    m_closeTask.reset();
+    m_speaker->stop();
+    m_listener->stop();
+    setHeard(goal);
+    setReply({});
+    setDoing({});
+    setAppName({});
+    setSteps({});
+    setLevel(0);
+    if (m_services.settings->chimeOnWake())
+        play(int(SoundKit::Cue::listen));
+    return startGoal(goal, m_pemble->nextSource());
+}
+
+void VoiceState::agentFinished(const QString& summary, bool success, int steps)
+{
+    if (assignIfChanged(m_controlling, false))
+        Q_EMIT controllingChanged();
+    if (assignIfChanged(m_typing, false))
+        Q_EMIT typingChanged();
+    if (m_pemble)
+        m_pemble->endTask(summary, success, steps);
+    finish(summary, success);
+}
+
+void VoiceState::agentStopped(int steps)
+{
+    if (m_pemble)
+        m_pemble->endTask(QStringLiteral("Stopped."), false, steps);
+    if (m_phase != Phase::off)
+        stop();
+}
+
+QString VoiceState::agentContext(const QString& goal) const
+{
+    if (!m_pemble)
+        return {};
+    return m_pemble->agentContext(goal, m_lastExchange ? m_lastExchange->first : QString());
+}
+
+void VoiceState::setWakeTest(bool on)
+{
+    m_listener->testOnly = on;
+    if (on) {
+        if (m_phase != Phase::off) {
+            // Left on, the switch would keep a later wake phrase from opening the panel.
+            m_listener->testOnly = false;
+            if (m_pemble) {
+                m_pemble->setWakeTesting(false);
+                m_pemble->setWakeTestNote(QStringLiteral("Pemble is busy. Try again in a moment."));
+            }
+            return;
+        }
+        if (!authorized()) {
+            m_listener->testOnly = false;
+            if (m_pemble) {
+                m_pemble->setWakeTesting(false);
+                m_pemble->setWakeTestNote(QStringLiteral(
+                    "Allow Microphone and Speech Recognition in Quelby, Settings, Permissions first."));
+            }
+            return;
+        }
+        if (m_pemble && m_pemble->wakeTesting())
+            m_listener->begin(SpeechListener::Mode::wake);
+        return;
+    }
+    // The test ended: back to normal wake listening, or none.
+    if (m_phase != Phase::off)
+        return;
+    if (m_wakeEnabled && !m_demo && authorized())
         m_listener->begin(SpeechListener::Mode::wake);
     else
         m_listener->stop();

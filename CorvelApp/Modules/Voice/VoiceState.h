@@ -2,12 +2,14 @@
 
 #include "Base/Delays.h"
 #include "Base/Published.h"
+#include "Modules/Pemble/PembleState.h"
 #include "Modules/Pemble/Routine.h"
 
 #include <CorvelCore/VoiceIntent.h>
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -58,7 +60,7 @@ public:
     enum class Phase { off, listening, thinking, working, done, error };
     Q_ENUM(Phase)
     // Where a request came from (the activity log's sources).
-    enum class Source { voice, typed, routine, schedule, hotkey };
+    using Source = ActivityEntry::Source;
 
     static constexpr double closeDelay = 1.6;
     static constexpr double mutedCloseDelay = 4.0;
@@ -139,8 +141,19 @@ public:
         QString text;
         bool success;
     };
-    // Runs a routine's goal (from the palette, a hot key or a schedule), shown under `label`.
-    void runGoal(const QString& label, const QString& goal, Source source);
+    // Links the persona: it gets the wake matcher, a starter for its routines
+    // and schedules, a busy test, the wake-test control and two mirrored flags.
+    void attachPemble(PembleState& pemble);
+    PembleState* pemble() const { return m_pemble; }
+    // The persona's starter: a goal of a routine (palette, hot key, schedule)
+    // goes to the agent; false when it could not start (signed out, busy, no agent).
+    bool runGoal(const QString& goal);
+    // How an agent run that `agentStarter` started ended: the persona logs it
+    // and the summary is the answer. A stopped run closes without an answer.
+    void agentFinished(const QString& summary, bool success, int steps);
+    void agentStopped(int steps);
+    // What goes with a goal to an agent: remembered facts and the previous request.
+    QString agentContext(const QString& goal) const;
     // Carries out a built-in intent; the immediate reply, or none.
     std::optional<Answer> perform(const corvel::VoiceIntent& intent, const QString& text);
     Q_INVOKABLE void stop();
@@ -196,7 +209,10 @@ private:
     void heardAll(const QString& text);
     void wakeHeard();
     void scheduleClose(double seconds);
-    void startGoal(const QString& goal, Source source);
+    // False when the agent answered at once, which is always a refusal.
+    bool startGoal(const QString& goal, Source source);
+    void enableWake(bool on, bool quietly);
+    void setWakeTest(bool on);
     void later(double seconds, std::function<void()> action);
     void play(int cue);
     QDateTime now() const;
@@ -228,6 +244,7 @@ private:
     bool m_controlling = false;
     bool m_demo = false;
     std::optional<std::pair<QString, QString>> m_lastExchange;
+    QPointer<PembleState> m_pemble;
 };
 
 using VoicePhase = VoiceState::Phase;

@@ -24,6 +24,7 @@ TEST(Features, ADemonstrationRunWritesNothingAndStartsNoPersona)
     EXPECT_EQ(demo.plan().store(), nullptr) << "no plan book is written";
     EXPECT_FALSE(demo.planner().persists());
     EXPECT_FALSE(demo.pemble().autoStart());
+    EXPECT_FALSE(demo.pemble().store().directory()) << "no assistant files are read or written";
     EXPECT_EQ(&demo.plan().planner(), &demo.planner()) << "the plan reads the holder's own planner";
 
     Features normal(Features::Environment{devices, dir.path()});
@@ -32,7 +33,7 @@ TEST(Features, ADemonstrationRunWritesNothingAndStartsNoPersona)
     EXPECT_TRUE(normal.planner().persists());
     EXPECT_EQ(normal.planner().file(), dir.path() / "planner.json");
     EXPECT_TRUE(normal.pemble().autoStart());
-    EXPECT_EQ(normal.pemble().directory(), dir.path() / "pemble");
+    EXPECT_EQ(normal.pemble().store().directory(), dir.path() / "pemble");
     EXPECT_EQ(normal.property("media").value<MediaState*>(), &normal.media()) << "views reach the states";
 }
 
@@ -75,8 +76,9 @@ TEST(Features, ThePalettesAssistantRowsReachTheAssistant)
 
     // A routine's goal needs the agents, which are not here: a refusal, never a run.
     rows.runRoutine(Routine::templates().front().id);
-    EXPECT_EQ(features.voice().heard(), QStringLiteral("Start my day"));
+    EXPECT_EQ(features.voice().heard(), Routine::templates().front().goal);
     EXPECT_EQ(features.voice().phase(), VoiceState::Phase::error);
+    EXPECT_TRUE(features.pemble().activity().empty()) << "a palette run that did not start is not logged";
 
     const bool wake = features.voice().wakeEnabled();
     rows.toggleWake();
