@@ -41,9 +41,12 @@ void MailState::loadDemo(corvel::SysTime now)
     };
     setDemo(true);
     setUnread({
-        mail("m1", "Robin Vale", "Contract draft for review friday", "Two clauses changed since last week.", minutes(12)),
-        mail("m2", "Priya Nair", "Pricing page copy #work", "The annual toggle still confuses people.", minutes(95)),
-        mail("m3", "GitHub", "Your pull request was approved", "One approving review, ready to merge.", minutes(240)),
+        mail("m1", "Robin Vale", "Contract draft for review friday", "Two clauses changed since last week.",
+             minutes(12)),
+        mail("m2", "Priya Nair", "Pricing page copy #work", "The annual toggle still confuses people.",
+             minutes(95)),
+        mail("m3", "GitHub", "Your pull request was approved", "One approving review, ready to merge.",
+             minutes(240)),
         mail("m4", "Dentist office", "Appointment reminder tomorrow 9am", "Please arrive ten minutes early.",
              minutes(26 * 60)),
         mail("m5", "Sam Ortiz", "Lunch next week?", "I'm free Tuesday or Thursday.", minutes(3 * 24 * 60)),

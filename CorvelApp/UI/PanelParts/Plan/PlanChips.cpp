@@ -44,7 +44,8 @@ std::vector<Chip> quick(const corvel::QuickTask& parsed, SysTime now, const corv
     for (const std::string& tag : parsed.tags)
         chips.push_back({QString(), QLatin1Char('#') + QString::fromStdString(tag), secondary()});
     if (parsed.priority >= 1)
-        chips.push_back({QStringLiteral("flag.fill"), priorityName(parsed.priority), PlanDates::color(parsed.priority)});
+        chips.push_back(
+            {QStringLiteral("flag.fill"), priorityName(parsed.priority), PlanDates::color(parsed.priority)});
     if (parsed.recurrence)
         chips.push_back({QStringLiteral("repeat"), QString::fromUtf8(corvel::title(*parsed.recurrence)),
                          PanelColors::purple()});
@@ -72,9 +73,11 @@ std::vector<Chip> row(const PlannerStore::Task& task, SysTime now, const corvel:
     if (task.recurrence)
         chips.push_back({QStringLiteral("repeat"), QString(), PanelColors::purple()});
     if (!task.subtasks.empty()) {
-        const auto done = std::count_if(task.subtasks.begin(), task.subtasks.end(), [](const auto& s) { return s.done; });
+        const auto done =
+            std::count_if(task.subtasks.begin(), task.subtasks.end(), [](const auto& s) { return s.done; });
         chips.push_back({QStringLiteral("checklist"),
-                         QString::number(done) + QLatin1Char('/') + QString::number(task.subtasks.size()), secondary()});
+                         QString::number(done) + QLatin1Char('/') + QString::number(task.subtasks.size()),
+                         secondary()});
     }
     return chips;
 }
@@ -114,7 +117,9 @@ QStringList tags(const QString& text)
     for (const QString& piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         qsizetype start = 0;
         qsizetype end = piece.size();
-        const auto trimmed = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('#'); };
+        const auto trimmed = [](QChar c) {
+            return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('#');
+        };
         while (start < end && trimmed(piece.at(start)))
             ++start;
         while (end > start && trimmed(piece.at(end - 1)))

@@ -29,11 +29,13 @@ QString priorityName(int priority);
 
 // The preview of a parse: due ("calendar"), one "#tag" chip per tag, the
 // priority ("flag.fill") and the repetition ("repeat"), each when present.
-std::vector<Chip> quick(const corvel::QuickTask& parsed, corvel::SysTime now, const corvel::Calendar& calendar);
+std::vector<Chip> quick(const corvel::QuickTask& parsed, corvel::SysTime now,
+                        const corvel::Calendar& calendar);
 
 // A row's due text: the day of an overdue task due before today, the time of
 // a timed one, else none.
-std::optional<QString> dueText(const PlannerStore::Task& task, corvel::SysTime now, const corvel::Calendar& calendar);
+std::optional<QString> dueText(const PlannerStore::Task& task, corvel::SysTime now,
+                               const corvel::Calendar& calendar);
 
 // A row's chips: "Doing", the due text (coral when overdue), the repetition
 // glyph and the checklist count, each when present.
@@ -44,7 +46,8 @@ QVariantList toVariant(const std::vector<Chip>& chips);
 
 // A new open task from a typed line, parsed at `now`: none for a line that
 // is empty once white space and line breaks are trimmed.
-std::optional<PlannerStore::Task> fromLine(const QString& line, corvel::SysTime now, const corvel::Calendar& calendar);
+std::optional<PlannerStore::Task> fromLine(const QString& line, corvel::SysTime now,
+                                           const corvel::Calendar& calendar);
 
 // The tags of a tags field: the pieces between commas, each trimmed of
 // spaces, tabs and "#" at both ends, empty ones dropped; case and

@@ -38,7 +38,8 @@ QString format(SysTime moment, const char* skeleton, const corvel::Calendar& cal
             icu::UnicodeString::fromUTF8(icu::StringPiece(calendar.timeZoneID().c_str()))));
         found = formatters.emplace(key, std::move(formatter)).first;
     }
-    const double ms = double(std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count());
+    const double ms =
+        double(std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count());
     icu::UnicodeString text;
     found->second->format(ms, text);
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
@@ -57,9 +58,11 @@ QString day(SysTime date, SysTime now, const corvel::Calendar& calendar)
 {
     if (sameDay(date, now, calendar))
         return QStringLiteral("Today");
-    if (const auto next = calendar.adding(corvel::CalendarUnit::day, 1, now); next && sameDay(date, *next, calendar))
+    if (const auto next = calendar.adding(corvel::CalendarUnit::day, 1, now);
+        next && sameDay(date, *next, calendar))
         return QStringLiteral("Tomorrow");
-    if (const auto last = calendar.adding(corvel::CalendarUnit::day, -1, now); last && sameDay(date, *last, calendar))
+    if (const auto last = calendar.adding(corvel::CalendarUnit::day, -1, now);
+        last && sameDay(date, *last, calendar))
         return QStringLiteral("Yesterday");
     return format(date, "EEEMMMd", calendar);
 }

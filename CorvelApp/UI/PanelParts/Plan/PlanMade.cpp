@@ -2,8 +2,7 @@
 
 PlanMade::PlanMade(QObject* parent)
     : QObject(parent), m_ownDelays(std::make_unique<TimerDelays>()), m_delays(m_ownDelays.get())
-{
-}
+{}
 
 // The pending removals go with their handles, before the delays they wait on.
 PlanMade::~PlanMade() = default;

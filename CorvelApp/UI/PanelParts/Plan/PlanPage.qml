@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import Quelby.Kit
 import Quelby.Modules
 import Quelby.PanelParts
@@ -76,7 +74,7 @@ Item {
             width: parent.width
             symbol: "plus.circle.fill"
             tint: Colors.accent
-            readonly property bool hasText: PlanPageModel.hasText(draft.text)
+            readonly property bool hasText: parts.hasText(draft.text)
 
             TextInput {
                 id: addField
@@ -161,8 +159,8 @@ Item {
                 active: nav.view === PlanNav.Mail
                 sourceComponent: MailList {
                     objectName: "mailList"
-                    parts: parts
-                    made: made
+                    parts: page.parts
+                    made: page.made
                     onAccountWanted: page.accountWanted()
                 }
             }

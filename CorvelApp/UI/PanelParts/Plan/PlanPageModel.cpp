@@ -26,15 +26,11 @@ QString key(SysTime day)
 } // namespace
 
 PlanPageModel::PlanPageModel(QObject* parent)
-    : QObject(parent),
-      m_today(std::make_unique<PlanTaskList>()),
-      m_upcoming(std::make_unique<PlanTaskList>()),
-      m_inbox(std::make_unique<PlanTaskList>()),
-      m_ownDelays(std::make_unique<TimerDelays>()),
-      m_delays(m_ownDelays.get()),
+    : QObject(parent), m_today(std::make_unique<PlanTaskList>()),
+      m_upcoming(std::make_unique<PlanTaskList>()), m_inbox(std::make_unique<PlanTaskList>()),
+      m_ownDelays(std::make_unique<TimerDelays>()), m_delays(m_ownDelays.get()),
       m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); })
-{
-}
+{}
 
 // Pending completions are dropped with their handles, before the delays.
 PlanPageModel::~PlanPageModel()
@@ -134,7 +130,8 @@ QVariantList PlanPageModel::preview(const QString& text) const
         return {};
     const SysTime now = m_planner->now();
     const corvel::Calendar calendar = m_planner->calendar();
-    return PlanChips::toVariant(PlanChips::quick(corvel::QuickAdd::parse(text.toStdString(), now, calendar), now, calendar));
+    return PlanChips::toVariant(
+        PlanChips::quick(corvel::QuickAdd::parse(text.toStdString(), now, calendar), now, calendar));
 }
 
 bool PlanPageModel::hasText(const QString& text)
@@ -257,7 +254,8 @@ bool PlanPageModel::addMail(const QString& mailId, PlanMade* made)
     const MailState::Mail* mail = findMail(mailId);
     if (!mail || !m_planner || (made && made->contains(mailId)))
         return false;
-    std::optional<PlannerStore::Task> task = PlanChips::fromLine(mail->subject, m_planner->now(), m_planner->calendar());
+    std::optional<PlannerStore::Task> task =
+        PlanChips::fromLine(mail->subject, m_planner->now(), m_planner->calendar());
     // A blank subject makes nothing, so nothing sounds or shows as made.
     if (!task)
         return false;
@@ -291,19 +289,9 @@ std::optional<QUrl> PlanPageModel::safeLink(const QString& text)
     if (!url.isValid())
         return std::nullopt;
     const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("mailto") ? url.path().isEmpty()
-                                          : (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
-                                                url.host().isEmpty())
+    if (scheme == QLatin1String("mailto")
+            ? url.path().isEmpty()
+            : (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
         return std::nullopt;
     return url;
-}
-
-QColor PlanPageModel::priorityColor(int priority)
-{
-    return PlanDates::color(priority);
-}
-
-QString PlanPageModel::priorityName(int priority)
-{
-    return PlanChips::priorityName(priority);
 }

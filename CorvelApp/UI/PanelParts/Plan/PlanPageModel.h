@@ -81,9 +81,6 @@ public:
     Q_INVOKABLE void openMail(const QString& mailId);
     Q_INVOKABLE void retryMail();
 
-    Q_INVOKABLE static QColor priorityColor(int priority);
-    Q_INVOKABLE static QString priorityName(int priority);
-
     // Whether a link may be handed to the desktop: http, https or mailto.
     static std::optional<QUrl> safeLink(const QString& text);
 

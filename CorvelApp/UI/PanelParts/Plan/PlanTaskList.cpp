@@ -46,9 +46,9 @@ QVariant PlanTaskList::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> PlanTaskList::roleNames() const
 {
-    return {{KeyRole, "key"},         {HeaderRole, "header"}, {TaskIdRole, "taskId"},
-            {TitleRole, "title"},     {CheckedRole, "checked"}, {DoneRole, "done"},
-            {TintRole, "tint"},       {ChipsRole, "chips"},   {InboxRole, "inbox"}};
+    return {{KeyRole, "key"},     {HeaderRole, "header"},   {TaskIdRole, "taskId"},
+            {TitleRole, "title"}, {CheckedRole, "checked"}, {DoneRole, "done"},
+            {TintRole, "tint"},   {ChipsRole, "chips"},     {InboxRole, "inbox"}};
 }
 
 void PlanTaskList::apply(std::vector<Row> rows)

@@ -21,14 +21,14 @@ class PlanTaskList : public QAbstractListModel {
 public:
     enum Role {
         KeyRole = Qt::UserRole + 1,
-        HeaderRole,   // bool: a day header, not a task
-        TaskIdRole,   // the task's identifier as text
-        TitleRole,    // the task's title, or the header's text
-        CheckedRole,  // done, or ticked and waiting for its completion
+        HeaderRole,  // bool: a day header, not a task
+        TaskIdRole,  // the task's identifier as text
+        TitleRole,   // the task's title, or the header's text
+        CheckedRole, // done, or ticked and waiting for its completion
         DoneRole,
-        TintRole,     // the task's priority colour
-        ChipsRole,    // [{ symbol, text, color }]
-        InboxRole,    // rows of the inbox, which offer scheduling
+        TintRole,  // the task's priority colour
+        ChipsRole, // [{ symbol, text, color }]
+        InboxRole, // rows of the inbox, which offer scheduling
     };
 
     struct Row {

@@ -60,6 +60,8 @@ Item {
                 color: Colors.label
                 selectionColor: Colors.accent
                 clip: true
+                // A long title shows from its start.
+                Component.onCompleted: cursorPosition = 0
                 Text {
                     visible: titleField.text === ""
                     anchors.verticalCenter: parent.verticalCenter
@@ -155,8 +157,8 @@ Item {
                                 delegate: PressStyle {
                                     id: dot
                                     required property int index
-                                    readonly property color tint: PlanPageModel.priorityColor(index)
-                                    readonly property string name: PlanPageModel.priorityName(index)
+                                    readonly property color tint: edit.priorityColor(index)
+                                    readonly property string name: edit.priorityName(index)
                                     objectName: "priority" + index
                                     width: 20
                                     height: 20

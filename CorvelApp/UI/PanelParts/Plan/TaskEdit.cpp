@@ -12,12 +12,9 @@
 using corvel::SysTime;
 
 TaskEdit::TaskEdit(QObject* parent)
-    : QObject(parent),
-      m_ownDelays(std::make_unique<TimerDelays>()),
-      m_delays(m_ownDelays.get()),
+    : QObject(parent), m_ownDelays(std::make_unique<TimerDelays>()), m_delays(m_ownDelays.get()),
       m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); })
-{
-}
+{}
 
 TaskEdit::~TaskEdit()
 {
@@ -259,7 +256,8 @@ bool TaskEdit::hasLink() const
 
 QString TaskEdit::repeatTitle() const
 {
-    return m_task.recurrence ? QString::fromUtf8(corvel::title(*m_task.recurrence)) : QStringLiteral("Repeat");
+    return m_task.recurrence ? QString::fromUtf8(corvel::title(*m_task.recurrence))
+                             : QStringLiteral("Repeat");
 }
 
 QVariantList TaskEdit::subtasks() const
@@ -274,7 +272,8 @@ QVariantList TaskEdit::subtasks() const
 
 bool TaskEdit::dueToday() const
 {
-    return m_task.due && m_planner && PlanDates::sameDay(*m_task.due, m_planner->now(), m_planner->calendar());
+    return m_task.due && m_planner &&
+           PlanDates::sameDay(*m_task.due, m_planner->now(), m_planner->calendar());
 }
 
 bool TaskEdit::dueTomorrow() const
@@ -303,4 +302,14 @@ QString TaskEdit::otherDay() const
     if (!m_task.due || !m_planner)
         return {};
     return PlanDates::day(*m_task.due, m_planner->now(), m_planner->calendar());
+}
+
+QColor TaskEdit::priorityColor(int priority)
+{
+    return PlanDates::color(priority);
+}
+
+QString TaskEdit::priorityName(int priority)
+{
+    return PlanChips::priorityName(priority);
 }

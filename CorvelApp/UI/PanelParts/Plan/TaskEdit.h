@@ -3,6 +3,7 @@
 #include "Base/Delays.h"
 #include "Modules/Planner/PlannerStore.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -82,6 +83,10 @@ public:
     bool dueOther() const;
     bool dueNone() const { return !m_task.due; }
     QString otherDay() const;
+
+    // A priority dot's colour and name.
+    Q_INVOKABLE static QColor priorityColor(int priority);
+    Q_INVOKABLE static QString priorityName(int priority);
 
     Q_INVOKABLE void setPriority(int priority);
     // -1 for none; a repetition on an undated task dates it today.

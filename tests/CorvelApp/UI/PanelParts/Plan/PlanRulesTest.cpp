@@ -114,8 +114,8 @@ TEST(PlanChips, QuickAddPreview)
         const auto parsed = corvel::QuickAdd::parse(row.line, friday, newYork());
         EXPECT_EQ(texts(PlanChips::quick(parsed, friday, newYork())), row.chips);
     }
-    const auto chips = PlanChips::quick(corvel::QuickAdd::parse("x tomorrow 5pm #home !!!", friday, newYork()),
-                                        friday, newYork());
+    const auto chips = PlanChips::quick(
+        corvel::QuickAdd::parse("x tomorrow 5pm #home !!!", friday, newYork()), friday, newYork());
     ASSERT_EQ(chips.size(), 3u);
     EXPECT_EQ(chips[0].color, PanelColors::accent());
     EXPECT_EQ(chips[1].color, QColor(255, 255, 255, 140));
@@ -129,8 +129,10 @@ TEST(PlanChips, RowChipsAndDueTexts)
     PlannerStore::Task doingSoon = task(ny(2025, 3, 7, 12), true);
     doingSoon.status = PlannerStore::Status::doing;
     PlannerStore::Task checklist = bare;
-    checklist.subtasks = {{QUuid::createUuid(), QStringLiteral("a"), true}, {QUuid::createUuid(), QStringLiteral("b"), true},
-                          {QUuid::createUuid(), QStringLiteral("c"), false}, {QUuid::createUuid(), QStringLiteral("d"), false},
+    checklist.subtasks = {{QUuid::createUuid(), QStringLiteral("a"), true},
+                          {QUuid::createUuid(), QStringLiteral("b"), true},
+                          {QUuid::createUuid(), QStringLiteral("c"), false},
+                          {QUuid::createUuid(), QStringLiteral("d"), false},
                           {QUuid::createUuid(), QStringLiteral("e"), false}};
     PlannerStore::Task repeating = task(ny(2025, 3, 7), false);
     repeating.recurrence = corvel::Recurrence::daily;
@@ -147,11 +149,18 @@ TEST(PlanChips, RowChipsAndDueTexts)
     const Row rows[] = {
         {"no date, nothing else: no chips", bare, friday, {}, {}},
         {"doing, due in two hours", doingSoon, friday, {"Doing", "12:00 PM"}, secondary},
-        {"an hour after its time it is overdue", doingSoon, ny(2025, 3, 7, 13), {"Doing", "12:00 PM"}, PanelColors::coral()},
+        {"an hour after its time it is overdue",
+         doingSoon,
+         ny(2025, 3, 7, 13),
+         {"Doing", "12:00 PM"},
+         PanelColors::coral()},
         {"untimed yesterday", task(ny(2025, 3, 6), false), friday, {"Yesterday"}, PanelColors::coral()},
         {"untimed tomorrow: the day header says it", task(ny(2025, 3, 8), false), friday, {}, {}},
         {"untimed today", task(ny(2025, 3, 7), false), friday, {}, {}},
-        {"timed earlier today is overdue but today", task(ny(2025, 3, 7, 8), true), friday, {"8:00 AM"},
+        {"timed earlier today is overdue but today",
+         task(ny(2025, 3, 7, 8), true),
+         friday,
+         {"8:00 AM"},
          PanelColors::coral()},
         {"timed last week", task(ny(2025, 2, 28, 8), true), friday, {"Fri, Feb 28"}, PanelColors::coral()},
         {"timed tomorrow shows its time", task(ny(2025, 3, 8, 9), true), friday, {"9:00 AM"}, secondary},
@@ -192,7 +201,8 @@ TEST(PlanChips, TagsAndLines)
         EXPECT_EQ(PlanChips::tags(QString::fromUtf8(row.text)), row.tags);
     }
     EXPECT_FALSE(PlanChips::fromLine(QStringLiteral(" \t\n "), friday, newYork()));
-    const auto task = PlanChips::fromLine(QStringLiteral("  Dentist tomorrow 3pm #health  "), friday, newYork());
+    const auto task =
+        PlanChips::fromLine(QStringLiteral("  Dentist tomorrow 3pm #health  "), friday, newYork());
     ASSERT_TRUE(task);
     EXPECT_EQ(task->title, QStringLiteral("Dentist"));
     EXPECT_EQ(task->due, ny(2025, 3, 8, 15));
@@ -211,7 +221,8 @@ TEST(PlanNavAndMade, MailTabAndMarks)
 {
     EXPECT_EQ(PlanNav::initialView({"quelby", "--mail-tab"}), PlanNav::View::Mail);
     EXPECT_EQ(PlanNav::initialView({"quelby", "--mail-tab=1"}), PlanNav::View::Today);
-    EXPECT_EQ(PlanNav::initialView({}), PlanNav::View::Today) << "an installed copy has no development arguments";
+    EXPECT_EQ(PlanNav::initialView({}), PlanNav::View::Today)
+        << "an installed copy has no development arguments";
 
     ManualDelays delays;
     PlanMade made;
@@ -374,10 +385,11 @@ TEST_F(PlanPage, MailBecomesTasksOncePerMark)
 {
     MailState mail;
     mail.loadDemo(harness.now);
-    mail.setUnread({{QStringLiteral("a"), QStringLiteral("t"), QStringLiteral("Robin"), QStringLiteral("Contract review monday"),
-                     QString(), harness.now, QString()},
-                    {QStringLiteral("blank"), QStringLiteral("t2"), QStringLiteral("Sam"), QStringLiteral("  \n "),
-                     QString(), std::nullopt, QStringLiteral("javascript:alert(1)")}});
+    mail.setUnread(
+        {{QStringLiteral("a"), QStringLiteral("t"), QStringLiteral("Robin"),
+          QStringLiteral("Contract review monday"), QString(), harness.now, QString()},
+         {QStringLiteral("blank"), QStringLiteral("t2"), QStringLiteral("Sam"), QStringLiteral("  \n "),
+          QString(), std::nullopt, QStringLiteral("javascript:alert(1)")}});
     parts.setMail(&mail);
     PlanMade made;
     made.setDelays(&delays);
@@ -425,16 +437,21 @@ TEST_F(PlanPage, MailViewsByStatus)
         const char* view;
     };
     const Row rows[] = {
-        {MailState::Status::loading, false, "loading"}, {MailState::Status::idle, false, "loading"},
-        {MailState::Status::loading, true, "list"},     {MailState::Status::ready, false, "list"},
-        {MailState::Status::notConnected, true, "notConnected"}, {MailState::Status::reconnect, false, "reconnect"},
+        {MailState::Status::loading, false, "loading"},
+        {MailState::Status::idle, false, "loading"},
+        {MailState::Status::loading, true, "list"},
+        {MailState::Status::ready, false, "list"},
+        {MailState::Status::notConnected, true, "notConnected"},
+        {MailState::Status::reconnect, false, "reconnect"},
         {MailState::Status::failed, true, "failed"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.view);
         mail.setStatus(row.status);
-        mail.setUnread(row.messages ? std::vector<MailState::Mail>{{QStringLiteral("x"), {}, {}, QStringLiteral("s"), {}, {}, {}}}
-                                    : std::vector<MailState::Mail>{});
+        mail.setUnread(
+            row.messages
+                ? std::vector<MailState::Mail>{{QStringLiteral("x"), {}, {}, QStringLiteral("s"), {}, {}, {}}}
+                : std::vector<MailState::Mail>{});
         EXPECT_EQ(parts.mailView(), QString::fromLatin1(row.view));
     }
     std::vector<MailState::Mail> many;
@@ -457,10 +474,18 @@ TEST(PlanLinks, OnlyWebAndMailAddressesOpen)
         bool opens;
     };
     const Row rows[] = {
-        {"https://example.org/a", true}, {"http://example.org", true},   {"mailto:ana@example.org", true},
-        {"HTTPS://example.org", true},   {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
-        {"ftp://example.org", false},    {"not a link", false},         {"", false},
-        {"https://", false},             {"mailto:", false},            {"x-apple.systempreferences:a", false},
+        {"https://example.org/a", true},
+        {"http://example.org", true},
+        {"mailto:ana@example.org", true},
+        {"HTTPS://example.org", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.org", false},
+        {"not a link", false},
+        {"", false},
+        {"https://", false},
+        {"mailto:", false},
+        {"x-apple.systempreferences:a", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.link);

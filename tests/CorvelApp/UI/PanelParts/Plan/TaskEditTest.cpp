@@ -101,7 +101,8 @@ TEST_F(TaskEditing, Tags)
     edit->setTags(QStringLiteral("work, #home, # deep work #,,"));
     EXPECT_EQ(edit->tagsText(), QStringLiteral("work, #home, # deep work #,,")) << "shown as typed";
     delays.advance(0.6);
-    EXPECT_EQ(stored().tags, (QStringList{QStringLiteral("work"), QStringLiteral("home"), QStringLiteral("deep work")}));
+    EXPECT_EQ(stored().tags,
+              (QStringList{QStringLiteral("work"), QStringLiteral("home"), QStringLiteral("deep work")}));
     edit->setTags(QString());
     delays.advance(0.6);
     EXPECT_TRUE(stored().tags.isEmpty());
