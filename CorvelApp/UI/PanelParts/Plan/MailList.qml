@@ -30,6 +30,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: mailList.view === "loading" ? 8 : 10
                 Controls.BusyIndicator {
+                    palette.dark: Colors.secondary
                     visible: mailList.view === "loading"
                     running: visible
                     width: 16
