@@ -65,7 +65,8 @@ void PlanTaskList::apply(std::vector<Row> rows)
         endRemoveRows();
         reshaped = true;
     }
-    // What is left must come in the new order; otherwise start over.
+    // What is left takes the new order by moving rows, a few at most (a
+    // task whose priority or date changed); a larger reordering starts over.
     QSet<QString> kept;
     for (const Row& row : m_rows)
         kept.insert(row.key);
@@ -73,6 +74,30 @@ void PlanTaskList::apply(std::vector<Row> rows)
     for (const Row& row : rows)
         if (kept.contains(row.key))
             order.push_back(row.key);
+    // The moves that bring the kept rows into the new order, each taking the
+    // next wanted row up from further down.
+    std::vector<QString> current;
+    current.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        current.push_back(row.key);
+    std::vector<std::pair<int, int>> moves;
+    constexpr std::size_t moveLimit = 16;
+    for (std::size_t i = 0; i < order.size() && i < current.size() && moves.size() <= moveLimit; ++i) {
+        if (current[i] == order[i])
+            continue;
+        const auto from = std::find(current.begin() + std::ptrdiff_t(i) + 1, current.end(), order[i]);
+        if (from == current.end())
+            break;
+        moves.emplace_back(int(from - current.begin()), int(i));
+        std::rotate(current.begin() + std::ptrdiff_t(i), from, from + 1);
+    }
+    if (moves.size() <= moveLimit) {
+        for (const auto& [from, to] : moves) {
+            beginMoveRows({}, from, from, {}, to);
+            std::rotate(m_rows.begin() + to, m_rows.begin() + from, m_rows.begin() + from + 1);
+            endMoveRows();
+        }
+    }
     bool sameOrder = order.size() == m_rows.size();
     for (std::size_t i = 0; sameOrder && i < order.size(); ++i)
         sameOrder = order[i] == m_rows[i].key;

@@ -492,3 +492,63 @@ TEST(PlanLinks, OnlyWebAndMailAddressesOpen)
         EXPECT_EQ(PlanPageModel::safeLink(QString::fromUtf8(row.link)).has_value(), row.opens);
     }
 }
+
+TEST(PlanTaskList, AppliesChangesRowByRow)
+{
+    const auto rows = [](const QString& keys) {
+        std::vector<PlanTaskList::Row> list;
+        for (const QString& key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            PlanTaskList::Row row;
+            row.key = key;
+            row.taskId = key;
+            row.title = key;
+            list.push_back(row);
+        }
+        return list;
+    };
+    const auto keys = [](const PlanTaskList& list) {
+        QStringList out;
+        for (const auto& row : list.rows())
+            out.append(row.key);
+        return out.join(QLatin1Char(' '));
+    };
+    struct Row {
+        const char* name;
+        const char* before;
+        const char* after;
+        int inserted, removed, moved, resets;
+    };
+    const Row table[] = {
+        {"one added in the middle", "a b c", "a x b c", 1, 0, 0, 0},
+        {"one completed", "a b c", "a c", 0, 1, 0, 0},
+        {"one moved up (its priority rose)", "a b c d", "c a b d", 0, 0, 1, 0},
+        {"one moved down", "a b c d", "b c d a", 0, 0, 3, 0},
+        {"removed, added and moved at once", "a b c d", "d x b", 1, 2, 1, 0},
+        {"reversed twenty: start over", "a b c d e f g h i j k l m n o p q r s t",
+         "t s r q p o n m l k j i h g f e d c b a", 0, 0, 0, 1},
+        {"from nothing", "", "a b", 2, 0, 0, 0},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        PlanTaskList list;
+        list.apply(rows(QString::fromLatin1(row.before)));
+        QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(&list, &QAbstractItemModel::rowsMoved);
+        list.apply(rows(QString::fromLatin1(row.after)));
+        EXPECT_EQ(keys(list), QString::fromLatin1(row.after));
+        EXPECT_EQ(inserted.count(), row.inserted);
+        EXPECT_EQ(removed.count(), row.removed);
+        EXPECT_EQ(moved.count(), row.moved);
+        EXPECT_EQ(list.resets(), row.resets);
+    }
+    // A changed row is told as a change of that row alone.
+    PlanTaskList list;
+    list.apply(rows(QStringLiteral("a b")));
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    auto next = rows(QStringLiteral("a b"));
+    next[1].checked = true;
+    list.apply(next);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), 1);
+}
