@@ -74,27 +74,45 @@ void PlanTaskList::apply(std::vector<Row> rows)
     for (const Row& row : rows)
         if (kept.contains(row.key))
             order.push_back(row.key);
-    // The moves that bring the kept rows into the new order, each taking the
-    // next wanted row up from further down.
+    // The moves that bring the kept rows into the new order: a row that went
+    // down moves down to its place, else the next wanted row comes up.
     std::vector<QString> current;
     current.reserve(m_rows.size());
     for (const Row& row : m_rows)
         current.push_back(row.key);
-    std::vector<std::pair<int, int>> moves;
+    struct Move {
+        int from;
+        int to; // its index once moved
+    };
+    std::vector<Move> moves;
     constexpr std::size_t moveLimit = 16;
     for (std::size_t i = 0; i < order.size() && i < current.size() && moves.size() <= moveLimit; ++i) {
         if (current[i] == order[i])
             continue;
-        const auto from = std::find(current.begin() + std::ptrdiff_t(i) + 1, current.end(), order[i]);
-        if (from == current.end())
-            break;
-        moves.emplace_back(int(from - current.begin()), int(i));
-        std::rotate(current.begin() + std::ptrdiff_t(i), from, from + 1);
+        const auto begin = current.begin();
+        if (i + 1 < current.size() && current[i + 1] == order[i]) {
+            const auto to = std::find(order.begin() + std::ptrdiff_t(i), order.end(), current[i]);
+            const int target = int(to - order.begin());
+            moves.push_back({int(i), target});
+            std::rotate(begin + std::ptrdiff_t(i), begin + std::ptrdiff_t(i) + 1, begin + target + 1);
+        } else {
+            const auto from = std::find(begin + std::ptrdiff_t(i) + 1, current.end(), order[i]);
+            if (from == current.end())
+                break;
+            moves.push_back({int(from - begin), int(i)});
+            std::rotate(begin + std::ptrdiff_t(i), from, from + 1);
+        }
     }
     if (moves.size() <= moveLimit) {
-        for (const auto& [from, to] : moves) {
-            beginMoveRows({}, from, from, {}, to);
-            std::rotate(m_rows.begin() + to, m_rows.begin() + from, m_rows.begin() + from + 1);
+        for (const Move& move : moves) {
+            const auto rows = m_rows.begin();
+            if (move.to < move.from) {
+                beginMoveRows({}, move.from, move.from, {}, move.to);
+                std::rotate(rows + move.to, rows + move.from, rows + move.from + 1);
+            } else {
+                beginMoveRows({}, move.from, move.from, {}, move.to + 1);
+                std::rotate(rows + move.from, rows + move.from + 1, rows + move.to + 1);
+            }
             endMoveRows();
         }
     }
