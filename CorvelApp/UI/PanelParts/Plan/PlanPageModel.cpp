@@ -32,10 +32,23 @@ PlanPageModel::PlanPageModel(QObject* parent)
       m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); })
 {}
 
-// Pending completions are dropped with their handles, before the delays.
+// A row ticked just before the page goes (the panel closed) is completed
+// now rather than lost; the handles go before the delays they wait on.
 PlanPageModel::~PlanPageModel()
 {
-    m_ticks.clear();
+    const auto ticks = std::exchange(m_ticks, {});
+    for (const Tick& tick : ticks)
+        complete(tick.clicked);
+}
+
+void PlanPageModel::complete(const PlannerStore::Task& clicked)
+{
+    // Only the task as it was clicked: one completed, reopened or moved on
+    // by another view meanwhile is left as it now is.
+    const std::optional<PlannerStore::Task> current = m_planner ? m_planner->task(clicked.id) : std::nullopt;
+    if (current && current->isOpen() && current->due == clicked.due &&
+        current->lastCompleted == clicked.lastCompleted)
+        m_planner->toggleDone(clicked.id);
 }
 
 void PlanPageModel::setPlanner(PlannerStore* planner)
@@ -169,19 +182,14 @@ void PlanPageModel::tick(const QString& taskId)
     m_flashing.insert(taskId);
     rebuild();
     Q_EMIT cue(QStringLiteral("success"));
-    m_ticks.insert(taskId, m_delays->after(tickSeconds, [this, taskId, id = *id, clicked = *clicked] {
-        // Only the task as it was clicked: one completed, reopened or moved
-        // on by another view meanwhile is left as it now is.
-        const std::optional<PlannerStore::Task> current = m_planner ? m_planner->task(id) : std::nullopt;
+    auto pending = m_delays->after(tickSeconds, [this, taskId] {
+        const Tick tick = m_ticks.take(taskId);
         m_flashing.remove(taskId);
-        if (current && current->isOpen() && current->due == clicked.due &&
-            current->lastCompleted == clicked.lastCompleted)
-            m_planner->toggleDone(id);
-        else
-            rebuild();
-        // Run last: dropping the handle ends this step's own closure.
-        m_ticks.remove(taskId);
-    }));
+        complete(tick.clicked);
+        // A repeating task stays open: its check is cleared again.
+        rebuild();
+    });
+    m_ticks.insert(taskId, Tick{*clicked, std::move(pending)});
 }
 
 void PlanPageModel::schedule(const QString& taskId, bool tomorrow)

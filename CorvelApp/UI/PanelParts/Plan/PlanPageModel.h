@@ -105,6 +105,12 @@ private:
     QSet<QString> m_flashing;
     std::unique_ptr<Delays> m_ownDelays;
     Delays* m_delays;
-    QHash<QString, std::shared_ptr<Delays::Pending>> m_ticks;
+    // A ticked task waiting for its completion, as it was when clicked.
+    struct Tick {
+        PlannerStore::Task clicked;
+        std::shared_ptr<Delays::Pending> pending;
+    };
+    void complete(const PlannerStore::Task& clicked);
+    QHash<QString, Tick> m_ticks;
     Opener m_opener;
 };

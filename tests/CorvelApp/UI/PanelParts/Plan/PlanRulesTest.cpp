@@ -345,6 +345,22 @@ TEST_F(PlanPage, TickNeverReopensWhatWasCompletedMeanwhile)
     EXPECT_EQ(stored(repeating).due, ny(2025, 3, 8)) << "moved on once, not twice";
 }
 
+TEST_F(PlanPage, ATickJustBeforeThePageGoesIsNotLost)
+{
+    const auto task = add(PlannerHarness::task(QStringLiteral("ship"), ny(2025, 3, 7)));
+    {
+        PlanPageModel closing;
+        closing.setDelays(&delays);
+        closing.setPlanner(store.get());
+        closing.tick(key(task));
+        delays.advance(0.2);
+        EXPECT_TRUE(stored(task).isOpen());
+    } // the panel closed
+    EXPECT_EQ(stored(task).status, PlannerStore::Status::done);
+    delays.advance(1);
+    EXPECT_EQ(stored(task).status, PlannerStore::Status::done) << "and only once";
+}
+
 TEST_F(PlanPage, TickOfARepeatingTaskMovesItOnAndClearsTheCheck)
 {
     PlannerStore::Task repeating = PlannerHarness::task(QStringLiteral("stretch"), ny(2025, 3, 7));
