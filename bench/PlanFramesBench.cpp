@@ -46,8 +46,9 @@ void report(const char* name, std::vector<double> ms)
         return;
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("%-28s frames=%zu median=%.2fms p95=%.2fms max=%.2fms\n", name, ms.size(), ms[ms.size() / 2],
-                ms[std::min(ms.size() - 1, ms.size() * 95 / 100)], ms.back());
+    const auto late = std::count_if(ms.begin(), ms.end(), [](double t) { return t > 16.7; });
+    std::printf("%-28s frames=%zu median=%.2fms p95=%.2fms max=%.2fms over 16.7ms=%td\n", name, ms.size(),
+                ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)], ms.back(), late);
 }
 
 } // namespace
