@@ -15,7 +15,8 @@ Item {
     property CorvelModel model: null
     readonly property bool drawsOwn: features !== null && (page === PanelPage.Media || page === PanelPage.System
                                                             || page === PanelPage.Agents || page === PanelPage.Shelf
-                                                            || page === PanelPage.Apps || page === PanelPage.Timer)
+                                                            || page === PanelPage.Apps || page === PanelPage.Timer
+                                                            || page === PanelPage.Plan)
 
     signal gone()
 
@@ -119,6 +120,25 @@ Item {
         function onFocusSectionWanted() {
             if (frame.model)
                 frame.model.showMain("focus")
+        }
+    }
+
+    // Made only while it shows; the header's add button starts a new task.
+    Loader {
+        id: planPage
+        objectName: "planPageLoader"
+        active: frame.features !== null && frame.page === PanelPage.Plan
+        width: frame.width
+        height: 204
+        sourceComponent: PlanPage {
+            objectName: "planPage"
+            planner: frame.features.planner
+            mail: frame.features.mail
+            onAccountWanted: if (frame.model) frame.model.showMain("account")
+            Connections {
+                target: HubSignals
+                function onAddRequested() { (planPage.item as PlanPage).startAdding() }
+            }
         }
     }
 
