@@ -72,7 +72,8 @@ QString VoicePlanSession::timeText(const VoicePlanItem& item)
 {
     if (!item.start)
         return QStringLiteral("Today");
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(item.start->time_since_epoch()).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(item.start->time_since_epoch()).count();
     return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms).time(), QLocale::ShortFormat);
 }
 

@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -38,8 +39,14 @@ public:
     enum class Phase { failed, idle, needsPermission, listening, thinking, confirm };
     Q_ENUM(Phase)
 
-    static QString notHeard() { return QStringLiteral("I did not hear anything. Check the microphone and try again."); }
-    static QString noPlan() { return QStringLiteral("I could not make a plan from that. Try again, or type it."); }
+    static QString notHeard()
+    {
+        return QStringLiteral("I did not hear anything. Check the microphone and try again.");
+    }
+    static QString noPlan()
+    {
+        return QStringLiteral("I could not make a plan from that. Try again, or type it.");
+    }
     static constexpr double silencePause = 2.6;
 
     // The AI side: the planning job and what it proposed.
@@ -101,6 +108,15 @@ public:
     Q_INVOKABLE void cancel();
     // A fixed screen for screenshots; starts no recording.
     void showDemo(Phase phase, const QString& heard, const QString& message = {});
+    // The views showing the session (the panel's and the main window's): one
+    // appeared; one went, true when it was the last.
+    void viewerShown() { ++m_viewers; }
+    bool viewerGone()
+    {
+        m_viewers = std::max(0, m_viewers - 1);
+        return m_viewers == 0;
+    }
+    int viewers() const { return m_viewers; }
     // "plan.voice.speaks": true when absent or not a Boolean.
     static bool speaks(const Defaults* defaults);
     // The time column of a proposed item.
@@ -134,4 +150,5 @@ private:
     int m_speakingTag = 0;
     int m_lastTag = 0;
     bool m_holding = false;
+    int m_viewers = 0;
 };

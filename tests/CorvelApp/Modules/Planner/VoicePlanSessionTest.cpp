@@ -48,7 +48,8 @@ public:
     }
 
     // Answers the oldest open request; a made plan publishes its items first.
-    void answer(bool made, std::vector<VoicePlanItem> items = {}, QString say = QStringLiteral("Two things. Right?"))
+    void answer(bool made, std::vector<VoicePlanItem> items = {},
+                QString say = QStringLiteral("Two things. Right?"))
     {
         ASSERT_FALSE(pending.empty());
         if (made) {
@@ -129,17 +130,48 @@ TEST_F(Session, TurnsEndInThePhaseTheirWordsAndAnswersGive)
     const QString right = QStringLiteral("Two things. Right?");
     const std::vector<Row> rows = {
         {"a plan is made and read back", {{blocks, true}}, {}, Phase::confirm, {}, {{blocks}}, {right}},
-        {"a first turn of silence", {{QStringLiteral("   \n"), std::nullopt}}, {}, Phase::failed,
-         VoicePlanSession::notHeard(), {}, {}},
-        {"silence after a plan goes back to it", {{blocks, true}, {QStringLiteral(" "), std::nullopt}}, {},
-         Phase::confirm, {}, {{blocks}}, {right}},
-        {"a correction is sent with every earlier turn", {{blocks, true}, {fix, true}}, {}, Phase::confirm, {},
-         {{blocks}, {blocks, fix}}, {right, right}},
-        {"no plan and no tip", {{blocks, false}}, {}, Phase::failed, VoicePlanSession::noPlan(), {{blocks}}, {}},
-        {"no plan shows the job's sentence", {{blocks, false}}, QStringLiteral("The AI helper is switched off in Settings."),
-         Phase::failed, QStringLiteral("The AI helper is switched off in Settings."), {{blocks}}, {}},
-        {"words are trimmed before they are kept", {{QStringLiteral("  call mum \n"), true}}, {}, Phase::confirm, {},
-         {{QStringLiteral("call mum")}}, {right}},
+        {"a first turn of silence",
+         {{QStringLiteral("   \n"), std::nullopt}},
+         {},
+         Phase::failed,
+         VoicePlanSession::notHeard(),
+         {},
+         {}},
+        {"silence after a plan goes back to it",
+         {{blocks, true}, {QStringLiteral(" "), std::nullopt}},
+         {},
+         Phase::confirm,
+         {},
+         {{blocks}},
+         {right}},
+        {"a correction is sent with every earlier turn",
+         {{blocks, true}, {fix, true}},
+         {},
+         Phase::confirm,
+         {},
+         {{blocks}, {blocks, fix}},
+         {right, right}},
+        {"no plan and no tip",
+         {{blocks, false}},
+         {},
+         Phase::failed,
+         VoicePlanSession::noPlan(),
+         {{blocks}},
+         {}},
+        {"no plan shows the job's sentence",
+         {{blocks, false}},
+         QStringLiteral("The AI helper is switched off in Settings."),
+         Phase::failed,
+         QStringLiteral("The AI helper is switched off in Settings."),
+         {{blocks}},
+         {}},
+        {"words are trimmed before they are kept",
+         {{QStringLiteral("  call mum \n"), true}},
+         {},
+         Phase::confirm,
+         {},
+         {{QStringLiteral("call mum")}},
+         {right}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -186,7 +218,8 @@ TEST_F(Session, ATurnEndsAfterTwoPointSixSecondsOfSilenceOrAtOnceWhenDone)
     session->start();
     Q_EMIT recognizer.partial(QStringLiteral("email Sam"));
     delays.advance(2.5);
-    EXPECT_EQ(recognizer.last(), QStringLiteral("command")) << "the assistant's own 1.4 s pause would have ended it";
+    EXPECT_EQ(recognizer.last(), QStringLiteral("command"))
+        << "the assistant's own 1.4 s pause would have ended it";
     delays.advance(0.2);
     EXPECT_EQ(recognizer.last(), QStringLiteral("finish"));
 
@@ -254,7 +287,8 @@ TEST_F(Session, ALateAnswerNeverRevivesASessionThatWasLeft)
         Phase after;
     };
     const std::vector<Row> rows = {
-        {"cancelled (typed instead, confirmed, closed)", [](VoicePlanSession& s) { s.cancel(); }, Phase::idle},
+        {"cancelled (typed instead, confirmed, closed)", [](VoicePlanSession& s) { s.cancel(); },
+         Phase::idle},
         {"started afresh", [](VoicePlanSession& s) { s.start(); }, Phase::listening},
         {"listening again", [](VoicePlanSession& s) { s.listen(); }, Phase::listening},
     };
@@ -434,9 +468,9 @@ protected:
         };
         focus = std::make_unique<FocusSession>(std::move(environment));
         focus->waitForBook();
-        plan = std::make_unique<DailyPlanState>(*planner, *tasks, *focus,
-                                                std::make_unique<PlanStore>(dir.path() / "plans.json"),
-                                                [this] { return now; }, [] { return newYork(); });
+        plan = std::make_unique<DailyPlanState>(
+            *planner, *tasks, *focus, std::make_unique<PlanStore>(dir.path() / "plans.json"),
+            [this] { return now; }, [] { return newYork(); });
         assistant = std::make_unique<PlanAssistantPlanner>(*plan);
         session = std::make_unique<VoicePlanSession>(
             VoicePlanSession::Services{recognizer, output, delays, *assistant, nullptr});
