@@ -3,6 +3,7 @@
 #include "UI/PanelParts/Plan/PlanningRules.h"
 
 #include "Modules/AI/AIAssistant.h"
+#include "UI/Kit/Plan/PlanKit.h"
 
 #include <QVariantMap>
 
@@ -110,7 +111,7 @@ QString PlanningModel::reviewLine() const
         return {};
     const DailyPlanState::ReviewSummary summary = m_plan->reviewSummary();
     return PlanningRules::reviewLine(summary.done, summary.planned,
-                                     summary.minutes >= 1 ? std::optional(PlanFormat::duration(summary.minutes))
+                                     summary.minutes >= 1 ? std::optional(PlanFormatter::duration(summary.minutes))
                                                           : std::nullopt);
 }
 
@@ -127,7 +128,7 @@ QVariantList PlanningModel::rows() const
         const std::optional<DaySlot> slot = m_plan->ai().slot(item.ref);
         const PlanningRules::Label label = PlanningRules::candidateLabel(
             item, on, slot ? std::optional(slot->start) : std::nullopt,
-            slot ? PlanFormat::duration(slot->minutes) : QString(), now, calendar);
+            slot ? PlanFormatter::duration(slot->minutes) : QString(), now, calendar);
         QVariantMap row;
         row[QStringLiteral("key")] = item.key();
         row[QStringLiteral("title")] = item.title;

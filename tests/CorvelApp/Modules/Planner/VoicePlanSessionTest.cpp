@@ -16,6 +16,7 @@
 #include "ManualDelays.h"
 #include "PlannerHarness.h"
 #include "VoiceFakes.h"
+#include "VoicePlanHarness.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -439,51 +440,9 @@ TEST_F(Session, ProposedItemsShowTodayOrTheirShortTime)
 
 // The session on a real daily plan, whose assistant has no language model:
 // every planning job fails as switched off.
-class Bound : public PlannerHarness, public ::testing::Test {
+class Bound : public VoicePlanHarness, public ::testing::Test {
 protected:
-    DemoEventStore reminders;
-    std::unique_ptr<PlannerStore> planner = open();
-    std::unique_ptr<TasksState> tasks;
-    std::unique_ptr<FocusSession> focus;
-    std::unique_ptr<DailyPlanState> plan;
-    FakeRecognizer recognizer;
-    FakeOutput output;
-    ManualDelays delays;
-    std::unique_ptr<PlanAssistantPlanner> assistant;
-    std::unique_ptr<VoicePlanSession> session;
-
-    void SetUp() override
-    {
-        TasksState::Setup setup;
-        setup.store = &reminders;
-        setup.clock = [this] { return now; };
-        setup.calendar = [] { return newYork(); };
-        tasks = std::make_unique<TasksState>(setup);
-        FocusSession::Environment environment;
-        environment.clock = [this] { return now; };
-        environment.calendar = newYork();
-        environment.store = std::make_unique<FocusStore>(dir.path(), [this] { return now; });
-        environment.readBook = [](const VersionedFile<FocusBook>& file) {
-            return QtFuture::makeReadyFuture(FocusStore::readBook(file));
-        };
-        focus = std::make_unique<FocusSession>(std::move(environment));
-        focus->waitForBook();
-        plan = std::make_unique<DailyPlanState>(
-            *planner, *tasks, *focus, std::make_unique<PlanStore>(dir.path() / "plans.json"),
-            [this] { return now; }, [] { return newYork(); });
-        assistant = std::make_unique<PlanAssistantPlanner>(*plan);
-        session = std::make_unique<VoicePlanSession>(
-            VoicePlanSession::Services{recognizer, output, delays, *assistant, nullptr});
-        session->allowed = [] { return true; };
-        VoicePlanLink::bind(*plan, *session);
-        settle();
-    }
-
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    }
+    void SetUp() override { build(); }
 };
 
 TEST_F(Bound, TalkingToAIListensAndEveryWayOutStopsTheSession)
