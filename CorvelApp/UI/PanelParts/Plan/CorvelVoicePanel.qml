@@ -2,7 +2,6 @@ import Quelby.Kit
 import Quelby.Modules
 import Quelby.PanelParts
 import QtQuick
-import QtQuick.Controls as Controls
 
 // The panel's plan by voice: listening with the level meter and the words
 // heard, thinking, the proposed plan to confirm or correct, and what to do
@@ -63,7 +62,6 @@ Item {
                 visible: view.listening
                 width: parent.width
                 height: parent.height
-                Rectangle { visible: false }
             }
             Column {
                 visible: view.listening
@@ -98,14 +96,35 @@ Item {
                 width: parent.width
                 height: parent.height
             }
-            Controls.BusyIndicator {
+            // A spinning progress mark in lime, the size of a regular control.
+            Item {
+                id: spinner
                 objectName: "thinkingSpinner"
                 visible: view.phase === VoicePlanKind.Thinking
-                running: visible
                 anchors.centerIn: parent
-                width: 28
-                height: 28
-                palette.dark: Colors.lime
+                width: 20
+                height: 20
+                Repeater {
+                    model: 8
+                    Rectangle {
+                        required property int index
+                        x: 8.5
+                        width: 3
+                        height: 6
+                        radius: 1.5
+                        antialiasing: true
+                        color: Colors.lime
+                        opacity: 0.2 + 0.8 * index / 7
+                        transform: Rotation { origin.x: 1.5; origin.y: 10; angle: index * 45 }
+                    }
+                }
+                RotationAnimator on rotation {
+                    from: 0
+                    to: 360
+                    duration: 1000
+                    loops: Animation.Infinite
+                    running: spinner.visible && !Motion.reduced
+                }
             }
 
             Rectangle {
@@ -174,6 +193,7 @@ Item {
                 objectName: "noVoiceGroup"
                 visible: view.blocked
                 width: parent.width
+                height: parent.height
                 HubEmpty {
                     width: parent.width
                     symbol: "mic.slash.fill"

@@ -137,6 +137,7 @@ Item {
                 objectName: "planningEmpty"
                 visible: listArea.rows.length === 0
                 width: parent.width
+                height: parent.height
                 HubEmpty {
                     width: parent.width
                     symbol: panel.review ? "checkmark.circle.fill" : "sparkles"
