@@ -18,8 +18,20 @@ Item {
     readonly property bool listening: phase === VoicePlanKind.Idle || phase === VoicePlanKind.Listening
     readonly property bool blocked: phase === VoicePlanKind.NeedsPermission || phase === VoicePlanKind.Failed
 
-    Component.onCompleted: if (model) model.voiceShown()
-    Component.onDestruction: if (model) model.voiceHidden()
+    // Counted as showing the session on whichever model it is given, until it goes.
+    property PlanningModel shownOn: null
+    function showOn() {
+        if (shownOn === model)
+            return
+        if (shownOn)
+            shownOn.voiceHidden()
+        shownOn = model
+        if (model)
+            model.voiceShown()
+    }
+    onModelChanged: showOn()
+    Component.onCompleted: showOn()
+    Component.onDestruction: if (shownOn) shownOn.voiceHidden()
 
     Column {
         anchors.fill: parent

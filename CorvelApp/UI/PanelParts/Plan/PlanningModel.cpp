@@ -49,6 +49,7 @@ void PlanningModel::setVoice(VoicePlanSession* voice)
         return;
     m_voice = voice;
     watch();
+    syncViewer();
     Q_EMIT voiceChanged();
     Q_EMIT changed();
 }
@@ -307,10 +308,8 @@ void PlanningModel::finishTalking()
 
 void PlanningModel::voiceShown()
 {
-    if (m_showsVoice || !m_voice)
-        return;
     m_showsVoice = true;
-    m_voice->viewerShown();
+    syncViewer();
 }
 
 void PlanningModel::voiceHidden()
@@ -318,9 +317,21 @@ void PlanningModel::voiceHidden()
     if (!m_showsVoice)
         return;
     m_showsVoice = false;
-    if (!m_voice)
-        return;
+    VoicePlanSession* session = m_countedOn;
+    m_countedOn = nullptr;
     // Another view still showing the session keeps it going.
-    if (m_voice->viewerGone() && m_plan && m_plan->mode() == Mode::voice)
+    if (session && session->viewerGone() && m_plan && m_plan->mode() == Mode::voice)
         m_plan->cancelPlanning();
+}
+
+void PlanningModel::syncViewer()
+{
+    VoicePlanSession* wanted = m_showsVoice ? m_voice.data() : nullptr;
+    if (wanted == m_countedOn)
+        return;
+    if (m_countedOn)
+        m_countedOn->viewerGone(); // handed to another session: the old one is not this view's to end
+    m_countedOn = wanted;
+    if (wanted)
+        wanted->viewerShown();
 }

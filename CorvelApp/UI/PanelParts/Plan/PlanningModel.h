@@ -87,9 +87,12 @@ Q_SIGNALS:
 
 private:
     void watch();
+    // Counts this view on the session it shows, once, moving with the session.
+    void syncViewer();
 
     QPointer<DailyPlanState> m_plan;
     QPointer<VoicePlanSession> m_voice;
     QList<QMetaObject::Connection> m_watches;
-    bool m_showsVoice = false;
+    bool m_showsVoice = false;                // the view says it shows the session
+    QPointer<VoicePlanSession> m_countedOn;    // the session it is counted on
 };
