@@ -74,6 +74,7 @@ public:
         std::function<void()> cancel;                    // stop listening
         std::function<std::vector<VoiceItem>()> items;   // what was understood
         std::function<void()> clear;                     // forget what was understood
+        std::function<void(const QString& screen)> demo; // show "listening" or "confirm" for screenshots
     };
 
     // `ai`: the language model the plan's assistant talks to; none: the assistant is switched off.

@@ -79,6 +79,15 @@ void bind(DailyPlanState& plan, VoicePlanSession& session)
         return list;
     };
     plan.voice.clear = [&plan] { plan.ai().clearVoice(); };
+    plan.voice.demo = [voice](const QString& screen) {
+        if (!voice)
+            return;
+        if (screen == QLatin1String("confirm"))
+            voice->showDemo(VoicePlanSession::Phase::confirm, {});
+        else
+            voice->showDemo(VoicePlanSession::Phase::listening,
+                            QStringLiteral("Email Sam, then two hours on the Q4 deck, and the gym at six"));
+    };
 }
 
 } // namespace VoicePlanLink

@@ -111,9 +111,9 @@ QString PlanningModel::reviewLine() const
     if (!m_plan)
         return {};
     const DailyPlanState::ReviewSummary summary = m_plan->reviewSummary();
-    return PlanningRules::reviewLine(summary.done, summary.planned,
-                                     summary.minutes >= 1 ? std::optional(PlanFormatter::duration(summary.minutes))
-                                                          : std::nullopt);
+    return PlanningRules::reviewLine(
+        summary.done, summary.planned,
+        summary.minutes >= 1 ? std::optional(PlanFormatter::duration(summary.minutes)) : std::nullopt);
 }
 
 QVariantList PlanningModel::rows() const

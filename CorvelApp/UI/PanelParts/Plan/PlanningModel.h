@@ -93,6 +93,6 @@ private:
     QPointer<DailyPlanState> m_plan;
     QPointer<VoicePlanSession> m_voice;
     QList<QMetaObject::Connection> m_watches;
-    bool m_showsVoice = false;                // the view says it shows the session
-    QPointer<VoicePlanSession> m_countedOn;    // the session it is counted on
+    bool m_showsVoice = false;              // the view says it shows the session
+    QPointer<VoicePlanSession> m_countedOn; // the session it is counted on
 };

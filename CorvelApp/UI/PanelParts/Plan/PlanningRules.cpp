@@ -27,8 +27,9 @@ QString shortDate(SysTime moment, const corvel::Calendar& calendar)
         return {};
     format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZoneID())));
     icu::UnicodeString out;
-    format->format(double(std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count()),
-                   out);
+    format->format(
+        double(std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count()),
+        out);
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(out.getBuffer()), out.length());
 }
 
@@ -58,7 +59,8 @@ Label candidateLabel(const TodayItem& item, bool picked, const std::optional<Sys
                      const QString& slotDuration, SysTime now, const corvel::Calendar& calendar)
 {
     if (picked && slotStart)
-        return {AIPlanning::shortTime(*slotStart, calendar) + QStringLiteral(" · ") + slotDuration, Tone::lime};
+        return {AIPlanning::shortTime(*slotStart, calendar) + QStringLiteral(" · ") + slotDuration,
+                Tone::lime};
     return {dueText(item, now, calendar), item.overdue ? Tone::coral : Tone::secondary};
 }
 

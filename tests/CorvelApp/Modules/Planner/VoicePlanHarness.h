@@ -52,9 +52,9 @@ public:
         };
         focus = std::make_unique<FocusSession>(std::move(environment));
         focus->waitForBook();
-        plan = std::make_unique<DailyPlanState>(*planner, *tasks, *focus,
-                                                std::make_unique<PlanStore>(dir.path() / "plans.json"),
-                                                [this] { return now; }, [] { return newYork(); });
+        plan = std::make_unique<DailyPlanState>(
+            *planner, *tasks, *focus, std::make_unique<PlanStore>(dir.path() / "plans.json"),
+            [this] { return now; }, [] { return newYork(); });
         assistant = std::make_unique<PlanAssistantPlanner>(*plan);
         session = std::make_unique<VoicePlanSession>(
             VoicePlanSession::Services{recognizer, output, delays, *assistant, nullptr});

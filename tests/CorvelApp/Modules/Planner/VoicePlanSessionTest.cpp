@@ -503,3 +503,22 @@ TEST_F(Bound, ConfirmingTurnsTheProposalIntoTodaysPlan)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Bound, ThePlansDemonstrationsShowTheVoiceScreens)
+{
+    plan->showDemo(QStringLiteral("listening"));
+    EXPECT_EQ(plan->mode(), DailyPlanState::Mode::voice);
+    EXPECT_EQ(session->phase(), Phase::listening);
+    EXPECT_FALSE(session->heard().isEmpty());
+    EXPECT_TRUE(recognizer.calls.isEmpty()) << "a demonstration records nothing";
+    plan->showDemo(QStringLiteral("confirm"));
+    EXPECT_EQ(session->phase(), Phase::confirm);
+    EXPECT_EQ(session->itemList().size(), 3);
+    plan->showDemo(QStringLiteral("none"));
+    EXPECT_EQ(plan->mode(), DailyPlanState::Mode::none);
+    EXPECT_EQ(session->phase(), Phase::idle);
+}
+
+} // namespace

@@ -39,8 +39,9 @@ protected:
     {
         auto view = std::make_unique<QuickView>(
             *kit.services,
-            QStringLiteral("import Quelby.Main\nimport QtQuick\nRectangle { color: \"#1c1c1e\"; width: 560; height: "
-                           "360; property alias card: card\n") +
+            QStringLiteral(
+                "import Quelby.Main\nimport QtQuick\nRectangle { color: \"#1c1c1e\"; width: 560; height: "
+                "360; property alias card: card\n") +
                 QString::fromUtf8(type) + QStringLiteral(" { id: card; x: 20; y: 20; width: 520 } }"),
             QVariantMap{}, QSize(560, 360));
         EXPECT_EQ(view->error().toStdString(), "");
@@ -92,23 +93,37 @@ TEST_F(PlanCards, EveryPhaseOfTheVoiceCard)
         std::vector<const char*> hidden;
     };
     const std::vector<Row> rows = {
-        {"listening-nothing-heard", [] {}, {"cardLevelBars", "cardHeard", "cardDoneTalking", "cardTypeInstead", "cardCancel"},
+        {"listening-nothing-heard",
+         [] {},
+         {"cardLevelBars", "cardHeard", "cardDoneTalking", "cardTypeInstead", "cardCancel"},
          {"cardLooksGood", "cardFailure"}},
         {"listening",
-         [&] { Q_EMIT recognizer.partial(QStringLiteral("email Sam, then two hours on the Q4 deck after lunch")); },
-         {"cardLevelBars", "cardHeard", "cardDoneTalking", "cardCancel"}, {"cardThinking"}},
-        {"thinking", [&] { session->showDemo(Phase::thinking, QStringLiteral("email Sam, then the deck")); },
-         {"cardThinking", "cardThinkingHeard", "cardCancel"}, {"cardTypeInstead", "cardLevelBars"}},
+         [&] {
+             Q_EMIT recognizer.partial(
+                 QStringLiteral("email Sam, then two hours on the Q4 deck after lunch"));
+             Q_EMIT recognizer.level(0.75);
+         },
+         {"cardLevelBars", "cardHeard", "cardDoneTalking", "cardCancel"},
+         {"cardThinking"}},
+        {"thinking",
+         [&] { session->showDemo(Phase::thinking, QStringLiteral("email Sam, then the deck")); },
+         {"cardThinking", "cardThinkingHeard", "cardCancel"},
+         {"cardTypeInstead", "cardLevelBars"}},
         {"confirm",
          [&] {
              plan->ai().loadVoiceDemo(now);
              session->showDemo(Phase::confirm, {});
          },
-         {"cardSay", "cardProposal", "cardLooksGood", "cardEdit", "cardTypeInstead"}, {"cardCancel"}},
-        {"needs-permission", [&] { session->showDemo(Phase::needsPermission, {}); },
-         {"cardPermission", "cardOpenSettings", "cardTypeInstead", "cardCancel"}, {"cardLevelBars"}},
-        {"failed", [&] { session->showDemo(Phase::failed, {}, VoicePlanSession::noPlan()); },
-         {"cardFailure", "cardTryAgain", "cardTypeInstead", "cardCancel"}, {"cardSay"}},
+         {"cardSay", "cardProposal", "cardLooksGood", "cardEdit", "cardTypeInstead"},
+         {"cardCancel"}},
+        {"needs-permission",
+         [&] { session->showDemo(Phase::needsPermission, {}); },
+         {"cardPermission", "cardOpenSettings", "cardTypeInstead", "cardCancel"},
+         {"cardLevelBars"}},
+        {"failed",
+         [&] { session->showDemo(Phase::failed, {}, VoicePlanSession::noPlan()); },
+         {"cardFailure", "cardTryAgain", "cardTypeInstead", "cardCancel"},
+         {"cardSay"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -121,7 +136,8 @@ TEST_F(PlanCards, EveryPhaseOfTheVoiceCard)
         view->settle(300);
         view->save(QStringLiteral("voice-plan-card-") + QString::fromUtf8(row.name));
     }
-    EXPECT_EQ(view->find(QStringLiteral("cardFailure"))->property("text").toString(), VoicePlanSession::noPlan());
+    EXPECT_EQ(view->find(QStringLiteral("cardFailure"))->property("text").toString(),
+              VoicePlanSession::noPlan());
 }
 
 // The card closing while the panel's voice view still shows the session leaves

@@ -47,25 +47,56 @@ TEST(PlanningRules, CandidateLabels)
     };
     const std::vector<Row> rows = {
         {"no due date", item(std::nullopt, false, false), false, std::nullopt, {QString(), Tone::secondary}},
-        {"today, timed", item(ny(2025, 3, 7, 15), true, false), false, std::nullopt,
+        {"today, timed",
+         item(ny(2025, 3, 7, 15), true, false),
+         false,
+         std::nullopt,
          {QStringLiteral("3:00\u202fPM"), Tone::secondary}},
-        {"today, untimed", item(ny(2025, 3, 7), false, false), false, std::nullopt, {QString(), Tone::secondary}},
-        {"earlier today, timed, overdue", item(ny(2025, 3, 7, 9), true, true), false, std::nullopt,
+        {"today, untimed",
+         item(ny(2025, 3, 7), false, false),
+         false,
+         std::nullopt,
+         {QString(), Tone::secondary}},
+        {"earlier today, timed, overdue",
+         item(ny(2025, 3, 7, 9), true, true),
+         false,
+         std::nullopt,
          {QStringLiteral("9:00\u202fAM"), Tone::coral}},
-        {"yesterday, overdue", item(ny(2025, 3, 6), false, true), false, std::nullopt,
+        {"yesterday, overdue",
+         item(ny(2025, 3, 6), false, true),
+         false,
+         std::nullopt,
          {QStringLiteral("Yesterday"), Tone::coral}},
-        {"tomorrow", item(ny(2025, 3, 8), false, false), false, std::nullopt,
+        {"tomorrow",
+         item(ny(2025, 3, 8), false, false),
+         false,
+         std::nullopt,
          {QStringLiteral("Tomorrow"), Tone::secondary}},
-        {"tomorrow, timed", item(ny(2025, 3, 8, 8, 30), true, false), false, std::nullopt,
+        {"tomorrow, timed",
+         item(ny(2025, 3, 8, 8, 30), true, false),
+         false,
+         std::nullopt,
          {QStringLiteral("Tomorrow, 8:30\u202fAM"), Tone::secondary}},
-        {"across the daylight-saving change", item(ny(2025, 3, 10), false, false), false, std::nullopt,
+        {"across the daylight-saving change",
+         item(ny(2025, 3, 10), false, false),
+         false,
+         std::nullopt,
          {QStringLiteral("Mon, Mar 10"), Tone::secondary}},
-        {"a week ago", item(ny(2025, 2, 28), false, true), false, std::nullopt,
+        {"a week ago",
+         item(ny(2025, 2, 28), false, true),
+         false,
+         std::nullopt,
          {QStringLiteral("Fri, Feb 28"), Tone::coral}},
-        {"picked with a slot", item(ny(2025, 3, 6), false, true), true, ny(2025, 3, 7, 13, 30),
+        {"picked with a slot",
+         item(ny(2025, 3, 6), false, true),
+         true,
+         ny(2025, 3, 7, 13, 30),
          {QStringLiteral("1:30\u202fPM · 1h 30m"), Tone::lime}},
         // The slot stays with the assistant, but an unpicked row shows its due text again.
-        {"unpicked with a slot", item(ny(2025, 3, 6), false, true), false, ny(2025, 3, 7, 13, 30),
+        {"unpicked with a slot",
+         item(ny(2025, 3, 6), false, true),
+         false,
+         ny(2025, 3, 7, 13, 30),
          {QStringLiteral("Yesterday"), Tone::coral}},
     };
     for (const Row& row : rows) {
@@ -97,7 +128,8 @@ TEST(PlanningRules, HeaderTexts)
     const Row rows[] = {
         {Phase::idle, "Listening", "Say everything you want to get done today."},
         {Phase::listening, "Listening", "Say everything you want to get done today."},
-        {Phase::needsPermission, "Allow the microphone", "Connect a microphone and install the speech model."},
+        {Phase::needsPermission, "Allow the microphone",
+         "Connect a microphone and install the speech model."},
         {Phase::thinking, "Making your plan", "One moment."},
         {Phase::confirm, "Is this right?", "Three things. Right?"},
         {Phase::failed, "That did not work", "No plan."},
@@ -277,23 +309,41 @@ TEST_F(PlanningViews, EveryPhaseOfPlanningByVoice)
     };
     const std::vector<Row> rows = {
         {"listening",
-         [&] { Q_EMIT recognizer.partial(QStringLiteral("email Sam, then two hours on the deck")); },
-         "Listening", {"levelBars", "heardText", "typeButton", "doneButton"},
+         [&] {
+             Q_EMIT recognizer.partial(QStringLiteral("email Sam, then two hours on the deck"));
+             Q_EMIT recognizer.level(0.75);
+         },
+         "Listening",
+         {"levelBars", "heardText", "typeButton", "doneButton"},
          {"cancelButton", "noVoiceGroup", "proposalCard"}},
-        {"idle", [&] { session->showDemo(Phase::idle, {}); }, "Listening", {"levelBars", "typeButton", "doneButton"},
+        {"idle",
+         [&] { session->showDemo(Phase::idle, {}); },
+         "Listening",
+         {"levelBars", "typeButton", "doneButton"},
          {"cancelButton"}},
-        {"thinking", [&] { session->showDemo(Phase::thinking, QStringLiteral("email Sam")); }, "Making your plan",
-         {"thinkingSpinner", "cancelButton"}, {"heardText", "typeButton", "doneButton"}},
+        {"thinking",
+         [&] { session->showDemo(Phase::thinking, QStringLiteral("email Sam")); },
+         "Making your plan",
+         {"thinkingSpinner", "cancelButton"},
+         {"heardText", "typeButton", "doneButton"}},
         {"confirm",
          [&] {
              plan->ai().loadVoiceDemo(now);
              session->showDemo(Phase::confirm, {});
          },
-         "Is this right?", {"proposalCard", "editButton", "looksGoodButton"}, {"cancelButton", "typeButton"}},
-        {"needs permission", [&] { session->showDemo(Phase::needsPermission, {}); }, "Allow the microphone",
-         {"noVoiceGroup", "settingsButton", "typeButton"}, {"doneButton", "tryAgainButton"}},
-        {"failed", [&] { session->showDemo(Phase::failed, {}, VoicePlanSession::notHeard()); }, "That did not work",
-         {"noVoiceGroup", "typeButton", "tryAgainButton"}, {"settingsButton", "doneButton"}},
+         "Is this right?",
+         {"proposalCard", "editButton", "looksGoodButton"},
+         {"cancelButton", "typeButton"}},
+        {"needs permission",
+         [&] { session->showDemo(Phase::needsPermission, {}); },
+         "Allow the microphone",
+         {"noVoiceGroup", "settingsButton", "typeButton"},
+         {"doneButton", "tryAgainButton"}},
+        {"failed",
+         [&] { session->showDemo(Phase::failed, {}, VoicePlanSession::notHeard()); },
+         "That did not work",
+         {"noVoiceGroup", "typeButton", "tryAgainButton"},
+         {"settingsButton", "doneButton"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -305,7 +355,8 @@ TEST_F(PlanningViews, EveryPhaseOfPlanningByVoice)
         for (const char* name : row.hidden)
             EXPECT_FALSE(shows(*view, name)) << name;
         view->settle(300);
-        view->save(QStringLiteral("voice-panel-") + QString::fromUtf8(row.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        view->save(QStringLiteral("voice-panel-") +
+                   QString::fromUtf8(row.name).replace(QLatin1Char(' '), QLatin1Char('-')));
     }
     EXPECT_EQ(text(*view, "voiceSubtitle"), VoicePlanSession::notHeard());
 }
@@ -405,9 +456,10 @@ TEST_F(PlanningViews, LevelBarsFollowTheLevel)
     const Row rows[] = {{0, 5, 5}, {1, 20.8, 34}, {2, 34, 34}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.level);
-        QuickView view(*kit.services,
-                       QStringLiteral("import Quelby.PanelParts\nLevelBars { meterHeight: 34; tint: \"#c8ff5a\" }"),
-                       QVariantMap{{QStringLiteral("level"), row.level}}, QSize(85, 34));
+        QuickView view(
+            *kit.services,
+            QStringLiteral("import Quelby.PanelParts\nLevelBars { meterHeight: 34; tint: \"#c8ff5a\" }"),
+            QVariantMap{{QStringLiteral("level"), row.level}}, QSize(85, 34));
         ASSERT_EQ(view.error().toStdString(), "");
         view.settle(30);
         for (int i = 0; i < 9; ++i) {
