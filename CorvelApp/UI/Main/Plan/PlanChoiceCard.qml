@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import Quelby.Kit
 import Quelby.Main
 import Quelby.PanelParts
@@ -35,16 +37,16 @@ Column {
                 id: tile
                 required property var modelData
                 required property int index
-                objectName: index === 0 ? "typeItTile" : "talkCardTile"
+                objectName: tile.index === 0 ? "typeItTile" : "talkCardTile"
                 width: (tiles.width - tiles.spacing) / 2
                 height: Math.max(112, texts.implicitHeight + 32)
                 pressScale: 0.98
                 sound: "tap"
-                Accessible.name: modelData.title
+                Accessible.name: tile.modelData.title
                 onClicked: {
                     if (!card.model)
                         return
-                    if (index === 0)
+                    if (tile.index === 0)
                         card.model.type()
                     else
                         card.model.talk()
@@ -54,12 +56,11 @@ Column {
                     antialiasing: true
                     color: tile.modelData.lime ? Qt.alpha(Colors.lime, 0.2) : Qt.rgba(1, 1, 1, 0.08)
                 }
-                contentItem: Item {
                     Column {
                         id: texts
                         x: 16
                         y: 16
-                        width: parent.width - 32
+                        width: tile.width - 32
                         spacing: 8
                         SystemGlyph {
                             name: tile.modelData.symbol
@@ -81,7 +82,6 @@ Column {
                             wrapMode: Text.WordWrap
                         }
                     }
-                }
             }
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import Quelby.Kit
 import Quelby.Main
 import Quelby.Modules
@@ -84,14 +86,15 @@ Column {
             Repeater {
                 model: 8
                 Rectangle {
+                    id: tick
                     required property int index
                     x: 6.75
                     width: 2.5
                     height: 5
                     radius: 1.25
                     color: Ink.text
-                    opacity: 0.2 + 0.8 * index / 7
-                    transform: Rotation { origin.x: 1.25; origin.y: 8; angle: index * 45 }
+                    opacity: 0.2 + 0.8 * tick.index / 7
+                    transform: Rotation { origin.x: 1.25; origin.y: 8; angle: tick.index * 45 }
                 }
             }
             RotationAnimator on rotation {
@@ -134,6 +137,7 @@ Column {
             objectName: "cardProposalRows"
             model: card.phase === VoicePlanKind.Confirm && card.voice ? card.voice.items : []
             Item {
+                id: item
                 required property var modelData
                 width: parent.width
                 height: Math.max(timeText.implicitHeight, titleText.implicitHeight) + 14
@@ -143,7 +147,7 @@ Column {
                     width: 66
                     anchors.verticalCenter: parent.verticalCenter
                     horizontalAlignment: Text.AlignRight
-                    text: modelData.time
+                    text: item.modelData.time
                     font: Typo.make(12, 600)
                     color: Ink.dim
                 }
@@ -152,7 +156,7 @@ Column {
                     x: 66 + 12
                     width: parent.width - x - 8 - lengthText.implicitWidth - 12
                     anchors.verticalCenter: parent.verticalCenter
-                    text: modelData.title
+                    text: item.modelData.title
                     font: Typo.make(14, 500)
                     color: Ink.text
                     wrapMode: Text.WordWrap
@@ -163,7 +167,7 @@ Column {
                     id: lengthText
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    text: PlanFormat.duration(modelData.minutes)
+                    text: PlanFormat.duration(item.modelData.minutes)
                     font: Typo.make(12, 400)
                     color: Ink.faint
                 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import Quelby.Kit
 import Quelby.PanelParts
 import QtQuick
@@ -49,6 +51,7 @@ Item {
                     { symbol: "waveform", title: "Talk to AI", subtitle: "It listens and plans", lime: true }
                 ]
                 PressStyle {
+                    id: tile
                     required property var modelData
                     required property int index
                     objectName: index === 0 ? "typeTile" : "talkTile"
@@ -56,11 +59,11 @@ Item {
                     height: tiles.height
                     pressScale: 0.97
                     sound: "tap"
-                    Accessible.name: modelData.title
+                    Accessible.name: tile.modelData.title
                     onClicked: {
                         if (!choice.model)
                             return
-                        if (index === 0)
+                        if (tile.index === 0)
                             choice.model.type()
                         else
                             choice.model.talk()
@@ -68,33 +71,31 @@ Item {
                     background: Rectangle {
                         radius: 14
                         antialiasing: true
-                        color: modelData.lime ? Qt.alpha(Colors.lime, 0.16) : Colors.fill3
+                        color: tile.modelData.lime ? Qt.alpha(Colors.lime, 0.16) : Colors.fill3
                     }
-                    contentItem: Item {
                         Column {
                             anchors.centerIn: parent
                             spacing: 6
                             SystemGlyph {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                name: modelData.symbol
+                                name: tile.modelData.symbol
                                 size: 26
                                 weight: 600
-                                color: modelData.lime ? Colors.lime : Colors.label
+                                color: tile.modelData.lime ? Colors.lime : Colors.label
                             }
                             Text {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                text: modelData.title
+                                text: tile.modelData.title
                                 font: Typo.row
                                 color: Colors.label
                             }
                             Text {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                text: modelData.subtitle
+                                text: tile.modelData.subtitle
                                 font: Typo.footnote
                                 color: Colors.secondary
                             }
                         }
-                    }
                 }
             }
         }

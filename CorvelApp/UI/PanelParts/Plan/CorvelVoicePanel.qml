@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import Quelby.Kit
 import Quelby.Modules
 import Quelby.PanelParts
@@ -18,18 +20,20 @@ Item {
     readonly property bool listening: phase === VoicePlanKind.Idle || phase === VoicePlanKind.Listening
     readonly property bool blocked: phase === VoicePlanKind.NeedsPermission || phase === VoicePlanKind.Failed
 
-    // Counted as showing the session on whichever model it is given, until it goes.
+    // Counted as showing the session on its model while it is visible, until it goes.
     property PlanningModel shownOn: null
     function showOn() {
-        if (shownOn === model)
+        const wanted = visible ? model : null
+        if (shownOn === wanted)
             return
         if (shownOn)
             shownOn.voiceHidden()
-        shownOn = model
-        if (model)
-            model.voiceShown()
+        shownOn = wanted
+        if (wanted)
+            wanted.voiceShown()
     }
     onModelChanged: showOn()
+    onVisibleChanged: showOn()
     Component.onCompleted: showOn()
     Component.onDestruction: if (shownOn) shownOn.voiceHidden()
 
@@ -119,6 +123,7 @@ Item {
                 Repeater {
                     model: 8
                     Rectangle {
+                        id: tick
                         required property int index
                         x: 8.5
                         width: 3
@@ -126,8 +131,8 @@ Item {
                         radius: 1.5
                         antialiasing: true
                         color: Colors.lime
-                        opacity: 0.2 + 0.8 * index / 7
-                        transform: Rotation { origin.x: 1.5; origin.y: 10; angle: index * 45 }
+                        opacity: 0.2 + 0.8 * tick.index / 7
+                        transform: Rotation { origin.x: 1.5; origin.y: 10; angle: tick.index * 45 }
                     }
                 }
                 RotationAnimator on rotation {
@@ -158,6 +163,7 @@ Item {
                             objectName: "proposalRows"
                             model: view.voice ? view.voice.items : []
                             Item {
+                                id: item
                                 required property var modelData
                                 objectName: "proposalRow"
                                 width: proposal.width
@@ -167,7 +173,7 @@ Item {
                                     x: 12
                                     width: 58
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: modelData.time
+                                    text: item.modelData.time
                                     font.family: Typo.small.family
                                     font.pixelSize: 11
                                     font.weight: Font.DemiBold
@@ -179,7 +185,7 @@ Item {
                                     x: 12 + 58 + 9
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: parent.width - x - 12 - length.implicitWidth - 6
-                                    text: modelData.title
+                                    text: item.modelData.title
                                     font: Typo.body
                                     color: Colors.label
                                     elide: Text.ElideRight
@@ -191,7 +197,7 @@ Item {
                                     anchors.right: parent.right
                                     anchors.rightMargin: 12
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: PlanFormat.duration(modelData.minutes)
+                                    text: PlanFormat.duration(item.modelData.minutes)
                                     font: Typo.small
                                     color: Colors.secondary
                                 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 
 // The microphone level meter: nine 5-point bars that grow with `level` and
@@ -36,11 +38,12 @@ Item {
         Repeater {
             model: 9
             Rectangle {
+                id: bar
                 required property int index
                 objectName: "levelBar" + index
                 anchors.verticalCenter: parent.verticalCenter
                 width: 5
-                height: meter.barHeight(index, meter.time)
+                height: meter.barHeight(bar.index, meter.time)
                 radius: 2.5
                 antialiasing: true
                 color: meter.tint

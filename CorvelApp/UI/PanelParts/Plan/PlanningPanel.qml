@@ -1,8 +1,9 @@
+pragma ComponentBehavior: Bound
+
 import Quelby.Kit
 import Quelby.Modules
 import Quelby.PanelParts
 import QtQuick
-import QtQuick.Controls as Controls
 
 // The panel's daily-planning ritual in place of the today page: the picks for
 // today (with a field for a new task) or the evening review, and its buttons;
@@ -29,25 +30,21 @@ Item {
 
     Draft { id: draft }
 
-    Loader {
-        objectName: "voicePanelLoader"
-        active: planning.mode === PlanModeKind.Voice
+    // Both stay made and show by the mode: the voice view counts as showing
+    // the session only while it is visible.
+    CorvelVoicePanel {
+        objectName: "voicePanel"
+        visible: planning.mode === PlanModeKind.Voice
         anchors.fill: parent
-        sourceComponent: CorvelVoicePanel {
-            objectName: "voicePanel"
-            model: planning
-            voice: panel.voice
-            system: panel.system
-        }
+        model: planning
+        voice: panel.voice
+        system: panel.system
     }
-    Loader {
-        objectName: "planChoiceLoader"
-        active: planning.mode === PlanModeKind.Choose
+    CorvelPlanChoice {
+        objectName: "planChoice"
+        visible: planning.mode === PlanModeKind.Choose
         anchors.fill: parent
-        sourceComponent: CorvelPlanChoice {
-            objectName: "planChoice"
-            model: planning
-        }
+        model: planning
     }
 
     Column {
@@ -226,13 +223,13 @@ Item {
     Component {
         id: pickRow
         PressStyle {
+            id: pick
             required property var modelData
             objectName: "pickRow"
             width: rowsColumn.width
             height: 32
             pressScale: 1
-            onClicked: planning.toggle(modelData.key)
-            contentItem: Item {
+            onClicked: planning.toggle(pick.modelData.key)
                 CheckCircle {
                     objectName: "pickCheck"
                     x: 12
@@ -240,7 +237,7 @@ Item {
                     width: 18
                     height: 18
                     scale: 0.85
-                    on: modelData.picked
+                    on: pick.modelData.picked
                     tint: Colors.lime
                 }
                 Text {
@@ -248,7 +245,7 @@ Item {
                     x: 12 + 18 + 9
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - x - 12 - (label.visible ? label.implicitWidth + 6 : 0)
-                    text: modelData.title
+                    text: pick.modelData.title
                     font: Typo.body
                     color: Colors.label
                     elide: Text.ElideRight
@@ -257,23 +254,24 @@ Item {
                 Text {
                     id: label
                     objectName: "pickLabel"
-                    visible: modelData.label !== ""
+                    visible: pick.modelData.label !== ""
                     anchors.right: parent.right
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    text: modelData.label
+                    text: pick.modelData.label
                     font.family: Typo.small.family
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
-                    color: modelData.tone === "lime" ? Colors.lime : modelData.tone === "coral" ? Colors.coral : Colors.secondary
+                    color: pick.modelData.tone === "lime" ? Colors.lime
+                           : pick.modelData.tone === "coral" ? Colors.coral : Colors.secondary
                 }
-            }
         }
     }
 
     Component {
         id: reviewRow
         Item {
+            id: entry
             required property var modelData
             objectName: "reviewRow"
             width: rowsColumn.width
@@ -283,7 +281,7 @@ Item {
                 x: 12
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - x - 12 - tomorrow.implicitWidth - 9 - carrySwitch.width - 6
-                text: modelData.title
+                text: entry.modelData.title
                 font: Typo.body
                 color: Colors.label
                 elide: Text.ElideRight
@@ -304,8 +302,8 @@ Item {
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                on: modelData.carried
-                onClicked: planning.toggleCarry(modelData.key)
+                on: entry.modelData.carried
+                onClicked: planning.toggleCarry(entry.modelData.key)
             }
         }
     }
