@@ -27,6 +27,8 @@ Column {
         objectName: "choiceCardTiles"
         width: parent.width
         spacing: 12
+        // Both tiles as tall as the taller one's text needs, 112 points at least.
+        property real tileHeight: 112
         Repeater {
             model: [
                 { symbol: "keyboard", title: "Type it", subtitle: "Pick tasks and add your own.", lime: false },
@@ -39,7 +41,8 @@ Column {
                 required property int index
                 objectName: tile.index === 0 ? "typeItTile" : "talkCardTile"
                 width: (tiles.width - tiles.spacing) / 2
-                height: Math.max(112, texts.implicitHeight + 32)
+                height: tiles.tileHeight
+                Component.onCompleted: tiles.tileHeight = Math.max(tiles.tileHeight, texts.implicitHeight + 32)
                 pressScale: 0.98
                 sound: "tap"
                 Accessible.name: tile.modelData.title

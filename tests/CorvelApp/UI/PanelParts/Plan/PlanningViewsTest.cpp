@@ -290,6 +290,12 @@ TEST_F(PlanningViews, TheChoiceBetweenTypingAndTalking)
     EXPECT_EQ(text(*view, "choiceTitle"), QStringLiteral("What needs doing today?"));
     view->settle(300);
     view->save(QStringLiteral("planning-choice"));
+    // "Later" before any plan was made puts the prompt off and closes the ritual.
+    click(*view, "choiceLater");
+    EXPECT_EQ(plan->mode(), Mode::none);
+    EXPECT_EQ(plan->book().snoozes, 1);
+    plan->setMode(Mode::choose);
+    view->settle(30);
     click(*view, "talkTile");
     EXPECT_EQ(plan->mode(), Mode::voice);
     EXPECT_EQ(session->phase(), Phase::listening);
