@@ -34,6 +34,16 @@ Column {
     }
     onModelChanged: showOn()
     Component.onCompleted: showOn()
+    // Each change of phase brings the new content in with Motion.snappy.
+    onPhaseChanged: phaseIn.restart()
+    MotionAnimation {
+        id: phaseIn
+        target: card
+        property: "opacity"
+        from: 0
+        to: 1
+        curve: Motion.snappy
+    }
     Component.onDestruction: if (shownOn) shownOn.voiceHidden()
 
     // Listening.

@@ -34,6 +34,16 @@ Item {
     }
     onModelChanged: showOn()
     onVisibleChanged: showOn()
+    // Each change of phase brings the new content in with Motion.snappy.
+    onPhaseChanged: phaseIn.restart()
+    MotionAnimation {
+        id: phaseIn
+        target: content
+        property: "opacity"
+        from: 0
+        to: 1
+        curve: Motion.snappy
+    }
     Component.onCompleted: showOn()
     Component.onDestruction: if (shownOn) shownOn.voiceHidden()
 
