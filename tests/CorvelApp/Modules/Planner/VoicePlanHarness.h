@@ -21,8 +21,8 @@ namespace corvel::test {
 
 // A daily plan over the real planner, reminders (a demonstration store) and
 // focus session on the harness's clock, with its voice session on a fake
-// recogniser and speech output; its assistant has no language model, so
-// every AI job fails as switched off.
+// recogniser and speech output; without a client its assistant has no
+// language model, so every AI job fails as switched off.
 class VoicePlanHarness : public PlannerHarness {
 public:
     DemoEventStore reminders;
@@ -36,7 +36,7 @@ public:
     std::unique_ptr<PlanAssistantPlanner> assistant;
     std::unique_ptr<VoicePlanSession> session;
 
-    void build()
+    void build(AIClient* client = nullptr)
     {
         TasksState::Setup setup;
         setup.store = &reminders;
@@ -54,7 +54,7 @@ public:
         focus->waitForBook();
         plan = std::make_unique<DailyPlanState>(
             *planner, *tasks, *focus, std::make_unique<PlanStore>(dir.path() / "plans.json"),
-            [this] { return now; }, [] { return newYork(); });
+            [this] { return now; }, [] { return newYork(); }, client);
         assistant = std::make_unique<PlanAssistantPlanner>(*plan);
         session = std::make_unique<VoicePlanSession>(
             VoicePlanSession::Services{recognizer, output, delays, *assistant, nullptr});

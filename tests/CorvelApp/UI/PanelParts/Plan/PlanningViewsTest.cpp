@@ -4,8 +4,11 @@
 // acting on the plan; and the shared voice session left running while another
 // view still shows it. CORVEL_RENDER_DIR=<folder> writes the PNGs.
 #include "QuickRender.h"
+#include "ScriptedServer.h"
 #include "VoicePlanHarness.h"
 
+#include "Base/Defaults.h"
+#include "Modules/AI/AIClient.h"
 #include "UI/PanelParts/Plan/PlanningModel.h"
 #include "UI/PanelParts/Plan/PlanningRules.h"
 
@@ -450,6 +453,47 @@ TEST_F(PlanningViews, ClosingThePanelWhileListeningCancelsTheVoicePlan)
     EXPECT_EQ(plan->mode(), Mode::none);
     EXPECT_EQ(session->phase(), Phase::idle);
     EXPECT_EQ(recognizer.last(), QStringLiteral("stop"));
+}
+
+// The AI planner with a key, on a local service that holds its answer.
+class PlanningWithAI : public PlanningViews {
+protected:
+    ScriptedServer server;
+    std::unique_ptr<Defaults> defaults{Defaults::inMemory()};
+    std::unique_ptr<AIClient> client;
+
+    void SetUp() override
+    {
+        server.holds = true;
+        defaults->setString(QStringLiteral("ai.key"), QStringLiteral("test-key"));
+        defaults->setString(QStringLiteral("ai.base"), server.base());
+        AIClient::Setup setup;
+        setup.defaults = defaults.get();
+        setup.keyFile = dir.path() / "no-key-file";
+        client = std::make_unique<AIClient>(setup);
+        build(client.get());
+    }
+};
+
+TEST_F(PlanningWithAI, ThePlanButtonWaitsForTheAIPlanner)
+{
+    addTasks();
+    plan->beginPlanning();
+    auto view = open();
+    ASSERT_TRUE(shows(*view, "aiPlanButton"));
+    EXPECT_EQ(text(*view, "aiPlanButton"), QStringLiteral("Plan"));
+    click(*view, "aiPlanButton");
+    ASSERT_TRUE(plan->ai().busy());
+    view->settle(30);
+    EXPECT_EQ(text(*view, "aiPlanButton"), QStringLiteral("Planning"));
+    EXPECT_FALSE(view->find(QStringLiteral("aiPlanButton"))->isEnabled());
+    EXPECT_EQ(text(*view, "planningSubtitle"), QStringLiteral("Planning your day with AI…"));
+    view->settle(300);
+    view->save(QStringLiteral("planning-panel-ai-planning"));
+    // Leaving the ritual ends its job: nothing it would answer later picks for a plan no longer made.
+    click(*view, "leaveButton");
+    EXPECT_FALSE(plan->ai().isBusy());
+    EXPECT_EQ(plan->mode(), Mode::none);
 }
 
 TEST_F(PlanningViews, LevelBarsFollowTheLevel)
