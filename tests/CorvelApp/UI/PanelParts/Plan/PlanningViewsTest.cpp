@@ -382,6 +382,13 @@ TEST_F(PlanningViews, TheProposalListsItsItemsAndLooksGoodMakesThePlan)
     EXPECT_EQ(text(*view, "proposalTime"), QStringLiteral("10:00 AM"));
     EXPECT_EQ(text(*view, "proposalLength"), QStringLiteral("20m"));
     EXPECT_EQ(text(*view, "voiceSubtitle"), QStringLiteral("Three things planned for today. Is that right?"));
+    // "Edit" listens to one more turn with the proposal kept.
+    click(*view, "editButton");
+    EXPECT_EQ(session->phase(), Phase::listening);
+    EXPECT_EQ(recognizer.last(), QStringLiteral("command"));
+    EXPECT_EQ(session->itemList().size(), 3);
+    session->showDemo(Phase::confirm, {});
+    view->settle(30);
     click(*view, "looksGoodButton");
     EXPECT_EQ(plan->mode(), Mode::none);
     ASSERT_TRUE(plan->todayPlan());
