@@ -665,9 +665,13 @@ void DailyPlanState::showDemo(const QString& name)
     } else if (name == QLatin1String("listening")) {
         // The listening and confirming screens belong to planning by voice.
         setMode(Mode::voice);
+        if (voice.demo)
+            voice.demo(name);
     } else if (name == QLatin1String("confirm")) {
         setMode(Mode::voice);
         m_ai.loadVoiceDemo(m_clock());
+        if (voice.demo)
+            voice.demo(name);
     } else {
         cancelPlanning();
     }

@@ -141,10 +141,25 @@ Item {
             }
         }
     }
+    // The daily-planning ritual takes the dashboard's place while the plan is being made or reviewed.
+    readonly property bool planning: frame.features !== null && frame.page === PanelPage.Dashboard
+                                     && frame.features.plan.mode !== PlanModeKind.None
+    Loader {
+        id: planningPanel
+        objectName: "planningPanelLoader"
+        active: frame.planning
+        width: frame.width
+        height: 204
+        sourceComponent: PlanningPanel { objectName: "planningPanel" }
+    }
+    Binding { target: planningPanel.item; property: "plan"; value: frame.features ? frame.features.plan : null; when: planningPanel.item !== null }
+    Binding { target: planningPanel.item; property: "voice"; value: frame.features ? frame.features.planVoice : null; when: planningPanel.item !== null }
+    Binding { target: planningPanel.item; property: "system"; value: frame.features ? frame.features.system : null; when: planningPanel.item !== null }
+    Binding { target: planningPanel.item; property: "width"; value: frame.width; when: planningPanel.item !== null }
 
     HubGroup {
         objectName: "pageEmpty"
-        visible: !frame.drawsOwn
+        visible: !frame.drawsOwn && !frame.planning
         width: frame.width
         HubEmpty {
             width: parent.width

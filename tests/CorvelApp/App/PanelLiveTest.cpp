@@ -181,6 +181,79 @@ public:
         xcb_flush(m_c);
     }
     xcb_window_t cover() const { return m_window; }
+    // Presses and releases the key that gives `keysym` without a modifier.
+    void key(xcb_keysym_t keysym)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_c);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
+            xcb_get_keyboard_mapping_reply(m_c, xcb_get_keyboard_mapping(m_c, setup->min_keycode, uint8_t(count)),
+                                           nullptr),
+            &std::free);
+        if (!map)
+            return;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+        for (int i = 0; i < count; ++i) {
+            if (syms[i * map->keysyms_per_keycode] != keysym)
+                continue;
+            const uint8_t code = uint8_t(setup->min_keycode + i);
+            xcb_test_fake_input(m_c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_flush(m_c);
+            return;
+        }
+    }
+    // Lower-case letters and spaces, then Return.
+    void typeLine(const std::string& text)
+    {
+        for (const char c : text)
+            key(xcb_keysym_t(static_cast<unsigned char>(c)));
+        key(0xff0d);
+    }
+    // The window manager's active window holds (x, y) and starts at the top of the screen (the panel).
+    bool panelActiveAt(int x, int y)
+    {
+        const char name[] = "_NET_ACTIVE_WINDOW";
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, sizeof name - 1, name), nullptr), &std::free);
+        if (!atom)
+            return false;
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, m_root, atom->atom, XCB_ATOM_WINDOW, 0, 1),
+                                   nullptr),
+            &std::free);
+        if (!property || xcb_get_property_value_length(property.get()) < 4)
+            return false;
+        const xcb_window_t active = *static_cast<const xcb_window_t*>(xcb_get_property_value(property.get()));
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+            xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, active), nullptr), &std::free);
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> origin(
+            xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, active, m_root, 0, 0), nullptr),
+            &std::free);
+        if (!geometry || !origin)
+            return false;
+        return origin->dst_y < 10 && x >= origin->dst_x && y >= origin->dst_y &&
+               x < origin->dst_x + geometry->width && y < origin->dst_y + geometry->height;
+    }
+    struct Rgb {
+        int red = 0;
+        int green = 0;
+        int blue = 0;
+    };
+    // The colour on screen at (x, y).
+    Rgb pixel(int x, int y)
+    {
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+            xcb_get_image_reply(m_c,
+                                xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(x), int16_t(y), 1, 1,
+                                              ~0u),
+                                nullptr),
+            &std::free);
+        if (!image || xcb_get_image_data_length(image.get()) < 3)
+            return {};
+        const uint8_t* bgr = xcb_get_image_data(image.get());
+        return {bgr[2], bgr[1], bgr[0]};
+    }
     // A top-level window whose box holds a point, and whether a press there
     // would go to it.
     struct Layer {
@@ -698,6 +771,59 @@ TEST_F(PanelLive, ABlockedAppIsKeptAwayAndTheBannerSaysWhy)
         << "the banner says why";
     chat.kill();
     chat.waitForFinished(3000);
+}
+
+// The morning ritual as a user goes through it in the running panel: the
+// prompt's banner, "Plan my day", a task typed into the planning panel with
+// the keyboard, and "Start the day" writing today's plan with that task.
+TEST_F(PanelLive, TheMorningPromptLeadsToACommittedPlan)
+{
+    XClient x;
+    x.moveTo(756, 700);
+    LiveApp app(dir, {QStringLiteral("--plan-prompt")});
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^ALERT planPrompt \\| Plan your day\\?")));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL cx=756\\.0 ")));
+    // The open panel's content is 376 points wide about the centre (x 568 to
+    // 944); the banner's buttons and the planning panel's rows and buttons sit
+    // at fixed heights below the 24-point notch band.
+    const auto lime = [&](int px, int py) {
+        const XClient::Rgb c = x.pixel(px, py);
+        return c.green > 200 && c.red > 150 && c.blue < 140;
+    };
+    ASSERT_TRUE(eventually([&] { return lime(660, 81); })) << "the banner's Plan my day";
+    // Each press follows the pointer's arrival, as a hand's does.
+    x.moveTo(660, 81);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE \\(660\\.0, 901\\.0\\) .*inside=true")));
+    x.click();
+    ASSERT_TRUE(eventually([&] { return lime(852, 221); })) << "the planning panel's Start the day";
+    x.moveTo(756, 89);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE \\(756\\.0, 893\\.0\\) .*inside=true")));
+    x.click();
+    // The panel takes the keyboard for its field.
+    ASSERT_TRUE(eventually([&] { return x.panelActiveAt(756, 89); })) << "the panel is the active window";
+    x.typeLine("water the plants");
+    // The first row's check circle, filled in lime once the typed task is made and picked.
+    ASSERT_TRUE(eventually([&] { return lime(585, 123); })) << "the typed task is listed and picked";
+    x.moveTo(852, 221);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE \\(852\\.0, 761\\.0\\) .*inside=true")));
+    x.click();
+
+    const std::string today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    const auto read = [&](const char* name) {
+        std::ifstream file(dir / "data" / "Corvel" / name);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    ASSERT_TRUE(eventually([&] { return read("plans.json").find("\"" + today + "\" : {") != std::string::npos; }))
+        << "today's plan is written: " << read("plans.json");
+    const std::string planner = read("planner.json");
+    const std::size_t title = planner.find("water the plants");
+    ASSERT_NE(title, std::string::npos) << planner;
+    // The planned task is the one typed.
+    const std::size_t id = planner.rfind("\"id\" : \"", title);
+    ASSERT_NE(id, std::string::npos);
+    const std::string taskID = planner.substr(id + 9, 36);
+    EXPECT_NE(read("plans.json").find(taskID), std::string::npos) << taskID << " in " << read("plans.json");
+    EXPECT_TRUE(eventually([&] { return !lime(852, 221); })) << "the dashboard comes back";
 }
 
 int main(int argc, char** argv)

@@ -41,10 +41,9 @@ Item {
                 onClicked: root.picked(modelData.value)
 
                 contentItem: Item {
-                    implicitWidth: label.implicitWidth + 24
+                    implicitWidth: children[0].implicitWidth + 24
                     implicitHeight: 26
                     Text {
-                        id: label
                         objectName: "segmentTitle"
                         anchors.centerIn: parent
                         text: segment.modelData.title
