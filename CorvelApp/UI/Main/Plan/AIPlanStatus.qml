@@ -1,0 +1,51 @@
+import Quelby.Kit
+import Quelby.Main
+import QtQuick
+import QtQuick.Controls as Controls
+
+// The picker's AI row: plan the day from the candidates (a spinner while that
+// runs), the helper's last tip, and the proposed time blocks under them.
+Column {
+    id: status
+    required property PlanSectionModel body
+    required property AIAssistant ai
+
+    objectName: "aiPlanStatus"
+    spacing: 10
+
+    Item {
+        width: parent.width
+        height: Math.max(planButton.height, tipLine.height)
+        MainButton {
+            id: planButton
+            objectName: "planWithAI"
+            title: status.body.planningDay ? "Planning your day…" : "Plan it again with AI"
+            symbol: "wand.and.stars"
+            style: MainButtonStyle.Secondary
+            compact: true
+            enabled: !status.ai.isBusy
+            onClicked: status.body.planDay()
+        }
+        Controls.BusyIndicator {
+            id: spinner
+            objectName: "planSpinner"
+            visible: status.body.planningDay
+            running: visible
+            x: planButton.width + 10
+            anchors.verticalCenter: planButton.verticalCenter
+            width: 16
+            height: 16
+            padding: 0
+        }
+        AITipLine {
+            id: tipLine
+            x: planButton.width + 10 + (spinner.visible ? spinner.width + 10 : 0)
+            width: parent.width - x
+            ai: status.ai
+        }
+    }
+    AITimeline {
+        width: parent.width
+        body: status.body
+    }
+}
