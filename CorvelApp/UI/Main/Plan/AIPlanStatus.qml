@@ -1,5 +1,6 @@
 import Quelby.Kit
 import Quelby.Main
+import Quelby.Modules
 import QtQuick
 import QtQuick.Controls as Controls
 
@@ -15,7 +16,7 @@ Column {
 
     Item {
         width: parent.width
-        height: Math.max(planButton.height, tipLine.height)
+        height: Math.max(planButton.height, tipLine.visible ? tipLine.implicitHeight : 0)
         MainButton {
             id: planButton
             objectName: "planWithAI"

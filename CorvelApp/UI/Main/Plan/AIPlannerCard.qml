@@ -1,5 +1,6 @@
 import Quelby.Kit
 import Quelby.Main
+import Quelby.Modules
 import QtQuick
 import QtQuick.Controls as Controls
 

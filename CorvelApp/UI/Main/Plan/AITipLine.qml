@@ -1,5 +1,6 @@
 import Quelby.Kit
 import Quelby.Main
+import Quelby.Modules
 import QtQuick
 
 // The AI helper's last tip, wrapped over as many lines as it needs; nothing
@@ -11,7 +12,6 @@ Text {
 
     objectName: "aiTip"
     visible: ai.tip !== ""
-    height: visible ? implicitHeight : 0
     text: ai.tip
     textFormat: Text.PlainText
     font: Typo.make(size, 400)

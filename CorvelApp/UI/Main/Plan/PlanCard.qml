@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import Quelby.Kit
 import Quelby.Main
+import Quelby.Modules
 import QtQuick
 
 // Today's plan card: its caption, then by the plan's state the empty state,

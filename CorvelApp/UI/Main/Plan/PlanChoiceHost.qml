@@ -1,5 +1,6 @@
 import Quelby.Kit
 import Quelby.Main
+import Quelby.Modules
 import QtQuick
 
 // Where the plan card shows the choice between typing and talking, and the

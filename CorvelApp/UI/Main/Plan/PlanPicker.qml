@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import Quelby.Kit
 import Quelby.Main
+import Quelby.Modules
 import QtQuick
 
 // The plan card while the day is being planned: a quick-add line whose task

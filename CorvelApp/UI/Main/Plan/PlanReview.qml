@@ -3,7 +3,6 @@ pragma ComponentBehavior: Bound
 import Quelby.Kit
 import Quelby.Main
 import QtQuick
-import QtQuick.Controls as Controls
 
 // The plan card in the evening: how the day went, the open tasks with a
 // "Tomorrow" switch each (planner tasks only: a reminder's date is its
@@ -81,34 +80,13 @@ Column {
                         font: Typo.make(12, 600)
                         color: Ink.dim
                     }
-                    Controls.Switch {
-                        id: carrySwitch
+                    PlanToggle {
                         objectName: "carrySwitch"
                         visible: row.taskId !== ""
                         anchors.verticalCenter: parent.verticalCenter
                         checked: row.on
-                        padding: 0
-                        Accessible.name: "Move " + row.title + " to tomorrow"
-                        onToggled: {
-                            review.body.toggleCarry(row.key)
-                            checked = Qt.binding(() => row.on)
-                        }
-                        indicator: Rectangle {
-                            implicitWidth: 38
-                            implicitHeight: 22
-                            radius: height / 2
-                            color: carrySwitch.checked ? Colors.accent : Colors.fill2
-                            Rectangle {
-                                width: parent.height - 4
-                                height: width
-                                radius: width / 2
-                                y: 2
-                                x: carrySwitch.checked ? parent.width - width - 2 : 2
-                                color: "white"
-                                Behavior on x { MotionAnimation { curve: Motion.snappy } }
-                            }
-                        }
-                        contentItem: Item {}
+                        name: "Move " + row.title + " to tomorrow"
+                        onToggled: review.body.toggleCarry(row.key)
                     }
                 }
             }

@@ -1,5 +1,6 @@
 import Quelby.Kit
 import Quelby.Main
+import Quelby.Modules
 import QtQuick
 
 // The Plan section: today's plan card, the AI planner card, the tasks card and

@@ -1,9 +1,6 @@
-pragma ComponentBehavior: Bound
-
 import Quelby.Kit
 import Quelby.Main
 import QtQuick
-import QtQuick.Controls as Controls
 
 // The tasks card: "Tasks" with the five tabs, the quick-add line, and the
 // selected tab's list (Today with the reminders switch, Upcoming by day,
@@ -108,33 +105,14 @@ Column {
                         font: Typo.make(12.5, 400)
                         color: Ink.dim
                     }
-                    Controls.Switch {
-                        id: remindersSwitch
+                    PlanToggle {
                         objectName: "remindersSwitch"
                         visible: card.body.remindersAllowed
                         anchors.verticalCenter: parent.verticalCenter
-                        padding: 0
+                        small: true
                         checked: card.body.showReminders
-                        Accessible.name: "Show Apple Reminders due today"
-                        onToggled: {
-                            card.body.showReminders = checked
-                            checked = Qt.binding(() => card.body.showReminders)
-                        }
-                        indicator: Rectangle {
-                            implicitWidth: 32
-                            implicitHeight: 18
-                            radius: height / 2
-                            color: remindersSwitch.checked ? Colors.accent : Colors.fill2
-                            Rectangle {
-                                width: parent.height - 4
-                                height: width
-                                radius: width / 2
-                                y: 2
-                                x: remindersSwitch.checked ? parent.width - width - 2 : 2
-                                color: "white"
-                            }
-                        }
-                        contentItem: Item {}
+                        name: "Show Apple Reminders due today"
+                        onToggled: on => card.body.showReminders = on
                     }
                     MainButton {
                         objectName: "allowReminders"
