@@ -41,6 +41,8 @@ Column {
         AITipLine {
             id: tipLine
             x: planButton.width + 10 + (spinner.visible ? spinner.width + 10 : 0)
+            // Centred on the button while it fits its height; a longer tip grows downwards.
+            y: Math.max(0, (planButton.height - implicitHeight) / 2)
             width: parent.width - x
             ai: status.ai
         }
