@@ -2,7 +2,6 @@ import Quelby.Kit
 import Quelby.Main
 import Quelby.Modules
 import QtQuick
-import QtQuick.Controls as Controls
 
 // The picker's AI row: plan the day from the candidates (a spinner while that
 // runs), the helper's last tip, and the proposed time blocks under them.
@@ -27,16 +26,12 @@ Column {
             enabled: !status.ai.isBusy
             onClicked: status.body.planDay()
         }
-        Controls.BusyIndicator {
+        PlanSpinner {
             id: spinner
             objectName: "planSpinner"
             visible: status.body.planningDay
-            running: visible
             x: planButton.width + 10
             anchors.verticalCenter: planButton.verticalCenter
-            width: 16
-            height: 16
-            padding: 0
         }
         AITipLine {
             id: tipLine

@@ -2,7 +2,6 @@ import Quelby.Kit
 import Quelby.Main
 import Quelby.Modules
 import QtQuick
-import QtQuick.Controls as Controls
 
 // The AI planner card: a brain dump that becomes tasks, three one-click jobs
 // (schedule the day, the top three, the evening note), today's time blocks,
@@ -48,15 +47,11 @@ PanelCard {
                 }
                 CardLabel { id: caption; caption: "Plan with AI" }
             }
-            Controls.BusyIndicator {
+            PlanSpinner {
                 objectName: "aiBusy"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 visible: card.ai.isBusy
-                running: visible
-                width: 16
-                height: 16
-                padding: 0
             }
         }
 

@@ -30,6 +30,11 @@ MainPage {
     Field { id: planDraft; value: "" }
 
     Component.onCompleted: body.appear()
+    // A task made from one Return or click.
+    Connections {
+        target: body
+        function onMade() { Kit.playCue("on") }
+    }
 
     Column {
         objectName: "planCards"
