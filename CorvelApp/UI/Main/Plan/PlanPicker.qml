@@ -48,6 +48,7 @@ Column {
 
     Column {
         objectName: "candidates"
+        move: Transition { MotionAnimation { properties: "y"; curve: Motion.snappy } }
         visible: picker.body.candidates.count > 0
         width: parent.width
         Repeater {

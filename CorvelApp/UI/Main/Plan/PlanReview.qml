@@ -33,6 +33,7 @@ Column {
 
     Column {
         objectName: "leftOver"
+        move: Transition { MotionAnimation { properties: "y"; curve: Motion.snappy } }
         visible: review.body.leftOver.count > 0
         width: parent.width
         Repeater {

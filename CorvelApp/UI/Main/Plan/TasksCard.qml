@@ -81,6 +81,7 @@ Column {
         id: todayList
         Column {
             objectName: "todayList"
+            move: Transition { MotionAnimation { properties: "y"; curve: Motion.snappy } }
             spacing: 4
             // The reminders row: the switch when the lists can be read, else a way to allow them.
             Item {
@@ -159,6 +160,7 @@ Column {
         id: upcomingList
         Column {
             objectName: "upcomingList"
+            move: Transition { MotionAnimation { properties: "y"; curve: Motion.snappy } }
             spacing: 10
             PlanListEmpty {
                 visible: card.body.upcoming.count === 0
@@ -207,6 +209,7 @@ Column {
         id: inboxList
         Column {
             objectName: "inboxList"
+            move: Transition { MotionAnimation { properties: "y"; curve: Motion.snappy } }
             spacing: 4
             PlanListEmpty {
                 visible: card.body.inbox.count === 0
@@ -224,6 +227,7 @@ Column {
         id: doneList
         Column {
             objectName: "doneList"
+            move: Transition { MotionAnimation { properties: "y"; curve: Motion.snappy } }
             spacing: 4
             PlanListEmpty {
                 visible: card.body.done.count === 0
