@@ -516,6 +516,19 @@ TEST_F(Section, TheAIHelperIsOfferedOnlyWithAKeyWhileOn)
     EXPECT_TRUE(server.requests().empty()) << "no request while switched off";
 }
 
+TEST_F(Section, BreakingATaskDownAddsItsSteps)
+{
+    const QUuid id = add(QStringLiteral("Plan the trip"));
+    model.breakDown(idText(id));
+    EXPECT_TRUE(server.requests().empty()) << "no key: the menu has no such item, and nothing is asked";
+    giveKey();
+    server.queue(200, answer(R"({"steps":["Pick dates","Book the train"]})"));
+    model.breakDown(idText(id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return planner().task(id)->subtasks.size() == 2; }, 10000));
+    EXPECT_EQ(str(planner().task(id)->subtasks[1].title), "Book the train");
+    EXPECT_FALSE(planner().task(id)->subtasks[0].done);
+}
+
 TEST_F(Section, TheBrainDumpBecomesTasksAndABlankOneAsksNothing)
 {
     giveKey();

@@ -264,17 +264,13 @@ TEST_F(PlanSectionX11, PickingStartingAndTheEveningReview)
     click(find(QStringLiteral("finishReview")));
     ASSERT_EQ(features.plan().mode(), Mode::none);
 
-    bool carried = false;
-    bool stayed = false;
-    for (const corvel::Json& task : savedTasks()) {
-        const auto due = task.find("due");
-        if (task.at("title") == "Call Tovi")
-            carried = due != task.end() && features.planner().task(tovi)->due == startOfDay(1);
-        if (task.at("title") == "Go to the gym")
-            stayed = features.planner().task(gym)->due == startOfDay();
-    }
-    EXPECT_TRUE(carried) << "the call moved to tomorrow on disk";
-    EXPECT_TRUE(stayed);
+    // What is on disk, read back by a store of its own.
+    features.planner().flush();
+    PlannerStore reread(dir.path() / "planner.json");
+    ASSERT_TRUE(reread.task(tovi));
+    EXPECT_EQ(reread.task(tovi)->due, startOfDay(1)) << "the call moved to tomorrow";
+    EXPECT_EQ(reread.task(gym)->due, startOfDay()) << "the gym stays today";
+    EXPECT_EQ(reread.task(report)->status, PlannerStore::Status::done);
     ASSERT_TRUE(features.plan().todayPlan()->review);
     EXPECT_EQ(features.plan().todayPlan()->review->carried, std::vector<TaskRef>{TaskRef::planner(tovi)});
 }

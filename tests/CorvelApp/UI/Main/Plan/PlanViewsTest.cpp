@@ -380,6 +380,25 @@ TEST_F(PlanViews, TheTasksCardTabsQuickAddAndTheBoard)
     EXPECT_EQ(model.done()->count(), 0) << "unticking reopens it";
 }
 
+TEST_F(PlanViews, UpcomingByDay)
+{
+    add(QStringLiteral("Dentist"), daysFromToday(2));
+    add(QStringLiteral("Send the invoice"), daysFromToday(2), false, 3);
+    add(QStringLiteral("Call the bank"), daysFromToday(5));
+    add(QStringLiteral("Someday"), daysFromToday(30));
+    auto view = section();
+    click(*view, inside(view->find(QStringLiteral("taskTabs")), "segment1"));
+    PlanSectionModel& model = body(*view);
+    ASSERT_EQ(model.upcoming()->count(), 5) << "two day headers and three tasks; a month ahead is not here";
+    int headers = 0;
+    for (QQuickItem* item : view->find(QStringLiteral("upcomingList"))->childItems())
+        if (QQuickItem* header = inside(item, "dayHeader"); header && header->isVisible())
+            ++headers;
+    EXPECT_EQ(headers, 2);
+    EXPECT_EQ(str(model.upcoming()->rows()[1].title), "Send the invoice") << "higher priority first";
+    view->save(QStringLiteral("plan-section-tasks-upcoming"));
+}
+
 TEST_F(PlanViews, TheSettingsCard)
 {
     auto view = section();
