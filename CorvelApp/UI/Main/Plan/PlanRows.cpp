@@ -46,9 +46,10 @@ QVariant PlanRows::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> PlanRows::roleNames() const
 {
-    return {{KeyRole, "key"},           {TaskIdRole, "taskId"}, {TitleRole, "title"},   {DueRole, "due"},
-            {OverdueRole, "overdue"},   {PriorityRole, "priority"}, {TagsRole, "tags"}, {DoneRole, "done"},
-            {SourceRole, "source"},     {HeaderRole, "header"}, {OnRole, "on"},         {DetailRole, "detail"},
+    return {{KeyRole, "key"},       {TaskIdRole, "taskId"},   {TitleRole, "title"},
+            {DueRole, "due"},       {OverdueRole, "overdue"}, {PriorityRole, "priority"},
+            {TagsRole, "tags"},     {DoneRole, "done"},       {SourceRole, "source"},
+            {HeaderRole, "header"}, {OnRole, "on"},           {DetailRole, "detail"},
             {BarRole, "bar"}};
 }
 

@@ -11,15 +11,15 @@
 // candidate or review entry, or a time block. Which fields mean something
 // depends on the list.
 struct PlanRow {
-    QString key;     // "p:<id>", "r:<id>", "day:<n>" for a header, "slot:<index>" for a block
-    QString taskId;  // the planner task's id; empty for reminders, headers and blocks
+    QString key;    // "p:<id>", "r:<id>", "day:<n>" for a header, "slot:<index>" for a block
+    QString taskId; // the planner task's id; empty for reminders, headers and blocks
     QString title;
-    QString due;     // the due label, or a block's start time; empty for none
+    QString due; // the due label, or a block's start time; empty for none
     bool overdue = false;
     int priority = 0;
     QStringList tags;
     bool done = false;
-    QString source;  // "Reminders" for a reminder
+    QString source; // "Reminders" for a reminder
     bool header = false;
     bool on = false; // picked, or carried to tomorrow
     QString detail;  // a block's duration and note

@@ -7,8 +7,8 @@
 #include "Modules/AI/AIAssistant.h"
 #include "Modules/AI/AIClient.h"
 #include "Modules/Features.h"
-#include "Modules/Garden/DayKey.h"
 #include "Modules/Focus/LenientJson.h"
+#include "Modules/Garden/DayKey.h"
 #include "Modules/Planner/DailyPlanState.h"
 #include "Modules/Planner/PlanTrigger.h"
 #include "Modules/Planner/PlannerStore.h"
@@ -38,7 +38,8 @@ std::optional<QUuid> idOf(const QString& text)
     return id;
 }
 
-QString dueText(const std::optional<SysTime>& due, bool hasTime, SysTime now, const corvel::Calendar& calendar)
+QString dueText(const std::optional<SysTime>& due, bool hasTime, SysTime now,
+                const corvel::Calendar& calendar)
 {
     return PlanText::dueLabel(due, hasTime, now, calendar).value_or(QString());
 }
@@ -166,8 +167,8 @@ PlanSectionModel::Card PlanSectionModel::cardFor(int mode, bool hasPlan)
 void PlanSectionModel::refresh()
 {
     if (!m_features) {
-        for (PlanRows* rows : {&m_planned, &m_candidates, &m_leftOver, &m_today, &m_upcoming, &m_inbox, &m_done,
-                               &m_board[0], &m_board[1], &m_board[2], &m_timeline})
+        for (PlanRows* rows : {&m_planned, &m_candidates, &m_leftOver, &m_today, &m_upcoming, &m_inbox,
+                               &m_done, &m_board[0], &m_board[1], &m_board[2], &m_timeline})
             rows->set({});
         Q_EMIT changed();
         return;

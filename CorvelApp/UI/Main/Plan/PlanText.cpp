@@ -125,7 +125,8 @@ std::vector<PlannerStore::Task> doneList(const std::vector<PlannerStore::Task>& 
     return done;
 }
 
-std::vector<DaySlot> todaySlots(const std::vector<DaySlot>& slots, SysTime now, const corvel::Calendar& calendar)
+std::vector<DaySlot> todaySlots(const std::vector<DaySlot>& slots, SysTime now,
+                                const corvel::Calendar& calendar)
 {
     const std::string today = DayKey::of(now, calendar);
     std::vector<DaySlot> kept;
@@ -151,7 +152,8 @@ QString aiUnavailable(bool enabled, bool hasKey)
     if (!enabled)
         return QStringLiteral("The AI helper is switched off. Turn it on in Settings.");
     if (!hasKey)
-        return QStringLiteral("The AI helper has no key on this computer yet. Everything else works without it.");
+        return QStringLiteral(
+            "The AI helper has no key on this computer yet. Everything else works without it.");
     return {};
 }
 

@@ -42,7 +42,8 @@ QString reviewLine(int done, int planned, int focusedMinutes);
 
 // The Done tab: every done task, the latest completion first (none counts as
 // the earliest), ties in the given order, at most `limit`.
-std::vector<PlannerStore::Task> doneList(const std::vector<PlannerStore::Task>& tasks, std::size_t limit = 40);
+std::vector<PlannerStore::Task> doneList(const std::vector<PlannerStore::Task>& tasks,
+                                         std::size_t limit = 40);
 
 // The time blocks that start on now's day, in their stored order.
 std::vector<DaySlot> todaySlots(const std::vector<DaySlot>& slots, corvel::SysTime now,

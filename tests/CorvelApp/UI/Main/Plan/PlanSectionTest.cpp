@@ -140,7 +140,8 @@ TEST(PlanText, CardTexts)
     for (const Review& row : reviews)
         EXPECT_EQ(str(PlanText::reviewLine(row.done, row.planned, row.minutes)), row.line);
 
-    EXPECT_EQ(str(PlanText::aiUnavailable(false, true)), "The AI helper is switched off. Turn it on in Settings.");
+    EXPECT_EQ(str(PlanText::aiUnavailable(false, true)),
+              "The AI helper is switched off. Turn it on in Settings.");
     EXPECT_EQ(str(PlanText::aiUnavailable(true, false)),
               "The AI helper has no key on this computer yet. Everything else works without it.");
     EXPECT_EQ(str(PlanText::aiUnavailable(true, true)), "");
@@ -165,7 +166,8 @@ TEST(PlanText, TimeBlocks)
     std::vector<QString> kept;
     for (const DaySlot& slot : PlanText::todaySlots(slots, now, newYork()))
         kept.push_back(slot.title);
-    EXPECT_EQ(kept, (std::vector<QString>{QStringLiteral("Late"), QStringLiteral("Early")})) << "stored order kept";
+    EXPECT_EQ(kept, (std::vector<QString>{QStringLiteral("Late"), QStringLiteral("Early")}))
+        << "stored order kept";
 }
 
 TEST(PlanText, TheDoneListIsTheLatestFortyFinished)
@@ -187,7 +189,8 @@ TEST(PlanText, TheDoneListIsTheLatestFortyFinished)
     EXPECT_EQ(str(done.front().title), "done 40");
     EXPECT_EQ(str(done[1].title), "done 38") << "ties keep the store's order";
     EXPECT_EQ(str(done[2].title), "done 39");
-    EXPECT_EQ(str(done.back().title), "done 0") << "the 41st (its tie's second) is left out with the undated one";
+    EXPECT_EQ(str(done.back().title), "done 0")
+        << "the 41st (its tie's second) is left out with the undated one";
     const std::vector<PlannerStore::Task> all = PlanText::doneList(tasks, 100);
     EXPECT_EQ(str(all.back().title), "done, no time") << "no completion time counts as the earliest";
 }
@@ -294,7 +297,8 @@ TEST_F(Section, QuickAddMakesOneTaskFromALineAndNothingFromBlanks)
     EXPECT_EQ(saved[0].at("title"), "Pay rent");
     // Dated tomorrow: Upcoming, not Today.
     EXPECT_TRUE(titles(*model.today()).isEmpty());
-    EXPECT_EQ(titles(*model.upcoming()), (QStringList{QStringLiteral("Saturday, Mar 8"), QStringLiteral("Pay rent")}));
+    EXPECT_EQ(titles(*model.upcoming()),
+              (QStringList{QStringLiteral("Saturday, Mar 8"), QStringLiteral("Pay rent")}));
     EXPECT_TRUE(model.upcoming()->rows().front().header);
 
     ASSERT_TRUE(model.addTask(QStringLiteral("Read the book")));
@@ -405,8 +409,8 @@ TEST_F(Section, FromPickingToTheEveningReview)
     EXPECT_EQ(plan().pickedCount(), 3);
     model.startDay();
     EXPECT_EQ(model.card(), Card::Planned);
-    EXPECT_EQ(titles(*model.planned()), (QStringList{QStringLiteral("Pick up the dry cleaning"), QStringLiteral("Gym"),
-                                                     QStringLiteral("Write report")}));
+    EXPECT_EQ(titles(*model.planned()), (QStringList{QStringLiteral("Pick up the dry cleaning"),
+                                                     QStringLiteral("Gym"), QStringLiteral("Write report")}));
     EXPECT_EQ(str(model.progressText()), "0 of 3 done");
     EXPECT_FALSE(model.showWrapUp()) << "the wrap-up is off by default";
 
@@ -429,7 +433,8 @@ TEST_F(Section, FromPickingToTheEveningReview)
     ASSERT_NE(gym, nullptr);
     EXPECT_TRUE(gym->on);
     model.toggleCarry(reminder->key);
-    EXPECT_TRUE(plan().carry().contains(TaskRef::reminder(QStringLiteral("demo-1")))) << "not the view's to change";
+    EXPECT_TRUE(plan().carry().contains(TaskRef::reminder(QStringLiteral("demo-1"))))
+        << "not the view's to change";
 
     model.finishReview();
     EXPECT_EQ(plan().mode(), Mode::none);
@@ -463,7 +468,10 @@ TEST_F(Section, TheBoardMovesCardsThroughTheStore)
     r.recurrence = corvel::Recurrence::daily;
     planner().update(r);
     const auto count = [&](int column) {
-        return (column == 0 ? model.boardTodo() : column == 1 ? model.boardDoing() : model.boardDone())->count();
+        return (column == 0   ? model.boardTodo()
+                : column == 1 ? model.boardDoing()
+                              : model.boardDone())
+            ->count();
     };
     EXPECT_EQ(count(0), 2);
     model.setStatus(idText(a), 1);
@@ -489,7 +497,8 @@ TEST_F(Section, SettingsAreStoredInThePlanBook)
     EXPECT_FALSE(model.promptOn());
     EXPECT_TRUE(model.reviewOn());
     EXPECT_EQ(model.reviewAt(), 1110);
-    const corvel::Json saved = corvel::Json::parse(slurp(dir.path() / "plans.json")).at("payload").at("prefs");
+    const corvel::Json saved =
+        corvel::Json::parse(slurp(dir.path() / "plans.json")).at("payload").at("prefs");
     EXPECT_EQ(saved.at("promptOn"), false);
     EXPECT_EQ(saved.at("reviewOn"), true);
     EXPECT_EQ(saved.at("reviewAt"), 1110);
@@ -565,13 +574,15 @@ TEST_F(Section, AQuestionIsAnsweredAndATimelineKeepsToday)
     add(QStringLiteral("Write report"), ny(2025, 3, 7));
     server.queue(200, answer("Start with the report."));
     model.ask(QStringLiteral("What first?"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return features->plan().ai().answer() == QStringLiteral("Start with the report."); },
-                                10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return features->plan().ai().answer() == QStringLiteral("Start with the report."); }, 10000));
     model.ask(QStringLiteral("   "));
     QTest::qWait(30);
     EXPECT_EQ(server.requests().size(), 1u) << "a blank question asks nothing";
 
-    server.queue(200, answer(R"({"slots":[{"task":0,"start":"11:00","minutes":60,"note":"while fresh"}],"tip":"Go."})"));
+    server.queue(
+        200,
+        answer(R"({"slots":[{"task":0,"start":"11:00","minutes":60,"note":"while fresh"}],"tip":"Go."})"));
     model.scheduleDay();
     EXPECT_TRUE(features->plan().ai().isBusy());
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.timeline()->count() == 1; }, 10000));

@@ -58,7 +58,8 @@ public:
     }
     void click(QPoint at)
     {
-        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(at.x()), int16_t(at.y()), 0);
+        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(at.x()),
+                            int16_t(at.y()), 0);
         xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(m_c);
@@ -182,7 +183,8 @@ protected:
             const qreal height = page->property("contentHeight").toReal();
             const QPointF top = item->mapToItem(content, QPointF(0, 0));
             if (top.y() < y || top.y() + item->height() > y + page->height()) {
-                page->setProperty("contentY", std::clamp(top.y() - 80, 0.0, std::max(0.0, height - page->height())));
+                page->setProperty("contentY",
+                                  std::clamp(top.y() - 80, 0.0, std::max(0.0, height - page->height())));
                 QTest::qWait(120);
             }
         }
@@ -216,7 +218,9 @@ protected:
     corvel::Json savedTasks()
     {
         features.planner().flush();
-        return corvel::Json::parse(corvel::test::slurp(dir.path() / "planner.json")).at("payload").at("tasks");
+        return corvel::Json::parse(corvel::test::slurp(dir.path() / "planner.json"))
+            .at("payload")
+            .at("tasks");
     }
 
     corvel::test::ScriptedServer chat;
@@ -279,7 +283,8 @@ TEST_F(PlanSectionX11, QuickAddAndMovingACardOnTheBoard)
 {
     typeInto(find(QStringLiteral("taskField")), QStringLiteral("   \n"));
     EXPECT_TRUE(features.planner().tasks().empty()) << "blanks make nothing";
-    QQuickItem* input = find(QStringLiteral("taskField"))->findChild<QQuickItem*>(QStringLiteral("quickInput"));
+    QQuickItem* input =
+        find(QStringLiteral("taskField"))->findChild<QQuickItem*>(QStringLiteral("quickInput"));
     EXPECT_EQ(input->property("text").toString(), QStringLiteral("   ")) << "the blanks stay";
     hands.press('a', true);
     hands.press(0xff08);
@@ -303,7 +308,8 @@ TEST_F(PlanSectionX11, QuickAddAndMovingACardOnTheBoard)
     ASSERT_NE(toDoing, nullptr);
     ASSERT_NE(withText(QStringLiteral("Move to Done")), nullptr);
     click(toDoing);
-    ASSERT_TRUE(eventually([&] { return features.planner().tasks().front().status == PlannerStore::Status::doing; }));
+    ASSERT_TRUE(
+        eventually([&] { return features.planner().tasks().front().status == PlannerStore::Status::doing; }));
     EXPECT_EQ(savedTasks()[0].at("status"), "doing");
     EXPECT_TRUE(eventually([&] {
         return find(QStringLiteral("boardCard:") + key, find(QStringLiteral("boardColumn1"))) != nullptr;
@@ -316,12 +322,14 @@ TEST_F(PlanSectionX11, TheBrainDumpAgainstTheChatService)
     features.ai().recheck();
     QTest::qWait(100);
     chat.queue(200, answer(R"({"tasks":["Call Tovi tomorrow","Finish the deck","Pay rent"]})"));
-    typeInto(find(QStringLiteral("dumpField")), QStringLiteral("call tovi tomorrow, finish the deck, pay rent"));
+    typeInto(find(QStringLiteral("dumpField")),
+             QStringLiteral("call tovi tomorrow, finish the deck, pay rent"));
     click(find(QStringLiteral("addTasks")));
     ASSERT_TRUE(eventually([&] { return features.planner().tasks().size() == 3; }, 10000));
     ASSERT_EQ(chat.requests().size(), 1u);
     EXPECT_EQ(chat.requests().front().header("authorization"), "Bearer sk-test");
-    QQuickItem* input = find(QStringLiteral("dumpField"))->findChild<QQuickItem*>(QStringLiteral("quickInput"));
+    QQuickItem* input =
+        find(QStringLiteral("dumpField"))->findChild<QQuickItem*>(QStringLiteral("quickInput"));
     EXPECT_TRUE(eventually([&] { return input->property("text").toString().isEmpty(); })) << "made: emptied";
     EXPECT_EQ(savedTasks().size(), 3u);
     EXPECT_TRUE(eventually([&] { return find(QStringLiteral("aiTip")) != nullptr; }));

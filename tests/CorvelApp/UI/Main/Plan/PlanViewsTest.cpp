@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 Q_IMPORT_QML_PLUGIN(Quelby_MainPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_ModulesPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPlugin)
@@ -94,7 +96,8 @@ protected:
     corvel::SysTime daysFromToday(int days)
     {
         const corvel::Calendar calendar = corvel::Calendar::current();
-        return *calendar.adding(corvel::CalendarUnit::day, days, calendar.startOfDay(std::chrono::system_clock::now()));
+        return *calendar.adding(corvel::CalendarUnit::day, days,
+                                calendar.startOfDay(std::chrono::system_clock::now()));
     }
     void giveKey()
     {
@@ -102,7 +105,10 @@ protected:
         features.ai().recheck();
     }
 
-    static QString text(QQuickItem* item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
+    static QString text(QQuickItem* item)
+    {
+        return item ? item->property("text").toString() : QStringLiteral("<none>");
+    }
     static bool shown(QQuickItem* item) { return item && item->isVisible(); }
     // The first item below `item` with this name, through the drawn items (a
     // repeater's rows) as well as the object tree.
@@ -161,7 +167,8 @@ TEST_F(PlanViews, AnEmptyDayThenPickingAndStartingIt)
     add(QStringLiteral("Write the quarterly report"), today());
     add(QStringLiteral("Go to the gym"), today(18), true);
     view->settle(40);
-    EXPECT_EQ(str(text(view->find(QStringLiteral("emptyWaiting")))), "2 tasks are waiting. Pick the few that matter.");
+    EXPECT_EQ(str(text(view->find(QStringLiteral("emptyWaiting")))),
+              "2 tasks are waiting. Pick the few that matter.");
 
     click(*view, view->find(QStringLiteral("planMyDay")));
     EXPECT_EQ(features.plan().mode(), Mode::planning) << "no AI key: the picker at once";
@@ -219,7 +226,8 @@ TEST_F(PlanViews, ThePlannedListAndTheEveningReview)
     const QUuid gym = add(QStringLiteral("Go to the gym"), today());
     features.tasks().loadDemo();
     features.plan().setReviewOn(true);
-    features.plan().setPicks({TaskRef::planner(report), TaskRef::planner(gym), TaskRef::reminder(QStringLiteral("demo-3"))});
+    features.plan().setPicks(
+        {TaskRef::planner(report), TaskRef::planner(gym), TaskRef::reminder(QStringLiteral("demo-3"))});
     features.plan().commitPicked();
     auto view = section();
     PlanSectionModel& model = body(*view);
@@ -281,8 +289,8 @@ TEST_F(PlanViews, AReviewWithNothingLeft)
 
 TEST_F(PlanViews, TheTasksCardTabsQuickAddAndTheBoard)
 {
-    add(QStringLiteral("Overdue taxes"), daysFromToday(-1), false, 4, {QStringLiteral("money"), QStringLiteral("home"),
-                                                                        QStringLiteral("hidden")});
+    add(QStringLiteral("Overdue taxes"), daysFromToday(-1), false, 4,
+        {QStringLiteral("money"), QStringLiteral("home"), QStringLiteral("hidden")});
     add(QStringLiteral("Standup"), today(9), true, 3);
     features.tasks().loadDemo();
     auto view = section();
@@ -323,12 +331,14 @@ TEST_F(PlanViews, TheTasksCardTabsQuickAddAndTheBoard)
     EXPECT_EQ(str(text(inside(field, "quickInput"))), "  ");
     QTest::keyClick(&view->window(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&view->window(), Qt::Key_Backspace);
-    type(*view, field, QStringLiteral("Read the whole design document before the review and take notes #work"));
+    type(*view, field,
+         QStringLiteral("Read the whole design document before the review and take notes #work"));
     EXPECT_EQ(features.planner().tasks().size(), 3u);
     EXPECT_EQ(str(text(inside(field, "quickInput"))), "");
 
     const auto tab = [&](int index) {
-        click(*view, inside(view->find(QStringLiteral("taskTabs")), ("segment" + std::to_string(index)).c_str()));
+        click(*view,
+              inside(view->find(QStringLiteral("taskTabs")), ("segment" + std::to_string(index)).c_str()));
     };
     tab(2);
     EXPECT_TRUE(shown(view->find(QStringLiteral("inboxList"))));
@@ -399,6 +409,55 @@ TEST_F(PlanViews, UpcomingByDay)
     view->save(QStringLiteral("plan-section-tasks-upcoming"));
 }
 
+TEST_F(PlanViews, TheTaskMenu)
+{
+    const QUuid id = add(QStringLiteral("Call the landlord"), today());
+    auto view = section(QSize(900, 900));
+    const QString key = TodayItem::key(TaskRef::planner(id));
+    // The visible menu items' texts, top to bottom, and how many separators show.
+    const auto items = [&](int* separators) {
+        QStringList texts;
+        *separators = 0;
+        QQuickItem* overlay = view->window().contentItem()->parentItem();
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            for (QQuickItem* child : item->childItems()) {
+                if (!child->isVisible() || child->height() <= 0)
+                    continue;
+                const QByteArray type = child->metaObject()->className();
+                if (type.contains("MenuItem"))
+                    texts << child->property("text").toString();
+                else if (type.contains("MenuSeparator"))
+                    ++*separators;
+                else
+                    walk(child);
+            }
+        };
+        walk(overlay ? overlay : view->window().contentItem());
+        return texts;
+    };
+    QQuickItem* menu = inside(view->find(QStringLiteral("line:") + key), "taskMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->width(), 24);
+    click(*view, menu);
+    view->settle(200);
+    int separators = 0;
+    EXPECT_EQ(items(&separators),
+              (QStringList{QStringLiteral("Today"), QStringLiteral("Tomorrow"), QStringLiteral("Next week"),
+                           QStringLiteral("No date"), QStringLiteral("Delete")}));
+    EXPECT_EQ(separators, 1) << "no AI item without a key";
+    view->save(QStringLiteral("plan-section-task-menu"));
+    QTest::keyClick(&view->window(), Qt::Key_Escape);
+    view->settle(200);
+
+    giveKey();
+    view->settle(40);
+    click(*view, menu);
+    view->settle(200);
+    EXPECT_EQ(items(&separators).size(), 6);
+    EXPECT_EQ(separators, 2);
+    view->save(QStringLiteral("plan-section-task-menu-ai"));
+}
+
 TEST_F(PlanViews, TheSettingsCard)
 {
     auto view = section();
@@ -447,7 +506,10 @@ TEST_F(PlanViews, TheAICardWithoutAKeyAtWorkAndFailed)
 
     // Time blocks, a note and an answer.
     server.holds = false;
-    server.queue(200, answer(R"({"slots":[{"task":0,"start":"23:00","minutes":60,"note":"while it is quiet"}],"tip":"One thing at a time."})"));
+    server.queue(
+        200,
+        answer(
+            R"({"slots":[{"task":0,"start":"23:00","minutes":60,"note":"while it is quiet"}],"tip":"One thing at a time."})"));
     click(*view, view->find(QStringLiteral("scheduleDay")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !features.plan().ai().isBusy(); }, 10000));
     server.queue(200, answer("A calm day: the report got its hour."));
@@ -475,15 +537,18 @@ TEST_F(PlanViews, ThePickerAIRowAndTheChoice)
     auto view = section();
     click(*view, view->find(QStringLiteral("planMyDay")));
     EXPECT_EQ(features.plan().mode(), Mode::choose);
-    EXPECT_TRUE(shown(view->find(QStringLiteral("choiceSlot"))) || shown(view->find(QStringLiteral("choiceFallback"))));
+    EXPECT_TRUE(shown(view->find(QStringLiteral("choiceSlot"))) ||
+                shown(view->find(QStringLiteral("choiceFallback"))));
     view->save(QStringLiteral("plan-section-choose"));
     body(*view).typeIt();
     view->settle(40);
     EXPECT_TRUE(shown(view->find(QStringLiteral("aiPlanStatus"))));
-    EXPECT_EQ(str(view->find(QStringLiteral("planWithAI"))->property("title").toString()), "Plan it again with AI");
+    EXPECT_EQ(str(view->find(QStringLiteral("planWithAI"))->property("title").toString()),
+              "Plan it again with AI");
     server.holds = true;
     click(*view, view->find(QStringLiteral("planWithAI")));
-    EXPECT_EQ(str(view->find(QStringLiteral("planWithAI"))->property("title").toString()), "Planning your day…");
+    EXPECT_EQ(str(view->find(QStringLiteral("planWithAI"))->property("title").toString()),
+              "Planning your day…");
     EXPECT_TRUE(shown(view->find(QStringLiteral("planSpinner"))));
     view->save(QStringLiteral("plan-section-picker-ai-busy"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.openHeld() > 0; }, 5000));
