@@ -185,6 +185,10 @@ TEST_F(PlanViews, AnEmptyDayThenPickingAndStartingIt)
     QTest::keyClick(&view->window(), Qt::Key_Backspace);
     type(*view, field, QStringLiteral("Call Tovi tomorrow 6pm"));
     EXPECT_EQ(str(text(inside(field, "quickInput"))), "") << "made: the field is emptied";
+    EXPECT_TRUE(inside(field, "quickInput")->hasActiveFocus())
+        << "the field keeps the keyboard for the next line";
+    QTest::keyClick(&view->window(), Qt::Key_Escape);
+    EXPECT_FALSE(inside(field, "quickInput")->hasActiveFocus()) << "Escape leaves the field";
     EXPECT_EQ(features.planner().tasks().size(), 3u);
     EXPECT_EQ(features.plan().pickedCount(), 3) << "a typed task comes in picked";
     QQuickItem* tovi = nullptr;
