@@ -32,6 +32,7 @@ Column {
         made = visible ? make(voice ? "VoicePlanCard" : "PlanChoiceCard") : false
     }
     onVisibleChanged: rebuild()
+    Component.onCompleted: rebuild()
     onVoiceChanged: rebuild()
 
     Item {
