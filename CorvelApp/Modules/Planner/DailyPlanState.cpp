@@ -631,6 +631,26 @@ void DailyPlanState::setReviewAt(int minutes)
     save();
 }
 
+void DailyPlanState::setPromptOn(bool on)
+{
+    if (m_book.prefs.promptOn == on)
+        return;
+    PlanBook book = m_book;
+    book.prefs.promptOn = on;
+    setBook(std::move(book));
+    save();
+}
+
+void DailyPlanState::setReviewOn(bool on)
+{
+    if (m_book.prefs.reviewOn == on)
+        return;
+    PlanBook book = m_book;
+    book.prefs.reviewOn = on;
+    setBook(std::move(book));
+    save();
+}
+
 // MARK: - demonstrations
 
 void DailyPlanState::loadDemo()

@@ -154,6 +154,9 @@ public:
     bool reviewDue() const;
     void markReviewAsked();
     void setReviewAt(int minutes);
+    // The settings' switches: the morning prompt and the evening review.
+    void setPromptOn(bool on);
+    void setReviewOn(bool on);
 
     // MARK: demonstrations
 
