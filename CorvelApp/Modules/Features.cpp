@@ -12,11 +12,15 @@
 #include "Modules/Planner/PlanBook.h"
 #include "Platform/AppLauncher.h"
 #include "Platform/LoginItems.h"
+#include "Platform/PasteKeys.h"
+#include "Platform/ScreenLock.h"
+#include "Modules/Apps/DesktopApps.h"
 #include "Platform/QtAudioOutput.h"
 
 #include <CorvelCore/AgentRegistry.h>
 
 #include <QCoreApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -283,7 +287,11 @@ void Features::bindVoice(const Environment& environment)
     // Where nobody can sign in (no client in this build) the assistant is not
     // held back by an account, as nothing else local is.
     m_voice.signedIn = [this] { return m_account.signedIn() || !m_account.needsSignIn(); };
-    m_voice.isLocked = [this] { return m_locked; };
+    // Either the session's lock events or logind's lock flag saying locked is
+    // a lock; where neither can tell, the screen counts as unlocked.
+    m_voice.isLocked = [this, lock = QPointer<ScreenLock>(environment.screenLock)] {
+        return m_locked || (lock && lock->isLocked());
+    };
     SpeechRecognizer* recognizer = environment.recognizer;
     // What the session really allows: the model is installed and a capture device is there.
     m_voice.authorized = [recognizer] {
@@ -305,7 +313,88 @@ void Features::bindVoice(const Environment& environment)
     targets.media = &m_media;
     targets.planner = &m_planner;
     targets.launcher = environment.launcher;
+    targets.calendar = &m_calendar;
+    targets.tasks = &m_tasks;
+    targets.weather = &m_weather;
     m_voice.setTargets(targets);
+    m_voice.setDesktop(voiceDesktop(environment));
+}
+
+VoiceDesktop Features::voiceDesktop(const Environment& environment)
+{
+    VoiceDesktop d;
+    d.findApp = [this](const QString& name) -> std::optional<VoiceDesktop::App> {
+        const std::optional<AppIndex::Entry> entry = m_command.bestApp(name);
+        if (!entry)
+            return std::nullopt;
+        return VoiceDesktop::App{entry->name, m_command.index().icon(*entry), entry->path};
+    };
+    d.runningApps = [this] {
+        QList<VoiceDesktop::Running> running;
+        for (const RunningApp& app : m_apps.apps())
+            running.push_back({app.name, app.bundleID, app.id, true});
+        return running;
+    };
+    const QString own = QGuiApplication::desktopFileName();
+    if (!own.isEmpty())
+        d.ownBundleID = own;
+    d.quitApp = [this](const VoiceDesktop::Running& app) {
+        m_appWatch->terminate(ShieldApp{app.pid, app.bundleID.value_or(QString()), app.name, app.regular, 0});
+    };
+    if (PasteKeys* keys = environment.pasteKeys)
+        d.frontApp = [keys = QPointer<PasteKeys>(keys)]() -> std::optional<VoiceDesktop::Front> {
+            if (!keys)
+                return std::nullopt;
+            const std::optional<QString> name = keys->frontApplication();
+            if (!name)
+                return std::nullopt;
+            return VoiceDesktop::Front{*name, {}};
+        };
+    d.typer = environment.keyTyper;
+    d.copyText = [](const QString& text) {
+        if (qGuiApp)
+            QGuiApplication::clipboard()->setText(text);
+    };
+    d.showPage = [this](CorvelPage page) { Q_EMIT m_voice.pageRequested(page); };
+    if (AppLauncher* launcher = environment.launcher) {
+        d.openApp = [this, launcher](const VoiceDesktop::App& app) {
+            for (const AppIndex::Entry& entry : m_command.index().entries()) {
+                if (entry.path == app.id && entry.entry) {
+                    DesktopApps::start(*launcher, *entry.entry, entry.entry->exec);
+                    return true;
+                }
+            }
+            return false;
+        };
+        d.openUrl = [launcher](const QUrl& url) { return launcher->openUrl(url); };
+        d.openFolder = [launcher](const QString& path) { return launcher->openUrl(QUrl::fromLocalFile(path)); };
+        d.run = [launcher](const QString& program, const QStringList& arguments) {
+            return launcher->start(QStringList{program} + arguments);
+        };
+        d.takeScreenshot = [this] {
+            if (!m_command.actions.takeScreenshot)
+                return false;
+            m_command.actions.takeScreenshot();
+            return true;
+        };
+        d.openCalendar = [this, launcher] {
+            for (const char* id : {"org.gnome.Calendar", "org.kde.korganizer", "org.gnome.Evolution",
+                                   "evolution", "thunderbird"}) {
+                for (const AppIndex::Entry& entry : m_command.index().entries()) {
+                    if (entry.entry && entry.entry->appID() == id) {
+                        DesktopApps::start(*launcher, *entry.entry, entry.entry->exec);
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        d.openPermissionSettings = [this](const QString&) {
+            m_system.openSettings();
+            return true;
+        };
+    }
+    return d;
 }
 
 IntegrationsState& Features::configureIntegrations()

@@ -39,6 +39,8 @@
 #include <memory>
 
 class AppLauncher;
+class KeyTyper;
+class ScreenLock;
 class SpeechOutput;
 class SpeechRecognizer;
 class WorkspaceAppControl;
@@ -135,6 +137,10 @@ public:
         SpeechOutput* speechOutput = nullptr;
         bool quietReplies = false; // "--quiet": replies are shown, not spoken
         bool logAnswers = false;   // "--say": each answer printed as a line
+        // Typing by voice; none: the assistant cannot type.
+        KeyTyper* keyTyper = nullptr;
+        // Whether the screen is locked (with the session's lock events); none: only those.
+        ScreenLock* screenLock = nullptr;
     };
 
     explicit Features(const Environment& environment, QObject* parent = nullptr);
@@ -197,6 +203,7 @@ Q_SIGNALS:
 private:
     AIClient* aiObject() { return &m_ai; }
     void bindVoice(const Environment& environment);
+    VoiceDesktop voiceDesktop(const Environment& environment);
     AccountState* accountObject() { return &m_account; }
     AgentsState* agentsObject() { return &m_agents; }
     AppsState* appsObject() { return &m_apps; }

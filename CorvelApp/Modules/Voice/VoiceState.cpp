@@ -439,6 +439,8 @@ void VoiceState::scheduleClose(double seconds)
 void VoiceState::close()
 {
     m_closeTask.reset();
+    m_weatherTask.reset();
+    cancelTyping();
     m_typing = false;
     Q_EMIT typingChanged();
     m_controlling = false;
@@ -522,8 +524,11 @@ std::optional<VoiceState::Answer> VoiceState::perform(const VoiceIntent& intent,
     case Kind::status:
         if (!system)
             break;
-        if (payload == QLatin1String("brightness"))
-            break; // the brightness report comes with the display actions
+        if (payload == QLatin1String("brightness")) {
+            if (!system->brightnessAvailable())
+                return Answer{QStringLiteral("I can't read the brightness of this display."), false};
+            return QStringLiteral("Brightness is at %1 percent.").arg(percent(system->brightness()));
+        }
         if (system->isMuted())
             return QStringLiteral("Sound is muted.");
         return QStringLiteral("Volume is at %1 percent.").arg(percent(system->volume()));
@@ -645,9 +650,7 @@ std::optional<VoiceState::Answer> VoiceState::perform(const VoiceIntent& intent,
     default:
         break;
     }
-    // What is not built here yet goes on as a goal, as the parser's fallback does.
-    startGoal(text, Source::voice);
-    return std::nullopt;
+    return performOnDesktop(intent, text);
 }
 
 void VoiceState::loadDemo(const QString& name)
