@@ -8,6 +8,7 @@
 
 #include "Modules/System/BluetoothBattery.h"
 #include "Modules/System/SystemState.h"
+#include "Platform/SoundOutput.h"
 #include "Platform/Backlight.h"
 #include "Platform/BluetoothRadio.h"
 #include "Platform/ColorScheme.h"
@@ -15,7 +16,6 @@
 #include "Platform/PowerSource.h"
 #include "Platform/ScreenLock.h"
 #include "Platform/SessionControl.h"
-#include "Platform/SoundOutput.h"
 #include "Platform/WifiRadio.h"
 
 #include <QCoreApplication>
@@ -87,8 +87,7 @@ protected:
     std::unique_ptr<MockBus::Service> mock(const QString& templateName, const QString& name)
     {
         auto service = std::make_unique<MockBus::Service>(
-            *s_bus, QStringList{QStringLiteral("--system"), QStringLiteral("--template"), templateName},
-            name);
+            *s_bus, QStringList{QStringLiteral("--system"), QStringLiteral("--template"), templateName}, name);
         EXPECT_TRUE(service->ready()) << templateName.toStdString() << ": " << service->log().toStdString();
         return service;
     }
@@ -106,15 +105,14 @@ TEST_F(SystemServicesTest, UPowerGivesTheBatteryAndTheAdapter)
     // A charging battery at 57.5 %: rounds to 58.
     const QString upowerPath = QStringLiteral("/org/freedesktop/UPower");
     const QDBusMessage setup = s_bus->call(
-        QStringLiteral("org.freedesktop.UPower"), upowerPath, mockInterface,
-        QStringLiteral("SetupDisplayDevice"),
+        QStringLiteral("org.freedesktop.UPower"), upowerPath, mockInterface, QStringLiteral("SetupDisplayDevice"),
         {2u, 1u, 57.5, 40.0, 70.0, 10.0, qlonglong(0), qlonglong(600), true, QStringLiteral("battery"), 1u});
     ASSERT_EQ(setup.type(), QDBusMessage::ReplyMessage) << setup.errorMessage().toStdString();
     ASSERT_TRUE(waitUntil([&] { return source.reading()->hasBattery && source.reading()->percent == 58; }));
     EXPECT_TRUE(source.reading()->charging);
 
-    s_bus->setProperty(QStringLiteral("org.freedesktop.UPower"), upowerPath,
-                       QStringLiteral("org.freedesktop.UPower"), QStringLiteral("OnBattery"), true);
+    s_bus->setProperty(QStringLiteral("org.freedesktop.UPower"), upowerPath, QStringLiteral("org.freedesktop.UPower"),
+                       QStringLiteral("OnBattery"), true);
     s_bus->setProperty(QStringLiteral("org.freedesktop.UPower"),
                        QStringLiteral("/org/freedesktop/UPower/devices/DisplayDevice"),
                        QStringLiteral("org.freedesktop.UPower.Device"), QStringLiteral("State"), 2u);
@@ -136,20 +134,21 @@ TEST_F(SystemServicesTest, NetworkManagerGivesWifiPowerAndTheNetworkAndTakesTheS
 
     const QString service = QStringLiteral("org.freedesktop.NetworkManager");
     const QString nmPath = QStringLiteral("/org/freedesktop/NetworkManager");
-    const QDBusMessage device = s_bus->call(service, nmPath, mockInterface, QStringLiteral("AddWiFiDevice"),
-                                            {QStringLiteral("wlan0"), QStringLiteral("wlan0"), 100});
+    const QDBusMessage device =
+        s_bus->call(service, nmPath, mockInterface, QStringLiteral("AddWiFiDevice"),
+                    {QStringLiteral("wlan0"), QStringLiteral("wlan0"), 100});
     ASSERT_EQ(device.type(), QDBusMessage::ReplyMessage) << device.errorMessage().toStdString();
     const QString devicePath = device.arguments().constFirst().toString();
-    const QDBusMessage ap = s_bus->call(service, nmPath, mockInterface, QStringLiteral("AddAccessPoint"),
-                                        {devicePath, QStringLiteral("ap1"), QStringLiteral("Cafe Wi-Fi"),
-                                         QStringLiteral("00:11:22:33:44:55"), 2u, 2437u, 54000u,
-                                         QVariant::fromValue(uchar(80)), 0u});
+    const QDBusMessage ap = s_bus->call(
+        service, nmPath, mockInterface, QStringLiteral("AddAccessPoint"),
+        {devicePath, QStringLiteral("ap1"), QStringLiteral("Cafe Wi-Fi"), QStringLiteral("00:11:22:33:44:55"), 2u,
+         2437u, 54000u, QVariant::fromValue(uchar(80)), 0u});
     ASSERT_EQ(ap.type(), QDBusMessage::ReplyMessage) << ap.errorMessage().toStdString();
     const QString apPath = ap.arguments().constFirst().toString();
     const QString wireless = QStringLiteral("org.freedesktop.NetworkManager.Device.Wireless");
     s_bus->call(service, devicePath, mockInterface, QStringLiteral("AddProperty"),
-                {wireless, QStringLiteral("ActiveAccessPoint"),
-                 QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusObjectPath("/"))))});
+                {wireless, QStringLiteral("ActiveAccessPoint"), QVariant::fromValue(QDBusVariant(
+                                                                    QVariant::fromValue(QDBusObjectPath("/"))))});
     s_bus->setProperty(service, devicePath, wireless, QStringLiteral("ActiveAccessPoint"),
                        QVariant::fromValue(QDBusObjectPath(apPath)));
     ASSERT_TRUE(waitUntil([&] { return wifi.reading()->network == QStringLiteral("Cafe Wi-Fi"); }));
@@ -157,9 +156,8 @@ TEST_F(SystemServicesTest, NetworkManagerGivesWifiPowerAndTheNetworkAndTakesTheS
     wifi.setEnabled(false);
     ASSERT_TRUE(waitUntil([&] { return !wifi.reading()->on; }));
     EXPECT_FALSE(wifi.reading()->network) << "no network while Wi-Fi is off";
-    EXPECT_FALSE(s_bus
-                     ->call(service, nmPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                            QStringLiteral("Get"), {service, QStringLiteral("WirelessEnabled")})
+    EXPECT_FALSE(s_bus->call(service, nmPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                             QStringLiteral("Get"), {service, QStringLiteral("WirelessEnabled")})
                      .arguments()
                      .constFirst()
                      .value<QDBusVariant>()
@@ -176,9 +174,8 @@ TEST_F(SystemServicesTest, BlueZGivesPowerAndDeviceBatteriesAndTakesTheSwitch)
     EXPECT_FALSE(radio.reading()->available) << "no adapter yet";
 
     const QString service = QStringLiteral("org.bluez");
-    const QDBusMessage adapter =
-        s_bus->call(service, QStringLiteral("/"), bluezMock, QStringLiteral("AddAdapter"),
-                    {QStringLiteral("hci0"), QStringLiteral("studio")});
+    const QDBusMessage adapter = s_bus->call(service, QStringLiteral("/"), bluezMock, QStringLiteral("AddAdapter"),
+                                             {QStringLiteral("hci0"), QStringLiteral("studio")});
     ASSERT_EQ(adapter.type(), QDBusMessage::ReplyMessage) << adapter.errorMessage().toStdString();
     ASSERT_TRUE(waitUntil([&] { return radio.reading()->available; }));
     EXPECT_TRUE(radio.reading()->powered);
@@ -186,15 +183,14 @@ TEST_F(SystemServicesTest, BlueZGivesPowerAndDeviceBatteriesAndTakesTheSwitch)
     radio.setPowered(false);
     ASSERT_TRUE(waitUntil([&] { return !radio.reading()->powered; }));
 
-    const QDBusMessage device = s_bus->call(
-        service, QStringLiteral("/"), bluezMock, QStringLiteral("AddDevice"),
-        {QStringLiteral("hci0"), QStringLiteral("11:22:33:44:55:66"), QStringLiteral("AirPods Pro")});
+    const QDBusMessage device =
+        s_bus->call(service, QStringLiteral("/"), bluezMock, QStringLiteral("AddDevice"),
+                    {QStringLiteral("hci0"), QStringLiteral("11:22:33:44:55:66"), QStringLiteral("AirPods Pro")});
     ASSERT_EQ(device.type(), QDBusMessage::ReplyMessage) << device.errorMessage().toStdString();
     const QString devicePath = device.arguments().constFirst().toString();
     QVariantMap battery{{QStringLiteral("Percentage"), QVariant::fromValue(uchar(76))}};
-    const QDBusMessage added =
-        s_bus->call(service, devicePath, mockInterface, QStringLiteral("AddProperties"),
-                    {QStringLiteral("org.bluez.Battery1"), battery});
+    const QDBusMessage added = s_bus->call(service, devicePath, mockInterface, QStringLiteral("AddProperties"),
+                                           {QStringLiteral("org.bluez.Battery1"), battery});
     ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
 
     std::optional<QList<BluetoothRadio::Device>> devices;
@@ -221,10 +217,10 @@ TEST_F(SystemServicesTest, AHungBluetoothServiceDoesNotHoldTheBatteryReader)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), s_bus->address());
     hung.setProcessEnvironment(environment);
-    hung.start(MockBus::python(), {QStringLiteral("-c"),
-                                   QStringLiteral("import dbus, time\nb = dbus.SystemBus()\n"
-                                                  "b.request_name('org.bluez')\nprint('ready', flush=True)\n"
-                                                  "time.sleep(60)\n")});
+    hung.start(MockBus::python(),
+               {QStringLiteral("-c"), QStringLiteral("import dbus, time\nb = dbus.SystemBus()\n"
+                                                     "b.request_name('org.bluez')\nprint('ready', flush=True)\n"
+                                                     "time.sleep(60)\n")});
     ASSERT_TRUE(hung.waitForReadyRead(patienceMs));
     ASSERT_TRUE(waitUntil([&] { return s_bus->hasName(QStringLiteral("org.bluez")); }));
 
@@ -249,9 +245,9 @@ TEST_F(SystemServicesTest, LogindHoldsAndReleasesTheInhibitorLocksAndSetsTheBack
     auto logind = mock(QStringLiteral("logind"), QStringLiteral("org.freedesktop.login1"));
     const QString service = QStringLiteral("org.freedesktop.login1");
     const QString manager = QStringLiteral("/org/freedesktop/login1");
-    const QDBusMessage session =
-        s_bus->call(service, manager, mockInterface, QStringLiteral("AddSession"),
-                    {QStringLiteral("c7"), QStringLiteral("seat0"), 1000u, QStringLiteral("tester"), true});
+    const QDBusMessage session = s_bus->call(service, manager, mockInterface, QStringLiteral("AddSession"),
+                                             {QStringLiteral("c7"), QStringLiteral("seat0"), 1000u,
+                                              QStringLiteral("tester"), true});
     ASSERT_EQ(session.type(), QDBusMessage::ReplyMessage) << session.errorMessage().toStdString();
     const QString sessionPath = session.arguments().constFirst().toString();
     s_bus->call(service, sessionPath, mockInterface, QStringLiteral("AddMethod"),
@@ -260,9 +256,8 @@ TEST_F(SystemServicesTest, LogindHoldsAndReleasesTheInhibitorLocksAndSetsTheBack
     qputenv("XDG_SESSION_ID", "c7");
 
     auto inhibitors = [&] {
-        const QDBusMessage reply =
-            s_bus->call(service, manager, QStringLiteral("org.freedesktop.login1.Manager"),
-                        QStringLiteral("ListInhibitors"));
+        const QDBusMessage reply = s_bus->call(service, manager, QStringLiteral("org.freedesktop.login1.Manager"),
+                                               QStringLiteral("ListInhibitors"));
         QStringList whats;
         const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
         list.beginArray();
@@ -290,8 +285,7 @@ TEST_F(SystemServicesTest, LogindHoldsAndReleasesTheInhibitorLocksAndSetsTheBack
         EXPECT_TRUE(waitUntil([&] { return inhibitors().isEmpty(); })) << "released on the second tap";
 
         control.lockScreen();
-        EXPECT_TRUE(
-            waitUntil([&] { return s_bus->callCount(service, sessionPath, QStringLiteral("Lock")) == 1; }));
+        EXPECT_TRUE(waitUntil([&] { return s_bus->callCount(service, sessionPath, QStringLiteral("Lock")) == 1; }));
 
         corvel::test::TempDir sys;
         std::filesystem::create_directories(sys.path() / "acpi_video0");
@@ -368,10 +362,9 @@ TEST_F(SystemServicesTest, ReadAndSetThroughTheSystemState)
     auto logind = mock(QStringLiteral("logind"), QStringLiteral("org.freedesktop.login1"));
     s_bus->call(QStringLiteral("org.bluez"), QStringLiteral("/"), bluezMock, QStringLiteral("AddAdapter"),
                 {QStringLiteral("hci0"), QStringLiteral("studio")});
-    s_bus->call(
-        QStringLiteral("org.freedesktop.UPower"), QStringLiteral("/org/freedesktop/UPower"), mockInterface,
-        QStringLiteral("SetupDisplayDevice"),
-        {2u, 2u, 43.0, 30.0, 70.0, 10.0, qlonglong(3600), qlonglong(0), true, QStringLiteral("battery"), 1u});
+    s_bus->call(QStringLiteral("org.freedesktop.UPower"), QStringLiteral("/org/freedesktop/UPower"), mockInterface,
+                QStringLiteral("SetupDisplayDevice"),
+                {2u, 2u, 43.0, 30.0, 70.0, 10.0, qlonglong(3600), qlonglong(0), true, QStringLiteral("battery"), 1u});
 
     UPowerSource power;
     NetworkManagerWifi wifi;
@@ -381,12 +374,10 @@ TEST_F(SystemServicesTest, ReadAndSetThroughTheSystemState)
     DemoBacklight backlight;
     DemoDesktopActions desktop;
     DemoColorScheme scheme;
-    SystemState::Services services{&audio,  &power,   &wifi,      &bluetooth,
-                                   &scheme, &session, &backlight, &desktop};
+    SystemState::Services services{&audio, &power, &wifi, &bluetooth, &scheme, &session, &backlight, &desktop};
     SystemState state(services, {});
     state.start();
-    ASSERT_TRUE(
-        waitUntil([&] { return state.batteryPercent() == 43 && state.bluetoothKnown() && state.wifiOn(); }));
+    ASSERT_TRUE(waitUntil([&] { return state.batteryPercent() == 43 && state.bluetoothKnown() && state.wifiOn(); }));
     EXPECT_TRUE(state.hasBattery());
     EXPECT_FALSE(state.isCharging());
     EXPECT_TRUE(state.bluetoothOn());
