@@ -103,8 +103,10 @@ std::optional<VoiceState::Answer> VoiceState::performOnDesktop(const VoiceIntent
         const QList<VoiceDesktop::Running> running =
             m_desktop.runningApps ? m_desktop.runningApps() : QList<VoiceDesktop::Running>();
         const auto best = VoiceActions::bestRunning(payload, running, m_desktop.ownBundleID);
-        if (!best || !m_desktop.quitApp)
-            return Answer{VoiceActions::capitalized(payload) + QStringLiteral(" isn't open."), false};
+        if (!best)
+            return Answer{VoiceActions::capitalized(payload) + QStringLiteral(" isn't open.")};
+        if (!m_desktop.quitApp)
+            return Answer{QStringLiteral("I can't close apps here."), false};
         const VoiceDesktop::Running& app = running.at(*best);
         m_desktop.quitApp(app);
         return QStringLiteral("Closed %1.").arg(app.name.isEmpty() ? payload : app.name);
@@ -164,6 +166,9 @@ std::optional<VoiceState::Answer> VoiceState::performOnDesktop(const VoiceIntent
             break;
         VoiceActions::Agenda agenda;
         agenda.calendarAllowed = m_targets.calendar->allowed();
+        // Without calendar access the agenda is only the request to allow it: a refusal.
+        if (!agenda.calendarAllowed)
+            return Answer{VoiceActions::agendaLine(agenda, timePoint(now())), false};
         agenda.events = m_targets.calendar->events();
         agenda.plannerToday = m_targets.planner ? int(m_targets.planner->today().size()) : 0;
         agenda.remindersAllowed = m_targets.tasks && m_targets.tasks->allowed();

@@ -1,6 +1,7 @@
 // Opening apps, folders and addresses, showing pages and typing by voice.
 #include "Modules/Voice/VoiceState.h"
 
+#include "Modules/Apps/AppIcons.h"
 #include "Modules/Voice/VoiceActions.h"
 #include "Platform/KeyTyper.h"
 
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 namespace {
 
@@ -38,24 +40,34 @@ const QHash<QString, QString>& sites()
     return table;
 }
 
-// A path inside the home folder, or an absolute one; the home folder itself is empty.
+// The user's own folders where the desktop keeps them (its user-dirs, else
+// the usual names in the home folder); the home folder itself is empty.
 const QHash<QString, QString>& folders()
 {
-    static const QHash<QString, QString> table{
-        {QStringLiteral("downloads"), QStringLiteral("Downloads")},
-        {QStringLiteral("my downloads"), QStringLiteral("Downloads")},
-        {QStringLiteral("downloads folder"), QStringLiteral("Downloads")},
-        {QStringLiteral("desktop"), QStringLiteral("Desktop")},
-        {QStringLiteral("documents"), QStringLiteral("Documents")},
-        {QStringLiteral("my documents"), QStringLiteral("Documents")},
-        {QStringLiteral("pictures"), QStringLiteral("Pictures")},
-        {QStringLiteral("movies"), QStringLiteral("Videos")},
-        {QStringLiteral("videos"), QStringLiteral("Videos")},
-        {QStringLiteral("home"), QString()},
-        {QStringLiteral("home folder"), QString()},
-        {QStringLiteral("applications"), QStringLiteral("/usr/share/applications")},
-        {QStringLiteral("applications folder"), QStringLiteral("/usr/share/applications")},
-    };
+    static const QHash<QString, QString> table = [] {
+        const auto at = [](QStandardPaths::StandardLocation location) {
+            return QStandardPaths::writableLocation(location);
+        };
+        const QString downloads = at(QStandardPaths::DownloadLocation);
+        const QString documents = at(QStandardPaths::DocumentsLocation);
+        const QString videos = at(QStandardPaths::MoviesLocation);
+        const QString applications = QStringLiteral("/usr/share/applications");
+        return QHash<QString, QString>{
+            {QStringLiteral("downloads"), downloads},
+            {QStringLiteral("my downloads"), downloads},
+            {QStringLiteral("downloads folder"), downloads},
+            {QStringLiteral("desktop"), at(QStandardPaths::DesktopLocation)},
+            {QStringLiteral("documents"), documents},
+            {QStringLiteral("my documents"), documents},
+            {QStringLiteral("pictures"), at(QStandardPaths::PicturesLocation)},
+            {QStringLiteral("movies"), videos},
+            {QStringLiteral("videos"), videos},
+            {QStringLiteral("home"), QString()},
+            {QStringLiteral("home folder"), QString()},
+            {QStringLiteral("applications"), applications},
+            {QStringLiteral("applications folder"), applications},
+        };
+    }();
     return table;
 }
 
@@ -113,12 +125,10 @@ std::optional<QString> VoiceState::open(const QString& name)
         }
     }
     if (const auto folder = folders().constFind(name); folder != folders().constEnd()) {
-        const QString path = folder->startsWith(QLatin1Char('/')) ? *folder
-                             : folder->isEmpty()                  ? QDir::homePath()
-                                                                  : QDir::home().filePath(*folder);
+        const QString path = folder->isEmpty() ? QDir::homePath() : *folder;
         if (m_desktop.openFolder)
             m_desktop.openFolder(path);
-        launched(QStringLiteral("folder"));
+        launched(AppIcons::source(QStringLiteral("folder")));
         if (folder->isEmpty())
             return QStringLiteral("Opening your home folder.");
         return QStringLiteral("Opening %1.").arg(QFileInfo(path).fileName());

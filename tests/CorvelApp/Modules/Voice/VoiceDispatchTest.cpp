@@ -29,6 +29,8 @@
 #include "VoiceFakes.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -219,22 +221,27 @@ TEST(VoiceDispatch, WithoutABacklightBrightnessIsARefusal)
 
 TEST(VoiceDispatch, QuittingTakesTheBestRunningAppButNeverThisOne)
 {
-    const ReplyRow rows[] = {
-        {"a prefix", withText(Kind::quit, "firefox"), "Closed Firefox Web Browser."},
-        {"a word prefix", withText(Kind::quit, "editor"), "Closed Text Editor."},
-        {"initials", withText(Kind::quit, "te"), "Closed Text Editor."},
-        {"inside a word only", withText(Kind::quit, "fox"), "Fox isn't open.", false},
-        {"no such app", withText(Kind::quit, "foo bar"), "Foo Bar isn't open.", false},
-        {"this app", withText(Kind::quit, "quelby"), "Quelby isn't open.", false},
-        {"a background app", withText(Kind::quit, "notification daemon"), "Notification Daemon isn't open.",
-         false},
+    struct Row {
+        const char* name;
+        const char* spoken;
+        const char* reply;
+        QStringList calls;
     };
-    for (const ReplyRow& row : rows) {
+    const Row rows[] = {
+        {"a prefix", "firefox", "Closed Firefox Web Browser.", {QStringLiteral("quit:Firefox Web Browser")}},
+        {"a word prefix", "editor", "Closed Text Editor.", {QStringLiteral("quit:Text Editor")}},
+        {"initials", "te", "Closed Text Editor.", {QStringLiteral("quit:Text Editor")}},
+        {"inside a word only", "fox", "Fox isn't open.", {}},
+        {"no such app", "foo bar", "Foo Bar isn't open.", {}},
+        {"this app", "quelby", "Quelby isn't open.", {}},
+        {"a background app", "notification daemon", "Notification Daemon isn't open.", {}},
+    };
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         DispatchRig rig;
-        expectReply(row, rig.perform(row.intent));
-        const bool quit = row.success;
-        EXPECT_EQ(rig.desktop.calls.size(), quit ? 1 : 0) << rig.desktop.calls.join(u',').toStdString();
+        expectReply({row.name, withText(Kind::quit, row.spoken), row.reply},
+                    rig.perform(withText(Kind::quit, row.spoken)));
+        EXPECT_EQ(rig.desktop.calls, row.calls);
     }
 }
 
@@ -243,30 +250,34 @@ TEST(VoiceDispatch, OpeningAnAppAFolderASiteOrASpokenAddress)
     struct Row {
         const char* name;
         const char* spoken;
-        const char* reply; // nullptr: handed to the agent
+        QString reply; // none: handed to the agent
         QString call;
     };
     const QString home = QDir::homePath();
+    // The desktop's own name for the folder (its user-dirs), else the usual one.
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     const Row rows[] = {
-        {"an installed app", "firefox", "Opening Firefox.", QStringLiteral("app:Firefox")},
-        {"an app before the site of the same name", "youtube", "Opening YouTube.",
+        {"an installed app", "firefox", QStringLiteral("Opening Firefox."), QStringLiteral("app:Firefox")},
+        {"an app before the site of the same name", "youtube", QStringLiteral("Opening YouTube."),
          QStringLiteral("app:YouTube")},
-        {"a site", "github", "Opening Github.", QStringLiteral("url:https://github.com")},
-        {"a site of two words", "google docs", "Opening Google Docs.",
+        {"a site", "github", QStringLiteral("Opening Github."), QStringLiteral("url:https://github.com")},
+        {"a site of two words", "google docs", QStringLiteral("Opening Google Docs."),
          QStringLiteral("url:https://docs.google.com")},
-        {"the home folder", "home", "Opening your home folder.", QStringLiteral("folder:") + home},
-        {"a folder in it", "my downloads", "Opening Downloads.",
-         QStringLiteral("folder:") + home + QStringLiteral("/Downloads")},
-        {"the applications", "applications", "Opening applications.",
+        {"the home folder", "home", QStringLiteral("Opening your home folder."),
+         QStringLiteral("folder:") + home},
+        {"a folder of the user's", "my downloads",
+         QStringLiteral("Opening ") + QFileInfo(downloads).fileName() + QStringLiteral("."),
+         QStringLiteral("folder:") + downloads},
+        {"the applications", "applications", QStringLiteral("Opening applications."),
          QStringLiteral("folder:/usr/share/applications")},
-        {"a spoken address", "example dot com", "Opening example.com.",
+        {"a spoken address", "example dot com", QStringLiteral("Opening example.com."),
          QStringLiteral("url:https://example.com")},
-        {"an address with its scheme", "http://example dot org", "Opening http://example.org.",
-         QStringLiteral("url:http://example.org")},
-        {"a table key is matched exactly", "GitHub", nullptr, {}},
-        {"no dot", "my thing", nullptr, {}},
-        {"looks like a scheme but is none", "httpevil dot com", nullptr, {}},
-        {"not a web address", "javascript:alert dot x", nullptr, {}},
+        {"an address with its scheme", "http://example dot org",
+         QStringLiteral("Opening http://example.org."), QStringLiteral("url:http://example.org")},
+        {"a table key is matched exactly", "GitHub", {}, {}},
+        {"no dot", "my thing", {}, {}},
+        {"looks like a scheme but is none", "httpevil dot com", {}, {}},
+        {"not a web address", "javascript:alert dot x", {}, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -274,7 +285,7 @@ TEST(VoiceDispatch, OpeningAnAppAFolderASiteOrASpokenAddress)
         const QString spoken = QString::fromUtf8(row.spoken);
         const auto answer =
             rig.perform(VoiceIntent::withText(Kind::open, row.spoken), QStringLiteral("open ") + spoken);
-        if (!row.reply) {
+        if (row.reply.isNull()) {
             EXPECT_FALSE(answer);
             EXPECT_TRUE(rig.desktop.calls.isEmpty()) << rig.desktop.calls.join(u',').toStdString();
             ASSERT_EQ(rig.goals.size(), 1u);
@@ -283,7 +294,7 @@ TEST(VoiceDispatch, OpeningAnAppAFolderASiteOrASpokenAddress)
             continue;
         }
         ASSERT_TRUE(answer);
-        EXPECT_EQ(answer->text, QString::fromUtf8(row.reply));
+        EXPECT_EQ(answer->text, row.reply);
         EXPECT_EQ(rig.desktop.calls, QStringList{row.call});
         EXPECT_EQ(rig.voice->launchTick(), 1);
     }
@@ -550,6 +561,32 @@ TEST(VoiceDispatch, TheAgendaInSentences)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(VoiceActions::agendaLine(row.agenda, now), QString::fromUtf8(row.line));
     }
+}
+
+TEST(VoiceDispatch, TheSpokenAgendaReadsTheCalendarThePlannerAndTheReminders)
+{
+    DispatchRig rig;
+    // Without calendar access the agenda is a refusal.
+    expectReply({"no access", VoiceIntent::make(Kind::agenda),
+                 "I can't see your calendar yet. Click Connect Calendar on Today and allow it.", false},
+                rig.perform(VoiceIntent::make(Kind::agenda)));
+
+    rig.calendar.loadDemo(at(wednesday));
+    PlannerStore::Task task;
+    task.title = QStringLiteral("Send the invoice");
+    task.due = at(wednesday);
+    rig.planner.add(task);
+    rig.tasks.setAllowed(false);
+    expectReply({"with access", VoiceIntent::make(Kind::agenda),
+                 "Next: Design sync at 10:08 AM, in 8 minutes. And 1 task left today."},
+                rig.perform(VoiceIntent::make(Kind::agenda)));
+}
+
+TEST(VoiceDispatch, ThePermissionCardOpensTheSettingsForIt)
+{
+    DispatchRig rig;
+    rig.voice->openSettings(QStringLiteral("accessibility"));
+    EXPECT_EQ(rig.desktop.calls, QStringList{QStringLiteral("settings:accessibility")});
 }
 
 TEST(VoiceDispatch, TheWeatherIsSpokenWhenFreshElseWaitedFor)
