@@ -359,10 +359,15 @@ VoiceDesktop Features::voiceDesktop(const Environment& environment)
     if (AppLauncher* launcher = environment.launcher) {
         d.openApp = [this, launcher](const VoiceDesktop::App& app) {
             for (const AppIndex::Entry& entry : m_command.index().entries()) {
-                if (entry.path == app.id && entry.entry) {
-                    DesktopApps::start(*launcher, *entry.entry, entry.entry->exec);
+                if (entry.path != app.id || !entry.entry)
+                    continue;
+                // One that runs already comes to the front, as the palette's does.
+                if (const std::optional<RunningApp> running =
+                        m_apps.runningApp(QString::fromStdString(entry.entry->appID()))) {
+                    m_apps.activate(*running);
                     return true;
                 }
+                return DesktopApps::start(*launcher, *entry.entry, entry.entry->exec);
             }
             return false;
         };

@@ -583,6 +583,7 @@ std::optional<VoiceState::Answer> VoiceState::perform(const VoiceIntent& intent,
                                        QStringLiteral("q"), payload)
                            : webSearch(QStringLiteral("www.youtube.com"), QStringLiteral("/results"),
                                        QStringLiteral("search_query"), payload));
+        launched({});
         if (!m_targets.launcher || !openableScheme(url) || !m_targets.launcher->openUrl(url))
             return Answer{QStringLiteral("I couldn't open the browser."), false};
         return web ? QStringLiteral("Here's what the web says about %1.").arg(payload)
