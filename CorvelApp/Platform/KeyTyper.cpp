@@ -35,7 +35,8 @@ struct X11KeyTyper::Connection {
     // Keycodes without any keysym, which a run borrows.
     std::vector<xcb_keycode_t> spare;
     QHash<xcb_keysym_t, xcb_keycode_t> bound;
-    std::size_t nextSpare = 0;
+    QHash<xcb_keycode_t, quint64> lastUse;
+    quint64 uses = 0;
 
     explicit Connection(const QByteArray& display)
     {
@@ -94,17 +95,22 @@ struct X11KeyTyper::Connection {
             return *it;
         if (spare.empty())
             return 0;
-        // More different characters than free keycodes: the oldest binding goes.
-        const xcb_keycode_t code = spare[nextSpare % spare.size()];
-        ++nextSpare;
-        for (auto it = bound.begin(); it != bound.end(); ++it) {
-            if (*it == code) {
-                bound.erase(it);
-                break;
-            }
+        xcb_keycode_t code = 0;
+        if (std::size_t(bound.size()) < spare.size()) {
+            code = spare[std::size_t(bound.size())];
+        } else {
+            // More different characters than free keycodes: the key used
+            // longest ago is bound anew, never one whose press just went out.
+            auto oldest = bound.begin();
+            for (auto it = bound.begin(); it != bound.end(); ++it)
+                if (lastUse.value(*it) < lastUse.value(*oldest))
+                    oldest = it;
+            code = *oldest;
+            bound.erase(oldest);
         }
         setKey(code, keysym);
         bound.insert(keysym, code);
+        lastUse.insert(code, ++uses);
         return code;
     }
 
@@ -113,7 +119,7 @@ struct X11KeyTyper::Connection {
         for (const xcb_keycode_t code : bound)
             setKey(code, noSymbol);
         bound.clear();
-        nextSpare = 0;
+        lastUse.clear();
         xcb_flush(c);
     }
 };
@@ -167,6 +173,7 @@ bool X11KeyTyper::character(const QString& grapheme)
         const xcb_keycode_t code = m_x->bind(keysym(codePoint));
         if (!code)
             return false;
+        m_x->lastUse.insert(code, ++m_x->uses);
         xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         last = xcb_test_fake_input_checked(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     }
@@ -177,6 +184,17 @@ bool X11KeyTyper::character(const QString& grapheme)
         return false;
     }
     return true;
+}
+
+void X11KeyTyper::upcoming(const QString& grapheme)
+{
+    if (!available())
+        return;
+    // Text with more different characters than free keycodes rebinds them on
+    // the way: a pause ahead of the keys, as the first ones were bound.
+    for (const char32_t codePoint : grapheme.toUcs4())
+        m_x->bind(keysym(codePoint));
+    xcb_flush(m_x->c);
 }
 
 void X11KeyTyper::end()

@@ -20,6 +20,9 @@ public:
     // accented letter or an emoji is one, whatever its code points); false
     // when nothing could be sent.
     virtual bool character(const QString& grapheme) = 0;
+    // The character after the pause that follows: a typer that must change
+    // the keyboard for it does so now, so the change is in place before its keys.
+    virtual void upcoming(const QString& grapheme) { Q_UNUSED(grapheme); }
     virtual void end() = 0;
 };
 
@@ -57,6 +60,7 @@ public:
     bool available() const override;
     bool begin(const QString& text) override;
     bool character(const QString& grapheme) override;
+    void upcoming(const QString& grapheme) override;
     void end() override;
 
     // The keysym that types a code point: Latin-1 characters are their own

@@ -248,6 +248,8 @@ void VoiceState::typeNext(quint64 run, QStringList characters, qsizetype index)
         return;
     }
     setTyped(m_typed + characters.at(index));
+    if (index + 1 < characters.size())
+        typer->upcoming(characters.at(index + 1));
     const double pause = typingPause
                              ? typingPause()
                              : double(QRandomGenerator::global()->bounded(22'000'000, 48'000'001)) / 1e9;

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -113,6 +114,39 @@ TEST(VoiceTypingX11, EveryCharacterLandsInTheFieldAndTheKeyboardIsPutBack)
     }
     typer.end();
     EXPECT_EQ(field.text(), sample);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboardMapping() == before; }, patienceMs));
+}
+
+TEST(VoiceTypingX11, MoreDifferentCharactersThanFreeKeysStillType)
+{
+    if (!haveX())
+        GTEST_SKIP() << "no Xvfb: " << (server ? server->problem() : std::string());
+    TextField field;
+    ASSERT_TRUE(field.ready());
+    const std::vector<xcb_keysym_t> before = keyboardMapping();
+    xcb_connection_t* c = xcb_connect(server->display().c_str(), nullptr);
+    const int perCode =
+        int(before.size()) / (xcb_get_setup(c)->max_keycode - xcb_get_setup(c)->min_keycode + 1);
+    xcb_disconnect(c);
+    int spare = 0;
+    for (std::size_t code = 0; code + std::size_t(perCode) <= before.size(); code += std::size_t(perCode))
+        spare += std::all_of(before.begin() + qsizetype(code), before.begin() + qsizetype(code) + perCode,
+                             [](xcb_keysym_t sym) { return sym == 0; });
+    ASSERT_GT(spare, 1);
+    QString text;
+    for (int i = 0; i < spare + 20; ++i)
+        text += QChar(char16_t(0x4e00 + i));
+
+    X11KeyTyper typer;
+    ASSERT_TRUE(typer.begin(text));
+    const QStringList characters = KeyTyping::graphemes(text);
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        ASSERT_TRUE(typer.character(characters.at(i)));
+        if (i + 1 < characters.size())
+            typer.upcoming(characters.at(i + 1));
+        ASSERT_TRUE(field.shows(text.left(i + 1))) << "character " << i << " of " << characters.size();
+    }
+    typer.end();
     EXPECT_TRUE(QTest::qWaitFor([&] { return keyboardMapping() == before; }, patienceMs));
 }
 
