@@ -376,11 +376,10 @@ VoiceDesktop Features::voiceDesktop(const Environment& environment)
         d.run = [launcher](const QString& program, const QStringList& arguments) {
             return launcher->start(QStringList{program} + arguments);
         };
-        d.takeScreenshot = [this] {
-            if (!m_command.actions.takeScreenshot)
-                return false;
-            m_command.actions.takeScreenshot();
-            return true;
+        d.canTakeScreenshot = [this] { return screenshotTool(m_command.index()) != nullptr; };
+        d.takeScreenshot = [this, launcher] {
+            if (const corvel::DesktopEntry* tool = screenshotTool(m_command.index()))
+                DesktopApps::start(*launcher, *tool, tool->exec);
         };
         d.openCalendar = [this, launcher] {
             for (const char* id : {"org.gnome.Calendar", "org.kde.korganizer", "org.gnome.Evolution",

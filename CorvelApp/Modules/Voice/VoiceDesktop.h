@@ -53,7 +53,10 @@ struct VoiceDesktop {
     std::function<bool(const QString& program, const QStringList& arguments)> run;
     std::function<std::optional<Front>()> frontApp;
     KeyTyper* typer = nullptr;
-    std::function<bool()> takeScreenshot;
+    // Whether a screenshot tool is there, and taking one with it (saved where
+    // the tool keeps its pictures).
+    std::function<bool()> canTakeScreenshot;
+    std::function<void()> takeScreenshot;
     std::function<void(const QString& text)> copyText;
     // Shows a page of the open panel.
     std::function<void(CorvelPage page)> showPage;

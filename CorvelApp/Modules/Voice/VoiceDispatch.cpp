@@ -143,7 +143,7 @@ std::optional<VoiceState::Answer> VoiceState::performOnDesktop(const VoiceIntent
         });
         return QStringLiteral("Turning the screen off.");
     case Kind::screenshot:
-        if (!m_desktop.takeScreenshot)
+        if (!m_desktop.takeScreenshot || !m_desktop.canTakeScreenshot || !m_desktop.canTakeScreenshot())
             return Answer{QStringLiteral("I can't find a screenshot tool on this computer."), false};
         later(0.9, [shot = m_desktop.takeScreenshot] { shot(); });
         return QStringLiteral("Taking a screenshot.");

@@ -77,11 +77,8 @@ struct FakeDesktop {
         };
         d.frontApp = [this] { return front; };
         d.typer = typer;
-        if (hasScreenshotTool)
-            d.takeScreenshot = [this] {
-                calls << QStringLiteral("screenshot");
-                return true;
-            };
+        d.canTakeScreenshot = [this] { return hasScreenshotTool; };
+        d.takeScreenshot = [this] { calls << QStringLiteral("screenshot"); };
         d.copyText = [this](const QString& text) { copied << text; };
         d.showPage = [this](CorvelPage page) { pages << page; };
         d.openCalendar = [this] {
