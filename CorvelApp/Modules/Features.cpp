@@ -338,8 +338,18 @@ VoiceDesktop Features::voiceDesktop(const Environment& environment)
     const QString own = QGuiApplication::desktopFileName();
     if (!own.isEmpty())
         d.ownBundleID = own;
-    d.quitApp = [this](const VoiceDesktop::Running& app) {
-        m_appWatch->terminate(ShieldApp{app.pid, app.bundleID.value_or(QString()), app.name, app.regular, 0});
+    Workspace* workspace = environment.workspace ? environment.workspace : m_ownWorkspace.get();
+    d.quitApp = [this, workspace = QPointer<Workspace>(workspace)](const VoiceDesktop::Running& app) {
+        if (app.bundleID && !app.bundleID->isEmpty()) {
+            m_appWatch->terminate(ShieldApp{app.pid, *app.bundleID, app.name, app.regular, 0});
+            return;
+        }
+        // An app no installed entry names: its process's windows are asked to close.
+        if (!workspace || app.pid == 0)
+            return;
+        for (const Workspace::Window& window : workspace->windows())
+            if (window.pid == app.pid)
+                workspace->close(window.id);
     };
     if (PasteKeys* keys = environment.pasteKeys)
         d.frontApp = [keys = QPointer<PasteKeys>(keys)]() -> std::optional<VoiceDesktop::Front> {

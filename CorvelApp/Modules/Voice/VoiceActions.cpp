@@ -114,7 +114,9 @@ std::optional<qsizetype> VoiceActions::bestRunning(const QString& spokenName,
     int bestScore = 0;
     for (qsizetype i = 0; i < apps.size(); ++i) {
         const VoiceDesktop::Running& app = apps.at(i);
-        if (!app.regular || app.bundleID == ownBundleID || app.name.isEmpty())
+        // An app without an id is never taken for this one, which has its id
+        // when it has one (and is left out of the running list by process).
+        if (!app.regular || (ownBundleID && app.bundleID == ownBundleID) || app.name.isEmpty())
             continue;
         const std::optional<int> score = corvel::Fuzzy::score(query, app.name.toStdString());
         if (score && *score >= spokenAppBar && (!best || *score > bestScore)) {

@@ -1,4 +1,7 @@
 #include "Modules/Features.h"
+#include "Platform/KeyTyper.h"
+#include "Platform/ScreenLock.h"
+#include "Platform/Workspace.h"
 #include "Platform/DemoCaptureDevices.h"
 
 #include "TempDir.h"
@@ -101,4 +104,40 @@ TEST(Features, TheAssistantIsNotHeldBackWhereNobodyCanSignIn)
     EXPECT_FALSE(features.account().signedIn());
     ASSERT_TRUE(features.voice().signedIn);
     EXPECT_TRUE(features.voice().signedIn());
+}
+
+TEST(Features, TheAssistantQuitsRunningAppsAndTypesOnlyOnAnUnlockedScreen)
+{
+    corvel::test::TempDir dir;
+    DemoCaptureDevices devices;
+    ManualWorkspace workspace;
+    ManualKeyTyper typer;
+    ManualScreenLock lock;
+    Features::Environment environment{devices, dir.path()};
+    environment.keepsFiles = false;
+    environment.workspace = &workspace;
+    environment.keyTyper = &typer;
+    environment.screenLock = &lock;
+    Features features(environment);
+    workspace.setWindows({{1, 100, QStringLiteral("gedit"), QStringLiteral("Gedit"), QStringLiteral("notes.txt")},
+                          {2, 200, QStringLiteral("oddball"), QStringLiteral("Oddball"), QStringLiteral("Odd")}});
+    features.apps().start(workspace);
+    ASSERT_EQ(features.apps().count(), 2);
+
+    using corvel::VoiceIntent;
+    const auto quit = features.voice().perform(VoiceIntent::withText(VoiceIntent::Kind::quit, "oddball"), {});
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->text, QStringLiteral("Closed Oddball."));
+    EXPECT_EQ(workspace.closed(), QList<quint32>{2});
+
+    // logind's word on the lock reaches typing: nothing is typed into a locked screen.
+    lock.setState(ScreenLock::State::locked);
+    features.voice().type(QStringLiteral("secret"));
+    EXPECT_EQ(features.voice().phase(), VoiceState::Phase::error);
+    EXPECT_TRUE(typer.typed.isEmpty());
+    lock.setState(ScreenLock::State::unknown); // unknown reads as unlocked
+    features.voice().type(QStringLiteral("ok"));
+    EXPECT_EQ(features.voice().phase(), VoiceState::Phase::working);
+    EXPECT_EQ(typer.typed, QStringList{QStringLiteral("o")});
+    features.voice().stop();
 }
