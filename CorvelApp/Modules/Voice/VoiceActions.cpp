@@ -23,8 +23,13 @@ QString clock(std::chrono::system_clock::time_point moment)
 
 } // namespace
 
-QString VoiceActions::toggle(VoiceIntent::Setting setting, std::optional<bool> on, SystemState& system)
+VoiceActions::Switched VoiceActions::toggle(VoiceIntent::Setting setting, std::optional<bool> on,
+                                            SystemState& system)
 {
+    if (setting == VoiceIntent::Setting::bluetooth && !system.bluetoothAvailable())
+        return {QStringLiteral("This computer has no Bluetooth I can switch."), false};
+    if (setting == VoiceIntent::Setting::darkMode && !system.canSwitchDarkMode())
+        return {QStringLiteral("I can't switch the dark style of this desktop."), false};
     bool current = false;
     switch (setting) {
     case VoiceIntent::Setting::wifi:
@@ -59,14 +64,14 @@ QString VoiceActions::toggle(VoiceIntent::Setting setting, std::optional<bool> o
     }
     switch (setting) {
     case VoiceIntent::Setting::wifi:
-        return wanted ? QStringLiteral("Wi-Fi is on.") : QStringLiteral("Wi-Fi is off.");
+        return {wanted ? QStringLiteral("Wi-Fi is on.") : QStringLiteral("Wi-Fi is off.")};
     case VoiceIntent::Setting::bluetooth:
-        return wanted ? QStringLiteral("Bluetooth is on.") : QStringLiteral("Bluetooth is off.");
+        return {wanted ? QStringLiteral("Bluetooth is on.") : QStringLiteral("Bluetooth is off.")};
     case VoiceIntent::Setting::darkMode:
-        return wanted ? QStringLiteral("Dark mode is on.") : QStringLiteral("Light mode is on.");
+        return {wanted ? QStringLiteral("Dark mode is on.") : QStringLiteral("Light mode is on.")};
     case VoiceIntent::Setting::keepAwake:
-        return wanted ? QStringLiteral("I'll keep your computer awake.")
-                      : QStringLiteral("Your computer can sleep again.");
+        return {wanted ? QStringLiteral("I'll keep your computer awake.")
+                       : QStringLiteral("Your computer can sleep again.")};
     }
     return {};
 }

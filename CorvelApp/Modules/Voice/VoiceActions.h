@@ -19,8 +19,14 @@ class SystemState;
 namespace VoiceActions {
 
 // Switches Wi-Fi, Bluetooth, the dark style or keep-awake to `on` (the other
-// way when none), touching the system only when it is not so already.
-QString toggle(corvel::VoiceIntent::Setting setting, std::optional<bool> on, SystemState& system);
+// way when none), touching the system only when it is not so already. A
+// switch the computer does not have (no Bluetooth adapter, a desktop without
+// a dark style setting) is refused: `switched` is false.
+struct Switched {
+    QString reply;
+    bool switched = true;
+};
+Switched toggle(corvel::VoiceIntent::Setting setting, std::optional<bool> on, SystemState& system);
 
 // What the spoken agenda reads.
 struct Agenda {

@@ -88,7 +88,10 @@ std::optional<VoiceState::Answer> VoiceState::performOnDesktop(const VoiceIntent
     case Kind::setting:
         if (!system)
             break;
-        return VoiceActions::toggle(intent.setting, intent.on, *system);
+        {
+            const VoiceActions::Switched switched = VoiceActions::toggle(intent.setting, intent.on, *system);
+            return Answer{switched.reply, switched.switched};
+        }
     case Kind::type:
         type(payload);
         return std::nullopt;

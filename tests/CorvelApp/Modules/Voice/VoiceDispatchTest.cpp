@@ -202,6 +202,24 @@ TEST(VoiceDispatch, DisplayAndSwitchRepliesAndWhatTheyChange)
     }
 }
 
+TEST(VoiceDispatch, ASwitchTheComputerLacksIsARefusal)
+{
+    DispatchRig rig;
+    rig.scheme.setCanSwitch(false);
+    expectReply({"dark style", VoiceIntent::settingSwitch(VoiceIntent::Setting::darkMode, false),
+                 "I can't switch the dark style of this desktop.", false},
+                rig.perform(VoiceIntent::settingSwitch(VoiceIntent::Setting::darkMode, false)));
+    EXPECT_TRUE(rig.scheme.requests().isEmpty());
+    // The rig's Bluetooth radio has given no reading: no adapter.
+    expectReply({"bluetooth", VoiceIntent::settingSwitch(VoiceIntent::Setting::bluetooth, true),
+                 "This computer has no Bluetooth I can switch.", false},
+                rig.perform(VoiceIntent::settingSwitch(VoiceIntent::Setting::bluetooth, true)));
+    rig.bluetooth.setReading(BluetoothRadio::Reading{true, false});
+    expectReply({"bluetooth on", VoiceIntent::settingSwitch(VoiceIntent::Setting::bluetooth, true),
+                 "Bluetooth is on."},
+                rig.perform(VoiceIntent::settingSwitch(VoiceIntent::Setting::bluetooth, true)));
+}
+
 TEST(VoiceDispatch, WithoutABacklightBrightnessIsARefusal)
 {
     DispatchRig rig;
