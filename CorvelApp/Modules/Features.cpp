@@ -351,15 +351,27 @@ VoiceDesktop Features::voiceDesktop(const Environment& environment)
             if (window.pid == app.pid)
                 workspace->close(window.id);
     };
-    if (PasteKeys* keys = environment.pasteKeys)
-        d.frontApp = [keys = QPointer<PasteKeys>(keys)]() -> std::optional<VoiceDesktop::Front> {
-            if (!keys)
-                return std::nullopt;
-            const std::optional<QString> name = keys->frontApplication();
-            if (!name)
-                return std::nullopt;
-            return VoiceDesktop::Front{*name, {}};
-        };
+    // The running app in front with its installed entry's icon, else the
+    // front window's class as the paste keys read it.
+    d.frontApp = [this,
+                  keys = QPointer<PasteKeys>(environment.pasteKeys)]() -> std::optional<VoiceDesktop::Front> {
+        if (const std::optional<RunningApp> front = m_apps.frontmost()) {
+            QString icon;
+            for (const AppIndex::Entry& entry : m_command.index().entries())
+                if (entry.entry && front->bundleID &&
+                    QString::fromStdString(entry.entry->appID()) == *front->bundleID) {
+                    icon = m_command.index().icon(entry);
+                    break;
+                }
+            return VoiceDesktop::Front{front->name, icon};
+        }
+        if (!keys)
+            return std::nullopt;
+        const std::optional<QString> name = keys->frontApplication();
+        if (!name)
+            return std::nullopt;
+        return VoiceDesktop::Front{*name, {}};
+    };
     d.typer = environment.keyTyper;
     d.copyText = [](const QString& text) {
         if (qGuiApp)
@@ -382,7 +394,9 @@ VoiceDesktop Features::voiceDesktop(const Environment& environment)
             return false;
         };
         d.openUrl = [launcher](const QUrl& url) { return launcher->openUrl(url); };
-        d.openFolder = [launcher](const QString& path) { return launcher->openUrl(QUrl::fromLocalFile(path)); };
+        d.openFolder = [launcher](const QString& path) {
+            return launcher->openUrl(QUrl::fromLocalFile(path));
+        };
         d.run = [launcher](const QString& program, const QStringList& arguments) {
             return launcher->start(QStringList{program} + arguments);
         };

@@ -136,8 +136,12 @@ TEST(Features, TheAssistantQuitsRunningAppsAndTypesOnlyOnAnUnlockedScreen)
     EXPECT_EQ(features.voice().phase(), VoiceState::Phase::error);
     EXPECT_TRUE(typer.typed.isEmpty());
     lock.setState(ScreenLock::State::unknown); // unknown reads as unlocked
+    workspace.setActive(1);
+    ASSERT_TRUE(features.apps().frontmost());
     features.voice().type(QStringLiteral("ok"));
     EXPECT_EQ(features.voice().phase(), VoiceState::Phase::working);
+    EXPECT_EQ(features.voice().appName(), features.apps().frontmost()->name); // typed into the app in front
+    EXPECT_FALSE(features.voice().appName().isEmpty());
     EXPECT_EQ(typer.typed, QStringList{QStringLiteral("o")});
     features.voice().stop();
 }
