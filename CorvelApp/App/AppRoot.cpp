@@ -36,6 +36,8 @@
 #include "Platform/PowerProfile.h"
 #include "Platform/QtSoundPlayer.h"
 #include "Platform/SessionEvents.h"
+#include "Platform/KeyTyper.h"
+#include "Platform/ScreenLock.h"
 #include "Platform/SoundOutput.h"
 #include "Platform/X11GlobalInput.h"
 #include "Platform/X11HotKeys.h"
@@ -149,6 +151,11 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     states.powerGate = m_powerGate.get();
     states.pasteboard = m_pasteboard.get();
     states.pasteKeys = m_pasteKeys.get();
+    // Typing by voice through XTest, and logind's word on the screen lock.
+    m_keyTyper = std::make_unique<X11KeyTyper>();
+    states.keyTyper = m_keyTyper.get();
+    m_screenLock = std::make_unique<LogindScreenLock>();
+    states.screenLock = m_screenLock.get();
     m_launcher = std::make_unique<LinuxAppLauncher>();
     states.launcher = m_launcher.get();
     // The desktop's calendars and task lists; asking for access opens its calendar or to-do app.

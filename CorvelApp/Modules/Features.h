@@ -41,6 +41,8 @@
 #include <memory>
 
 class AppLauncher;
+class KeyTyper;
+class ScreenLock;
 class SpeechOutput;
 class SpeechRecognizer;
 class WorkspaceAppControl;
@@ -138,6 +140,10 @@ public:
         SpeechOutput* speechOutput = nullptr;
         bool quietReplies = false; // "--quiet": replies are shown, not spoken
         bool logAnswers = false;   // "--say": each answer printed as a line
+        // Typing by voice; none: the assistant cannot type.
+        KeyTyper* keyTyper = nullptr;
+        // Whether the screen is locked (with the session's lock events); none: only those.
+        ScreenLock* screenLock = nullptr;
     };
 
     explicit Features(const Environment& environment, QObject* parent = nullptr);
@@ -206,6 +212,7 @@ private:
     // held back by an account, as nothing else local is.
     bool assistantSignedIn() const { return m_account.signedIn() || !m_account.needsSignIn(); }
     void bindPlanVoice(const Environment& environment);
+    VoiceDesktop voiceDesktop(const Environment& environment);
     AccountState* accountObject() { return &m_account; }
     AgentsState* agentsObject() { return &m_agents; }
     AppsState* appsObject() { return &m_apps; }

@@ -214,6 +214,9 @@ void CorvelController::observeModules()
         later([this] { voiceChanged(); });
     });
     later([this] { voiceChanged(); });
+    // After the assistant's own close has been shown, so the page is what stays.
+    connect(&f.voice(), &VoiceState::pageRequested, this,
+            [this](CorvelPage page) { later([this, page] { expand(page); }); });
 
     for (auto signal : {&PrivacyState::cameraOnChanged, &PrivacyState::micOnChanged})
         connect(

@@ -682,3 +682,20 @@ TEST_F(Controller, TheBlockingDemonstrationBringsTheMessagesAppForward)
     advance(0.2);
     EXPECT_EQ(features.shield().apps().lastAllowed(), QStringLiteral("signal-desktop"));
 }
+
+TEST_F(Controller, APageAskedForByVoiceOpensThePanelOnIt)
+{
+    make();
+    features.voice().runGoal(QStringLiteral("a request"), QStringLiteral("x"), VoiceState::Source::typed);
+    settle();
+    ASSERT_EQ(kind(), Kind::voice);
+    features.voice().showPage(QStringLiteral("notes"));
+    settle();
+    EXPECT_EQ(kind(), Kind::hub);
+    EXPECT_EQ(model().page(), CorvelPage::notes);
+
+    // A word that names no page only closes the assistant.
+    features.voice().showPage(QStringLiteral("garden"));
+    settle();
+    EXPECT_EQ(model().page(), CorvelPage::notes);
+}
