@@ -686,7 +686,7 @@ TEST_F(Controller, TheBlockingDemonstrationBringsTheMessagesAppForward)
 TEST_F(Controller, APageAskedForByVoiceOpensThePanelOnIt)
 {
     make();
-    features.voice().runGoal(QStringLiteral("a request"), QStringLiteral("x"), VoiceState::Source::typed);
+    features.voice().runGoal(QStringLiteral("a request"));
     settle();
     ASSERT_EQ(kind(), Kind::voice);
     features.voice().showPage(QStringLiteral("notes"));
