@@ -40,8 +40,12 @@ bool SphinxWorker::ensureAudio()
         return false;
     }
     m_source = std::make_unique<QAudioSource>(device, format);
-    // A second of room, so audio waits rather than drops while the decoder is busy.
-    m_source->setBufferSize(SphinxDecoder::sampleRate * 2);
+    // The sound server hands audio over in pieces of this size (100 ms), so the
+    // wake phrase is seen a tenth of a second after it ends rather than a
+    // second. A busy decoder loses nothing meanwhile: the server queues a
+    // recording stream's audio (minutes of it) until it is read, and the next
+    // read takes all of it.
+    m_source->setBufferSize(SphinxDecoder::sampleRate / 10 * 2);
     m_input = m_source->start();
     if (!m_input || m_source->error() != QAudio::NoError) {
         closeAudio();
