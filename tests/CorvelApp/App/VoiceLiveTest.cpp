@@ -45,8 +45,8 @@ TEST(VoiceLive, ASpokenRequestWakesTheAppAndSetsATimer)
     // Speak once sound reaches the recogniser: the virtual microphone hands a
     // new recording nothing for up to two seconds, and what is played before
     // that never arrives (a real microphone starts at once).
-    ASSERT_TRUE(PrivatePulse::waitUntil([&] { return err.contains("quelby.voice: the microphone is live"); },
-                                        20000))
+    ASSERT_TRUE(
+        PrivatePulse::waitUntil([&] { return err.contains("quelby.voice: the microphone is live"); }, 20000))
         << err.toStdString();
     // The wake phrase with the short pause a comma gives: run into the next
     // word, this voice's keyphrase scores near the wake threshold on some
