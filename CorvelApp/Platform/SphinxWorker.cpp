@@ -1,5 +1,7 @@
 #include "Platform/SphinxWorker.h"
 
+#include "Platform/EspeakPronouncer.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QMediaDevices>
@@ -20,9 +22,14 @@ bool SphinxWorker::ensureDecoder()
         return true;
     std::string error;
     m_decoder = SphinxDecoder::create(m_model, &error);
-    if (!m_decoder)
+    if (!m_decoder) {
         Q_EMIT failed(QString::fromStdString(error));
-    return m_decoder != nullptr;
+        return false;
+    }
+    // An invented name gets its pronunciation from espeak-ng, here in the worker.
+    m_decoder->setPronouncer(
+        [](const std::string& word) { return EspeakPronouncer::phones(QString::fromStdString(word)); });
+    return true;
 }
 
 bool SphinxWorker::ensureAudio()

@@ -16,3 +16,5 @@ make_clip wake-timer "hey pemble set a timer for twenty five minutes"
 # above the wake threshold wherever the clip falls on the recogniser's 10 ms
 # frames, which the live tests need (their clip lands at any sample offset).
 make_clip wake-pause-timer "hey pemble, set a timer for twenty five minutes"
+# A name the recogniser's dictionary lacks.
+make_clip wake-quelby "hey quelby"
