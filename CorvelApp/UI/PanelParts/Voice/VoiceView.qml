@@ -52,9 +52,12 @@ Item {
             PressStyle {
                 id: mascotButton
                 objectName: "mascotButton"
+                // 30 high, or the header's height under a lower (virtual) notch,
+                // so the panel's top edge never cuts it.
+                readonly property real side: Math.min(30, voiceView.notch.height)
                 anchors.verticalCenter: parent.verticalCenter
-                width: 30
-                height: 30
+                width: side
+                height: side
                 pressScale: 0.9
                 Accessible.name: VoiceLook.mascotTip(voiceView.phase)
                 HelpTip.visible: hovered
@@ -64,11 +67,11 @@ Item {
                     MascotView {
                         objectName: "voiceMascot"
                         anchors.centerIn: parent
-                        width: 30
-                        height: 30
+                        width: mascotButton.side
+                        height: mascotButton.side
                         mode: VoiceLook.mascotMode(voiceView.phase, voiceView.speaking)
                         level: voiceView.level
-                        size: 30
+                        size: mascotButton.side
                         tappable: false
                         fps: 60
                         assistantName: voiceView.assistantName
