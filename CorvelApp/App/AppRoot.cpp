@@ -53,6 +53,9 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSurfaceFormat>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -276,6 +279,7 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
 
     startUsage();
     installWindows();
+    installGlow();
     // The morning prompt, the welcome back and the planned-day notice.
     m_controller->installPlanTriggers(m_usage.get(), m_dayClock.get());
 
@@ -408,6 +412,57 @@ void AppRoot::installWindows()
     };
     menu.raiseAll = [&windows] { windows.raiseAll(); };
     menu.quitApp = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+}
+
+void AppRoot::installGlow()
+{
+    // The ring needs a screen to cover: without an X server (or for a
+    // picture) the glow keeps its looks and draws nothing.
+    if (!CorvelPanel::canShowOnScreen() || m_options.render)
+        return;
+    auto window = std::make_unique<QQuickWindow>();
+    // Over everything, never focused, and every click goes to what lies below.
+    window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                     Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+    window->setColor(Qt::transparent);
+    QSurfaceFormat surface = window->format();
+    surface.setAlphaBufferSize(8);
+    window->setFormat(surface);
+    window->setTitle(QStringLiteral("Quelby glow"));
+    GlowController& glow = m_controller->glow();
+    QQmlComponent component(m_engine.get());
+    component.setData("import Quelby.PanelParts\nGlowView {}\n",
+                      QUrl(QStringLiteral("qrc:/quelby/Glow.qml")));
+    QObject* object =
+        component.isReady()
+            ? component.createWithInitialProperties({{QStringLiteral("glow"), QVariant::fromValue(&glow)}})
+            : nullptr;
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        delete object;
+        qCWarning(lcViews, "the glow could not be made: %s", qPrintable(component.errorString()));
+        return;
+    }
+    item->setParent(window.get());
+    item->setParentItem(window->contentItem());
+    connect(window.get(), &QWindow::widthChanged, item, [item](int width) { item->setWidth(width); });
+    connect(window.get(), &QWindow::heightChanged, item, [item](int height) { item->setHeight(height); });
+    QQuickWindow* shown = window.get();
+    glow.surface.place = [shown](QScreen* screen) {
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return false;
+        shown->setScreen(screen);
+        shown->setGeometry(screen->geometry());
+        shown->show();
+        shown->raise();
+        return true;
+    };
+    glow.surface.remove = [shown] { shown->hide(); };
+    // The window may go before the controller: the glow then draws nowhere.
+    connect(shown, &QObject::destroyed, &glow, [&glow] { glow.surface = {}; });
+    m_glowWindow = std::move(window);
 }
 
 void AppRoot::showAccount()

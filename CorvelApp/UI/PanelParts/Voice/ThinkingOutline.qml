@@ -10,7 +10,7 @@ Item {
     id: outline
     property real radius: 0
     property real t: VoiceLook.referenceSeconds(Date.now())
-    readonly property real angle: Motion.reduced ? 0 : 90 * t
+    readonly property real angle: Motion.reduced ? 0 : (90 * t) % 360
 
     Timer {
         interval: 33

@@ -1,5 +1,6 @@
 #include "UI/PanelParts/Voice/VoiceLook.h"
 
+#include "Panel/GlowController.h"
 #include "UI/Kit/Mascot/MascotCanvas.h"
 #include "UI/Kit/Tokens/Typo.h"
 #include "UI/PanelParts/Voice/VoicePhaseKind.h"
@@ -84,11 +85,17 @@ int VoiceLook::hintIndex(double t)
 QString VoiceLook::hint(int index)
 {
     static const std::array<const char*, hintCount> hints{
-        "“Open Notes”",       "“Set a timer for 10 minutes”",  "“Turn on dark mode”",
-        "“Play lofi on YouTube”", "“What's the weather today?”", "“Volume 40”",
-        "“Make a note saying call mom”", "“What's 18 percent of 2400?”",
+        "“Open Notes”",
+        "“Set a timer for 10 minutes”",
+        "“Turn on dark mode”",
+        "“Play lofi on YouTube”",
+        "“What's the weather today?”",
+        "“Volume 40”",
+        "“Make a note saying call mom”",
+        "“What's 18 percent of 2400?”",
     };
-    return QStringLiteral("Try ") + QString::fromUtf8(hints[std::size_t(((index % hintCount) + hintCount) % hintCount)]);
+    return QStringLiteral("Try ") +
+           QString::fromUtf8(hints[std::size_t(((index % hintCount) + hintCount) % hintCount)]);
 }
 
 QString VoiceLook::wakeSwitchText(const QString& name, bool on)
@@ -182,6 +189,29 @@ QVariantList VoiceLook::checkPoints(double w, double h, double progress)
     along -= first;
     out.push_back(points[1] + (points[2] - points[1]) * std::min(1.0, along / second));
     return out;
+}
+
+double VoiceLook::glowWeight(int look, int mode, int previous, double modeAt, double t)
+{
+    return GlowRules::weight(GlowMode::Value(look), GlowMode::Value(mode), GlowMode::Value(previous), modeAt,
+                             t);
+}
+
+double VoiceLook::glowBreath(double t, bool reduced)
+{
+    return GlowRules::breath(t, reduced);
+}
+
+QVariantList VoiceLook::glowColors(int look)
+{
+    switch (look) {
+    case GlowMode::Done:
+        return {QColor(52, 211, 153), QColor(110, 231, 183)};
+    case GlowMode::Error:
+        return {QColor(255, 85, 119), QColor(255, 138, 106)};
+    default:
+        return {QColor(183, 240, 98), QColor(52, 211, 153)};
+    }
 }
 
 QVariantList VoiceLook::intelligenceColors()

@@ -67,6 +67,12 @@ public:
     // the points of the open polyline (0.26, 0.54) → (0.44, 0.70) → (0.75, 0.34).
     Q_INVOKABLE static QVariantList checkPoints(double w, double h, double progress);
 
+    // The screen-edge glow: a look's strength, the ring's breathing, and the
+    // two colours of a look's diagonal gradient (GlowMode values).
+    Q_INVOKABLE static double glowWeight(int look, int mode, int previous, double modeAt, double t);
+    Q_INVOKABLE static double glowBreath(double t, bool reduced);
+    Q_INVOKABLE static QVariantList glowColors(int look);
+
     // The assistant's gradient: six colours, the first and last the same green.
     Q_INVOKABLE static QVariantList intelligenceColors();
 

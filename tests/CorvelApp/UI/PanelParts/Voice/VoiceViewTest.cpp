@@ -2,9 +2,11 @@
 // head-cut heard line, the listed steps, the tick's pop, the drawn check, the
 // gradient) and the view offscreen over the assistant's state in each phase,
 // at the height the panel gives it. CORVEL_RENDER_DIR=<folder> writes the PNGs.
+#include "ManualDelays.h"
 #include "QuickRender.h"
 
 #include "Modules/Voice/VoiceState.h"
+#include "Panel/GlowController.h"
 #include "Platform/AccessibilitySettings.h"
 #include "UI/Kit/Mascot/MascotCanvas.h"
 #include "UI/Kit/Tokens/Typo.h"
@@ -12,6 +14,7 @@
 #include "UI/PanelParts/Voice/VoiceLook.h"
 #include "UI/PanelParts/Voice/VoicePhaseKind.h"
 
+#include <QDateTime>
 #include <QQuickItem>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -39,10 +42,14 @@ TEST(VoiceLook, BarsMoveByPhaseAndSpeech)
         QPointF motion;
     };
     const Row rows[] = {
-        {Kind::Listening, false, 0, {0.25, 2}}, {Kind::Listening, false, 1, {1, 6}},
-        {Kind::Thinking, false, 0.5, {0.6, 3.5}}, {Kind::Working, false, 0.5, {0.8, 5}},
-        {Kind::Off, false, 0.5, {0, 1}},          {Kind::Done, false, 0.5, {0, 1}},
-        {Kind::Error, false, 0.5, {0, 1}},        {Kind::Done, true, 0, {1, 7}}, // speaking moves in any phase
+        {Kind::Listening, false, 0, {0.25, 2}},
+        {Kind::Listening, false, 1, {1, 6}},
+        {Kind::Thinking, false, 0.5, {0.6, 3.5}},
+        {Kind::Working, false, 0.5, {0.8, 5}},
+        {Kind::Off, false, 0.5, {0, 1}},
+        {Kind::Done, false, 0.5, {0, 1}},
+        {Kind::Error, false, 0.5, {0, 1}},
+        {Kind::Done, true, 0, {1, 7}}, // speaking moves in any phase
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(int(row.phase));
@@ -102,7 +109,8 @@ TEST(VoiceLook, TextsAroundTheAssistantsName)
 {
     EXPECT_EQ(VoiceLook::wakeSwitchText(QStringLiteral("Quelby"), true), QStringLiteral("Hey Quelby on"));
     EXPECT_EQ(VoiceLook::wakeSwitchText(QStringLiteral("Quelby"), false), QStringLiteral("Hey Quelby off"));
-    EXPECT_TRUE(VoiceLook::wakeSwitchTip(QStringLiteral("Quelby")).startsWith(QStringLiteral("Listen for “Hey Quelby”")));
+    EXPECT_TRUE(VoiceLook::wakeSwitchTip(QStringLiteral("Quelby"))
+                    .startsWith(QStringLiteral("Listen for “Hey Quelby”")));
     EXPECT_EQ(VoiceLook::controlNotice(QStringLiteral("Quelby")),
               QStringLiteral("Quelby is controlling your computer. Press Esc to stop."));
     EXPECT_EQ(VoiceLook::oneLine(QStringLiteral("call\nmom")), QStringLiteral("call mom"));
@@ -128,7 +136,8 @@ TEST(VoiceLook, AHeardTextLongerThanThreeLinesKeepsItsEnd)
 TEST(VoiceLook, TheLastThreeFinishedStepsAreListed)
 {
     const auto step = [](int n, bool done) {
-        return QVariantMap{{QStringLiteral("text"), QStringLiteral("step %1").arg(n)}, {QStringLiteral("done"), done}};
+        return QVariantMap{{QStringLiteral("text"), QStringLiteral("step %1").arg(n)},
+                           {QStringLiteral("done"), done}};
     };
     const QVariantList two = VoiceLook::listedSteps({step(1, true), step(2, true), step(3, false)});
     ASSERT_EQ(two.size(), 2);
@@ -231,7 +240,7 @@ TEST_F(VoiceViewTest, ListeningShowsWhatIsHeardAHintAndTheSwitch)
     EXPECT_EQ(text(*view, "wakeSwitchText"), QStringLiteral("Hey Quelby on"));
     int hints = 0;
     for (QQuickItem* hint : all(view->root(), QStringLiteral("hint")))
-        if (hint->parentItem()->isVisible()) {
+        if (hint->parentItem()->property("shown").toBool()) { // the one coming or shown, not one leaving
             ++hints;
             EXPECT_TRUE(hint->property("text").toString().startsWith(QStringLiteral("Try “")));
         }
@@ -258,7 +267,8 @@ TEST_F(VoiceViewTest, ThinkingQuotesTheRequestAboveStop)
     QQuickItem* stop = view->find(QStringLiteral("stopButton"));
     ASSERT_TRUE(stop);
     // Stop sits 16 above the panel's bottom edge.
-    EXPECT_DOUBLE_EQ(stop->mapToItem(view->root(), QPointF(0, stop->height())).y(), view->root()->height() - 16);
+    EXPECT_DOUBLE_EQ(stop->mapToItem(view->root(), QPointF(0, stop->height())).y(),
+                     view->root()->height() - 16);
 }
 
 TEST_F(VoiceViewTest, WorkingCountsAllStepsAndListsTheFinishedOnes)
@@ -295,7 +305,8 @@ TEST_F(VoiceViewTest, DoneAndErrorShowTheAnswerWithACheckOrASign)
         const char* absent;
         const char* word;
     };
-    const Row rows[] = {{"done", "drawnCheck", "errorSign", "Done"}, {"error", "errorSign", "drawnCheck", "Error"}};
+    const Row rows[] = {{"done", "drawnCheck", "errorSign", "Done"},
+                        {"error", "errorSign", "drawnCheck", "Error"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.demo);
         VoiceState voice;
@@ -340,6 +351,70 @@ TEST_F(VoiceViewTest, UnderReducedMotionTheBarsStandStillWhileSpeaking)
         after.push_back(bar->height());
     ASSERT_EQ(before.size(), 4);
     EXPECT_EQ(before, after);
+}
+
+TEST_F(VoiceViewTest, ALaunchPopsTheBadgeInButNotUnderReducedMotion)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced);
+        kit.settings->set(reduced, false, false);
+        QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nLaunchBadge {}"), {},
+                       QSize(80, 80));
+        ASSERT_EQ(view.error().toStdString(), "");
+        EXPECT_DOUBLE_EQ(view.root()->property("op").toDouble(), 0); // hidden until a launch
+        view.root()->setProperty("tick", 1);
+        view.settle(400);
+        if (reduced) {
+            EXPECT_DOUBLE_EQ(view.root()->property("op").toDouble(), 0);
+        } else {
+            EXPECT_GT(view.root()->property("op").toDouble(), 0.5);
+            EXPECT_TRUE(view.find(QStringLiteral("badgeGlobe"))->isVisible()); // no icon: the globe
+            view.save(QStringLiteral("launch-badge"));
+        }
+    }
+}
+
+TEST_F(VoiceViewTest, TheThinkingOutlineDrawsAroundItsShape)
+{
+    QuickView view(*kit.services,
+                   QStringLiteral("import Quelby.PanelParts\nItem { width: 200; height: 80\n"
+                                  "ThinkingOutline { objectName: \"outline\"; anchors.fill: parent; "
+                                  "anchors.margins: 12; radius: 28 } }"),
+                   {}, QSize(200, 80));
+    ASSERT_EQ(view.error().toStdString(), "");
+    view.settle(100);
+    const QImage image = view.grab();
+    // The line lies on the shape's edge, the middle stays clear.
+    EXPECT_NE(image.pixelColor(100, 12 - 4 + 4), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(100, 40), QColor(Qt::black));
+    view.save(QStringLiteral("thinking-outline"));
+}
+
+TEST_F(VoiceViewTest, TheGlowDrawsOneRingPerSettledLook)
+{
+    corvel::test::ManualDelays delays;
+    // Changed looks count from a second ago, so each has finished its cross-fade.
+    GlowController glow(delays,
+                        [] { return VoiceLook::referenceSeconds(QDateTime::currentMSecsSinceEpoch()) - 1; });
+    glow.surface.place = [](QScreen*) { return true; };
+    QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nGlowView {}"),
+                   QVariantMap{{QStringLiteral("glow"), QVariant::fromValue(&glow)}}, QSize(480, 270));
+    ASSERT_EQ(view.error().toStdString(), "");
+    EXPECT_TRUE(all(view.root(), QStringLiteral("glowRing")).isEmpty()); // nothing while hidden
+    const std::pair<GlowMode::Value, const char*> looks[] = {{GlowMode::Calm, "calm"},
+                                                             {GlowMode::Thinking, "thinking"},
+                                                             {GlowMode::Done, "done"},
+                                                             {GlowMode::Error, "error"}};
+    for (const auto& [look, name] : looks) {
+        SCOPED_TRACE(name);
+        glow.show(look, nullptr);
+        view.settle(700);
+        const QList<QQuickItem*> rings = all(view.root(), QStringLiteral("glowRing"));
+        ASSERT_EQ(rings.size(), 1);
+        EXPECT_EQ(rings.front()->property("look").toInt(), int(look));
+        EXPECT_DOUBLE_EQ(view.root()->opacity(), 1);
+        view.save(QStringLiteral("glow-") + QString::fromUtf8(name));
+    }
 }
 
 } // namespace
