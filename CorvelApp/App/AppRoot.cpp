@@ -448,7 +448,13 @@ void AppRoot::installGlow()
     connect(window.get(), &QWindow::widthChanged, item, [item](int width) { item->setWidth(width); });
     connect(window.get(), &QWindow::heightChanged, item, [item](int height) { item->setHeight(height); });
     QQuickWindow* shown = window.get();
-    glow.surface.place = [shown](QScreen* screen) {
+    glow.surface.place = [this, shown](QScreen* screen) {
+        // Without a compositing manager the ring's transparent middle would
+        // cover the whole screen in black: no glow then.
+        if (!CorvelPanel::compositing()) {
+            qCDebug(lcPanel, "no glow: the desktop does not composite windows");
+            return false;
+        }
         if (!screen)
             screen = QGuiApplication::primaryScreen();
         if (!screen)
@@ -457,6 +463,9 @@ void AppRoot::installGlow()
         shown->setGeometry(screen->geometry());
         shown->show();
         shown->raise();
+        // The panel stays above the ring around it.
+        if (CorvelPanel* panel = m_controller->panel())
+            panel->raise();
         return true;
     };
     glow.surface.remove = [shown] { shown->hide(); };
