@@ -20,5 +20,5 @@ Item {
     Behavior on progress { MotionAnimation { curve: fade.curve } }
     layer.enabled: radius > 0.05
     layer.smooth: true
-    layer.textureSize: Qt.size(Math.max(1, Math.ceil(width / (1 + radius))), Math.max(1, Math.ceil(height / (1 + radius))))
+    layer.textureSize: VoiceLook.reducedSize(width, height, 1 + radius)
 }

@@ -12,6 +12,19 @@ Item {
     id: ring
     property int look: GlowMode.Calm
     property real angle: 0 // degrees, for the turning colours
+    property real weight: 1
+    property real strength: weight
+    // A look that does not show is not drawn.
+    readonly property bool drawn: weight > 0.01
+
+    objectName: "glowRing"
+    anchors.fill: parent
+    visible: drawn
+    opacity: strength
+    onDrawnChanged: if (drawn) {
+        band.requestPaint()
+        line.requestPaint()
+    }
 
     function paint(canvas, lineWidth) {
         const ctx = canvas.getContext("2d")
@@ -37,7 +50,7 @@ Item {
         ctx.lineCap = "butt"
         ctx.strokeRect(lineWidth / 2, lineWidth / 2, w - lineWidth, h - lineWidth)
     }
-    onAngleChanged: if (look === GlowMode.Thinking) {
+    onAngleChanged: if (drawn && look === GlowMode.Thinking) {
         band.requestPaint()
         line.requestPaint()
     }

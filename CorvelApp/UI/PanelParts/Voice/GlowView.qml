@@ -15,6 +15,10 @@ Item {
     readonly property bool active: glow !== null && glow.active
     readonly property bool showing: glow !== null && glow.showing
 
+    function weightOf(look) {
+        return glow ? VoiceLook.glowWeight(look, glow.mode, glow.prevMode, glow.modeAt, t) : 0
+    }
+
     opacity: showing ? 1 : 0
     Behavior on opacity {
         NumberAnimation {
@@ -35,22 +39,23 @@ Item {
         anchors.fill: parent
         visible: view.active
         opacity: Math.min(1, VoiceLook.glowBreath(view.t, Motion.reduced))
-        Repeater {
-            model: [GlowMode.Calm, GlowMode.Thinking, GlowMode.Done, GlowMode.Error]
-            delegate: Loader {
-                required property int modelData
-                readonly property real weight: view.glow ? VoiceLook.glowWeight(modelData, view.glow.mode, view.glow.prevMode,
-                                                                                view.glow.modeAt, view.t) : 0
-                anchors.fill: parent
-                // A look that does not show is not built, nor any while the ring is off.
-                active: view.active && weight > 0.01
-                opacity: (modelData === GlowMode.Calm ? 0.7 : 1) * weight
-                sourceComponent: GlowRing {
-                    objectName: "glowRing"
-                    look: modelData
-                    angle: Motion.reduced ? 0 : (60 * view.t) % 360
-                }
-            }
+        GlowRing {
+            look: GlowMode.Calm
+            weight: view.weightOf(GlowMode.Calm)
+            strength: 0.7 * weight
+        }
+        GlowRing {
+            look: GlowMode.Thinking
+            weight: view.weightOf(GlowMode.Thinking)
+            angle: Motion.reduced ? 0 : (60 * view.t) % 360
+        }
+        GlowRing {
+            look: GlowMode.Done
+            weight: view.weightOf(GlowMode.Done)
+        }
+        GlowRing {
+            look: GlowMode.Error
+            weight: view.weightOf(GlowMode.Error)
         }
     }
 }

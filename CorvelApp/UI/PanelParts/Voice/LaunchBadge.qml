@@ -9,7 +9,7 @@ import QtQuick
 // shows.
 Item {
     id: badge
-    property url icon: ""
+    property string icon: ""
     property int tick: 0
     property real k: 0.3
     property real op: 0
@@ -38,12 +38,12 @@ Item {
             color: Qt.rgba(0, 0, 0, 0.35)
             layer.enabled: true
             layer.smooth: true
-            layer.textureSize: Qt.size(6, 6)
+            layer.textureSize: VoiceLook.reducedSize(44, 44, 8)
         }
         Image {
             objectName: "badgeIcon"
             anchors.fill: parent
-            visible: badge.icon.toString() !== ""
+            visible: badge.icon !== ""
             source: badge.icon
             fillMode: Image.PreserveAspectCrop
             smooth: true
@@ -52,7 +52,7 @@ Item {
         Rectangle {
             objectName: "badgeGlobe"
             anchors.fill: parent
-            visible: badge.icon.toString() === ""
+            visible: badge.icon === ""
             radius: 22
             color: "black"
             SystemGlyph {

@@ -46,7 +46,7 @@ Item {
         opacity: 0.55
         layer.enabled: true
         layer.smooth: true
-        layer.textureSize: Qt.size(Math.max(1, width / 3), Math.max(1, height / 3))
+        layer.textureSize: VoiceLook.reducedSize(width, height, 3)
         onPaint: outline.stroke(this, 4)
     }
     Canvas {

@@ -7,7 +7,7 @@ import QtQuick
 Item {
     id: tick
     property bool pop: false
-    property real k: pop ? 0 : 1
+    property real k: 1
 
     width: 12
     height: 12
@@ -43,10 +43,12 @@ Item {
             settle.start()
         }
     }
-    Component.onCompleted: {
-        if (pop) {
-            grow.start()
-            wait.start()
-        }
+    function start() {
+        k = 0
+        grow.start()
+        wait.start()
     }
+    // A row whose step becomes done just now pops its tick then.
+    onPopChanged: if (pop) start()
+    Component.onCompleted: if (pop) start()
 }

@@ -151,12 +151,16 @@ QString VoiceLook::oneLine(const QString& text)
     return out;
 }
 
-QVariantList VoiceLook::listedSteps(const QVariantList& steps)
+QVariantList VoiceLook::listedSteps(const QVariantList& steps, const QColor& color)
 {
     QVariantList done;
-    for (const QVariant& step : steps)
-        if (step.toMap().value(QStringLiteral("done")).toBool())
-            done.push_back(step);
+    for (const QVariant& step : steps) {
+        QVariantMap entry = step.toMap();
+        if (!entry.value(QStringLiteral("done")).toBool())
+            continue;
+        entry.insert(QStringLiteral("color"), color);
+        done.push_back(entry);
+    }
     if (done.size() > 3)
         done.erase(done.begin(), done.end() - 3);
     return done;
@@ -212,6 +216,12 @@ QVariantList VoiceLook::glowColors(int look)
     default:
         return {QColor(183, 240, 98), QColor(52, 211, 153)};
     }
+}
+
+QSize VoiceLook::reducedSize(double width, double height, double divisor)
+{
+    const double by = divisor > 0 ? divisor : 1;
+    return {std::max(1, int(std::ceil(width / by))), std::max(1, int(std::ceil(height / by)))};
 }
 
 QVariantList VoiceLook::intelligenceColors()

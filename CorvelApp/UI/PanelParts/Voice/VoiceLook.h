@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QObject>
 #include <QPointF>
+#include <QSize>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -57,8 +58,9 @@ public:
     // Typed text on one line: line feeds become spaces.
     Q_INVOKABLE static QString oneLine(const QString& text);
 
-    // The steps the working content lists: the last three of those done, in order.
-    Q_INVOKABLE static QVariantList listedSteps(const QVariantList& steps);
+    // The steps the working content lists: the last three of those done, in
+    // order, each given the state's `color` for its row.
+    Q_INVOKABLE static QVariantList listedSteps(const QVariantList& steps, const QColor& color = Qt::white);
     // Whether a step done at `doneAtMs` pops its tick in a row built at `nowMs`
     // (less than 0.6 s later, motion not reduced). A step without the time does not.
     Q_INVOKABLE static bool tickPops(const QVariant& doneAtMs, double nowMs, bool reduced);
@@ -72,6 +74,9 @@ public:
     Q_INVOKABLE static double glowWeight(int look, int mode, int previous, double modeAt, double t);
     Q_INVOKABLE static double glowBreath(double t, bool reduced);
     Q_INVOKABLE static QVariantList glowColors(int look);
+
+    // A layer's texture for a soft look: the size divided by `divisor`, at least 1 × 1.
+    Q_INVOKABLE static QSize reducedSize(double width, double height, double divisor);
 
     // The assistant's gradient: six colours, the first and last the same green.
     Q_INVOKABLE static QVariantList intelligenceColors();

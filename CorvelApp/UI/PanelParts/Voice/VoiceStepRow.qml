@@ -13,30 +13,25 @@ Row {
     spacing: 8
     height: 18
 
-    Loader {
+    Item {
         anchors.verticalCenter: parent.verticalCenter
         width: 12
         height: 12
-        sourceComponent: stepRow.done ? tickComponent : dotComponent
-    }
-    Component {
-        id: tickComponent
         TickPop {
             objectName: "stepTick"
-            pop: VoiceLook.tickPops(stepRow.step.doneAt, Date.now(), Motion.reduced)
+            anchors.centerIn: parent
+            visible: stepRow.done
+            // Only a tick built for a step done just now pops.
+            pop: stepRow.done && VoiceLook.tickPops(stepRow.step.doneAt, Date.now(), Motion.reduced)
         }
-    }
-    Component {
-        id: dotComponent
-        Item {
-            Rectangle {
-                objectName: "stepDot"
-                anchors.centerIn: parent
-                width: 8
-                height: 8
-                radius: 4
-                color: stepRow.color
-            }
+        Rectangle {
+            objectName: "stepDot"
+            anchors.centerIn: parent
+            visible: !stepRow.done
+            width: 8
+            height: 8
+            radius: 4
+            color: stepRow.color
         }
     }
     Text {

@@ -17,7 +17,7 @@ Item {
     property string assistantName: "Pemble"
     // The app the assistant just opened (its icon; none shows nothing) and
     // how many it has opened, for the launch icon's entrance.
-    property url launchIcon: ""
+    property string launchIcon: ""
     property int launchTick: 0
 
     readonly property int phase: voice ? voice.phase : VoicePhaseKind.Off
@@ -27,12 +27,14 @@ Item {
     readonly property color tint: voice ? voice.color : green
     readonly property point barMotion: VoiceLook.barMotion(phase, speaking, level)
     readonly property var steps: voice ? voice.steps : []
-    readonly property var listedSteps: phase === VoicePhaseKind.Thinking ? [] : VoiceLook.listedSteps(steps)
+    readonly property var listedSteps: phase === VoicePhaseKind.Thinking ? [] : VoiceLook.listedSteps(steps, tint)
     readonly property color green: Qt.rgba(52 / 255, 211 / 255, 153 / 255, 1)
     readonly property color red: Qt.rgba(1, 85 / 255, 119 / 255, 1)
     readonly property motionCurve sizeCurve: VoiceLook.size(Motion.reduced, Motion.factor)
 
     implicitWidth: Math.max(notch.width + 192, 408)
+    // A switch from error to done draws the check again.
+    onPhaseChanged: if (phase === VoicePhaseKind.Done) check.play()
 
     // ---- Header ----
     Item {
@@ -103,7 +105,7 @@ Item {
                 objectName: "launchIcon"
                 readonly property bool wanted: (voiceView.phase === VoicePhaseKind.Working
                                                 || voiceView.phase === VoicePhaseKind.Done)
-                                               && voiceView.launchIcon.toString() !== ""
+                                               && voiceView.launchIcon !== ""
                 anchors.verticalCenter: parent.verticalCenter
                 width: 17
                 height: 17
@@ -176,34 +178,54 @@ Item {
 
                 Item {
                     id: hints
+                    // The hint of the clock's 3.5-second step; the one before leaves as it comes.
                     property int index: VoiceLook.hintIndex(VoiceLook.referenceSeconds(Date.now()))
+                    property int first: index
+                    property int second: index
+                    property bool flipped: false
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - wakeSwitch.width - 8
                     height: 16
+                    onIndexChanged: {
+                        if (flipped)
+                            first = index
+                        else
+                            second = index
+                        flipped = !flipped
+                    }
                     Timer {
                         interval: 250
                         repeat: true
                         running: hints.visible && voiceView.tag === "listen"
                         onTriggered: hints.index = VoiceLook.hintIndex(VoiceLook.referenceSeconds(Date.now()))
                     }
-                    // The old hint leaves as the new one comes.
-                    Repeater {
-                        model: VoiceLook.hintCount
-                        delegate: BlurFade {
-                            required property int index
-                            shown: index === hints.index
-                            curve: VoiceLook.ease(0.35)
-                            anchors.verticalCenter: parent.verticalCenter
-                            Text {
-                                objectName: "hint"
-                                width: hints.width
-                                text: VoiceLook.hint(index)
-                                font: Typo.make(12, 500)
-                                color: Qt.rgba(1, 1, 1, 0.55)
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                            }
+                    BlurFade {
+                        shown: !hints.flipped
+                        curve: VoiceLook.ease(0.35)
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text {
+                            objectName: "hint"
+                            width: hints.width
+                            text: VoiceLook.hint(hints.first)
+                            font: Typo.make(12, 500)
+                            color: Qt.rgba(1, 1, 1, 0.55)
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                    }
+                    BlurFade {
+                        shown: hints.flipped
+                        curve: VoiceLook.ease(0.35)
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text {
+                            objectName: "hint"
+                            width: hints.width
+                            text: VoiceLook.hint(hints.second)
+                            font: Typo.make(12, 500)
+                            color: Qt.rgba(1, 1, 1, 0.55)
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
                         }
                     }
                 }
@@ -356,9 +378,9 @@ Item {
                     delegate: VoiceStepRow {
                         required property var modelData
                         objectName: "finishedStep"
-                        width: parent.width
+                        width: parent ? parent.width : 0
                         step: modelData
-                        color: voiceView.tint
+                        color: modelData.color
                     }
                 }
                 add: Transition {
@@ -402,7 +424,8 @@ Item {
         x: 18
         y: header.height + 6
         width: voiceView.width - 36
-        onShownChanged: if (shown && answerSign.item && answerSign.item.play) answerSign.item.play()
+        // The check draws itself again each time the answer comes.
+        onShownChanged: if (shown) check.play()
 
         Column {
             width: parent.width
@@ -420,13 +443,23 @@ Item {
             }
             Row {
                 spacing: 10
-                Loader {
-                    id: answerSign
+                Item {
                     objectName: "answerSign"
                     width: 18
                     height: 18
-                    // A switch from error to done draws the check again.
-                    sourceComponent: voiceView.phase === VoicePhaseKind.Error ? errorSign : drawnCheck
+                    SystemGlyph {
+                        objectName: "errorSign"
+                        anchors.centerIn: parent
+                        visible: voiceView.phase === VoicePhaseKind.Error
+                        name: "exclamationmark.circle.fill"
+                        size: 16
+                        color: voiceView.red
+                    }
+                    DrawnCheck {
+                        id: check
+                        objectName: "drawnCheck"
+                        visible: voiceView.phase !== VoicePhaseKind.Error
+                    }
                 }
                 Text {
                     objectName: "replyText"
@@ -441,22 +474,6 @@ Item {
                     lineHeight: 18
                 }
             }
-        }
-        Component {
-            id: errorSign
-            Item {
-                objectName: "errorSign"
-                SystemGlyph {
-                    anchors.centerIn: parent
-                    name: "exclamationmark.circle.fill"
-                    size: 16
-                    color: voiceView.red
-                }
-            }
-        }
-        Component {
-            id: drawnCheck
-            DrawnCheck { objectName: "drawnCheck" }
         }
     }
 }

@@ -315,8 +315,8 @@ TEST_F(VoiceViewTest, DoneAndErrorShowTheAnswerWithACheckOrASign)
         EXPECT_TRUE(shown(*view, "doneContent"));
         EXPECT_FALSE(shown(*view, "workingContent"));
         EXPECT_EQ(text(*view, "voiceWord"), QString::fromUtf8(row.word));
-        EXPECT_TRUE(view->find(QString::fromUtf8(row.sign)));
-        EXPECT_FALSE(view->find(QString::fromUtf8(row.absent)));
+        EXPECT_TRUE(view->find(QString::fromUtf8(row.sign))->isVisible());
+        EXPECT_FALSE(view->find(QString::fromUtf8(row.absent))->isVisible());
         EXPECT_EQ(text(*view, "heardQuote"), QStringLiteral("“Open Notes and write a note saying buy milk”"));
         EXPECT_EQ(text(*view, "replyText"), voice.reply());
         // Without speech the bars stand still.
@@ -400,7 +400,14 @@ TEST_F(VoiceViewTest, TheGlowDrawsOneRingPerSettledLook)
     QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nGlowView {}"),
                    QVariantMap{{QStringLiteral("glow"), QVariant::fromValue(&glow)}}, QSize(480, 270));
     ASSERT_EQ(view.error().toStdString(), "");
-    EXPECT_TRUE(all(view.root(), QStringLiteral("glowRing")).isEmpty()); // nothing while hidden
+    const auto drawn = [&view] {
+        QList<QQuickItem*> rings;
+        for (QQuickItem* ring : all(view.root(), QStringLiteral("glowRing")))
+            if (ring->isVisible())
+                rings.push_back(ring);
+        return rings;
+    };
+    EXPECT_TRUE(drawn().isEmpty()); // nothing while hidden
     const std::pair<GlowMode::Value, const char*> looks[] = {{GlowMode::Calm, "calm"},
                                                              {GlowMode::Thinking, "thinking"},
                                                              {GlowMode::Done, "done"},
@@ -409,7 +416,7 @@ TEST_F(VoiceViewTest, TheGlowDrawsOneRingPerSettledLook)
         SCOPED_TRACE(name);
         glow.show(look, nullptr);
         view.settle(700);
-        const QList<QQuickItem*> rings = all(view.root(), QStringLiteral("glowRing"));
+        const QList<QQuickItem*> rings = drawn();
         ASSERT_EQ(rings.size(), 1);
         EXPECT_EQ(rings.front()->property("look").toInt(), int(look));
         EXPECT_DOUBLE_EQ(view.root()->opacity(), 1);
