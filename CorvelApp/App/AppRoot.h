@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class QQuickWindow;
 class BluetoothBattery;
 class AppLauncher;
 class SpeechOutput;
@@ -104,6 +105,7 @@ private:
     void startUsage();
     void followCalendarFiles();
     void installWindows();
+    void installGlow();
 
     LaunchOptions m_options;
     // Declared in the order they are made; destroyed the other way round, so
@@ -143,6 +145,7 @@ private:
     std::unique_ptr<UsageSync> m_usageSync;
     std::unique_ptr<PermissionProbe> m_permissions;
     std::unique_ptr<WindowCenter> m_windows;
+    std::unique_ptr<QQuickWindow> m_glowWindow;
     QPointer<QQuickItem> m_root;
     QPointer<CorvelBlackLayer> m_blackLayer;
     bool m_compositing = false;
