@@ -2,8 +2,7 @@
 
 NoteBuffer::NoteBuffer(QObject* parent)
     : QObject(parent), m_ownDelays(std::make_unique<TimerDelays>()), m_delays(m_ownDelays.get())
-{
-}
+{}
 
 NoteBuffer::~NoteBuffer()
 {
@@ -39,7 +38,8 @@ void NoteBuffer::bind(const QUuid& id, const QString& text, NotesState* notes)
     m_bound = true;
     if (notes) {
         // Direct: the notes read their text right after asking.
-        m_editsWanted = connect(notes, &NotesState::editsWanted, this, &NoteBuffer::flush, Qt::DirectConnection);
+        m_editsWanted =
+            connect(notes, &NotesState::editsWanted, this, &NoteBuffer::flush, Qt::DirectConnection);
     }
     Q_EMIT boundChanged();
 }

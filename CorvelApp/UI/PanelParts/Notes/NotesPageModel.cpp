@@ -12,8 +12,7 @@
 
 NotesPageModel::NotesPageModel(QObject* parent)
     : QAbstractListModel(parent), m_clock([] { return std::chrono::system_clock::now(); })
-{
-}
+{}
 
 void NotesPageModel::setClock(Clock clock, std::string locale)
 {
@@ -169,13 +168,15 @@ QString NotesPageModel::relative(corvel::SysTime then, corvel::SysTime now, cons
             double seconds;
             UDateRelativeUnit unit;
         };
-        static constexpr Step steps[] = {{60, UDAT_RELATIVE_MINUTES},     {3600, UDAT_RELATIVE_HOURS},
-                                         {86400, UDAT_RELATIVE_DAYS},     {7 * 86400, UDAT_RELATIVE_WEEKS},
-                                         {30 * 86400, UDAT_RELATIVE_MONTHS}, {365 * 86400, UDAT_RELATIVE_YEARS}};
+        static constexpr Step steps[] = {
+            {60, UDAT_RELATIVE_MINUTES},        {3600, UDAT_RELATIVE_HOURS},
+            {86400, UDAT_RELATIVE_DAYS},        {7 * 86400, UDAT_RELATIVE_WEEKS},
+            {30 * 86400, UDAT_RELATIVE_MONTHS}, {365 * 86400, UDAT_RELATIVE_YEARS}};
         std::size_t i = 0;
         while (i + 1 < std::size(steps) && seconds >= steps[i + 1].seconds)
             ++i;
-        formatter.format(std::floor(seconds / steps[i].seconds), UDAT_DIRECTION_LAST, steps[i].unit, out, status);
+        formatter.format(std::floor(seconds / steps[i].seconds), UDAT_DIRECTION_LAST, steps[i].unit, out,
+                         status);
     }
     if (U_FAILURE(status))
         return {};

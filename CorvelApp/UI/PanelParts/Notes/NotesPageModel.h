@@ -20,7 +20,8 @@ class NotesPageModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(NotesState* notes READ notes WRITE setNotes NOTIFY notesChanged FINAL)
-    Q_PROPERTY(QString assistantName READ assistantName WRITE setAssistantName NOTIFY assistantNameChanged FINAL)
+    Q_PROPERTY(
+        QString assistantName READ assistantName WRITE setAssistantName NOTIFY assistantNameChanged FINAL)
     // The open note's id; empty while the list shows.
     Q_PROPERTY(QString selectedId READ selectedId WRITE setSelectedId NOTIFY selectionChanged FINAL)
     Q_PROPERTY(bool editing READ editing NOTIFY selectionChanged FINAL)
@@ -42,7 +43,10 @@ public:
     void setNotes(NotesState* notes);
     QString assistantName() const { return m_assistantName; }
     void setAssistantName(const QString& name);
-    QString selectedId() const { return m_selected.isNull() ? QString() : m_selected.toString(QUuid::WithoutBraces); }
+    QString selectedId() const
+    {
+        return m_selected.isNull() ? QString() : m_selected.toString(QUuid::WithoutBraces);
+    }
     void setSelectedId(const QString& id);
     // A note is selected and still exists.
     bool editing() const { return current().has_value(); }

@@ -1,26 +1,26 @@
 import Quelby.Kit
-import Quelby.PanelParts
 import QtQuick
 import QtQuick.Shapes
 
 // A small ring showing a share done: a faint full circle, and over it an arc
-// from the top, clockwise, with round ends (a dot at 0, full above 1).
+// from the top, clockwise, with round ends. `progress` is the arc's share as
+// the page's rule gives it (TodayRules::ringTrim: a dot at 0, full above 1).
 Item {
     id: ring
     property real progress: 0
     property color color: Colors.lime
-    readonly property real trim: TodayPageModel.ringTrim(progress)
     readonly property real lineWidth: 2.5
 
     implicitWidth: 18
     implicitHeight: 18
 
-    property real shown: trim
+    property real shown: progress
     Behavior on shown { MotionAnimation { curve: Motion.snappy } }
 
     Shape {
         anchors.fill: parent
-        preferredRendererType: Shape.CurveRenderer
+        layer.enabled: true
+        layer.samples: 4
         ShapePath {
             strokeColor: Qt.rgba(1, 1, 1, 0.12)
             strokeWidth: ring.lineWidth

@@ -78,7 +78,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 18
                         height: 18
-                        progress: parts.planProgress
+                        progress: parts.planRingTrim
                         color: Colors.lime
                     }
                     Text {
@@ -324,12 +324,6 @@ Item {
             Repeater {
                 model: parts
                 TodayTaskRow {
-                    required property string key
-                    required property string title
-                    required property string dueText
-                    required property bool overdue
-                    required property color tint
-                    required property bool checked
                     objectName: "taskRow_" + key
                     width: tasksCard.width
                     onCheckRequested: parts.check(key)

@@ -9,15 +9,12 @@
 #include <QDesktopServices>
 
 TodayPageModel::TodayPageModel(QObject* parent)
-    : QAbstractListModel(parent),
-      m_clock([] { return std::chrono::system_clock::now(); }),
+    : QAbstractListModel(parent), m_clock([] { return std::chrono::system_clock::now(); }),
       m_calendarSource([] { return corvel::Calendar::current(); }),
-      m_ownDelays(std::make_unique<TimerDelays>()),
-      m_delays(m_ownDelays.get()),
+      m_ownDelays(std::make_unique<TimerDelays>()), m_delays(m_ownDelays.get()),
       m_openLink([](const QUrl& link) { return QDesktopServices::openUrl(link); }),
       m_openCalendar([] { DesktopCalendar::open(); })
-{
-}
+{}
 
 TodayPageModel::~TodayPageModel()
 {
@@ -62,8 +59,9 @@ void TodayPageModel::setPlan(DailyPlanState* plan)
 {
     if (m_plan == plan)
         return;
-    watch(this, m_connections, m_plan.data(), plan, [this] { reload(); }, &DailyPlanState::changed,
-          &DailyPlanState::bookChanged, &DailyPlanState::modeChanged);
+    watch(
+        this, m_connections, m_plan.data(), plan, [this] { reload(); }, &DailyPlanState::changed,
+        &DailyPlanState::bookChanged, &DailyPlanState::modeChanged);
     m_plan = plan;
     Q_EMIT inputsChanged();
     reload();
@@ -96,7 +94,8 @@ void TodayPageModel::setCalendar(CalendarNext* calendar)
 {
     if (m_calendar == calendar)
         return;
-    watch(this, m_connections, m_calendar.data(), calendar, [this] { reload(); }, &CalendarNext::eventsChanged);
+    watch(
+        this, m_connections, m_calendar.data(), calendar, [this] { reload(); }, &CalendarNext::eventsChanged);
     m_calendar = calendar;
     Q_EMIT inputsChanged();
     reload();
@@ -106,8 +105,9 @@ void TodayPageModel::setFocus(FocusSession* focus)
 {
     if (m_focus == focus)
         return;
-    watch(this, m_connections, m_focus.data(), focus, [this] { Q_EMIT changed(); }, &FocusSession::phaseChanged,
-          &FocusSession::bookChanged, &FocusSession::pausedRemainingChanged, &FocusSession::endDateChanged);
+    watch(
+        this, m_connections, m_focus.data(), focus, [this] { Q_EMIT changed(); }, &FocusSession::phaseChanged,
+        &FocusSession::bookChanged, &FocusSession::pausedRemainingChanged, &FocusSession::endDateChanged);
     m_focus = focus;
     Q_EMIT inputsChanged();
     reload();
@@ -118,7 +118,8 @@ void TodayPageModel::setMedia(MediaState* media)
     if (m_media == media)
         return;
     // The music row takes a task row's room: the rows are counted again.
-    watch(this, m_connections, m_media.data(), media, [this] { reload(); }, &MediaState::titleChanged);
+    watch(
+        this, m_connections, m_media.data(), media, [this] { reload(); }, &MediaState::titleChanged);
     m_media = media;
     Q_EMIT inputsChanged();
     reload();
@@ -128,7 +129,9 @@ void TodayPageModel::setWeather(WeatherState* weather)
 {
     if (m_weather == weather)
         return;
-    watch(this, m_connections, m_weather.data(), weather, [this] { Q_EMIT changed(); }, &WeatherState::nowChanged);
+    watch(
+        this, m_connections, m_weather.data(), weather, [this] { Q_EMIT changed(); },
+        &WeatherState::nowChanged);
     m_weather = weather;
     Q_EMIT inputsChanged();
     Q_EMIT changed();
@@ -180,14 +183,14 @@ QVariant TodayPageModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> TodayPageModel::roleNames() const
 {
-    return {{KeyRole, "key"},       {TitleRole, "title"}, {DueTextRole, "dueText"},
+    return {{KeyRole, "key"},         {TitleRole, "title"}, {DueTextRole, "dueText"},
             {OverdueRole, "overdue"}, {TintRole, "tint"},   {CheckedRole, "checked"}};
 }
 
 void TodayPageModel::reload()
 {
     std::vector<TodayItem> items = m_plan ? m_plan->items() : std::vector<TodayItem>();
-    const int rows = TodayRules::slots(int(items.size()), capacity()).shown;
+    const int rows = TodayRules::taskSlots(int(items.size()), capacity()).shown;
     const auto keys = [](const std::vector<TodayItem>& list, int count) {
         QStringList out;
         for (int i = 0; i < count; ++i)
@@ -309,14 +312,16 @@ bool TodayPageModel::hasWeather() const
 
 QString TodayPageModel::weatherSymbol() const
 {
-    return hasWeather() ? QString::fromUtf8(m_weather->now()->symbol().data(), qsizetype(m_weather->now()->symbol().size()))
+    return hasWeather() ? QString::fromUtf8(m_weather->now()->symbol().data(),
+                                            qsizetype(m_weather->now()->symbol().size()))
                         : QString();
 }
 
 QString TodayPageModel::weatherTemperature() const
 {
-    return hasWeather() ? QString::fromStdString(corvel::OpenMeteo::Now::degrees(m_weather->now()->temperature))
-                        : QString();
+    return hasWeather()
+               ? QString::fromStdString(corvel::OpenMeteo::Now::degrees(m_weather->now()->temperature))
+               : QString();
 }
 
 QString TodayPageModel::weatherHelp() const
@@ -403,9 +408,9 @@ void TodayPageModel::complete(const QString& key)
     // Moved out first: the step may be running from inside its own handle.
     auto node = m_pending.extract(key);
     std::unique_ptr<Delays::Pending> running = node.empty() ? nullptr : std::move(node.mapped());
-    const auto it = std::find_if(m_items.begin(), m_items.end(), [&](const TodayItem& i) { return i.key() == key; });
-    const std::optional<TaskRef> ref =
-        it != m_items.end() ? std::optional<TaskRef>(it->ref) : std::nullopt;
+    const auto it =
+        std::find_if(m_items.begin(), m_items.end(), [&](const TodayItem& i) { return i.key() == key; });
+    const std::optional<TaskRef> ref = it != m_items.end() ? std::optional<TaskRef>(it->ref) : std::nullopt;
     if (!ref)
         return;
     if (const std::optional<QUuid> id = ref->plannerID()) {
@@ -415,8 +420,8 @@ void TodayPageModel::complete(const QString& key)
             m_planner->toggleDone(*id);
     } else if (const std::optional<QString> reminder = ref->reminderID(); reminder && m_tasks) {
         const auto& items = m_tasks->items();
-        const auto found =
-            std::find_if(items.begin(), items.end(), [&](const TasksState::Item& i) { return i.id == *reminder; });
+        const auto found = std::find_if(items.begin(), items.end(),
+                                        [&](const TasksState::Item& i) { return i.id == *reminder; });
         if (found != items.end())
             m_tasks->complete(*found);
     }

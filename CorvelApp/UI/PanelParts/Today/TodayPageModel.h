@@ -53,6 +53,7 @@ class TodayPageModel : public QAbstractListModel {
     Q_PROPERTY(bool hasPlan READ hasPlan NOTIFY changed FINAL)
     Q_PROPERTY(QString planCountText READ planCountText NOTIFY changed FINAL)
     Q_PROPERTY(double planProgress READ planProgress NOTIFY changed FINAL)
+    Q_PROPERTY(double planRingTrim READ planRingTrim NOTIFY changed FINAL)
 
     Q_PROPERTY(bool focusIdle READ focusIdle NOTIFY changed FINAL)
     Q_PROPERTY(QString plantTitle READ plantTitle NOTIFY changed FINAL)
@@ -124,12 +125,13 @@ public:
     int capacity() const { return TodayRules::capacity(music()); }
     double tasksCardHeight() const { return TodayRules::heights(music(), m_gap).tasksCard; }
     int itemCount() const { return int(m_items.size()); }
-    int hiddenCount() const { return TodayRules::slots(itemCount(), capacity()).hidden; }
+    int hiddenCount() const { return TodayRules::taskSlots(itemCount(), capacity()).hidden; }
     QString moreText() const { return TodayRules::moreText(hiddenCount()); }
 
     bool hasPlan() const;
     QString planCountText() const;
     double planProgress() const;
+    double planRingTrim() const { return TodayRules::ringTrim(planProgress()); }
 
     bool focusIdle() const;
     QString plantTitle() const;
@@ -150,9 +152,6 @@ public:
     QString weatherTemperature() const;
     QString weatherHelp() const;
     QString weatherName() const;
-
-    Q_INVOKABLE static double pageWidth(double notchWidth) { return TodayRules::pageWidth(notchWidth); }
-    Q_INVOKABLE static double ringTrim(double progress) { return TodayRules::ringTrim(progress); }
 
     // Reads the clock again (the page's once-a-second timeline).
     Q_INVOKABLE void tick();

@@ -15,11 +15,13 @@ namespace TodayRules {
 
 namespace {
 
-QString format(corvel::SysTime moment, const corvel::Calendar& calendar, std::unique_ptr<icu::DateFormat> formatter)
+QString format(corvel::SysTime moment, const corvel::Calendar& calendar,
+               std::unique_ptr<icu::DateFormat> formatter)
 {
     if (!formatter)
         return {};
-    formatter->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZoneID())));
+    formatter->adoptTimeZone(
+        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZoneID())));
     const double ms =
         double(std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count());
     icu::UnicodeString out;
@@ -64,7 +66,7 @@ int capacity(bool music)
     return music ? 3 : 4;
 }
 
-Slots slots(int count, int capacity)
+TaskSlots taskSlots(int count, int capacity)
 {
     count = std::max(count, 0);
     if (count <= capacity)
@@ -159,7 +161,8 @@ QString dueText(const std::optional<corvel::SysTime>& due, bool hasTime, corvel:
     if (day == shifted(-1))
         return QStringLiteral("Yesterday");
     if (day == shifted(1))
-        return hasTime ? QStringLiteral("Tomorrow, ") + shortTime(*due, calendar) : QStringLiteral("Tomorrow");
+        return hasTime ? QStringLiteral("Tomorrow, ") + shortTime(*due, calendar)
+                       : QStringLiteral("Tomorrow");
     return skeleton(*due, calendar, "EEEMMMd");
 }
 
@@ -190,8 +193,8 @@ QString weatherHelp(const corvel::OpenMeteo::Now& now)
 QString weatherName(const corvel::OpenMeteo::Now& now)
 {
     return QStringLiteral("Weather ") +
-           QString::fromUtf8(now.condition().data(), qsizetype(now.condition().size())) + QStringLiteral(", ") +
-           degrees(now.temperature);
+           QString::fromUtf8(now.condition().data(), qsizetype(now.condition().size())) +
+           QStringLiteral(", ") + degrees(now.temperature);
 }
 
 } // namespace TodayRules

@@ -41,12 +41,12 @@ Heights heights(bool music, double gap);
 int capacity(bool music);
 // The rows shown of `count` items and the number left to the more row: all
 // when they fit, else capacity - 1 and the rest.
-struct Slots {
+struct TaskSlots {
     int shown = 0;
     int hidden = 0;
-    bool operator==(const Slots&) const = default;
+    bool operator==(const TaskSlots&) const = default;
 };
-Slots slots(int count, int capacity);
+TaskSlots taskSlots(int count, int capacity);
 QString moreText(int hidden);
 
 // The plan row's count, "2 of 5 done", and the ring's share done ÷ max(total, 1).
@@ -62,7 +62,7 @@ QString plantHelp(int minutes);
 // The meeting row's line for one event at `now`.
 enum class Tone { secondary, sun, coral };
 struct MeetingLine {
-    QString time;     // "Now", "in 5m", or the start time
+    QString time; // "Now", "in 5m", or the start time
     Tone tone = Tone::secondary;
     bool ongoing = false;
     bool join = false; // the Join chip shows

@@ -7,12 +7,13 @@ import QtQuick.Templates as T
 // through checkRequested; the page's model completes the task a moment later.
 Item {
     id: row
-    property string key: ""
-    property string title: ""
-    property string dueText: ""
-    property bool overdue: false
-    property color tint: Colors.gray
-    property bool checked: false
+    // The row's item, as the page's model gives each role.
+    required property string key
+    required property string title
+    required property string dueText
+    required property bool overdue
+    required property color tint
+    required property bool checked
 
     signal checkRequested()
 
