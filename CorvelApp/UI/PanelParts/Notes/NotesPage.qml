@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import Quelby.Kit
 import Quelby.Modules
 import Quelby.PanelParts
