@@ -32,6 +32,9 @@ Item {
         onTriggered: parts.tick()
     }
 
+    // The capture field's text, kept for as long as the page.
+    Draft { id: draft }
+
     // The header's add button.
     function startAdding() { parts.startAdding() }
 
@@ -62,9 +65,12 @@ Item {
                 selectionColor: Colors.yellow
                 selectedTextColor: Colors.ink
                 clip: true
+                text: draft.text
+                onTextEdited: draft.text = text
+                // A blank line makes nothing and stays in the field.
                 onAccepted: {
-                    if (parts.submit(text))
-                        text = ""
+                    if (parts.submit(draft.text))
+                        draft.text = ""
                 }
                 Text {
                     objectName: "capturePlaceholder"

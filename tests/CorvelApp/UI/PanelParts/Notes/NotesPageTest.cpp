@@ -368,7 +368,8 @@ TEST_F(NotesView, ATypedLineOpensTheEditorWhichSavesAsItGoes)
     EXPECT_EQ(notes->count(), 1) << "spaces make no note";
     EXPECT_EQ(capture->property("text").toString(), QStringLiteral("   ")) << "and stay in the field";
 
-    capture->setProperty("text", QString());
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&view->window(), Qt::Key_Backspace);
     typeKeys("Plan the trip");
     QTest::keyClick(&view->window(), Qt::Key_Return);
     view->settle(500);
