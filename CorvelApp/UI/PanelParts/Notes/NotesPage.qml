@@ -43,6 +43,8 @@ Item {
         id: list
         objectName: "notesList"
         visible: opacity > 0
+        // Fading out, it takes no clicks meant for the editor.
+        enabled: !parts.editing
         opacity: parts.editing ? 0 : 1
         Behavior on opacity { MotionAnimation { curve: Motion.snappy } }
         width: page.width
@@ -207,6 +209,8 @@ Item {
         id: pane
         objectName: "notePane"
         visible: opacity > 0
+        // Fading out, it takes no clicks meant for the list.
+        enabled: parts.editing
         opacity: parts.editing ? 1 : 0
         Behavior on opacity { MotionAnimation { curve: Motion.snappy } }
         width: page.width
