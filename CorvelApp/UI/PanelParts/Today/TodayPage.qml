@@ -321,12 +321,29 @@ Item {
                 subtitle: qsTr("Add a task in Tasks.")
                 tint: Colors.accent
             }
-            Repeater {
+            // Rows come in fading and leave sliding out to the leading edge.
+            ListView {
+                id: rowList
+                objectName: "taskRows"
+                visible: count > 0
+                width: parent.width
+                height: contentHeight
+                interactive: false
                 model: parts
-                TodayTaskRow {
+                delegate: TodayTaskRow {
                     objectName: "taskRow_" + key
-                    width: tasksCard.width
+                    width: rowList.width
                     onCheckRequested: parts.check(key)
+                }
+                add: Transition {
+                    NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Motion.snappy.duration; easing: Motion.snappy.easing }
+                }
+                remove: Transition {
+                    NumberAnimation { property: "x"; to: -rowList.width; duration: Motion.snappy.duration; easing: Motion.snappy.easing }
+                    NumberAnimation { property: "opacity"; to: 0; duration: Motion.snappy.duration; easing: Motion.snappy.easing }
+                }
+                displaced: Transition {
+                    NumberAnimation { property: "y"; duration: Motion.snappy.duration; easing: Motion.snappy.easing }
                 }
             }
             PressStyle {

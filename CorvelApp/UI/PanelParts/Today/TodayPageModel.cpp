@@ -155,14 +155,14 @@ void TodayPageModel::setGap(double gap)
 
 int TodayPageModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_rows;
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant TodayPageModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows)
+    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_rows.size()))
         return {};
-    const TodayItem& item = m_items.at(std::size_t(index.row()));
+    const TodayItem& item = m_rows.at(std::size_t(index.row()));
     switch (role) {
     case KeyRole:
         return item.key();
@@ -191,24 +191,9 @@ void TodayPageModel::reload()
 {
     std::vector<TodayItem> items = m_plan ? m_plan->items() : std::vector<TodayItem>();
     const int rows = TodayRules::taskSlots(int(items.size()), capacity()).shown;
-    const auto keys = [](const std::vector<TodayItem>& list, int count) {
-        QStringList out;
-        for (int i = 0; i < count; ++i)
-            out.append(list.at(std::size_t(i)).key());
-        return out;
-    };
-    const QStringList before = keys(m_items, m_rows);
-    const QStringList after = keys(items, rows);
-    if (before != after) {
-        beginResetModel();
-        m_items = std::move(items);
-        m_rows = rows;
-        endResetModel();
-    } else {
-        m_items = std::move(items);
-        if (m_rows > 0)
-            Q_EMIT dataChanged(index(0), index(m_rows - 1));
-    }
+    std::vector<TodayItem> shown(items.begin(), items.begin() + rows);
+    m_items = std::move(items);
+    updateRows(std::move(shown));
     // A row keeps its check for as long as its item is listed.
     QSet<QString> listed;
     for (const TodayItem& item : m_items)
@@ -216,6 +201,45 @@ void TodayPageModel::reload()
     m_checked.intersect(listed);
     refreshMeeting();
     Q_EMIT changed();
+}
+
+void TodayPageModel::updateRows(std::vector<TodayItem> rows)
+{
+    const auto has = [](const std::vector<TodayItem>& list, const QString& key) {
+        return std::any_of(list.begin(), list.end(), [&](const TodayItem& i) { return i.key() == key; });
+    };
+    // Rows that went leave one by one, and new ones come in at their places,
+    // so the page can slide each; anything else (a new order) starts afresh.
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+        if (has(rows, m_rows.at(std::size_t(i)).key()))
+            continue;
+        beginRemoveRows({}, i, i);
+        m_rows.erase(m_rows.begin() + i);
+        endRemoveRows();
+    }
+    std::vector<QString> kept;
+    for (const TodayItem& row : rows)
+        if (has(m_rows, row.key()))
+            kept.push_back(row.key());
+    bool sameOrder = kept.size() == m_rows.size();
+    for (std::size_t i = 0; sameOrder && i < kept.size(); ++i)
+        sameOrder = kept[i] == m_rows[i].key();
+    if (!sameOrder) {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+        return;
+    }
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+        if (j < m_rows.size() && m_rows[j].key() == rows[j].key())
+            continue;
+        beginInsertRows({}, int(j), int(j));
+        m_rows.insert(m_rows.begin() + std::ptrdiff_t(j), rows[j]);
+        endInsertRows();
+    }
+    m_rows = std::move(rows);
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
 }
 
 void TodayPageModel::refreshMeeting()
@@ -228,8 +252,8 @@ void TodayPageModel::refreshMeeting()
 void TodayPageModel::tick()
 {
     refreshMeeting();
-    if (m_rows > 0)
-        Q_EMIT dataChanged(index(0), index(m_rows - 1), {DueTextRole, OverdueRole});
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {DueTextRole, OverdueRole});
     Q_EMIT changed();
 }
 
@@ -382,9 +406,9 @@ void TodayPageModel::join()
 
 int TodayPageModel::rowOf(const QString& key) const
 {
-    for (int i = 0; i < m_rows; ++i) {
-        if (m_items.at(std::size_t(i)).key() == key)
-            return i;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].key() == key)
+            return int(i);
     }
     return -1;
 }

@@ -176,6 +176,7 @@ Q_SIGNALS:
 private:
     void follow(QObject* source, QList<QMetaObject::Connection>& connections);
     void reload();
+    void updateRows(std::vector<TodayItem> rows);
     void refreshMeeting();
     void complete(const QString& key);
     void uncheck(const QString& key);
@@ -200,8 +201,8 @@ private:
     OpenLink m_openLink;
     std::function<void()> m_openCalendar;
 
-    std::vector<TodayItem> m_items; // all of today's items; the first `shown` are rows
-    int m_rows = 0;
+    std::vector<TodayItem> m_items; // all of today's items
+    std::vector<TodayItem> m_rows;  // the first of them, those shown as rows
     QSet<QString> m_checked;
     std::map<QString, std::unique_ptr<Delays::Pending>> m_pending;
     std::optional<CalendarNext::Event> m_meeting;

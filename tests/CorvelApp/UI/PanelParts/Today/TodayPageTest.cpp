@@ -343,6 +343,30 @@ TEST_F(Today, ATickedTaskIsCompletedAfterThePauseOnce)
         << "completed once, not toggled back";
 }
 
+TEST_F(Today, RowsLeaveAndComeOneByOne)
+{
+    const PlannerStore::Task first = add(QStringLiteral("Write the report"), ny(2025, 3, 7), false, 2);
+    add(QStringLiteral("Water the plants"), ny(2025, 3, 7));
+    QSignalSpy removed(&parts, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&parts, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&parts, &QAbstractItemModel::modelReset);
+    ASSERT_TRUE(parts.check(key(0)));
+    delays.advance(0.45);
+    settle();
+    EXPECT_EQ(removed.count(), 1) << "the completed row leaves on its own, so it can slide out";
+    EXPECT_EQ(rowTitles(), QStringList{QStringLiteral("Water the plants")});
+    add(QStringLiteral("Call the dentist"), ny(2025, 3, 6));
+    EXPECT_EQ(inserted.count(), 1) << "an overdue task comes in at the top";
+    EXPECT_EQ(rowTitles(),
+              (QStringList{QStringLiteral("Call the dentist"), QStringLiteral("Water the plants")}));
+    EXPECT_EQ(reset.count(), 0);
+    features.planner().toggleDone(first.id);
+    settle();
+    EXPECT_EQ(rowTitles().join(QStringLiteral(" | ")).toStdString(),
+              "Call the dentist | Write the report | Water the plants")
+        << "reopened elsewhere, it comes back in its place (higher priority first)";
+}
+
 TEST_F(Today, ATaskCompletedElsewhereMeanwhileIsNotReopened)
 {
     const PlannerStore::Task task = add(QStringLiteral("Write the report"), ny(2025, 3, 7));
