@@ -421,4 +421,18 @@ TEST_F(NotesView, EditorToolbarActs)
     EXPECT_EQ(notes->notes().front().text, QStringLiteral("Groceries")) << "the open note went, not another";
 }
 
+TEST_F(NotesView, TheAddButtonReturnsToTheListWithTheKeyboardInTheCaptureField)
+{
+    make();
+    ASSERT_EQ(view->error().toStdString(), "");
+    view->settle(200);
+    click("noteRow");
+    ASSERT_TRUE(shown("notePane"));
+    QMetaObject::invokeMethod(view->root(), "startAdding"); // what the header's add button calls
+    view->settle(400);
+    EXPECT_TRUE(shown("notesList"));
+    EXPECT_FALSE(shown("notePane"));
+    EXPECT_TRUE(view->find(QStringLiteral("captureInput"))->hasActiveFocus());
+}
+
 } // namespace
