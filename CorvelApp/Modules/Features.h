@@ -84,6 +84,7 @@ class Features : public QObject {
     Q_PROPERTY(MediaState* media READ mediaObject CONSTANT FINAL)
     Q_PROPERTY(NotesState* notes READ notesObject CONSTANT FINAL)
     Q_PROPERTY(PembleState* pemble READ pembleObject CONSTANT FINAL)
+    Q_PROPERTY(PembleSettings* pembleSettings READ pembleSettingsObject CONSTANT FINAL)
     Q_PROPERTY(PlannerStore* planner READ plannerObject CONSTANT FINAL)
     Q_PROPERTY(PointerTracker* pointer READ pointerObject CONSTANT FINAL)
     Q_PROPERTY(PrivacyState* privacy READ privacyObject CONSTANT FINAL)
@@ -230,6 +231,7 @@ private:
     MediaState* mediaObject() { return &m_media; }
     NotesState* notesObject() { return &m_notes; }
     PembleState* pembleObject() { return &m_pemble; }
+    PembleSettings* pembleSettingsObject() { return &m_pembleSettings; }
     PlannerStore* plannerObject() { return &m_planner; }
     PointerTracker* pointerObject() { return &m_pointer; }
     PrivacyState* privacyObject() { return &m_privacy; }

@@ -39,6 +39,8 @@ using corvel::test::patience;
 
 XvfbSession* session = nullptr;
 
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = patience);
+
 // The app's standard output, line by line, as it comes.
 class LiveApp {
 public:
@@ -148,6 +150,65 @@ public:
         xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(m_c);
+    }
+    // Presses and releases the key that gives `keysym` (with Shift when the
+    // keyboard has it on the shifted level); false when no key gives it.
+    bool key(xcb_keysym_t keysym)
+    {
+        const auto [code, shifted] = keycodeOf(keysym);
+        if (code == 0)
+            return false;
+        const xcb_keycode_t shift = keycodeOf(0xffe1).first; // Shift_L
+        if (shifted)
+            xcb_test_fake_input(m_c, XCB_KEY_PRESS, shift, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        if (shifted)
+            xcb_test_fake_input(m_c, XCB_KEY_RELEASE, shift, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+        return true;
+    }
+    // The window that has the keyboard; 0 when none (or the root, or the pointer's).
+    xcb_window_t focusWindow()
+    {
+        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+            xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr), &std::free);
+        if (!focus || focus->focus == m_root || focus->focus <= XCB_INPUT_FOCUS_POINTER_ROOT)
+            return 0;
+        return focus->focus;
+    }
+    // A click that hands the keyboard to the window under the pointer: keys
+    // typed before the window manager has moved the focus would go elsewhere.
+    bool clickToFocus()
+    {
+        const xcb_window_t before = focusWindow();
+        click();
+        const bool moved = eventually([&] {
+            const xcb_window_t now = focusWindow();
+            return now != 0 && now != before;
+        });
+        // The toolkit sends keys only to the window it has seen focused, which
+        // it learns from the server a moment after the move; nothing tells the
+        // test when, so it leaves the app that moment.
+        std::this_thread::sleep_for(500ms);
+        return moved;
+    }
+    // Control+End: the caret to the end of a text area.
+    void controlEnd()
+    {
+        const xcb_keycode_t control = keycodeOf(0xffe3).first; // Control_L
+        xcb_test_fake_input(m_c, XCB_KEY_PRESS, control, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        key(0xff57); // End
+        xcb_test_fake_input(m_c, XCB_KEY_RELEASE, control, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+    }
+    // Types ASCII text key by key, a line break as Return.
+    bool type(const std::string& text)
+    {
+        for (const char c : text)
+            if (!key(c == '\n' ? 0xff0d : xcb_keysym_t(static_cast<unsigned char>(c))))
+                return false;
+        return true;
     }
     // An override-redirect window covering the top of the screen, under the panel.
     void coverTop(int width)
@@ -304,6 +365,25 @@ public:
     }
 
 private:
+    std::pair<xcb_keycode_t, bool> keycodeOf(xcb_keysym_t keysym)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_c);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
+            xcb_get_keyboard_mapping_reply(
+                m_c, xcb_get_keyboard_mapping(m_c, setup->min_keycode, uint8_t(count)), nullptr),
+            &std::free);
+        if (!map)
+            return {0, false};
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+        const int per = map->keysyms_per_keycode;
+        for (int level = 0; level < std::min(per, 2); ++level)
+            for (int i = 0; i < count; ++i)
+                if (syms[i * per + level] == keysym)
+                    return {xcb_keycode_t(setup->min_keycode + i), level == 1};
+        return {0, false};
+    }
+
     // An unshaped window answers with its whole box, border included.
     bool shapeHolds(xcb_window_t window, xcb_shape_sk_t kind, int x, int y)
     {
@@ -349,7 +429,7 @@ std::string describe(const std::vector<XClient::Layer>& layers)
     return text;
 }
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = patience)
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -503,6 +583,94 @@ TEST_F(PanelLive, TheEndOfTheSessionKeepsTodaysUsage)
     const std::string today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     EXPECT_NE(text.find("\"" + today + "\":{\"active\":"), std::string::npos)
         << "the user was there today: " << text;
+}
+
+namespace {
+
+std::string slurpFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST_F(PanelLive, ANoteTypedAndLeftIsThereAfterARestart)
+{
+    // The notes page is the first tab, so the panel opens on it; not a first
+    // launch, so no main window opens to hold the keyboard.
+    std::filesystem::create_directories(dir / "config" / "Quelby");
+    const QByteArray layout = QByteArray(R"({"version":2,"tabs":["notes","dashboard"]})").toBase64();
+    std::ofstream(dir / "config" / "Quelby" / "defaults.json")
+        << R"({"main.launchedBefore": true, "corvel.layout": {"$data": ")" << layout.toStdString()
+        << R"("}})";
+    const std::filesystem::path notes = dir / "data" / "Corvel" / "notes.json";
+    const auto holds = [&](const std::string& text) {
+        return slurpFile(notes).find(text) != std::string::npos;
+    };
+    // The panel of a 190 x 24 notch: the page starts 32 points down, 376 wide, centred at 756.
+    const int captureY = 48, firstRowY = 32 + 32 + 6 + 21, backX = 590;
+    // The editor takes the keyboard 0.2 s after it appears, a timer of the
+    // app the test cannot drive: it gives it that long and a little more.
+    const auto editorFocused = [] { std::this_thread::sleep_for(600ms); };
+
+    XClient x;
+    x.moveTo(756, 600);
+    // Opens the panel with the pointer and gives it the keyboard: the first
+    // click on the unfocused panel makes the window manager focus it, the
+    // second reaches the field under the pointer.
+    const auto openAndFocus = [&](LiveApp& app, int y) {
+        x.moveTo(756, 6);
+        ASSERT_TRUE(app.waitFor(QStringLiteral("mode=expanded inside=true")))
+            << "the pointer opens the panel";
+        x.moveTo(700, y); // inside the open panel, which stays open
+        ASSERT_TRUE(app.waitFor(
+            QStringLiteral("^MOUSE \\(700\\.0, %1\\.0\\) mode=expanded inside=true$").arg(982 - y)));
+        ASSERT_TRUE(x.clickToFocus()) << "the panel takes the keyboard";
+        x.click();
+        // The second click moves the focus within the app; keys typed while
+        // the toolkit takes that in are lost, so the test leaves it a moment.
+        std::this_thread::sleep_for(500ms);
+    };
+    const auto clickAt = [&](LiveApp& app, int px, int py) {
+        x.moveTo(px, py);
+        ASSERT_TRUE(
+            app.waitFor(QStringLiteral("^MOUSE \\(%1\\.0, %2\\.0\\) mode=expanded").arg(px).arg(982 - py)));
+        x.click();
+    };
+    {
+        LiveApp app(dir, {});
+        ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL ")));
+        openAndFocus(app, captureY);
+        // A line captured: a note at once, opened in the editor.
+        ASSERT_TRUE(x.type("milk\n"));
+        ASSERT_TRUE(eventually([&] { return holds("\"milk\""); }))
+            << "Return in the capture field made the note: " << slurpFile(notes);
+        // More typed in the editor, then the app quits within the pause.
+        editorFocused();
+        x.controlEnd();
+        ASSERT_TRUE(x.type(" and eggs"));
+        // Time for the app to take the keys in (its input arrives on a thread
+        // of its own, and a quit would not wait for it), yet less than the
+        // editor's half-second pause, which starts when the last key is taken in.
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(app.terminateAndWait());
+        EXPECT_TRUE(holds("milk and eggs")) << "the quit saved what the editor held: " << slurpFile(notes);
+    }
+    x.moveTo(756, 600);
+    {
+        // After the restart the note is listed and opens with its text;
+        // leaving it saves what was added.
+        LiveApp app(dir, {});
+        ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL ")));
+        openAndFocus(app, firstRowY);
+        editorFocused();
+        x.controlEnd();
+        ASSERT_TRUE(x.type(" today"));
+        clickAt(app, backX, captureY);
+        EXPECT_TRUE(eventually([&] { return holds("milk and eggs today"); }))
+            << "the note came back and leaving it saved the edit: " << slurpFile(notes);
+    }
 }
 
 namespace {
