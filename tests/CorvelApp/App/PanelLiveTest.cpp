@@ -242,28 +242,6 @@ public:
         xcb_flush(m_c);
     }
     xcb_window_t cover() const { return m_window; }
-    // Presses and releases the key that gives `keysym` without a modifier.
-    void key(xcb_keysym_t keysym)
-    {
-        const xcb_setup_t* setup = xcb_get_setup(m_c);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
-            xcb_get_keyboard_mapping_reply(m_c, xcb_get_keyboard_mapping(m_c, setup->min_keycode, uint8_t(count)),
-                                           nullptr),
-            &std::free);
-        if (!map)
-            return;
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-        for (int i = 0; i < count; ++i) {
-            if (syms[i * map->keysyms_per_keycode] != keysym)
-                continue;
-            const uint8_t code = uint8_t(setup->min_keycode + i);
-            xcb_test_fake_input(m_c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-            xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-            xcb_flush(m_c);
-            return;
-        }
-    }
     // Lower-case letters and spaces, then Return.
     void typeLine(const std::string& text)
     {
