@@ -1,6 +1,5 @@
 import Quelby.Kit
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Templates as T
 import Quelby.PanelViews
 

@@ -131,16 +131,21 @@ Item {
         active: frame.features !== null && frame.page === PanelPage.Plan
         width: frame.width
         height: 204
-        sourceComponent: PlanPage {
-            objectName: "planPage"
-            planner: frame.features.planner
-            mail: frame.features.mail
-            onAccountWanted: if (frame.model) frame.model.showMain("account")
-            Connections {
-                target: HubSignals
-                function onAddRequested() { (planPage.item as PlanPage).startAdding() }
-            }
+        sourceComponent: PlanPage { objectName: "planPage" }
+    }
+    Binding { target: planPage.item; property: "planner"; value: frame.features ? frame.features.planner : null; when: planPage.item !== null }
+    Binding { target: planPage.item; property: "mail"; value: frame.features ? frame.features.mail : null; when: planPage.item !== null }
+    Connections {
+        target: planPage.item ? (planPage.item as PlanPage) : null
+        function onAccountWanted() {
+            if (frame.model)
+                frame.model.showMain("account")
         }
+    }
+    Connections {
+        target: HubSignals
+        enabled: planPage.item !== null
+        function onAddRequested() { (planPage.item as PlanPage).startAdding() }
     }
     // The daily-planning ritual takes the dashboard's place while the plan is being made or reviewed.
     readonly property bool planning: frame.features !== null && frame.page === PanelPage.Dashboard

@@ -1,4 +1,3 @@
-import Quelby.Kit
 import Quelby.Main
 import Quelby.Modules
 import QtQuick

@@ -129,7 +129,9 @@ Column {
                             objectName: "plannedTitle"
                             x: 32
                             anchors.verticalCenter: parent.verticalCenter
-                            width: Math.min(implicitWidth, parent.width - x - 8 - (entrySource.visible ? entrySource.width + 12 : 0))
+                            // The source label beside it (no ids in a deferred content item).
+                            readonly property Item trailing: parent.children[2]
+                            width: Math.min(implicitWidth, parent.width - x - 8 - (trailing.visible ? trailing.width + 12 : 0))
                             text: entry.title
                             textFormat: Text.PlainText
                             font: Typo.make(14, 500)
@@ -139,7 +141,6 @@ Column {
                             StrikeLine { visible: entry.done }
                         }
                         Text {
-                            id: entrySource
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             visible: entry.source !== ""

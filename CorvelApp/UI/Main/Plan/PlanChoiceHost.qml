@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import Quelby.Main
 import Quelby.Modules
 import Quelby.PanelParts
@@ -8,13 +6,15 @@ import QtQuick
 // Where the plan card shows the choice between typing and talking, and the
 // conversation of planning by voice. Each card is made only while it shows:
 // the voice card counts as showing the session for as long as it exists.
+// The cards are given their values through Binding elements: this Qt cannot
+// make a component bound to its document in a Loader.
 Item {
     id: host
     required property PlanSectionModel body
     required property DailyPlanState plan
     property bool voice: false
 
-    implicitHeight: slot.item ? slot.item.implicitHeight : 0
+    implicitHeight: host.voice ? voiceSlot.implicitHeight : choiceSlot.implicitHeight
     height: implicitHeight
 
     PlanningModel {
@@ -24,28 +24,27 @@ Item {
     }
 
     Loader {
-        id: slot
+        id: choiceSlot
         objectName: "choiceSlot"
-        active: host.visible
+        active: host.visible && !host.voice
         width: host.width
-        sourceComponent: host.voice ? voiceCard : choiceCard
+        sourceComponent: PlanChoiceCard { objectName: "planChoiceCard" }
     }
+    Binding { target: choiceSlot.item; property: "model"; value: planning; when: choiceSlot.item !== null }
 
-    Component {
-        id: choiceCard
-        PlanChoiceCard {
-            objectName: "planChoiceCard"
-            model: planning
-        }
+    Loader {
+        id: voiceSlot
+        objectName: "voiceSlot"
+        active: host.visible && host.voice
+        width: host.width
+        sourceComponent: VoicePlanCard { objectName: "voicePlanCard" }
     }
-
-    Component {
-        id: voiceCard
-        VoicePlanCard {
-            objectName: "voicePlanCard"
-            model: planning
-            voice: planning.voice
-            system: host.body.features ? host.body.features.system : null
-        }
+    Binding { target: voiceSlot.item; property: "model"; value: planning; when: voiceSlot.item !== null }
+    Binding { target: voiceSlot.item; property: "voice"; value: planning.voice; when: voiceSlot.item !== null }
+    Binding {
+        target: voiceSlot.item
+        property: "system"
+        value: host.body.features ? host.body.features.system : null
+        when: voiceSlot.item !== null
     }
 }

@@ -80,6 +80,8 @@ Column {
                         objectName: "candidateTitle"
                         x: 32
                         anchors.verticalCenter: parent.verticalCenter
+                        // The source and due texts beside it (no ids in a deferred content item).
+                        readonly property Item trailing: parent.children[2]
                         width: Math.min(implicitWidth, parent.width - x - 8 - trailing.width)
                         text: row.title
                         textFormat: Text.PlainText
@@ -89,7 +91,6 @@ Column {
                         maximumLineCount: 1
                     }
                     Row {
-                        id: trailing
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 12

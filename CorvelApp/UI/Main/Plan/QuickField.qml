@@ -13,7 +13,7 @@ Rectangle {
     property real symbolSize: 16
     signal submitted()
 
-    readonly property QtObject binding: PlanKit.bind(field)
+    readonly property TextBinding binding: PlanKit.bind(field) as TextBinding
     readonly property alias input: input
 
     implicitHeight: 40

@@ -5,7 +5,8 @@ import QtQuick
 // text is drawn: a finished task's title.
 Rectangle {
     objectName: "strikeLine"
-    width: parent ? Math.min(parent.paintedWidth, parent.width) : 0
+    readonly property Text line: parent as Text
+    width: line ? Math.min(line.paintedWidth, line.width) : 0
     height: 1
     y: parent ? Math.round(parent.height / 2) : 0
     color: Ink.faint

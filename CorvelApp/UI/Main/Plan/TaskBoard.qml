@@ -123,7 +123,8 @@ Row {
                                 id: moveMenu
                                 objectName: "boardMoveMenu"
                                 Repeater {
-                                    model: board.columns.filter(other => other.status !== column.modelData.status)
+                                    // Empty while the board goes (its tab left): its ids are cleared before its menus.
+                                    model: board ? board.columns.filter(other => other.status !== column.modelData.status) : []
                                     delegate: Controls.MenuItem {
                                         required property var modelData
                                         text: "Move to " + modelData.title

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import Quelby.Kit
 import Quelby.Main
 import QtQuick
@@ -51,18 +53,22 @@ Column {
         }
     }
 
-    Loader {
+    // The selected tab's list, made alone. A one-row Repeater makes it rather
+    // than a Loader: this Qt cannot make a component bound to this document in
+    // a Loader (the same holds for the other made-on-demand parts below).
+    Repeater {
         objectName: "tabContent"
-        width: parent.width
-        sourceComponent: card.current === PlanSectionModel.Upcoming ? upcomingList
-                       : card.current === PlanSectionModel.Inbox ? inboxList
-                       : card.current === PlanSectionModel.Board ? boardView
-                       : card.current === PlanSectionModel.Done ? doneList
-                       : todayList
+        model: 1
+        delegate: card.current === PlanSectionModel.Upcoming ? upcomingList
+                : card.current === PlanSectionModel.Inbox ? inboxList
+                : card.current === PlanSectionModel.Board ? boardView
+                : card.current === PlanSectionModel.Done ? doneList
+                : todayList
     }
 
     component PlannerLine: TaskLine {
         id: plannerLine
+        required property PlanSectionModel body
         required property string key
         required property string taskId
         required title
@@ -73,14 +79,15 @@ Column {
         required done
         objectName: "line:" + key
         width: parent ? parent.width : 0
-        onToggled: card.body.toggle(key)
-        TaskMenu { body: card.body; taskId: plannerLine.taskId }
+        onToggled: plannerLine.body.toggle(key)
+        TaskMenu { body: plannerLine.body; taskId: plannerLine.taskId }
     }
 
     Component {
         id: todayList
         Column {
             objectName: "todayList"
+            width: card.width
             move: Transition { MotionAnimation { properties: "y"; curve: Motion.snappy } }
             spacing: 4
             // The reminders row: the switch when the lists can be read, else a way to allow them.
@@ -147,9 +154,9 @@ Column {
                     width: parent ? parent.width : 0
                     onToggled: card.body.toggle(key)
                     // A reminder has no menu: its list is where it is changed.
-                    Loader {
-                        active: todayLine.taskId !== ""
-                        sourceComponent: TaskMenu { body: card.body; taskId: todayLine.taskId }
+                    Repeater {
+                        model: todayLine.taskId !== "" ? 1 : 0
+                        TaskMenu { body: card.body; taskId: todayLine.taskId }
                     }
                 }
             }
@@ -160,6 +167,7 @@ Column {
         id: upcomingList
         Column {
             objectName: "upcomingList"
+            width: card.width
             move: Transition { MotionAnimation { properties: "y"; curve: Motion.snappy } }
             spacing: 10
             PlanListEmpty {
@@ -169,17 +177,23 @@ Column {
             }
             Repeater {
                 model: card.body.upcoming
-                delegate: Loader {
+                delegate: Item {
                     id: upcomingRow
                     required property bool header
                     required property string title
                     required property var model
                     width: parent ? parent.width : 0
-                    sourceComponent: header ? dayHeader : upcomingLine
+                    implicitHeight: childrenRect.height
+                    height: implicitHeight
+                    Repeater {
+                        model: 1
+                        delegate: upcomingRow.header ? dayHeader : upcomingLine
+                    }
                     Component {
                         id: dayHeader
                         Text {
                             objectName: "dayHeader"
+                            width: upcomingRow.width
                             topPadding: 4
                             text: upcomingRow.title
                             textFormat: Text.PlainText
@@ -190,6 +204,8 @@ Column {
                     Component {
                         id: upcomingLine
                         PlannerLine {
+                            width: upcomingRow.width
+                            body: card.body
                             key: upcomingRow.model.key
                             taskId: upcomingRow.model.taskId
                             title: upcomingRow.model.title
@@ -209,6 +225,7 @@ Column {
         id: inboxList
         Column {
             objectName: "inboxList"
+            width: card.width
             move: Transition { MotionAnimation { properties: "y"; curve: Motion.snappy } }
             spacing: 4
             PlanListEmpty {
@@ -218,7 +235,7 @@ Column {
             }
             Repeater {
                 model: card.body.inbox
-                delegate: PlannerLine {}
+                delegate: PlannerLine { body: card.body }
             }
         }
     }
@@ -227,6 +244,7 @@ Column {
         id: doneList
         Column {
             objectName: "doneList"
+            width: card.width
             move: Transition { MotionAnimation { properties: "y"; curve: Motion.snappy } }
             spacing: 4
             PlanListEmpty {
@@ -236,13 +254,13 @@ Column {
             }
             Repeater {
                 model: card.body.done
-                delegate: PlannerLine {}
+                delegate: PlannerLine { body: card.body }
             }
         }
     }
 
     Component {
         id: boardView
-        TaskBoard { body: card.body }
+        TaskBoard { width: card.width; body: card.body }
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import Quelby.Kit
 import Quelby.Modules
 import Quelby.PanelParts
@@ -48,13 +50,15 @@ Item {
     readonly property bool editing: nav.selected !== "" && page.planner !== null && parts.exists(nav.selected)
                                     && (page.planner.count, true)
 
-    Loader {
-        id: editor
+    // Made only while it shows. A one-row Repeater makes it rather than a
+    // Loader: this Qt cannot make a component bound to this document in a
+    // Loader (the same for the mail list below).
+    Repeater {
         objectName: "taskEditorLoader"
-        anchors.fill: parent
-        active: page.editing
-        sourceComponent: TaskDetail {
+        model: page.editing ? 1 : 0
+        TaskDetail {
             objectName: "taskDetail"
+            anchors.fill: page
             planner: page.planner
             taskId: nav.selected
             onClose: nav.selected = ""
@@ -131,6 +135,8 @@ Item {
 
             TaskList {
                 objectName: "todayList"
+                parts: page.parts
+                nav: page.nav
                 visible: nav.view === PlanNav.Today
                 list: parts.today
                 emptySymbol: "checkmark.circle.fill"
@@ -139,6 +145,8 @@ Item {
             }
             TaskList {
                 objectName: "upcomingList"
+                parts: page.parts
+                nav: page.nav
                 visible: nav.view === PlanNav.Upcoming
                 list: parts.upcoming
                 emptySymbol: "calendar"
@@ -147,18 +155,20 @@ Item {
             }
             TaskList {
                 objectName: "inboxList"
+                parts: page.parts
+                nav: page.nav
                 visible: nav.view === PlanNav.Inbox
                 list: parts.inbox
                 emptySymbol: "tray"
                 emptyTitle: qsTr("Inbox is empty")
                 emptySubtitle: qsTr("Tasks without a date land here.")
             }
-            Loader {
+            Repeater {
                 objectName: "mailListLoader"
-                anchors.fill: parent
-                active: nav.view === PlanNav.Mail
-                sourceComponent: MailList {
+                model: nav.view === PlanNav.Mail ? 1 : 0
+                MailList {
                     objectName: "mailList"
+                    anchors.fill: parent
                     parts: page.parts
                     made: page.made
                     onAccountWanted: page.accountWanted()
@@ -170,6 +180,8 @@ Item {
     component TaskList: Item {
         id: taskList
         property PlanTaskList list: null
+        property PlanPageModel parts: null
+        property PlanNav nav: null
         property string emptySymbol: ""
         property string emptyTitle: ""
         property string emptySubtitle: ""
@@ -248,9 +260,9 @@ Item {
                         tint: entry.tint
                         chips: entry.chips
                         inbox: entry.inbox
-                        onTick: parts.tick(entry.taskId)
-                        onOpen: nav.selected = entry.taskId
-                        onSchedule: tomorrow => parts.schedule(entry.taskId, tomorrow)
+                        onTick: taskList.parts.tick(entry.taskId)
+                        onOpen: taskList.nav.selected = entry.taskId
+                        onSchedule: tomorrow => taskList.parts.schedule(entry.taskId, tomorrow)
                     }
                 }
             }

@@ -104,10 +104,9 @@ Item {
                     sound: "tap"
                     onClicked: row.schedule(modelData.tomorrow)
                     contentItem: Item {
-                        implicitWidth: label.implicitWidth + 18
+                        implicitWidth: children[0].implicitWidth + 18
                         implicitHeight: 22
                         Text {
-                            id: label
                             anchors.centerIn: parent
                             text: button.modelData.title
                             font: Typo.footnote

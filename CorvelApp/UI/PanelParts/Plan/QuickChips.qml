@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 
-import Quelby.Kit
 import QtQuick
 
 // What quick add has understood so far: a row of chips ({ symbol, text,

@@ -203,10 +203,9 @@ Item {
                             sound: "tap"
                             onClicked: repeatMenu.popup()
                             contentItem: Item {
-                                implicitWidth: repeatLabel.implicitWidth + 20
+                                implicitWidth: children[0].implicitWidth + 20
                                 implicitHeight: 24
                                 Row {
-                                    id: repeatLabel
                                     anchors.centerIn: parent
                                     spacing: 4
                                     SystemGlyph {
@@ -416,10 +415,9 @@ Item {
         Accessible.name: title
         Accessible.checked: on
         contentItem: Item {
-            implicitWidth: pillText.implicitWidth + 20
+            implicitWidth: children[0].implicitWidth + 20
             implicitHeight: 24
             Text {
-                id: pillText
                 anchors.centerIn: parent
                 text: pill.title
                 textFormat: Text.PlainText
