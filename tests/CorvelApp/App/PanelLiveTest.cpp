@@ -604,6 +604,12 @@ TEST_F(PanelLive, ANoteTypedAndLeftIsThereAfterARestart)
         x.moveTo(700, y); // inside the open panel, which stays open
         ASSERT_TRUE(app.waitFor(
             QStringLiteral("^MOUSE \\(700\\.0, %1\\.0\\) mode=expanded inside=true$").arg(982 - y)));
+        // Without a compositor the window's shape grows with the drawn panel:
+        // a press lands in it once the opening has drawn that far.
+        ASSERT_TRUE(eventually([&] {
+            const std::vector<XClient::Layer> layers = x.layersAt(700, y);
+            return !layers.empty() && layers.front().takesInput;
+        })) << "the open panel takes presses where the test clicks";
         ASSERT_TRUE(x.clickToFocus()) << "the panel takes the keyboard";
         x.click();
         // The second click moves the focus within the app; keys typed while
