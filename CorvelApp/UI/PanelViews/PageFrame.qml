@@ -169,8 +169,10 @@ Item {
         active: frame.features !== null && frame.page === PanelPage.Dashboard && !frame.planning
         width: frame.width
         height: 204
-        sourceComponent: TodayPage { objectName: "todayPage"; model: frame.model; features: frame.features }
+        sourceComponent: TodayPage { objectName: "todayPage" }
     }
+    Binding { target: todayPage.item; property: "model"; value: frame.model; when: todayPage.item !== null }
+    Binding { target: todayPage.item; property: "features"; value: frame.features; when: todayPage.item !== null }
     Binding { target: todayPage.item; property: "width"; value: frame.width; when: todayPage.item !== null }
 
     Loader {
@@ -179,12 +181,10 @@ Item {
         active: frame.features !== null && frame.page === PanelPage.Notes
         width: frame.width
         height: 204
-        sourceComponent: NotesPage {
-            objectName: "notesPage"
-            notes: frame.features.notes
-            assistant: frame.features.pembleSettings
-        }
+        sourceComponent: NotesPage { objectName: "notesPage" }
     }
+    Binding { target: notesPage.item; property: "notes"; value: frame.features ? frame.features.notes : null; when: notesPage.item !== null }
+    Binding { target: notesPage.item; property: "assistant"; value: frame.features ? frame.features.pembleSettings : null; when: notesPage.item !== null }
     Binding { target: notesPage.item; property: "width"; value: frame.width; when: notesPage.item !== null }
     Connections {
         target: notesPage.item ? HubSignals : null

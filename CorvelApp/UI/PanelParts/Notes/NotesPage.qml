@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import Quelby.Kit
 import Quelby.Modules
 import Quelby.PanelParts
@@ -12,7 +14,7 @@ Item {
     property PembleSettings assistant: null
     readonly property NotesPageModel parts: parts
     // The open editor, while there is one.
-    readonly property NoteEditor editor: editorLoader.item as NoteEditor
+    readonly property NoteEditor editor: editorLoader.current
 
     implicitHeight: 204
     height: 204
@@ -124,12 +126,13 @@ Item {
                     width: rows.width
                     height: 42
                     pressScale: 0.98
-                    onClicked: parts.open(noteId)
+                    onClicked: parts.open(row.noteId)
                     contentItem: Item {
                         Column {
                             anchors.left: parent.left
                             anchors.leftMargin: 14
-                            anchors.right: marks.left
+                            // The marks on the right (no id can be given inside a contentItem).
+                            anchors.right: parent.children[1].left
                             anchors.rightMargin: 2
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 1
@@ -153,7 +156,6 @@ Item {
                             }
                         }
                         Row {
-                            id: marks
                             anchors.right: parent.right
                             anchors.rightMargin: 14
                             anchors.verticalCenter: parent.verticalCenter
@@ -282,29 +284,38 @@ Item {
             radius: 14
             color: Colors.fill3
             antialiasing: true
-            // A new editor, and a new buffer, for each note opened.
-            Loader {
+            // A new editor, and a new buffer, for each note opened. A one-row
+            // Repeater makes it rather than a Loader: this Qt cannot make a
+            // component bound to this document in a Loader.
+            Repeater {
                 id: editorLoader
                 objectName: "noteEditorLoader"
-                anchors.fill: parent
-                anchors.leftMargin: 10
-                anchors.rightMargin: 10
-                anchors.topMargin: 6
-                anchors.bottomMargin: 6
-                active: parts.editing
-                property string openId: parts.editing ? parts.selectedId : ""
-                onOpenIdChanged: {
-                    if (!active)
-                        return
-                    active = false
-                    active = Qt.binding(() => parts.editing)
+                // Set from the selection's signal rather than bound: the editor
+                // going saves its note at once, which signals the selection again.
+                property string openId: ""
+                // The editor made for the open note, while there is one.
+                property NoteEditor current: null
+                model: openId !== "" ? [openId] : []
+                onItemAdded: (index, item) => editorLoader.current = item as NoteEditor
+                onItemRemoved: (index, item) => {
+                    if (editorLoader.current === item)
+                        editorLoader.current = null
                 }
-                sourceComponent: NoteEditor {
+                NoteEditor {
                     objectName: "noteEditor"
+                    anchors.fill: parent
+                    anchors.leftMargin: 10
+                    anchors.rightMargin: 10
+                    anchors.topMargin: 6
+                    anchors.bottomMargin: 6
                     noteId: parts.selectedId
                     noteText: parts.currentText
                     notes: page.notes
                 }
+            }
+            Connections {
+                target: parts
+                function onSelectionChanged() { editorLoader.openId = parts.editing ? parts.selectedId : "" }
             }
         }
     }

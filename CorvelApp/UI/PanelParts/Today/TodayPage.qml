@@ -406,7 +406,6 @@ Item {
                             image: cover.source !== "" ? Kit.iconSource(cover.source, 22) : ""
                         }
                         Text {
-                            id: trackTitle
                             objectName: "trackTitle"
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, parent.width - 22 - 2 * parent.spacing - 40)
@@ -416,9 +415,10 @@ Item {
                             elide: Text.ElideRight
                             maximumLineCount: 1
                         }
+                        // The artist takes what the title (children[1]; no id inside a contentItem) leaves.
                         RowText {
                             anchors.verticalCenter: parent.verticalCenter
-                            width: Math.max(0, parent.width - 22 - trackTitle.width - 2 * parent.spacing - 4)
+                            width: Math.max(0, parent.width - 22 - parent.children[1].width - 2 * parent.spacing - 4)
                             text: page.features ? page.features.media.artist : ""
                         }
                     }
