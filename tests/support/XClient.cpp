@@ -1,0 +1,207 @@
+#include "XClient.h"
+
+#include <xcb/xtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+namespace corvel::test {
+
+using namespace std::chrono_literals;
+
+template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+XClient::XClient(const std::string& display) : m_c(xcb_connect(display.c_str(), nullptr))
+{
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+}
+
+XClient::~XClient()
+{
+    xcb_disconnect(m_c);
+}
+
+void XClient::moveTo(int x, int y)
+{
+    xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(x), int16_t(y), 0);
+    xcb_flush(m_c);
+}
+
+void XClient::click()
+{
+    xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(m_c);
+}
+
+void XClient::clickAt(const QPoint& at)
+{
+    moveTo(at.x(), at.y());
+    std::this_thread::sleep_for(100ms);
+    click();
+}
+
+void XClient::coverTop(int width)
+{
+    m_window = xcb_generate_id(m_c);
+    const uint32_t values[] = {1, XCB_EVENT_MASK_BUTTON_PRESS};
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, uint16_t(width), 300, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_map_window(m_c, m_window);
+    // Below every other window, so the panel stays above it.
+    const uint32_t below = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(m_c, m_window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    xcb_flush(m_c);
+}
+
+int XClient::clicksReceived()
+{
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {
+        if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS)
+            ++m_clicks;
+        std::free(event);
+    }
+    return m_clicks;
+}
+
+void XClient::activate(xcb_window_t window)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 2;
+    xcb_send_event(m_c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(m_c);
+}
+
+void XClient::close(xcb_window_t window)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(m_c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(m_c);
+}
+
+void XClient::place(xcb_window_t window, const QRect& rect)
+{
+    const uint32_t values[] = {uint32_t(rect.x()), uint32_t(rect.y()), uint32_t(rect.width()),
+                               uint32_t(rect.height())};
+    xcb_configure_window(m_c, window,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(m_c);
+}
+
+bool XClient::viewable(xcb_window_t window)
+{
+    Owned<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr), &std::free);
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+std::optional<QRect> XClient::placeOf(xcb_window_t window)
+{
+    Owned<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr), &std::free);
+    Owned<xcb_translate_coordinates_reply_t> corner(
+        xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, m_root, 0, 0), nullptr),
+        &std::free);
+    if (!geometry || !corner)
+        return std::nullopt;
+    return QRect(corner->dst_x, corner->dst_y, geometry->width, geometry->height);
+}
+
+std::vector<XClient::Layer> XClient::layersAt(int x, int y)
+{
+    std::vector<Layer> layers;
+    Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr),
+                                       &std::free);
+    if (!tree)
+        return layers;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    // The tree lists the children bottom first.
+    for (int i = xcb_query_tree_children_length(tree.get()); i-- > 0;) {
+        const xcb_window_t window = children[i];
+        Owned<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr),
+            &std::free);
+        Owned<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr), &std::free);
+        if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        const int outer = 2 * geometry->border_width;
+        if (x < geometry->x || y < geometry->y || x >= geometry->x + geometry->width + outer ||
+            y >= geometry->y + geometry->height + outer)
+            continue;
+        // Shapes are given from the window's origin, inside its border.
+        const int px = x - geometry->x - geometry->border_width;
+        const int py = y - geometry->y - geometry->border_width;
+        layers.push_back({window, shapeHolds(window, XCB_SHAPE_SK_BOUNDING, px, py) &&
+                                      shapeHolds(window, XCB_SHAPE_SK_INPUT, px, py)});
+    }
+    return layers;
+}
+
+std::optional<QPoint> XClient::whiteCapsule(const QRect& area, int run)
+{
+    Owned<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(m_c,
+                            xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(area.x()),
+                                          int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()),
+                                          ~0u),
+                            nullptr),
+        &std::free);
+    if (!image || xcb_get_image_data_length(image.get()) < area.width() * area.height() * 4)
+        return std::nullopt;
+    const uint8_t* pixels = xcb_get_image_data(image.get());
+    for (int y = 0; y < area.height(); ++y) {
+        int length = 0;
+        for (int x = 0; x < area.width(); ++x) {
+            const uint8_t* p = pixels + (y * area.width() + x) * 4;
+            length = p[0] > 245 && p[1] > 245 && p[2] > 245 ? length + 1 : 0;
+            if (length >= run)
+                return area.topLeft() + QPoint(x - run / 2, y + 20);
+        }
+    }
+    return std::nullopt;
+}
+
+// An unshaped window answers with its whole box, border included.
+bool XClient::shapeHolds(xcb_window_t window, xcb_shape_sk_t kind, int x, int y)
+{
+    Owned<xcb_shape_get_rectangles_reply_t> shape(
+        xcb_shape_get_rectangles_reply(m_c, xcb_shape_get_rectangles(m_c, window, kind), nullptr),
+        &std::free);
+    if (!shape)
+        return false;
+    const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(shape.get());
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(shape.get()); ++i) {
+        const xcb_rectangle_t& r = rectangles[i];
+        if (x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height)
+            return true;
+    }
+    return false;
+}
+
+xcb_atom_t XClient::atom(const char* name)
+{
+    Owned<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace corvel::test

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvel::test {
+
+// A plain X client of the test on an X server's display: the pointer moved
+// and clicked through XTest as a user's hand would, what the window manager
+// shows, and a window of its own that records clicks.
+class XClient {
+public:
+    explicit XClient(const std::string& display);
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    void moveTo(int x, int y);
+    void click();
+    // Moves there, lets the move land, then clicks.
+    void clickAt(const QPoint& at);
+
+    // An override-redirect window covering the top of the screen, under the panel.
+    void coverTop(int width);
+    xcb_window_t cover() const { return m_window; }
+    // Button presses the cover window has received so far.
+    int clicksReceived();
+
+    // Asks the window manager to activate `window`, as a pager does.
+    void activate(xcb_window_t window);
+    // What the window manager's close button does: WM_DELETE_WINDOW.
+    void close(xcb_window_t window);
+    // Asks the window manager to move and resize the window, as a user's drag would.
+    void place(xcb_window_t window, const QRect& rect);
+
+    bool viewable(xcb_window_t window);
+    // The window's inside on the screen.
+    std::optional<QRect> placeOf(xcb_window_t window);
+
+    // A top-level window whose box holds a point, and whether a press there
+    // would go to it.
+    struct Layer {
+        xcb_window_t window;
+        bool takesInput;
+    };
+    // The top-level windows at (x, y), the highest first. A press goes to the
+    // first whose shape and input shape hold the point; a window manager's
+    // frame counts with the shapes it has copied from its client so far.
+    std::vector<Layer> layersAt(int x, int y);
+
+    // The middle of the first white capsule in `area` of the screen: the
+    // first row with a run of at least `run` white pixels, 20 pixels down.
+    std::optional<QPoint> whiteCapsule(const QRect& area, int run);
+
+private:
+    bool shapeHolds(xcb_window_t window, xcb_shape_sk_t kind, int x, int y);
+    xcb_atom_t atom(const char* name);
+
+    xcb_connection_t* m_c;
+    xcb_window_t m_root = 0;
+    xcb_window_t m_window = 0;
+    int m_clicks = 0;
+};
+
+} // namespace corvel::test
