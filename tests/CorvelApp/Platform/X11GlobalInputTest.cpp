@@ -268,15 +268,8 @@ TEST_F(X11GlobalInputTest, CountsDragsAndTellsWhetherTheyOfferFiles)
 
 TEST(X11GlobalInputSetup, SaysWhyItCannotWork)
 {
-    struct Case {
-        std::string name;
-        QByteArray display;
-        const char* reason;
-    };
-    std::vector<Case> cases{
-        {"no display", QByteArray(), "DISPLAY is not set"},
-        {"no server there", QByteArrayLiteral(":4093"), "cannot be reached"},
-    };
+    using Case = X11TestServer::UnusableDisplay;
+    std::vector<Case> cases = X11TestServer::unusableDisplays();
     XvfbSession noFixes(640, 480, false, {"-extension", "XFIXES"});
     if (noFixes.serverRunning())
         cases.push_back({"a server without XFixes", QByteArray::fromStdString(noFixes.display()), "no XFixes"});
