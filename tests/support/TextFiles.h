@@ -16,6 +16,12 @@ inline std::string read(const std::filesystem::path& path)
     return text.str();
 }
 
+// The same, by the name the planner, notes, tasks and calendar tests know it.
+inline std::string slurp(const std::filesystem::path& path)
+{
+    return read(path);
+}
+
 // Replaces a file's bytes with `text`, as another program would (not atomically).
 inline void write(const std::filesystem::path& path, const std::string& text)
 {
