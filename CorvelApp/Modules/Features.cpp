@@ -1,6 +1,8 @@
 #include "Modules/Features.h"
 
 #include "Platform/SessionEvents.h"
+#include "Platform/SilentSpeechOutput.h"
+#include "Platform/SilentSpeechRecognizer.h"
 #include "Platform/SpeechRecognizer.h"
 
 #include "Base/Defaults.h"
@@ -9,6 +11,7 @@
 #include "Modules/Focus/AmbientPlayer.h"
 #include "Modules/Garden/GardenHooks.h"
 #include "Modules/Shield/ShieldDemo.h"
+#include "Modules/Voice/SpeechListener.h"
 #include "Modules/Planner/PlanBook.h"
 #include "Platform/AppLauncher.h"
 #include "Platform/LoginItems.h"
@@ -267,6 +270,7 @@ Features::Features(const Environment& environment, QObject* parent)
     }
     bindCommands(*this, environment.launcher);
     bindVoice(environment);
+    bindPlanVoice(environment);
     m_hub.setLauncher(environment.launcher);
     // Running windows are told apart by the installed applications they belong to.
     connect(&m_hub.catalog(), &AppCatalog::appsChanged, &m_apps, [this] {
@@ -309,6 +313,39 @@ void Features::bindVoice(const Environment& environment)
     targets.planner = &m_planner;
     targets.launcher = environment.launcher;
     m_voice.setTargets(targets);
+}
+
+void Features::bindPlanVoice(const Environment& environment)
+{
+    SpeechRecognizer* recognizer = environment.recognizer;
+    if (!recognizer) {
+        m_ownPlanRecognizer = std::make_unique<SilentSpeechRecognizer>(QStringLiteral("No microphone"));
+        recognizer = m_ownPlanRecognizer.get();
+    }
+    SpeechOutput* output = environment.speechOutput;
+    if (!output) {
+        m_ownPlanOutput = std::make_unique<SilentSpeechOutput>();
+        output = m_ownPlanOutput.get();
+    }
+    m_planDelays = std::make_unique<TimerDelays>();
+    m_planAssistant = std::make_unique<PlanAssistantPlanner>(m_plan);
+    m_planVoice = std::make_unique<VoicePlanSession>(VoicePlanSession::Services{
+        *recognizer, *output, *m_planDelays, *m_planAssistant, &defaultsOf(environment, m_ownDefaults)});
+    // The desktop has no dialog to grant a microphone: it is there and the model installed, or not.
+    m_planVoice->allowed = [recognizer] { return recognizer->available() && recognizer->hasMicrophone(); };
+    // One microphone: the assistant's wake search pauses while the plan listens, and resumes after.
+    m_planVoice->holdsMicrophone = [this, paused = false](bool holds) mutable {
+        if (holds) {
+            paused = m_voice.phase() == VoiceState::Phase::off &&
+                     m_voice.listener().mode() == SpeechListener::Mode::wake;
+            if (paused)
+                m_voice.listener().stop();
+        } else if (paused) {
+            paused = false;
+            m_voice.start();
+        }
+    };
+    VoicePlanLink::bind(m_plan, *m_planVoice);
 }
 
 IntegrationsState& Features::configureIntegrations()

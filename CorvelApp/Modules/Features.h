@@ -21,6 +21,8 @@
 #include "Modules/Pemble/PembleState.h"
 #include "Modules/Planner/DailyPlanState.h"
 #include "Modules/Planner/PlannerStore.h"
+#include "Modules/Planner/VoicePlanLink.h"
+#include "Modules/Planner/VoicePlanSession.h"
 #include "Modules/Privacy/PrivacyState.h"
 #include "Modules/Shelf/ShelfState.h"
 #include "Modules/Shield/ShieldEngine.h"
@@ -71,6 +73,7 @@ class Features : public QObject {
     Q_PROPERTY(ClipboardState* clipboard READ clipboardObject CONSTANT FINAL)
     Q_PROPERTY(CommandState* command READ commandObject CONSTANT FINAL)
     Q_PROPERTY(DailyPlanState* plan READ planObject CONSTANT FINAL)
+    Q_PROPERTY(VoicePlanSession* planVoice READ planVoiceObject CONSTANT FINAL)
     Q_PROPERTY(FocusSession* focus READ focusObject CONSTANT FINAL)
     Q_PROPERTY(GardenState* garden READ gardenObject CONSTANT FINAL)
     Q_PROPERTY(IntegrationsState* integrations READ integrationsObject NOTIFY integrationsChanged FINAL)
@@ -160,6 +163,8 @@ public:
     CommandState& command() { return m_command; }
     LoginItem& loginItem() { return m_loginItem; }
     DailyPlanState& plan() { return m_plan; }
+    // Planning the day by voice, the daily plan's session.
+    VoicePlanSession& planVoice() { return *m_planVoice; }
     FocusSession& focus() { return m_focus; }
     GardenState& garden() { return m_garden; }
     MailState& mail() { return m_mail; }
@@ -200,6 +205,7 @@ private:
     // Where nobody can sign in (no client in this build) the assistant is not
     // held back by an account, as nothing else local is.
     bool assistantSignedIn() const { return m_account.signedIn() || !m_account.needsSignIn(); }
+    void bindPlanVoice(const Environment& environment);
     AccountState* accountObject() { return &m_account; }
     AgentsState* agentsObject() { return &m_agents; }
     AppsState* appsObject() { return &m_apps; }
@@ -208,6 +214,7 @@ private:
     ClipboardState* clipboardObject() { return &m_clipboard; }
     CommandState* commandObject() { return &m_command; }
     DailyPlanState* planObject() { return &m_plan; }
+    VoicePlanSession* planVoiceObject() { return m_planVoice.get(); }
     FocusSession* focusObject() { return &m_focus; }
     GardenState* gardenObject() { return &m_garden; }
     IntegrationsState* integrationsObject() { return m_integrations.state(); }
@@ -266,4 +273,10 @@ private:
     MailState m_mail;
     PembleState m_pemble;
     DailyPlanState m_plan;
+    // The voice planning session and what it runs on without the app's devices.
+    std::unique_ptr<SpeechRecognizer> m_ownPlanRecognizer;
+    std::unique_ptr<SpeechOutput> m_ownPlanOutput;
+    std::unique_ptr<Delays> m_planDelays;
+    std::unique_ptr<PlanAssistantPlanner> m_planAssistant;
+    std::unique_ptr<VoicePlanSession> m_planVoice;
 };

@@ -205,6 +205,7 @@ void CorvelController::construct()
         f.planner().loadDemo();
         f.tasks().loadDemo();
         f.notes().loadDemo();
+        f.mail().loadDemo(m_services.clock());
         if (o.demoMedia)
             f.media().loadDemo(o.demoTitle ? std::optional(QString::fromStdString(*o.demoTitle))
                                            : std::nullopt);

@@ -37,6 +37,35 @@ void XClient::click()
     xcb_flush(m_c);
 }
 
+void XClient::key(xcb_keysym_t keysym)
+{
+    const xcb_setup_t* setup = xcb_get_setup(m_c);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    Owned<xcb_get_keyboard_mapping_reply_t> map(
+        xcb_get_keyboard_mapping_reply(m_c, xcb_get_keyboard_mapping(m_c, setup->min_keycode, uint8_t(count)),
+                                       nullptr),
+        &std::free);
+    if (!map)
+        return;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+    for (int i = 0; i < count; ++i) {
+        if (syms[i * map->keysyms_per_keycode] != keysym)
+            continue;
+        const uint8_t code = uint8_t(setup->min_keycode + i);
+        xcb_test_fake_input(m_c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+        return;
+    }
+}
+
+void XClient::typeLine(const std::string& text)
+{
+    for (const char c : text)
+        key(xcb_keysym_t(static_cast<unsigned char>(c)));
+    key(0xff0d);
+}
+
 void XClient::clickAt(const QPoint& at)
 {
     moveTo(at.x(), at.y());
@@ -110,6 +139,33 @@ bool XClient::viewable(xcb_window_t window)
     Owned<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr), &std::free);
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+bool XClient::panelActiveAt(int x, int y)
+{
+    Owned<xcb_get_property_reply_t> property(
+        xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+            nullptr),
+        &std::free);
+    if (!property || xcb_get_property_value_length(property.get()) < 4)
+        return false;
+    const xcb_window_t active = *static_cast<const xcb_window_t*>(xcb_get_property_value(property.get()));
+    const std::optional<QRect> place = placeOf(active);
+    return place && place->y() < 10 && place->contains(x, y);
+}
+
+XClient::Rgb XClient::pixel(int x, int y)
+{
+    Owned<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(
+            m_c, xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(x), int16_t(y), 1, 1, ~0u),
+            nullptr),
+        &std::free);
+    if (!image || xcb_get_image_data_length(image.get()) < 3)
+        return {};
+    const uint8_t* bgr = xcb_get_image_data(image.get());
+    return {bgr[2], bgr[1], bgr[0]};
 }
 
 std::optional<QRect> XClient::placeOf(xcb_window_t window)

@@ -24,6 +24,10 @@ public:
 
     void moveTo(int x, int y);
     void click();
+    // Presses and releases the key that gives `keysym` without a modifier.
+    void key(xcb_keysym_t keysym);
+    // Lower-case letters and spaces, then Return.
+    void typeLine(const std::string& text);
     // Moves there, lets the move land, then clicks.
     void clickAt(const QPoint& at);
 
@@ -41,6 +45,8 @@ public:
     void place(xcb_window_t window, const QRect& rect);
 
     bool viewable(xcb_window_t window);
+    // The window manager's active window holds (x, y) and starts at the top of the screen (the panel).
+    bool panelActiveAt(int x, int y);
     // The window's inside on the screen.
     std::optional<QRect> placeOf(xcb_window_t window);
 
@@ -54,6 +60,14 @@ public:
     // first whose shape and input shape hold the point; a window manager's
     // frame counts with the shapes it has copied from its client so far.
     std::vector<Layer> layersAt(int x, int y);
+
+    struct Rgb {
+        int red = 0;
+        int green = 0;
+        int blue = 0;
+    };
+    // The colour on screen at (x, y).
+    Rgb pixel(int x, int y);
 
     // The middle of the first white capsule in `area` of the screen: the
     // first row with a run of at least `run` white pixels, 20 pixels down.

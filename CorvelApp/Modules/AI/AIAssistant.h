@@ -89,6 +89,8 @@ public:
                                      corvel::SysTime now);
     // Three made-up spoken plan items on now's day, for screenshots.
     void loadVoiceDemo(corvel::SysTime now);
+    // Forgets the spoken plan and its answer.
+    void clearVoice() { setVoice({}, {}); }
     // The proposed block of a task when it starts today.
     std::optional<DaySlot> slot(const TaskRef& ref) const;
 

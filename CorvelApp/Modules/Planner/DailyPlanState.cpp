@@ -631,6 +631,26 @@ void DailyPlanState::setReviewAt(int minutes)
     save();
 }
 
+void DailyPlanState::setPromptOn(bool on)
+{
+    if (m_book.prefs.promptOn == on)
+        return;
+    PlanBook book = m_book;
+    book.prefs.promptOn = on;
+    setBook(std::move(book));
+    save();
+}
+
+void DailyPlanState::setReviewOn(bool on)
+{
+    if (m_book.prefs.reviewOn == on)
+        return;
+    PlanBook book = m_book;
+    book.prefs.reviewOn = on;
+    setBook(std::move(book));
+    save();
+}
+
 // MARK: - demonstrations
 
 void DailyPlanState::loadDemo()
@@ -665,9 +685,13 @@ void DailyPlanState::showDemo(const QString& name)
     } else if (name == QLatin1String("listening")) {
         // The listening and confirming screens belong to planning by voice.
         setMode(Mode::voice);
+        if (voice.demo)
+            voice.demo(name);
     } else if (name == QLatin1String("confirm")) {
         setMode(Mode::voice);
         m_ai.loadVoiceDemo(m_clock());
+        if (voice.demo)
+            voice.demo(name);
     } else {
         cancelPlanning();
     }

@@ -24,7 +24,7 @@ class PlannerStore;
 class TasksState;
 
 // The daily planning ritual: each day the user picks today's tasks from the
-// suggestions (typed, or spoken once planning by voice exists), the pick is
+// suggestions (typed, or spoken through planning by voice), the pick is
 // written as today's plan, followed through the day (reminders seen completed
 // count as done), and the planned-day badge is granted once every planned
 // entry is done. It also holds the evening review and the morning prompt's
@@ -66,14 +66,15 @@ public:
         std::optional<TaskRef> ref;
         QString title;
     };
-    // Planning by voice, provided by the voice feature once it exists; until
-    // then every hook is empty and the voice operations keep to what they can do.
+    // Planning by voice: the voice planning session's hooks, installed by the
+    // app (VoicePlanLink); without them the voice operations keep to what they can do.
     struct Voice {
         std::function<void(DailyPlanState& plan)> start; // listen and understand a spoken plan
         std::function<void()> listen;                    // listen again, adding to it
         std::function<void()> cancel;                    // stop listening
         std::function<std::vector<VoiceItem>()> items;   // what was understood
         std::function<void()> clear;                     // forget what was understood
+        std::function<void(const QString& screen)> demo; // show "listening" or "confirm" for screenshots
     };
 
     // `ai`: the language model the plan's assistant talks to; none: the assistant is switched off.
@@ -153,6 +154,9 @@ public:
     bool reviewDue() const;
     void markReviewAsked();
     void setReviewAt(int minutes);
+    // The settings' switches: the morning prompt and the evening review.
+    void setPromptOn(bool on);
+    void setReviewOn(bool on);
 
     // MARK: demonstrations
 

@@ -15,7 +15,8 @@ Item {
     property CorvelModel model: null
     readonly property bool drawsOwn: features !== null && (page === PanelPage.Media || page === PanelPage.System
                                                             || page === PanelPage.Agents || page === PanelPage.Shelf
-                                                            || page === PanelPage.Apps || page === PanelPage.Timer)
+                                                            || page === PanelPage.Apps || page === PanelPage.Timer
+                                                            || page === PanelPage.Plan)
 
     signal gone()
 
@@ -122,9 +123,43 @@ Item {
         }
     }
 
+    // Made only while it shows; the header's add button starts a new task.
+    Loader {
+        id: planPage
+        objectName: "planPageLoader"
+        active: frame.features !== null && frame.page === PanelPage.Plan
+        width: frame.width
+        height: 204
+        sourceComponent: PlanPage {
+            objectName: "planPage"
+            planner: frame.features.planner
+            mail: frame.features.mail
+            onAccountWanted: if (frame.model) frame.model.showMain("account")
+            Connections {
+                target: HubSignals
+                function onAddRequested() { (planPage.item as PlanPage).startAdding() }
+            }
+        }
+    }
+    // The daily-planning ritual takes the dashboard's place while the plan is being made or reviewed.
+    readonly property bool planning: frame.features !== null && frame.page === PanelPage.Dashboard
+                                     && frame.features.plan.mode !== PlanModeKind.None
+    Loader {
+        id: planningPanel
+        objectName: "planningPanelLoader"
+        active: frame.planning
+        width: frame.width
+        height: 204
+        sourceComponent: PlanningPanel { objectName: "planningPanel" }
+    }
+    Binding { target: planningPanel.item; property: "plan"; value: frame.features ? frame.features.plan : null; when: planningPanel.item !== null }
+    Binding { target: planningPanel.item; property: "voice"; value: frame.features ? frame.features.planVoice : null; when: planningPanel.item !== null }
+    Binding { target: planningPanel.item; property: "system"; value: frame.features ? frame.features.system : null; when: planningPanel.item !== null }
+    Binding { target: planningPanel.item; property: "width"; value: frame.width; when: planningPanel.item !== null }
+
     HubGroup {
         objectName: "pageEmpty"
-        visible: !frame.drawsOwn
+        visible: !frame.drawsOwn && !frame.planning
         width: frame.width
         HubEmpty {
             width: parent.width

@@ -12,6 +12,7 @@
 #include "Process.h"
 #include "TempDir.h"
 
+#include <QQuickItem>
 #include <QRegion>
 #include <QTest>
 
@@ -103,6 +104,58 @@ TEST(PanelHost, AHookEventReachesTheAgentsStateAndRaisesTheBanner)
         [&] { return banner() && banner()->title == QStringLiteral("Claude Code finished"); }, 5000));
     EXPECT_EQ(banner()->subtitle, QStringLiteral("shop \u00B7 Finished"));
     EXPECT_EQ(AgentsState::stepText(agents.sessions().front()), QStringLiteral("Finished"));
+}
+
+// The morning ritual in the running panel, as a user goes through it: the
+// prompt's banner, its "Plan my day", the planning panel on the dashboard, a
+// task typed and picked, and "Start the day" writing today's plan.
+TEST(PanelHost, TheMorningPromptLeadsToACommittedPlan)
+{
+    // A pinned run in a fresh support folder: nothing of the user's is read or written.
+    corvel::test::TempDir dir;
+    corvel::test::ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
+    corvel::test::ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
+    const auto app = host({"--pin", "--plan-prompt"});
+    ASSERT_EQ(app->viewError().toStdString(), "");
+    QQuickItem* root = app->rootView();
+    ASSERT_NE(root, nullptr);
+    const auto find = [&](const char* name) {
+        return root->findChild<QQuickItem*>(QString::fromUtf8(name));
+    };
+    const auto shown = [&](const char* name) {
+        QQuickItem* item = find(name);
+        return item && item->isVisible();
+    };
+    const auto click = [&](const char* name) {
+        QQuickItem* item = find(name);
+        ASSERT_TRUE(item && item->isVisible()) << name;
+        QMetaObject::invokeMethod(item, "clicked");
+    };
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("bannerAction0"); }, 5000));
+    EXPECT_EQ(find("bannerAction0")->property("title").toString(), QStringLiteral("Plan my day"));
+    click("bannerAction0");
+    DailyPlanState& plan = app->features().plan();
+    EXPECT_EQ(plan.mode(), DailyPlanState::Mode::planning) << "without the AI helper the picker opens at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("planningPanel") && shown("planningInput"); }, 5000));
+
+    QQuickItem* input = find("planningInput");
+    input->setProperty("text", QStringLiteral("Send the invoices"));
+    QMetaObject::invokeMethod(input, "textEdited");
+    QMetaObject::invokeMethod(input, "accepted");
+    const std::vector<TaskRef> picked = plan.picked();
+    ASSERT_FALSE(picked.empty());
+    EXPECT_EQ(input->property("text").toString(), QString()) << "a made task clears the field";
+
+    click("startDayButton");
+    EXPECT_EQ(plan.mode(), DailyPlanState::Mode::none);
+    ASSERT_TRUE(plan.todayPlan());
+    EXPECT_EQ(plan.todayPlan()->tasks, picked);
+    std::vector<QString> titles;
+    for (const PlannedEntry& entry : plan.entries(*plan.todayPlan()))
+        titles.push_back(entry.title);
+    EXPECT_NE(std::find(titles.begin(), titles.end(), QStringLiteral("Send the invoices")), titles.end());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("planningPanel"); }, 5000)) << "the dashboard comes back";
 }
 
 TEST(PanelHost, AStartRemovesTheTemporariesOfKilledWriters)

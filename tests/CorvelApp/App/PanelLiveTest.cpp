@@ -460,6 +460,59 @@ TEST_F(PanelLive, ABlockedAppIsKeptAwayAndTheBannerSaysWhy)
     chat.waitForFinished(3000);
 }
 
+// The morning ritual as a user goes through it in the running panel: the
+// prompt's banner, "Plan my day", a task typed into the planning panel with
+// the keyboard, and "Start the day" writing today's plan with that task.
+TEST_F(PanelLive, TheMorningPromptLeadsToACommittedPlan)
+{
+    XClient x;
+    x.moveTo(756, 700);
+    LiveApp app(dir, {QStringLiteral("--plan-prompt")});
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^ALERT planPrompt \\| Plan your day\\?")));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL cx=756\\.0 ")));
+    // The open panel's content is 376 points wide about the centre (x 568 to
+    // 944); the banner's buttons and the planning panel's rows and buttons sit
+    // at fixed heights below the 24-point notch band.
+    const auto lime = [&](int px, int py) {
+        const XClient::Rgb c = x.pixel(px, py);
+        return c.green > 200 && c.red > 150 && c.blue < 140;
+    };
+    ASSERT_TRUE(eventually([&] { return lime(660, 81); })) << "the banner's Plan my day";
+    // Each press follows the pointer's arrival, as a hand's does.
+    x.moveTo(660, 81);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE \\(660\\.0, 901\\.0\\) .*inside=true")));
+    x.click();
+    ASSERT_TRUE(eventually([&] { return lime(852, 221); })) << "the planning panel's Start the day";
+    x.moveTo(756, 89);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE \\(756\\.0, 893\\.0\\) .*inside=true")));
+    x.click();
+    // The panel takes the keyboard for its field.
+    ASSERT_TRUE(eventually([&] { return x.panelActiveAt(756, 89); })) << "the panel is the active window";
+    x.typeLine("water the plants");
+    // The first row's check circle, filled in lime once the typed task is made and picked.
+    ASSERT_TRUE(eventually([&] { return lime(585, 123); })) << "the typed task is listed and picked";
+    x.moveTo(852, 221);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE \\(852\\.0, 761\\.0\\) .*inside=true")));
+    x.click();
+
+    const std::string today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    const auto read = [&](const char* name) {
+        std::ifstream file(dir / "data" / "Corvel" / name);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    ASSERT_TRUE(eventually([&] { return read("plans.json").find("\"" + today + "\" : {") != std::string::npos; }))
+        << "today's plan is written: " << read("plans.json");
+    const std::string planner = read("planner.json");
+    const std::size_t title = planner.find("water the plants");
+    ASSERT_NE(title, std::string::npos) << planner;
+    // The planned task is the one typed.
+    const std::size_t id = planner.rfind("\"id\" : \"", title);
+    ASSERT_NE(id, std::string::npos);
+    const std::string taskID = planner.substr(id + 9, 36);
+    EXPECT_NE(read("plans.json").find(taskID), std::string::npos) << taskID << " in " << read("plans.json");
+    EXPECT_TRUE(eventually([&] { return !lime(852, 221); })) << "the dashboard comes back";
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

@@ -104,3 +104,42 @@ TEST(Features, TheAssistantIsNotHeldBackWhereNobodyCanSignIn)
     ASSERT_TRUE(features.voice().signedIn);
     EXPECT_TRUE(features.voice().signedIn());
 }
+
+// One microphone: the assistant's wake search pauses while the day is planned
+// by voice and comes back when planning ends; a run without the wake search
+// does not start it.
+TEST(Features, PlanningByVoiceBorrowsTheMicrophoneFromTheWakeSearch)
+{
+    corvel::test::TempDir dir;
+    DemoCaptureDevices devices;
+    corvel::test::FakeRecognizer recognizer;
+    corvel::test::FakeOutput output;
+    Features::Environment environment{devices, dir.path()};
+    environment.keepsFiles = false;
+    environment.accountMode = AccountState::Mode::demo(QStringLiteral("demo"));
+    environment.recognizer = &recognizer;
+    environment.speechOutput = &output;
+    Features features(environment);
+    EXPECT_EQ(features.property("planVoice").value<VoicePlanSession*>(), &features.planVoice());
+
+    // Nothing was listening: planning ends without starting the wake search.
+    features.plan().beginVoice();
+    EXPECT_EQ(features.planVoice().phase(), VoicePlanSession::Phase::listening);
+    EXPECT_EQ(recognizer.last(), QStringLiteral("command"));
+    features.plan().cancelPlanning();
+    EXPECT_EQ(recognizer.last(), QStringLiteral("stop"));
+
+    features.voice().setWake(true);
+    features.voice().start();
+    ASSERT_EQ(recognizer.last(), QStringLiteral("wake"));
+    recognizer.calls.clear();
+    features.plan().beginVoice();
+    EXPECT_EQ(recognizer.calls, (QStringList{QStringLiteral("stop"), QStringLiteral("command")}));
+    // The wake phrase said while planning reaches nobody.
+    Q_EMIT recognizer.wake(QStringLiteral("hey pemble"));
+    EXPECT_EQ(features.voice().phase(), VoiceState::Phase::off);
+    features.plan().typeInstead();
+    EXPECT_EQ(recognizer.last(), QStringLiteral("wake"));
+    EXPECT_EQ(features.plan().mode(), DailyPlanState::Mode::planning);
+    features.plan().cancelPlanning();
+}

@@ -19,9 +19,11 @@
 #include "Modules/Agents/AgentsState.h"
 #include "Modules/Apps/AppsState.h"
 #include "Modules/Command/CommandState.h"
+#include "Modules/Mail/MailState.h"
 #include "Modules/Media/MediaState.h"
 #include "Modules/Stats/StatsState.h"
 #include "Base/Defaults.h"
+#include "Modules/Planner/PlannerStore.h"
 #include "Modules/System/SystemState.h"
 #include "Modules/Timer/TimerState.h"
 
@@ -521,6 +523,41 @@ TEST_F(RootViewTest, TheFocusPageAsksForTheMainWindowsFocusSection)
     ASSERT_NE(parts, nullptr);
     ASSERT_TRUE(QMetaObject::invokeMethod(parts, "toggleDeep"));
     EXPECT_EQ(sections, QStringList{QStringLiteral("focus")}) << "the lists were never looked over";
+}
+
+// The plan page draws the Tasks tab: the header's add button closes an open
+// editor and puts the cursor in quick add; the mail list's Connect Google
+// asks for the main window's account section.
+TEST_F(RootViewTest, ThePlanPageTakesTheTasksTabAndTheAddButton)
+{
+    features.planner().loadDemo();
+    model->setPage(CorvelPage::plan);
+    model->setUserExpanded(true);
+    makeView();
+    QStringList sections;
+    model->mainSections = [&](const QString& section) { sections.push_back(section); };
+    settle();
+    QQuickItem* page = find("planPage");
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(find("pageEmpty")->isVisible()) << "the plan page draws its own page";
+    QObject* nav = page->property("nav").value<QObject*>();
+    ASSERT_NE(nav, nullptr);
+    nav->setProperty("selected", features.planner().tasks().front().id.toString(QUuid::WithoutBraces));
+    settle();
+    EXPECT_TRUE(shown("taskDetail"));
+    QQuickItem* add = find("addButton");
+    QTest::mouseClick(&view->window(), Qt::LeftButton, {},
+                      add->mapToScene(QPointF(add->width() / 2, add->height() / 2)).toPoint());
+    settle();
+    EXPECT_FALSE(shown("taskDetail"));
+    EXPECT_TRUE(find("quickAddInput")->hasActiveFocus());
+    view->save(QStringLiteral("hub-plan-page"));
+
+    features.mail().setStatus(MailState::Status::notConnected);
+    nav->setProperty("view", 3);
+    settle();
+    ASSERT_TRUE(QMetaObject::invokeMethod(find("mailList"), "accountWanted"));
+    EXPECT_EQ(sections, QStringList{QStringLiteral("account")});
 }
 
 TEST_F(RootViewTest, ViewTapsReachTheModelAsRequests)

@@ -1,0 +1,260 @@
+// The plan page of the running app on a private X server with a window
+// manager, driven with XTest as a user's hand and keyboard would: a line
+// typed into quick add becomes a task in planner.json with its date and
+// tags, and ticking a row completes the task after the short delay.
+#include "Patience.h"
+#include "TempDir.h"
+#include "XvfbSession.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using corvel::test::patience;
+
+XvfbSession* session = nullptr;
+
+// The app, its standard output read line by line.
+class LiveApp {
+public:
+    LiveApp(const corvel::test::TempDir& dir, const QStringList& arguments)
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(session->display()));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("CORVEL_DEBUG"), QStringLiteral("1"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((dir / "data").string()));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((dir / "config").string()));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((dir / "run").string()));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral(CORVEL_APP_PATH),
+                        QStringList{QStringLiteral("--allow-second")} + arguments);
+    }
+    ~LiveApp()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    std::optional<QString> waitFor(const QString& pattern, std::chrono::milliseconds timeout = patience)
+    {
+        const QRegularExpression wanted(pattern);
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            while (m_next < m_lines.size()) {
+                const QString& line = m_lines.at(m_next++);
+                if (wanted.match(line).hasMatch())
+                    return line;
+            }
+            if (std::chrono::steady_clock::now() > deadline || m_process.state() == QProcess::NotRunning)
+                return std::nullopt;
+            m_process.waitForReadyRead(50);
+            m_buffer += m_process.readAllStandardOutput();
+            for (qsizetype end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n')) {
+                m_lines.push_back(QString::fromUtf8(m_buffer.left(end)));
+                m_buffer.remove(0, end + 1);
+            }
+        }
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_buffer;
+    QStringList m_lines;
+    qsizetype m_next = 0;
+};
+
+// A hand on the pointer and the keyboard of the private server.
+class XHand {
+public:
+    XHand() : m_c(xcb_connect(session->display().c_str(), nullptr)), m_symbols(xcb_key_symbols_alloc(m_c))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+    }
+    ~XHand()
+    {
+        xcb_key_symbols_free(m_symbols);
+        xcb_disconnect(m_c);
+    }
+    void moveTo(int x, int y)
+    {
+        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(x), int16_t(y), 0);
+        xcb_flush(m_c);
+    }
+    void clickAt(int x, int y)
+    {
+        moveTo(x, y);
+        std::this_thread::sleep_for(100ms);
+        xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+    }
+    // Types text of the US keyboard, shifting where the symbol needs it.
+    void type(const std::string& text)
+    {
+        for (const char c : text)
+            key(static_cast<xcb_keysym_t>(static_cast<unsigned char>(c)));
+    }
+    void key(xcb_keysym_t symbol)
+    {
+        bool shift = false;
+        xcb_keycode_t code = keycode(symbol, 0);
+        if (!code) {
+            code = keycode(symbol, 1);
+            shift = code != 0;
+        }
+        if (!code)
+            return;
+        const xcb_keycode_t shiftCode = keycode(0xffe1, 0); // Shift_L
+        if (shift)
+            xcb_test_fake_input(m_c, XCB_KEY_PRESS, shiftCode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        if (shift)
+            xcb_test_fake_input(m_c, XCB_KEY_RELEASE, shiftCode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+        std::this_thread::sleep_for(15ms);
+    }
+
+private:
+    // The keycode whose column `column` (0 plain, 1 shifted) holds the symbol.
+    xcb_keycode_t keycode(xcb_keysym_t symbol, int column)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_c);
+        for (int code = setup->min_keycode; code <= setup->max_keycode; ++code)
+            if (xcb_key_symbols_get_keysym(m_symbols, xcb_keycode_t(code), column) == symbol)
+                return xcb_keycode_t(code);
+        return 0;
+    }
+
+    xcb_connection_t* m_c;
+    xcb_key_symbols_t* m_symbols;
+    xcb_window_t m_root = 0;
+};
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = patience)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
+// The tasks of planner.json as the app last wrote them.
+QJsonArray tasks(const corvel::test::TempDir& dir)
+{
+    QFile file(QString::fromStdString((dir / "data" / "Corvel" / "planner.json").string()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll())
+        .object()
+        .value(QStringLiteral("payload"))
+        .toObject()
+        .value(QStringLiteral("tasks"))
+        .toArray();
+}
+
+std::optional<QJsonObject> task(const corvel::test::TempDir& dir, const QString& title)
+{
+    for (const auto& value : tasks(dir))
+        if (value.toObject().value(QStringLiteral("title")).toString() == title)
+            return value.toObject();
+    return std::nullopt;
+}
+
+class PlanLive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!session || !session->serverRunning())
+            GTEST_SKIP() << "no X server: " << (session ? session->problem() : "not started");
+        if (!session->windowManagerRunning())
+            GTEST_SKIP() << "no window manager: " << session->problem();
+    }
+    corvel::test::TempDir dir;
+};
+
+} // namespace
+
+TEST_F(PlanLive, QuickAddMakesATaskAndATickCompletesIt)
+{
+    XHand hand;
+    hand.moveTo(756, 600);
+    // The panel opens on the plan page a moment after the start.
+    LiveApp app(dir, {QStringLiteral("--trigger=hub:plan@1")});
+    const std::optional<QString> geometry = app.waitFor(QStringLiteral("^CORVEL "));
+    ASSERT_TRUE(geometry);
+    ASSERT_EQ(*geometry, QStringLiteral("CORVEL cx=756.0 top=982.0 w=190.0 h=24.0 notch=false"))
+        << "the page positions below assume the virtual notch";
+    // The page is 376 wide, centred, 8 below the 24-point notch band: quick
+    // add along its top, then the tabs, then the list.
+    const int left = 756 - 376 / 2;
+    const int quickAddY = 24 + 8 + 16;
+    const int firstRowY = 24 + 8 + 32 + 6 + 28 + 6 + 16;
+    // Keep the hand on the open panel, so it stays open.
+    ASSERT_TRUE(eventually([&] {
+        hand.moveTo(756, 150);
+        return app.waitFor(QStringLiteral("^MOUSE .* mode=expanded inside=true$"), 1s).has_value();
+    })) << "the panel opened and the pointer is on it";
+
+    hand.clickAt(left + 120, quickAddY);
+    std::this_thread::sleep_for(300ms);
+    hand.type("Buy milk tomorrow #home");
+    hand.key(0xff0d); // Return
+    std::optional<QJsonObject> milk;
+    ASSERT_TRUE(eventually([&] { return (milk = task(dir, QStringLiteral("Buy milk"))).has_value(); }))
+        << "the line became a task in planner.json";
+    EXPECT_EQ(milk->value(QStringLiteral("tags")).toArray(), QJsonArray{QStringLiteral("home")});
+    const QDateTime due =
+        QDateTime::fromString(milk->value(QStringLiteral("due")).toString(), Qt::ISODate).toLocalTime();
+    EXPECT_EQ(due.date(), QDate::currentDate().addDays(1));
+    EXPECT_EQ(due.time(), QTime(0, 0));
+    EXPECT_EQ(milk->value(QStringLiteral("status")).toString(), QStringLiteral("todo"));
+
+    // A task for today shows as the first row of the Today list.
+    hand.type("Call Ana today");
+    hand.key(0xff0d);
+    ASSERT_TRUE(eventually([&] { return task(dir, QStringLiteral("Call Ana")).has_value(); }));
+    std::this_thread::sleep_for(500ms);
+    hand.clickAt(left + 12 + 8, firstRowY);
+    ASSERT_TRUE(eventually([&] {
+        const auto ana = task(dir, QStringLiteral("Call Ana"));
+        return ana && ana->value(QStringLiteral("status")).toString() == QLatin1String("done");
+    })) << "ticking the row completed the task";
+    EXPECT_EQ(task(dir, QStringLiteral("Buy milk"))->value(QStringLiteral("status")).toString(),
+              QStringLiteral("todo"));
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    XvfbSession xvfb(1512, 982, true);
+    session = &xvfb;
+    return RUN_ALL_TESTS();
+}
