@@ -2,6 +2,7 @@
 // manager, driven with XTest as a user's hand and keyboard would: a line
 // typed into quick add becomes a task in planner.json with its date and
 // tags, and ticking a row completes the task after the short delay.
+#include "LiveApp.h"
 #include "Patience.h"
 #include "TempDir.h"
 #include "XvfbSession.h"
@@ -14,7 +15,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -30,61 +30,20 @@
 namespace {
 
 using namespace std::chrono_literals;
+using corvel::test::eventually;
 using corvel::test::patience;
 
 XvfbSession* session = nullptr;
 
-// The app, its standard output read line by line.
-class LiveApp {
+// The shared app launcher on this file's X server.
+class LiveApp : public corvel::test::LiveApp {
 public:
-    LiveApp(const corvel::test::TempDir& dir, const QStringList& arguments)
+    LiveApp(const corvel::test::TempDir& dir, QStringList arguments, const QString& bus = {},
+            const QList<QPair<QString, QString>>& extra = {})
+        : corvel::test::LiveApp(QStringLiteral(CORVEL_APP_PATH), session->display(), dir, std::move(arguments), bus,
+                                extra)
     {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(session->display()));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("CORVEL_DEBUG"), QStringLiteral("1"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((dir / "data").string()));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((dir / "config").string()));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((dir / "run").string()));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        m_process.setProcessEnvironment(env);
-        m_process.start(QStringLiteral(CORVEL_APP_PATH),
-                        QStringList{QStringLiteral("--allow-second")} + arguments);
     }
-    ~LiveApp()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    std::optional<QString> waitFor(const QString& pattern, std::chrono::milliseconds timeout = patience)
-    {
-        const QRegularExpression wanted(pattern);
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            while (m_next < m_lines.size()) {
-                const QString& line = m_lines.at(m_next++);
-                if (wanted.match(line).hasMatch())
-                    return line;
-            }
-            if (std::chrono::steady_clock::now() > deadline || m_process.state() == QProcess::NotRunning)
-                return std::nullopt;
-            m_process.waitForReadyRead(50);
-            m_buffer += m_process.readAllStandardOutput();
-            for (qsizetype end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n')) {
-                m_lines.push_back(QString::fromUtf8(m_buffer.left(end)));
-                m_buffer.remove(0, end + 1);
-            }
-        }
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_buffer;
-    QStringList m_lines;
-    qsizetype m_next = 0;
 };
 
 // A hand on the pointer and the keyboard of the private server.
@@ -154,17 +113,6 @@ private:
     xcb_key_symbols_t* m_symbols;
     xcb_window_t m_root = 0;
 };
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = patience)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
-}
 
 // The tasks of planner.json as the app last wrote them.
 QJsonArray tasks(const corvel::test::TempDir& dir)
