@@ -45,25 +45,54 @@ void XClient::key(xcb_keysym_t keysym)
         xcb_get_keyboard_mapping_reply(m_c, xcb_get_keyboard_mapping(m_c, setup->min_keycode, uint8_t(count)),
                                        nullptr),
         &std::free);
-    if (!map)
+    if (!map || map->keysyms_per_keycode < 1)
         return;
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-    for (int i = 0; i < count; ++i) {
-        if (syms[i * map->keysyms_per_keycode] != keysym)
-            continue;
-        const uint8_t code = uint8_t(setup->min_keycode + i);
-        xcb_test_fake_input(m_c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(m_c);
+    const int perCode = map->keysyms_per_keycode;
+    // The keycode whose column (0 plain, 1 shifted) gives `wanted`; a letter
+    // whose shifted column is empty gives its capital there, as X defines it.
+    const auto find = [&](xcb_keysym_t wanted, int column) -> uint8_t {
+        for (int i = 0; i < count; ++i) {
+            const xcb_keysym_t plain = syms[i * perCode];
+            xcb_keysym_t sym = column < perCode ? syms[i * perCode + column] : XCB_NO_SYMBOL;
+            if (column == 1 && sym == XCB_NO_SYMBOL && plain >= 'a' && plain <= 'z')
+                sym = plain - 'a' + 'A';
+            if (sym == wanted)
+                return uint8_t(setup->min_keycode + i);
+        }
+        return 0;
+    };
+    uint8_t code = find(keysym, 0);
+    const bool shift = !code && (code = find(keysym, 1)) != 0;
+    if (!code)
         return;
-    }
+    const uint8_t shiftCode = shift ? find(0xffe1, 0) : 0; // Shift_L
+    if (shift)
+        xcb_test_fake_input(m_c, XCB_KEY_PRESS, shiftCode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(m_c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (shift)
+        xcb_test_fake_input(m_c, XCB_KEY_RELEASE, shiftCode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(m_c);
+    // A typing hand's pace, so that no key overtakes the one before.
+    std::this_thread::sleep_for(15ms);
+}
+
+void XClient::type(const std::string& text)
+{
+    for (const char c : text)
+        key(xcb_keysym_t(static_cast<unsigned char>(c)));
 }
 
 void XClient::typeLine(const std::string& text)
 {
-    for (const char c : text)
-        key(xcb_keysym_t(static_cast<unsigned char>(c)));
-    key(0xff0d);
+    type(text);
+    key(0xff0d); // Return
+}
+
+void XClient::clickAt(int x, int y)
+{
+    clickAt(QPoint(x, y));
 }
 
 void XClient::clickAt(const QPoint& at)

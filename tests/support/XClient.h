@@ -24,12 +24,16 @@ public:
 
     void moveTo(int x, int y);
     void click();
-    // Presses and releases the key that gives `keysym` without a modifier.
+    // Presses and releases the key that gives `keysym`, with Shift held when
+    // the symbol is on the key's shifted level.
     void key(xcb_keysym_t keysym);
-    // Lower-case letters and spaces, then Return.
+    // Text of the US keyboard, key by key.
+    void type(const std::string& text);
+    // The same, then Return.
     void typeLine(const std::string& text);
     // Moves there, lets the move land, then clicks.
     void clickAt(const QPoint& at);
+    void clickAt(int x, int y);
 
     // An override-redirect window covering the top of the screen, under the panel.
     void coverTop(int width);

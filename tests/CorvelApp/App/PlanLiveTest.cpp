@@ -5,6 +5,7 @@
 #include "LiveApp.h"
 #include "Patience.h"
 #include "TempDir.h"
+#include "XClient.h"
 #include "XvfbSession.h"
 
 #include <QDate>
@@ -17,8 +18,6 @@
 #include <QProcessEnvironment>
 
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -47,71 +46,9 @@ public:
 };
 
 // A hand on the pointer and the keyboard of the private server.
-class XHand {
+class XHand : public corvel::test::XClient {
 public:
-    XHand() : m_c(xcb_connect(session->display().c_str(), nullptr)), m_symbols(xcb_key_symbols_alloc(m_c))
-    {
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-    }
-    ~XHand()
-    {
-        xcb_key_symbols_free(m_symbols);
-        xcb_disconnect(m_c);
-    }
-    void moveTo(int x, int y)
-    {
-        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(x), int16_t(y), 0);
-        xcb_flush(m_c);
-    }
-    void clickAt(int x, int y)
-    {
-        moveTo(x, y);
-        std::this_thread::sleep_for(100ms);
-        xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(m_c);
-    }
-    // Types text of the US keyboard, shifting where the symbol needs it.
-    void type(const std::string& text)
-    {
-        for (const char c : text)
-            key(static_cast<xcb_keysym_t>(static_cast<unsigned char>(c)));
-    }
-    void key(xcb_keysym_t symbol)
-    {
-        bool shift = false;
-        xcb_keycode_t code = keycode(symbol, 0);
-        if (!code) {
-            code = keycode(symbol, 1);
-            shift = code != 0;
-        }
-        if (!code)
-            return;
-        const xcb_keycode_t shiftCode = keycode(0xffe1, 0); // Shift_L
-        if (shift)
-            xcb_test_fake_input(m_c, XCB_KEY_PRESS, shiftCode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(m_c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        if (shift)
-            xcb_test_fake_input(m_c, XCB_KEY_RELEASE, shiftCode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(m_c);
-        std::this_thread::sleep_for(15ms);
-    }
-
-private:
-    // The keycode whose column `column` (0 plain, 1 shifted) holds the symbol.
-    xcb_keycode_t keycode(xcb_keysym_t symbol, int column)
-    {
-        const xcb_setup_t* setup = xcb_get_setup(m_c);
-        for (int code = setup->min_keycode; code <= setup->max_keycode; ++code)
-            if (xcb_key_symbols_get_keysym(m_symbols, xcb_keycode_t(code), column) == symbol)
-                return xcb_keycode_t(code);
-        return 0;
-    }
-
-    xcb_connection_t* m_c;
-    xcb_key_symbols_t* m_symbols;
-    xcb_window_t m_root = 0;
+    XHand() : corvel::test::XClient(session->display()) {}
 };
 
 // The tasks of planner.json as the app last wrote them.
