@@ -168,8 +168,10 @@ void AppDelegate::applicationWillTerminate()
         m_root->sampleUsage();
         m_root->features().focus().persistNow();
         m_root->features().shield().willQuit();
-        // The planner's last change is on disk before the app goes.
+        // The planner's last change is on disk before the app goes, and so
+        // is what an open note editor still holds.
         m_root->features().planner().flush();
+        m_root->features().notes().flushEdits();
     }
 }
 

@@ -36,6 +36,8 @@
 #include "Platform/PowerProfile.h"
 #include "Platform/QtSoundPlayer.h"
 #include "Platform/SessionEvents.h"
+#include "Platform/KeyTyper.h"
+#include "Platform/ScreenLock.h"
 #include "Platform/SoundOutput.h"
 #include "Platform/X11GlobalInput.h"
 #include "Platform/X11HotKeys.h"
@@ -56,6 +58,9 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QThread>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSurfaceFormat>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -149,6 +154,11 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     states.powerGate = m_powerGate.get();
     states.pasteboard = m_pasteboard.get();
     states.pasteKeys = m_pasteKeys.get();
+    // Typing by voice through XTest, and logind's word on the screen lock.
+    m_keyTyper = std::make_unique<X11KeyTyper>();
+    states.keyTyper = m_keyTyper.get();
+    m_screenLock = std::make_unique<LogindScreenLock>();
+    states.screenLock = m_screenLock.get();
     m_launcher = std::make_unique<LinuxAppLauncher>();
     states.launcher = m_launcher.get();
     // The desktop's calendars and task lists; asking for access opens its calendar or to-do app.
@@ -286,6 +296,7 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
 
     startUsage();
     installWindows();
+    installGlow();
     // The morning prompt, the welcome back and the planned-day notice.
     m_controller->installPlanTriggers(m_usage.get(), m_dayClock.get());
 
@@ -435,6 +446,66 @@ void AppRoot::installWindows()
     };
     menu.raiseAll = [&windows] { windows.raiseAll(); };
     menu.quitApp = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+}
+
+void AppRoot::installGlow()
+{
+    // The ring needs a screen to cover: without an X server (or for a
+    // picture) the glow keeps its looks and draws nothing.
+    if (!CorvelPanel::canShowOnScreen() || m_options.render)
+        return;
+    auto window = std::make_unique<QQuickWindow>();
+    // Over everything, never focused, and every click goes to what lies below.
+    window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                     Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+    window->setColor(Qt::transparent);
+    QSurfaceFormat surface = window->format();
+    surface.setAlphaBufferSize(8);
+    window->setFormat(surface);
+    window->setTitle(QStringLiteral("Quelby glow"));
+    GlowController& glow = m_controller->glow();
+    QQmlComponent component(m_engine.get());
+    component.setData("import Quelby.PanelParts\nGlowView {}\n",
+                      QUrl(QStringLiteral("qrc:/quelby/Glow.qml")));
+    QObject* object =
+        component.isReady()
+            ? component.createWithInitialProperties({{QStringLiteral("glow"), QVariant::fromValue(&glow)}})
+            : nullptr;
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        delete object;
+        qCWarning(lcViews, "the glow could not be made: %s", qPrintable(component.errorString()));
+        return;
+    }
+    item->setParent(window.get());
+    item->setParentItem(window->contentItem());
+    connect(window.get(), &QWindow::widthChanged, item, [item](int width) { item->setWidth(width); });
+    connect(window.get(), &QWindow::heightChanged, item, [item](int height) { item->setHeight(height); });
+    QQuickWindow* shown = window.get();
+    glow.surface.place = [this, shown](QScreen* screen) {
+        // Without a compositing manager the ring's transparent middle would
+        // cover the whole screen in black: no glow then.
+        if (!CorvelPanel::compositing()) {
+            qCDebug(lcPanel, "no glow: the desktop does not composite windows");
+            return false;
+        }
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return false;
+        shown->setScreen(screen);
+        shown->setGeometry(screen->geometry());
+        shown->show();
+        shown->raise();
+        // The panel stays above the ring around it.
+        if (CorvelPanel* panel = m_controller->panel())
+            panel->raise();
+        return true;
+    };
+    glow.surface.remove = [shown] { shown->hide(); };
+    // The window may go before the controller: the glow then draws nowhere.
+    connect(shown, &QObject::destroyed, &glow, [&glow] { glow.surface = {}; });
+    m_glowWindow = std::move(window);
 }
 
 void AppRoot::showAccount()

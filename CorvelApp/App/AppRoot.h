@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class QQuickWindow;
 class BluetoothBattery;
 class AppLauncher;
 class SpeechOutput;
@@ -31,6 +32,7 @@ class GlobalInput;
 class HotKey;
 class HotKeys;
 class IdleTime;
+class KeyTyper;
 class KitServices;
 class LoginItems;
 class Pasteboard;
@@ -41,6 +43,7 @@ class PowerGate;
 class PowerProfile;
 class PulseSoundOutput;
 class QQmlEngine;
+class ScreenLock;
 class SessionEvents;
 class SoundKit;
 class UsageSync;
@@ -102,6 +105,7 @@ private:
     void startUsage();
     void followCalendarFiles();
     void installWindows();
+    void installGlow();
 
     LaunchOptions m_options;
     // Declared in the order they are made; destroyed the other way round, so
@@ -119,6 +123,8 @@ private:
     std::unique_ptr<DayClock> m_dayClock;
     std::unique_ptr<Pasteboard> m_pasteboard;
     std::unique_ptr<PasteKeys> m_pasteKeys;
+    std::unique_ptr<KeyTyper> m_keyTyper;
+    std::unique_ptr<ScreenLock> m_screenLock;
     std::unique_ptr<BluetoothBattery> m_bluetoothBattery;
     std::unique_ptr<AppLauncher> m_launcher;
     std::unique_ptr<SpeechRecognizer> m_recognizer;
@@ -139,6 +145,7 @@ private:
     std::unique_ptr<UsageSync> m_usageSync;
     std::unique_ptr<PermissionProbe> m_permissions;
     std::unique_ptr<WindowCenter> m_windows;
+    std::unique_ptr<QQuickWindow> m_glowWindow;
     QPointer<QQuickItem> m_root;
     QPointer<CorvelBlackLayer> m_blackLayer;
     bool m_compositing = false;

@@ -15,11 +15,15 @@
 #include "Modules/Planner/PlanBook.h"
 #include "Platform/AppLauncher.h"
 #include "Platform/LoginItems.h"
+#include "Platform/PasteKeys.h"
+#include "Platform/ScreenLock.h"
+#include "Modules/Apps/DesktopApps.h"
 #include "Platform/QtAudioOutput.h"
 
 #include <CorvelCore/AgentRegistry.h>
 
 #include <QCoreApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -293,8 +297,12 @@ void Features::bindVoice(const Environment& environment)
         connect(environment.session, &SessionEvents::lockedChanged, this,
                 [this](bool locked) { m_locked = locked; });
     m_voice.signedIn = [this] { return assistantSignedIn(); };
-    m_voice.isLocked = [this] { return m_locked; };
-    m_pemble.isLocked = [this] { return m_locked; };
+    // Either the session's lock events or logind's lock flag saying locked is
+    // a lock; where neither can tell, the screen counts as unlocked.
+    m_voice.isLocked = [this, lock = QPointer<ScreenLock>(environment.screenLock)] {
+        return m_locked || (lock && lock->isLocked());
+    };
+    m_pemble.isLocked = m_voice.isLocked;
     connect(&m_account, &AccountState::signedInChanged, &m_pemble, &PembleState::accountChanged);
     connect(&m_account, &AccountState::needsSignInChanged, &m_pemble, &PembleState::accountChanged);
     SpeechRecognizer* recognizer = environment.recognizer;
@@ -312,7 +320,116 @@ void Features::bindVoice(const Environment& environment)
     targets.media = &m_media;
     targets.planner = &m_planner;
     targets.launcher = environment.launcher;
+    targets.calendar = &m_calendar;
+    targets.tasks = &m_tasks;
+    targets.weather = &m_weather;
     m_voice.setTargets(targets);
+    m_voice.setDesktop(voiceDesktop(environment));
+}
+
+VoiceDesktop Features::voiceDesktop(const Environment& environment)
+{
+    VoiceDesktop d;
+    d.findApp = [this](const QString& name) -> std::optional<VoiceDesktop::App> {
+        const std::optional<AppIndex::Entry> entry = m_command.bestApp(name);
+        if (!entry)
+            return std::nullopt;
+        return VoiceDesktop::App{entry->name, m_command.index().icon(*entry), entry->path};
+    };
+    d.runningApps = [this] {
+        QList<VoiceDesktop::Running> running;
+        for (const RunningApp& app : m_apps.apps())
+            running.push_back({app.name, app.bundleID, app.id, true});
+        return running;
+    };
+    const QString own = QGuiApplication::desktopFileName();
+    if (!own.isEmpty())
+        d.ownBundleID = own;
+    Workspace* workspace = environment.workspace ? environment.workspace : m_ownWorkspace.get();
+    d.quitApp = [this, workspace = QPointer<Workspace>(workspace)](const VoiceDesktop::Running& app) {
+        if (app.bundleID && !app.bundleID->isEmpty()) {
+            m_appWatch->terminate(ShieldApp{app.pid, *app.bundleID, app.name, app.regular, 0});
+            return;
+        }
+        // An app no installed entry names: its process's windows are asked to close.
+        if (!workspace || app.pid == 0)
+            return;
+        for (const Workspace::Window& window : workspace->windows())
+            if (window.pid == app.pid)
+                workspace->close(window.id);
+    };
+    // The running app in front with its installed entry's icon, else the
+    // front window's class as the paste keys read it.
+    d.frontApp = [this,
+                  keys = QPointer<PasteKeys>(environment.pasteKeys)]() -> std::optional<VoiceDesktop::Front> {
+        if (const std::optional<RunningApp> front = m_apps.frontmost()) {
+            QString icon;
+            for (const AppIndex::Entry& entry : m_command.index().entries())
+                if (entry.entry && front->bundleID &&
+                    QString::fromStdString(entry.entry->appID()) == *front->bundleID) {
+                    icon = m_command.index().icon(entry);
+                    break;
+                }
+            return VoiceDesktop::Front{front->name, icon};
+        }
+        if (!keys)
+            return std::nullopt;
+        const std::optional<QString> name = keys->frontApplication();
+        if (!name)
+            return std::nullopt;
+        return VoiceDesktop::Front{*name, {}};
+    };
+    d.typer = environment.keyTyper;
+    d.copyText = [](const QString& text) {
+        if (qGuiApp)
+            QGuiApplication::clipboard()->setText(text);
+    };
+    d.showPage = [this](CorvelPage page) { Q_EMIT m_voice.pageRequested(page); };
+    if (AppLauncher* launcher = environment.launcher) {
+        d.openApp = [this, launcher](const VoiceDesktop::App& app) {
+            for (const AppIndex::Entry& entry : m_command.index().entries()) {
+                if (entry.path != app.id || !entry.entry)
+                    continue;
+                // One that runs already comes to the front, as the palette's does.
+                if (const std::optional<RunningApp> running =
+                        m_apps.runningApp(QString::fromStdString(entry.entry->appID()))) {
+                    m_apps.activate(*running);
+                    return true;
+                }
+                return DesktopApps::start(*launcher, *entry.entry, entry.entry->exec);
+            }
+            return false;
+        };
+        d.openUrl = [launcher](const QUrl& url) { return launcher->openUrl(url); };
+        d.openFolder = [launcher](const QString& path) {
+            return launcher->openUrl(QUrl::fromLocalFile(path));
+        };
+        d.run = [launcher](const QString& program, const QStringList& arguments) {
+            return launcher->start(QStringList{program} + arguments);
+        };
+        d.canTakeScreenshot = [this] { return screenshotTool(m_command.index()) != nullptr; };
+        d.takeScreenshot = [this, launcher] {
+            if (const corvel::DesktopEntry* tool = screenshotTool(m_command.index()))
+                DesktopApps::start(*launcher, *tool, tool->exec);
+        };
+        d.openCalendar = [this, launcher] {
+            for (const char* id : {"org.gnome.Calendar", "org.kde.korganizer", "org.gnome.Evolution",
+                                   "evolution", "thunderbird"}) {
+                for (const AppIndex::Entry& entry : m_command.index().entries()) {
+                    if (entry.entry && entry.entry->appID() == id) {
+                        DesktopApps::start(*launcher, *entry.entry, entry.entry->exec);
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        d.openPermissionSettings = [this](const QString&) {
+            m_system.openSettings();
+            return true;
+        };
+    }
+    return d;
 }
 
 void Features::bindPlanVoice(const Environment& environment)

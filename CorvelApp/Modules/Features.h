@@ -41,6 +41,8 @@
 #include <memory>
 
 class AppLauncher;
+class KeyTyper;
+class ScreenLock;
 class SpeechOutput;
 class SpeechRecognizer;
 class WorkspaceAppControl;
@@ -82,6 +84,7 @@ class Features : public QObject {
     Q_PROPERTY(MediaState* media READ mediaObject CONSTANT FINAL)
     Q_PROPERTY(NotesState* notes READ notesObject CONSTANT FINAL)
     Q_PROPERTY(PembleState* pemble READ pembleObject CONSTANT FINAL)
+    Q_PROPERTY(PembleSettings* pembleSettings READ pembleSettingsObject CONSTANT FINAL)
     Q_PROPERTY(PlannerStore* planner READ plannerObject CONSTANT FINAL)
     Q_PROPERTY(PointerTracker* pointer READ pointerObject CONSTANT FINAL)
     Q_PROPERTY(PrivacyState* privacy READ privacyObject CONSTANT FINAL)
@@ -138,6 +141,10 @@ public:
         SpeechOutput* speechOutput = nullptr;
         bool quietReplies = false; // "--quiet": replies are shown, not spoken
         bool logAnswers = false;   // "--say": each answer printed as a line
+        // Typing by voice; none: the assistant cannot type.
+        KeyTyper* keyTyper = nullptr;
+        // Whether the screen is locked (with the session's lock events); none: only those.
+        ScreenLock* screenLock = nullptr;
     };
 
     explicit Features(const Environment& environment, QObject* parent = nullptr);
@@ -206,6 +213,7 @@ private:
     // held back by an account, as nothing else local is.
     bool assistantSignedIn() const { return m_account.signedIn() || !m_account.needsSignIn(); }
     void bindPlanVoice(const Environment& environment);
+    VoiceDesktop voiceDesktop(const Environment& environment);
     AccountState* accountObject() { return &m_account; }
     AgentsState* agentsObject() { return &m_agents; }
     AppsState* appsObject() { return &m_apps; }
@@ -223,6 +231,7 @@ private:
     MediaState* mediaObject() { return &m_media; }
     NotesState* notesObject() { return &m_notes; }
     PembleState* pembleObject() { return &m_pemble; }
+    PembleSettings* pembleSettingsObject() { return &m_pembleSettings; }
     PlannerStore* plannerObject() { return &m_planner; }
     PointerTracker* pointerObject() { return &m_pointer; }
     PrivacyState* privacyObject() { return &m_privacy; }

@@ -110,6 +110,10 @@ void CorvelController::construct()
     environment.slowMotion = m_options.slowMotion;
     m_model = std::make_unique<CorvelModel>(geometry.value_or(NotchGeometry{}), f, std::move(environment));
     CorvelModel& model = *m_model;
+    m_glow = std::make_unique<GlowController>(m_services.delays, [clock = m_services.clock] {
+        // Seconds since 2001-01-01 00:00 UTC, the ring's clock.
+        return std::chrono::duration<double>(clock().time_since_epoch()).count() - 978307200;
+    });
 
     // Drop mode ends when the user's opening does.
     connect(&model, &CorvelModel::userExpandedChanged, this, [this] {

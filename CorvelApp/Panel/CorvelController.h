@@ -13,6 +13,7 @@
 #include "Panel/CorvelAlert.h"
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
+#include "Panel/GlowController.h"
 #include "Platform/GlobalInput.h"
 
 #include <QObject>
@@ -80,6 +81,8 @@ public:
     ~CorvelController() override;
 
     CorvelModel& model() { return *m_model; }
+    // The ring along the screen's edges while the assistant listens or works.
+    GlowController& glow() { return *m_glow; }
     // The panel window; none until a screen exists.
     CorvelPanel* panel() const { return m_panel.get(); }
     const LaunchOptions& options() const { return m_options; }
@@ -234,6 +237,7 @@ private:
     Services m_services;
     Features& m_features;
     std::unique_ptr<CorvelModel> m_model;
+    std::unique_ptr<GlowController> m_glow;
     DeviceWatcher m_devices;
     std::unique_ptr<CorvelPanel> m_panel;
 

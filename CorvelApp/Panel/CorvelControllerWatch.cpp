@@ -12,6 +12,7 @@
 #include "Modules/System/DeviceEvent.h"
 #include "Modules/Shield/ShieldDemo.h"
 #include "Panel/ControllerRules.h"
+#include "Panel/ScreenSpace.h"
 #include "Panel/ShieldAlert.h"
 
 #include <CorvelCore/CommandParser.h>
@@ -19,8 +20,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QPointer>
+#include <QScreen>
 
 #include <chrono>
 
@@ -214,6 +217,9 @@ void CorvelController::observeModules()
         later([this] { voiceChanged(); });
     });
     later([this] { voiceChanged(); });
+    // After the assistant's own close has been shown, so the page is what stays.
+    connect(&f.voice(), &VoiceState::pageRequested, this,
+            [this](CorvelPage page) { later([this, page] { expand(page); }); });
 
     for (auto signal : {&PrivacyState::cameraOnChanged, &PrivacyState::micOnChanged})
         connect(
@@ -555,6 +561,21 @@ void CorvelController::voiceChanged()
     const VoiceState& voice = m_features.voice();
     const VoiceState::Phase phase = voice.phase();
     m_features.privacy().setOwnMic(phase == VoiceState::Phase::listening || voice.wakeEnabled());
+    if (!m_options.controller.pinned || m_options.controller.voiceDemo) {
+        // The first screen holding the point just below the notch's top edge
+        // (platform coordinates, y up); none: the primary screen.
+        const NotchGeometry geometry = m_model->geometry();
+        const QPointF below = ScreenSpace::of(QGuiApplication::primaryScreen())
+                                  .toQt(QPointF(geometry.centerX, geometry.topY - 1));
+        QScreen* screen = nullptr;
+        for (QScreen* candidate : QGuiApplication::screens()) {
+            if (QRectF(candidate->geometry()).contains(below)) {
+                screen = candidate;
+                break;
+            }
+        }
+        m_glow->show(GlowRules::forPhase(phase), screen);
+    }
     if (phase != VoiceState::Phase::off && m_model->commandOpen())
         closeCommand(false);
     refreshResting(true);

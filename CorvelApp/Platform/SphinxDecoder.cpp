@@ -131,6 +131,9 @@ bool SphinxDecoder::listenForWake(const std::vector<Phrase>& phrases)
         bool known = true;
         int count = 0;
         while (words >> word) {
+            if (!knows(word) && m_pronouncer)
+                if (const auto phones = m_pronouncer(word))
+                    addWord(word, *phones);
             known = known && knows(word);
             ++count;
         }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,7 +52,14 @@ public:
     // Adds a word with its phones (the recogniser's phone set, space separated).
     bool addWord(const std::string& word, const std::string& phones);
 
+    // Gives the phones of a word the dictionary lacks, or nothing.
+    using Pronouncer = std::function<std::optional<std::string>(const std::string& word)>;
+    // Consulted by the wake search for its phrases' new words (an invented name).
+    void setPronouncer(Pronouncer pronouncer) { m_pronouncer = std::move(pronouncer); }
+
     // Starts (or restarts) the wake search on these phrases; false when none can be searched.
+    // A word the dictionary lacks is added with the pronouncer's phones first;
+    // a phrase with a word that has none is left out.
     bool listenForWake(const std::vector<Phrase>& phrases);
     // Switches to the request search, first decoding the audio kept since the
     // end of the last wake phrase, so words said in the same breath count.
@@ -75,6 +83,7 @@ private:
     cmd_ln_s* m_config;
     ps_decoder_s* m_decoder;
     std::filesystem::path m_language;
+    Pronouncer m_pronouncer;
     bool m_languageLoaded = false;
     Search m_search = Search::none;
     bool m_inUtterance = false;

@@ -1,5 +1,7 @@
 #include "Platform/SphinxWorker.h"
 
+#include "Platform/EspeakPronouncer.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QMediaDevices>
@@ -20,9 +22,14 @@ bool SphinxWorker::ensureDecoder()
         return true;
     std::string error;
     m_decoder = SphinxDecoder::create(m_model, &error);
-    if (!m_decoder)
+    if (!m_decoder) {
         Q_EMIT failed(QString::fromStdString(error));
-    return m_decoder != nullptr;
+        return false;
+    }
+    // An invented name gets its pronunciation from espeak-ng, here in the worker.
+    m_decoder->setPronouncer(
+        [](const std::string& word) { return EspeakPronouncer::phones(QString::fromStdString(word)); });
+    return true;
 }
 
 bool SphinxWorker::ensureAudio()
@@ -40,8 +47,12 @@ bool SphinxWorker::ensureAudio()
         return false;
     }
     m_source = std::make_unique<QAudioSource>(device, format);
-    // A second of room, so audio waits rather than drops while the decoder is busy.
-    m_source->setBufferSize(SphinxDecoder::sampleRate * 2);
+    // The sound server hands audio over in pieces of this size (100 ms), so the
+    // wake phrase is seen a tenth of a second after it ends rather than a
+    // second. A busy decoder loses nothing meanwhile: the server queues a
+    // recording stream's audio (minutes of it) until it is read, and the next
+    // read takes all of it.
+    m_source->setBufferSize(SphinxDecoder::sampleRate / 10 * 2);
     m_input = m_source->start();
     if (!m_input || m_source->error() != QAudio::NoError) {
         closeAudio();

@@ -1,5 +1,7 @@
 #include "XClient.h"
 
+#include "Patience.h"
+
 #include <xcb/xtest.h>
 
 #include <chrono>
@@ -37,7 +39,7 @@ void XClient::click()
     xcb_flush(m_c);
 }
 
-void XClient::key(xcb_keysym_t keysym)
+std::pair<uint8_t, bool> XClient::keycodeOf(xcb_keysym_t keysym)
 {
     const xcb_setup_t* setup = xcb_get_setup(m_c);
     const int count = setup->max_keycode - setup->min_keycode + 1;
@@ -46,48 +48,92 @@ void XClient::key(xcb_keysym_t keysym)
                                        nullptr),
         &std::free);
     if (!map || map->keysyms_per_keycode < 1)
-        return;
+        return {0, false};
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
     const int perCode = map->keysyms_per_keycode;
-    // The keycode whose column (0 plain, 1 shifted) gives `wanted`; a letter
-    // whose shifted column is empty gives its capital there, as X defines it.
-    const auto find = [&](xcb_keysym_t wanted, int column) -> uint8_t {
+    for (int level = 0; level < 2; ++level) {
         for (int i = 0; i < count; ++i) {
             const xcb_keysym_t plain = syms[i * perCode];
-            xcb_keysym_t sym = column < perCode ? syms[i * perCode + column] : XCB_NO_SYMBOL;
-            if (column == 1 && sym == XCB_NO_SYMBOL && plain >= 'a' && plain <= 'z')
+            xcb_keysym_t sym = level < perCode ? syms[i * perCode + level] : XCB_NO_SYMBOL;
+            // A letter whose shifted level is empty gives its capital there, as X defines it.
+            if (level == 1 && sym == XCB_NO_SYMBOL && plain >= 'a' && plain <= 'z')
                 sym = plain - 'a' + 'A';
-            if (sym == wanted)
-                return uint8_t(setup->min_keycode + i);
+            if (sym == keysym)
+                return {uint8_t(setup->min_keycode + i), level == 1};
         }
-        return 0;
-    };
-    uint8_t code = find(keysym, 0);
-    const bool shift = !code && (code = find(keysym, 1)) != 0;
-    if (!code)
-        return;
-    const uint8_t shiftCode = shift ? find(0xffe1, 0) : 0; // Shift_L
-    if (shift)
-        xcb_test_fake_input(m_c, XCB_KEY_PRESS, shiftCode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    return {0, false};
+}
+
+bool XClient::key(xcb_keysym_t keysym)
+{
+    const auto [code, shifted] = keycodeOf(keysym);
+    if (code == 0)
+        return false;
+    const uint8_t shift = shifted ? keycodeOf(0xffe1).first : 0; // Shift_L
+    if (shifted)
+        xcb_test_fake_input(m_c, XCB_KEY_PRESS, shift, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(m_c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    if (shift)
-        xcb_test_fake_input(m_c, XCB_KEY_RELEASE, shiftCode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (shifted)
+        xcb_test_fake_input(m_c, XCB_KEY_RELEASE, shift, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(m_c);
     // A typing hand's pace, so that no key overtakes the one before.
     std::this_thread::sleep_for(15ms);
+    return true;
 }
 
-void XClient::type(const std::string& text)
+bool XClient::type(const std::string& text)
 {
     for (const char c : text)
-        key(xcb_keysym_t(static_cast<unsigned char>(c)));
+        if (!key(c == '\n' ? 0xff0d : xcb_keysym_t(static_cast<unsigned char>(c))))
+            return false;
+    return true;
 }
 
 void XClient::typeLine(const std::string& text)
 {
-    type(text);
+    for (const char c : text)
+        key(xcb_keysym_t(static_cast<unsigned char>(c)));
     key(0xff0d); // Return
+}
+
+void XClient::controlEnd()
+{
+    const uint8_t control = keycodeOf(0xffe3).first; // Control_L
+    xcb_test_fake_input(m_c, XCB_KEY_PRESS, control, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    key(0xff57); // End
+    xcb_test_fake_input(m_c, XCB_KEY_RELEASE, control, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(m_c);
+}
+
+xcb_window_t XClient::focusWindow()
+{
+    Owned<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr), &std::free);
+    if (!focus || focus->focus == m_root || focus->focus <= XCB_INPUT_FOCUS_POINTER_ROOT)
+        return 0;
+    return focus->focus;
+}
+
+bool XClient::clickToFocus()
+{
+    const xcb_window_t before = focusWindow();
+    click();
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    bool moved = false;
+    while (!moved) {
+        const xcb_window_t now = focusWindow();
+        moved = now != 0 && now != before;
+        if (moved || std::chrono::steady_clock::now() > deadline)
+            break;
+        std::this_thread::sleep_for(20ms);
+    }
+    // The toolkit sends keys only to the window it has seen focused, which
+    // it learns from the server a moment after the move; nothing tells the
+    // test when, so it leaves the app that moment.
+    std::this_thread::sleep_for(500ms);
+    return moved;
 }
 
 void XClient::clickAt(int x, int y)

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvel::test {
@@ -25,12 +26,21 @@ public:
     void moveTo(int x, int y);
     void click();
     // Presses and releases the key that gives `keysym`, with Shift held when
-    // the symbol is on the key's shifted level.
-    void key(xcb_keysym_t keysym);
-    // Text of the US keyboard, key by key.
-    void type(const std::string& text);
-    // The same, then Return.
+    // the keyboard has it on the shifted level; false when no key gives it.
+    bool key(xcb_keysym_t keysym);
+    // Types ASCII text key by key, a line break as Return; false at the first
+    // character no key gives.
+    bool type(const std::string& text);
+    // Lower-case letters and spaces, then Return.
     void typeLine(const std::string& text);
+    // Control+End: the caret to the end of a text area.
+    void controlEnd();
+    // The window that has the keyboard; 0 when none (or the root, or the pointer's).
+    xcb_window_t focusWindow();
+    // A click that hands the keyboard to the window under the pointer (keys
+    // typed before the window manager has moved the focus would go elsewhere);
+    // whether the focus moved.
+    bool clickToFocus();
     // Moves there, lets the move land, then clicks.
     void clickAt(const QPoint& at);
     void clickAt(int x, int y);
@@ -78,6 +88,8 @@ public:
     std::optional<QPoint> whiteCapsule(const QRect& area, int run);
 
 private:
+    // The keycode that gives `keysym`, and whether on the shifted level; 0 when none.
+    std::pair<uint8_t, bool> keycodeOf(xcb_keysym_t keysym);
     bool shapeHolds(xcb_window_t window, xcb_shape_sk_t kind, int x, int y);
     xcb_atom_t atom(const char* name);
 

@@ -23,6 +23,12 @@ const corvel::DesktopEntry* firstOf(const AppIndex& index, std::initializer_list
 
 } // namespace
 
+const corvel::DesktopEntry* screenshotTool(const AppIndex& index)
+{
+    return firstOf(index, {"org.gnome.Screenshot", "gnome-screenshot", "org.kde.spectacle", "xfce4-screenshooter",
+                           "org.flameshot.Flameshot"});
+}
+
 void bindCommands(Features& f, AppLauncher* launcher)
 {
     CommandState& command = f.command();
@@ -131,9 +137,7 @@ void bindCommands(Features& f, AppLauncher* launcher)
                 DesktopApps::start(*launcher, entry, entry.exec);
         };
         a.takeScreenshot = [&f, launcher] {
-            if (const corvel::DesktopEntry* tool = firstOf(
-                    f.command().index(), {"org.gnome.Screenshot", "gnome-screenshot", "org.kde.spectacle",
-                                          "xfce4-screenshooter", "org.flameshot.Flameshot"}))
+            if (const corvel::DesktopEntry* tool = screenshotTool(f.command().index()))
                 DesktopApps::start(*launcher, *tool, tool->exec);
         };
         a.openSettings = [&f, launcher] {

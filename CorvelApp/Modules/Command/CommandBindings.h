@@ -1,7 +1,12 @@
 #pragma once
 
+class AppIndex;
 class AppLauncher;
 class Features;
+
+namespace corvel {
+struct DesktopEntry;
+}
 
 // Wires the palette to the app's feature states: what its built-in commands
 // read and what its rows do. Rows whose feature is not there yet (or has no
@@ -9,3 +14,7 @@ class Features;
 // customization. `launcher` starts programs and opens addresses; none: those
 // rows do nothing.
 void bindCommands(Features& features, AppLauncher* launcher);
+
+// The desktop's screenshot tool among the installed applications; none when
+// there is none.
+const corvel::DesktopEntry* screenshotTool(const AppIndex& index);

@@ -213,6 +213,7 @@ void NotesState::togglePin(const QUuid& id)
 
 void NotesState::copy(const QUuid& id)
 {
+    flushEdits();
     const Note* note = find(id);
     if (!note || !m_pasteboard)
         return;
@@ -237,6 +238,7 @@ QString NotesState::html(const QString& text)
 
 void NotesState::sendToNotesApp(const QUuid& id)
 {
+    flushEdits();
     const Note* note = find(id);
     if (!note)
         return;

@@ -71,11 +71,16 @@ public:
     // Removes every note with the id; saves even when none matched.
     void remove(const QUuid& id);
     void togglePin(const QUuid& id);
-    // Puts the note's text on the clipboard.
+    // Puts the note's text on the clipboard, after the open editors have
+    // written what they still hold (flushEdits), so the copy is what the user sees.
     void copy(const QUuid& id);
-    // Hands the note, as the notes app's HTML, to the connected notes app;
-    // without one, `error` says that none is connected.
+    // Hands the note, as the notes app's HTML, to the connected notes app
+    // (after flushEdits, as copy does); without one, `error` says that none
+    // is connected.
     void sendToNotesApp(const QUuid& id);
+    // Asks every editor of these notes to write its pending text now
+    // (editsWanted); the app calls it as it quits.
+    void flushEdits() { Q_EMIT editsWanted(); }
     // Four sample notes; nothing is saved from then on.
     void loadDemo();
 
@@ -94,6 +99,8 @@ Q_SIGNALS:
     void notesChanged();
     void demoChanged();
     void errorChanged();
+    // Editors write their pending text at once (connected directly: done on return).
+    void editsWanted();
 
 private:
     void changed();

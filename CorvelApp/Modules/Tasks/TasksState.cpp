@@ -206,6 +206,7 @@ void TasksState::complete(const Item& item)
             break;
         case CompletionResult::failed:
             setError(QStringLiteral("The reminder could not be marked done. Try again."));
+            Q_EMIT completionRefused(id);
             break;
         }
     });

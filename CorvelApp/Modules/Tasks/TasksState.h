@@ -116,6 +116,8 @@ Q_SIGNALS:
     void demoChanged();
     void errorChanged();
     void completedTodayChanged();
+    // The store refused to complete this reminder (complete()); it stays listed.
+    void completionRefused(const QString& id);
 
 private:
     void apply(const Reading& reading);

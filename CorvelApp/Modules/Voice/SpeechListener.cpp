@@ -9,7 +9,14 @@ SpeechListener::SpeechListener(SpeechRecognizer& recognizer, Delays& delays, QOb
     connect(&m_recognizer, &SpeechRecognizer::partial, this, &SpeechListener::heardPartial);
     connect(&m_recognizer, &SpeechRecognizer::finished, this, &SpeechListener::heardFinal);
     connect(&m_recognizer, &SpeechRecognizer::level, this, [this](double value) {
-        if (m_mode != Mode::off && onLevel)
+        if (m_mode == Mode::off)
+            return;
+        // The first level after the microphone opened: sound really arrives.
+        if (!m_hearing) {
+            m_hearing = true;
+            qCDebug(lcVoice) << "the microphone is live";
+        }
+        if (onLevel)
             onLevel(value);
     });
     connect(&m_recognizer, &SpeechRecognizer::failed, this, [this](const QString& reason) {
@@ -17,6 +24,7 @@ SpeechListener::SpeechListener(SpeechRecognizer& recognizer, Delays& delays, QOb
         // In command mode the recogniser still ends the request, empty.
         if (m_mode == Mode::wake) {
             cancelTimers();
+            m_hearing = false;
             m_mode = Mode::off;
         }
     });
@@ -43,6 +51,7 @@ void SpeechListener::begin(Mode mode)
         m_recognizer.listenForCommand();
         armSilence(true);
     } else {
+        m_hearing = false;
         m_recognizer.stop();
     }
 }
@@ -50,6 +59,7 @@ void SpeechListener::begin(Mode mode)
 void SpeechListener::stop()
 {
     cancelTimers();
+    m_hearing = false;
     m_mode = Mode::off;
     m_finishing = false;
     m_recognizer.stop();

@@ -61,6 +61,7 @@ private:
     Mode m_mode = Mode::off;
     QString m_command;
     bool m_finishing = false; // the recogniser was asked for the request's final text
+    bool m_hearing = false;   // sound arrived since the microphone was last closed
     std::unique_ptr<Delays::Pending> m_silence;
     std::unique_ptr<Delays::Pending> m_renew;
 };

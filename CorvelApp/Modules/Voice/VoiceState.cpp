@@ -445,6 +445,8 @@ void VoiceState::scheduleClose(double seconds)
 void VoiceState::close()
 {
     m_closeTask.reset();
+    m_weatherTask.reset();
+    cancelTyping();
     m_typing = false;
     Q_EMIT typingChanged();
     m_controlling = false;
@@ -661,8 +663,11 @@ std::optional<VoiceState::Answer> VoiceState::perform(const VoiceIntent& intent,
     case Kind::status:
         if (!system)
             break;
-        if (payload == QLatin1String("brightness"))
-            break; // the brightness report comes with the display actions
+        if (payload == QLatin1String("brightness")) {
+            if (!system->brightnessAvailable())
+                return Answer{QStringLiteral("I can't read the brightness of this display."), false};
+            return QStringLiteral("Brightness is at %1 percent.").arg(percent(system->brightness()));
+        }
         if (system->isMuted())
             return QStringLiteral("Sound is muted.");
         return QStringLiteral("Volume is at %1 percent.").arg(percent(system->volume()));
@@ -717,6 +722,7 @@ std::optional<VoiceState::Answer> VoiceState::perform(const VoiceIntent& intent,
                                        QStringLiteral("q"), payload)
                            : webSearch(QStringLiteral("www.youtube.com"), QStringLiteral("/results"),
                                        QStringLiteral("search_query"), payload));
+        launched({});
         if (!m_targets.launcher || !openableScheme(url) || !m_targets.launcher->openUrl(url))
             return Answer{QStringLiteral("I couldn't open the browser."), false};
         return web ? QStringLiteral("Here's what the web says about %1.").arg(payload)
@@ -784,9 +790,7 @@ std::optional<VoiceState::Answer> VoiceState::perform(const VoiceIntent& intent,
     default:
         break;
     }
-    // What is not built here yet goes on as a goal, as the parser's fallback does.
-    startGoal(text, Source::voice);
-    return std::nullopt;
+    return performOnDesktop(intent, text);
 }
 
 void VoiceState::loadDemo(const QString& name)

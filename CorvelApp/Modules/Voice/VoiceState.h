@@ -4,6 +4,7 @@
 #include "Base/Published.h"
 #include "Modules/Pemble/PembleState.h"
 #include "Modules/Pemble/Routine.h"
+#include "Modules/Voice/VoiceDesktop.h"
 
 #include <CorvelCore/VoiceIntent.h>
 
@@ -18,6 +19,7 @@
 #include <optional>
 
 class AppLauncher;
+class CalendarNext;
 class Defaults;
 class FocusSession;
 class MediaState;
@@ -30,7 +32,9 @@ class SpeechOutput;
 class SpeechRecognizer;
 class Speaker;
 class SystemState;
+class TasksState;
 class TimerState;
+class WeatherState;
 
 // The voice assistant's state machine and the one state every voice view
 // reads: it listens (push-to-talk or the wake phrase), takes the words, tries
@@ -55,6 +59,10 @@ class VoiceState : public QObject {
     Q_PROPERTY(bool controlling READ controlling NOTIFY controllingChanged FINAL)
     Q_PROPERTY(QColor color READ color NOTIFY colorChanged FINAL)
     Q_PROPERTY(QString word READ word NOTIFY wordChanged FINAL)
+    // What was just opened: an image source (empty for web pages), and a
+    // count that rises at every launch, so the same thing opened twice shows.
+    Q_PROPERTY(QString launchIcon READ launchIcon NOTIFY launchChanged FINAL)
+    Q_PROPERTY(int launchTick READ launchTick NOTIFY launchChanged FINAL)
 public:
     // Anything but off means the assistant is open.
     enum class Phase { off, listening, thinking, working, done, error };
@@ -88,6 +96,9 @@ public:
         MediaState* media = nullptr;
         PlannerStore* planner = nullptr;
         AppLauncher* launcher = nullptr;
+        CalendarNext* calendar = nullptr;
+        TasksState* tasks = nullptr;
+        WeatherState* weather = nullptr;
     };
 
     explicit VoiceState(QObject* parent = nullptr);
@@ -95,6 +106,7 @@ public:
     ~VoiceState() override;
 
     void setTargets(const Targets& targets) { m_targets = targets; }
+    void setDesktop(VoiceDesktop desktop) { m_desktop = std::move(desktop); }
 
     // The persona's answers, installed by the composition root.
     std::function<bool()> signedIn = [] { return false; };
@@ -125,6 +137,8 @@ public:
     QString typed() const { return m_typed; }
     bool typing() const { return m_typing; }
     bool controlling() const { return m_controlling; }
+    QString launchIcon() const { return m_launchIcon; }
+    int launchTick() const { return m_launchTick; }
     QColor color() const;
     QString word() const;
     bool demo() const { return m_demo; }
@@ -170,6 +184,20 @@ public:
     SpeechListener& listener() { return *m_listener; }
     Speaker& speaker() { return *m_speaker; }
 
+    // Opens an installed app, a well-known folder or site, or a spoken
+    // address ("example dot com"); the reply, or none when nothing fits.
+    std::optional<QString> open(const QString& name);
+    // Closes the assistant and shows the panel page a spoken word names.
+    void showPage(const QString& word);
+    // Opens `base` with one query item, `key` = `query`, in place of any query it had.
+    void openURL(const QString& base, const QString& query, const QString& key);
+    // Types the text into the app in front, one character at a time; the
+    // reply comes through `finish` when the last one is typed.
+    void type(const QString& text);
+    // Sends the user to the desktop's settings for a permission the agent lacks.
+    Q_INVOKABLE void openSettings(const QString& permission);
+    // The sleeps between typed characters: 22 to 48 ms, drawn for each.
+    std::function<double()> typingPause;
     // Opening a link by voice allows only these schemes.
     static bool openableScheme(const QUrl& url);
 
@@ -189,6 +217,9 @@ Q_SIGNALS:
     void controllingChanged();
     void colorChanged();
     void wordChanged();
+    void launchChanged();
+    // A spoken page word asks the panel to open on that page.
+    void pageRequested(CorvelPage page);
     // Panel moments: a success bounce, a failure shake, a stop squeeze.
     void bounce();
     void shake();
@@ -215,6 +246,17 @@ private:
     void setWakeTest(bool on);
     void later(double seconds, std::function<void()> action);
     void play(int cue);
+    std::optional<Answer> performOnDesktop(const corvel::VoiceIntent& intent, const QString& text);
+    std::optional<Answer> addTask(const QString& words);
+    std::optional<Answer> joinMeeting();
+    std::optional<Answer> weatherReport(const QString& text);
+    void pollWeather(int polls, const QString& text);
+    void launched(const QString& icon);
+    bool openLink(const QUrl& url);
+    void typeNext(quint64 run, QStringList characters, qsizetype index);
+    void cancelTyping();
+    void setTyping(bool typing);
+    void setTyped(const QString& text);
     QDateTime now() const;
 
     std::unique_ptr<Delays> m_ownDelays;
@@ -224,10 +266,15 @@ private:
     std::unique_ptr<PembleSettings> m_ownSettings;
     Services m_services;
     Targets m_targets;
+    VoiceDesktop m_desktop;
     std::unique_ptr<SpeechListener> m_listener;
     std::unique_ptr<Speaker> m_speaker;
     std::unique_ptr<Delays::Pending> m_closeTask;
     std::vector<std::unique_ptr<Delays::Pending>> m_laterTasks;
+    std::unique_ptr<Delays::Pending> m_typeTask;
+    std::unique_ptr<Delays::Pending> m_weatherTask;
+    quint64 m_typeRun = 0;
+    bool m_typerBusy = false;
 
     Phase m_phase = Phase::off;
     QString m_heard;
@@ -243,6 +290,8 @@ private:
     bool m_typing = false;
     bool m_controlling = false;
     bool m_demo = false;
+    QString m_launchIcon;
+    int m_launchTick = 0;
     std::optional<std::pair<QString, QString>> m_lastExchange;
     QPointer<PembleState> m_pemble;
 };

@@ -418,6 +418,8 @@ Item {
                 Binding { target: voiceLoader.item; property: "voice"; value: root.model.features.voice; when: voiceLoader.item !== null }
                 Binding { target: voiceLoader.item; property: "notch"; value: root.model.notch; when: voiceLoader.item !== null }
                 Binding { target: voiceLoader.item; property: "width"; value: content.width; when: voiceLoader.item !== null }
+                Binding { target: voiceLoader.item; property: "height"; value: content.height; when: voiceLoader.item !== null }
+                Binding { target: voiceLoader.item; property: "assistantName"; value: PanelViews.assistantName(); when: voiceLoader.item !== null }
             }
 
             ContentPresence {

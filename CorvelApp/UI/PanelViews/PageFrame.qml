@@ -16,7 +16,8 @@ Item {
     readonly property bool drawsOwn: features !== null && (page === PanelPage.Media || page === PanelPage.System
                                                             || page === PanelPage.Agents || page === PanelPage.Shelf
                                                             || page === PanelPage.Apps || page === PanelPage.Timer
-                                                            || page === PanelPage.Plan)
+                                                            || page === PanelPage.Plan
+                                                            || page === PanelPage.Dashboard || page === PanelPage.Notes)
 
     signal gone()
 
@@ -156,6 +157,34 @@ Item {
     Binding { target: planningPanel.item; property: "voice"; value: frame.features ? frame.features.planVoice : null; when: planningPanel.item !== null }
     Binding { target: planningPanel.item; property: "system"; value: frame.features ? frame.features.system : null; when: planningPanel.item !== null }
     Binding { target: planningPanel.item; property: "width"; value: frame.width; when: planningPanel.item !== null }
+    // The today page while no planning runs (the planning views take its place then).
+    Loader {
+        id: todayPage
+        objectName: "todayPageLoader"
+        active: frame.features !== null && frame.page === PanelPage.Dashboard && !frame.planning
+        width: frame.width
+        height: 204
+        sourceComponent: TodayPage { objectName: "todayPage"; model: frame.model; features: frame.features }
+    }
+    Binding { target: todayPage.item; property: "width"; value: frame.width; when: todayPage.item !== null }
+
+    Loader {
+        id: notesPage
+        objectName: "notesPageLoader"
+        active: frame.features !== null && frame.page === PanelPage.Notes
+        width: frame.width
+        height: 204
+        sourceComponent: NotesPage {
+            objectName: "notesPage"
+            notes: frame.features.notes
+            assistant: frame.features.pembleSettings
+        }
+    }
+    Binding { target: notesPage.item; property: "width"; value: frame.width; when: notesPage.item !== null }
+    Connections {
+        target: notesPage.item ? HubSignals : null
+        function onAddRequested() { (notesPage.item as NotesPage).startAdding() }
+    }
 
     HubGroup {
         objectName: "pageEmpty"

@@ -224,6 +224,94 @@ TEST_F(PanelLive, TheEndOfTheSessionKeepsTodaysUsage)
 
 namespace {
 
+std::string slurpFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST_F(PanelLive, ANoteTypedAndLeftIsThereAfterARestart)
+{
+    // The notes page is the first tab, so the panel opens on it; not a first
+    // launch, so no main window opens to hold the keyboard.
+    std::filesystem::create_directories(dir / "config" / "Quelby");
+    const QByteArray layout = QByteArray(R"({"version":2,"tabs":["notes","dashboard"]})").toBase64();
+    std::ofstream(dir / "config" / "Quelby" / "defaults.json")
+        << R"({"main.launchedBefore": true, "corvel.layout": {"$data": ")" << layout.toStdString()
+        << R"("}})";
+    const std::filesystem::path notes = dir / "data" / "Corvel" / "notes.json";
+    const auto holds = [&](const std::string& text) {
+        return slurpFile(notes).find(text) != std::string::npos;
+    };
+    // The panel of a 190 x 24 notch: the page starts 32 points down, 376 wide, centred at 756.
+    const int captureY = 48, firstRowY = 32 + 32 + 6 + 21, backX = 590;
+    // The editor takes the keyboard 0.2 s after it appears, a timer of the
+    // app the test cannot drive: it gives it that long and a little more.
+    const auto editorFocused = [] { std::this_thread::sleep_for(600ms); };
+
+    XClient x;
+    x.moveTo(756, 600);
+    // Opens the panel with the pointer and gives it the keyboard: the first
+    // click on the unfocused panel makes the window manager focus it, the
+    // second reaches the field under the pointer.
+    const auto openAndFocus = [&](LiveApp& app, int y) {
+        x.moveTo(756, 6);
+        ASSERT_TRUE(app.waitFor(QStringLiteral("mode=expanded inside=true")))
+            << "the pointer opens the panel";
+        x.moveTo(700, y); // inside the open panel, which stays open
+        ASSERT_TRUE(app.waitFor(
+            QStringLiteral("^MOUSE \\(700\\.0, %1\\.0\\) mode=expanded inside=true$").arg(982 - y)));
+        ASSERT_TRUE(x.clickToFocus()) << "the panel takes the keyboard";
+        x.click();
+        // The second click moves the focus within the app; keys typed while
+        // the toolkit takes that in are lost, so the test leaves it a moment.
+        std::this_thread::sleep_for(500ms);
+    };
+    const auto clickAt = [&](LiveApp& app, int px, int py) {
+        x.moveTo(px, py);
+        ASSERT_TRUE(
+            app.waitFor(QStringLiteral("^MOUSE \\(%1\\.0, %2\\.0\\) mode=expanded").arg(px).arg(982 - py)));
+        x.click();
+    };
+    {
+        LiveApp app(dir, {});
+        ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL ")));
+        openAndFocus(app, captureY);
+        // A line captured: a note at once, opened in the editor.
+        ASSERT_TRUE(x.type("milk\n"));
+        ASSERT_TRUE(eventually([&] { return holds("\"milk\""); }))
+            << "Return in the capture field made the note: " << slurpFile(notes);
+        // More typed in the editor, then the app quits within the pause.
+        editorFocused();
+        x.controlEnd();
+        ASSERT_TRUE(x.type(" and eggs"));
+        // Time for the app to take the keys in (its input arrives on a thread
+        // of its own, and a quit would not wait for it), yet less than the
+        // editor's half-second pause, which starts when the last key is taken in.
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(app.terminateAndWait());
+        EXPECT_TRUE(holds("milk and eggs")) << "the quit saved what the editor held: " << slurpFile(notes);
+    }
+    x.moveTo(756, 600);
+    {
+        // After the restart the note is listed and opens with its text;
+        // leaving it saves what was added.
+        LiveApp app(dir, {});
+        ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL ")));
+        openAndFocus(app, firstRowY);
+        editorFocused();
+        x.controlEnd();
+        ASSERT_TRUE(x.type(" today"));
+        clickAt(app, backX, captureY);
+        EXPECT_TRUE(eventually([&] { return holds("milk and eggs today"); }))
+            << "the note came back and leaving it saved the edit: " << slurpFile(notes);
+    }
+}
+
+namespace {
+
 // A helper program of the test (a tray, a watcher), stopped with it.
 using Helper = corvel::test::Child;
 

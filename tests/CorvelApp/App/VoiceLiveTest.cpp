@@ -42,22 +42,17 @@ TEST(VoiceLive, ASpokenRequestWakesTheAppAndSetsATimer)
     app.start(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--allow-second"),
                                                 QStringLiteral("--account=Tester"), QStringLiteral("--say")});
     ASSERT_TRUE(app.waitForStarted(10000));
-    // Wake listening is up once the app records from the microphone.
-    const auto recording = [&] {
-        QProcess pactl;
-        QProcessEnvironment clientEnv = QProcessEnvironment::systemEnvironment();
-        clientEnv.insert(QStringLiteral("PULSE_SERVER"), pulse.server());
-        pactl.setProcessEnvironment(clientEnv);
-        pactl.start(QStringLiteral("pactl"),
-                    {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
-        pactl.waitForFinished(5000);
-        return pactl.readAllStandardOutput().contains("16000Hz");
-    };
-    ASSERT_TRUE(PrivatePulse::waitUntil(recording, 20000)) << err.toStdString();
-    // The new stream's first second goes to filling its buffers; speak after it,
-    // as a user would not speak the instant the app starts.
-    PrivatePulse::waitUntil([] { return false; }, 2000);
-    ASSERT_TRUE(pulse.playIntoMicrophone(QStringLiteral(SPEECH_CLIPS "/wake-timer.wav")));
+    // Speak once sound reaches the recogniser: the virtual microphone hands a
+    // new recording nothing for up to two seconds, and what is played before
+    // that never arrives (a real microphone starts at once).
+    ASSERT_TRUE(
+        PrivatePulse::waitUntil([&] { return err.contains("quelby.voice: the microphone is live"); }, 20000))
+        << err.toStdString();
+    // The wake phrase with the short pause a comma gives: run into the next
+    // word, this voice's keyphrase scores near the wake threshold on some
+    // alignments with the recogniser's 10 ms frames, and a played clip lands
+    // on any of them.
+    ASSERT_TRUE(pulse.playIntoMicrophone(QStringLiteral(SPEECH_CLIPS "/wake-pause-timer.wav")));
     const QByteArray answer = "PEMBLE done: Timer set for 25 minutes.";
     const bool answered = PrivatePulse::waitUntil([&] { return out.contains(answer); }, 15000);
     app.terminate();

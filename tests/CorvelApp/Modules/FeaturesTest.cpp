@@ -1,4 +1,7 @@
 #include "Modules/Features.h"
+#include "Platform/KeyTyper.h"
+#include "Platform/ScreenLock.h"
+#include "Platform/Workspace.h"
 #include "Platform/DemoCaptureDevices.h"
 
 #include "TempDir.h"
@@ -142,4 +145,44 @@ TEST(Features, PlanningByVoiceBorrowsTheMicrophoneFromTheWakeSearch)
     EXPECT_EQ(recognizer.last(), QStringLiteral("wake"));
     EXPECT_EQ(features.plan().mode(), DailyPlanState::Mode::planning);
     features.plan().cancelPlanning();
+}
+
+TEST(Features, TheAssistantQuitsRunningAppsAndTypesOnlyOnAnUnlockedScreen)
+{
+    corvel::test::TempDir dir;
+    DemoCaptureDevices devices;
+    ManualWorkspace workspace;
+    ManualKeyTyper typer;
+    ManualScreenLock lock;
+    Features::Environment environment{devices, dir.path()};
+    environment.keepsFiles = false;
+    environment.workspace = &workspace;
+    environment.keyTyper = &typer;
+    environment.screenLock = &lock;
+    Features features(environment);
+    workspace.setWindows({{1, 100, QStringLiteral("gedit"), QStringLiteral("Gedit"), QStringLiteral("notes.txt")},
+                          {2, 200, QStringLiteral("oddball"), QStringLiteral("Oddball"), QStringLiteral("Odd")}});
+    features.apps().start(workspace);
+    ASSERT_EQ(features.apps().count(), 2);
+
+    using corvel::VoiceIntent;
+    const auto quit = features.voice().perform(VoiceIntent::withText(VoiceIntent::Kind::quit, "oddball"), {});
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->text, QStringLiteral("Closed Oddball."));
+    EXPECT_EQ(workspace.closed(), QList<quint32>{2});
+
+    // logind's word on the lock reaches typing: nothing is typed into a locked screen.
+    lock.setState(ScreenLock::State::locked);
+    features.voice().type(QStringLiteral("secret"));
+    EXPECT_EQ(features.voice().phase(), VoiceState::Phase::error);
+    EXPECT_TRUE(typer.typed.isEmpty());
+    lock.setState(ScreenLock::State::unknown); // unknown reads as unlocked
+    workspace.setActive(1);
+    ASSERT_TRUE(features.apps().frontmost());
+    features.voice().type(QStringLiteral("ok"));
+    EXPECT_EQ(features.voice().phase(), VoiceState::Phase::working);
+    EXPECT_EQ(features.voice().appName(), features.apps().frontmost()->name); // typed into the app in front
+    EXPECT_FALSE(features.voice().appName().isEmpty());
+    EXPECT_EQ(typer.typed, QStringList{QStringLiteral("o")});
+    features.voice().stop();
 }

@@ -682,3 +682,59 @@ TEST_F(Controller, TheBlockingDemonstrationBringsTheMessagesAppForward)
     advance(0.2);
     EXPECT_EQ(features.shield().apps().lastAllowed(), QStringLiteral("signal-desktop"));
 }
+
+TEST_F(Controller, APageAskedForByVoiceOpensThePanelOnIt)
+{
+    make();
+    features.voice().runGoal(QStringLiteral("a request"));
+    settle();
+    ASSERT_EQ(kind(), Kind::voice);
+    features.voice().showPage(QStringLiteral("notes"));
+    settle();
+    EXPECT_EQ(kind(), Kind::hub);
+    EXPECT_EQ(model().page(), CorvelPage::notes);
+
+    // A word that names no page only closes the assistant.
+    features.voice().showPage(QStringLiteral("garden"));
+    settle();
+    EXPECT_EQ(model().page(), CorvelPage::notes);
+}
+namespace {
+
+TEST_F(Controller, TheGlowFollowsTheAssistantsPhase)
+{
+    make();
+    std::vector<QScreen*> placed;
+    controller->glow().surface.place = [&placed](QScreen* screen) {
+        placed.push_back(screen);
+        return true;
+    };
+    const std::pair<const char*, GlowMode::Value> steps[] = {
+        {"listening", GlowMode::Calm}, {"working", GlowMode::Thinking}, {"error", GlowMode::Error}};
+    for (const auto& [demo, look] : steps) {
+        SCOPED_TRACE(demo);
+        features.voice().loadDemo(QString::fromUtf8(demo));
+        settle();
+        EXPECT_TRUE(controller->glow().showing());
+        EXPECT_EQ(controller->glow().mode(), look);
+    }
+    // Shown once, on the screen under the notch.
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed.front(), QGuiApplication::primaryScreen());
+    features.voice().close();
+    settle();
+    EXPECT_FALSE(controller->glow().showing());
+}
+
+TEST_F(Controller, APinnedPanelShowsNoGlow)
+{
+    make({"--pin"});
+    bool placed = false;
+    controller->glow().surface.place = [&placed](QScreen*) { return placed = true; };
+    features.voice().loadDemo(QStringLiteral("listening"));
+    settle();
+    EXPECT_FALSE(placed);
+    EXPECT_FALSE(controller->glow().showing());
+}
+
+} // namespace

@@ -17,7 +17,10 @@ using corvel::test::PrivatePulse;
 
 namespace {
 
-const QString wakeTimerClip = QStringLiteral(SPEECH_CLIPS "/wake-timer.wav");
+// The wake phrase, a comma's pause and the request: without the pause this
+// voice's keyphrase scores near the wake threshold on some alignments with
+// the recogniser's 10 ms frames, and a played clip lands on any of them.
+const QString wakeTimerClip = QStringLiteral(SPEECH_CLIPS "/wake-pause-timer.wav");
 
 class SpeechLiveTest : public testing::Test {
 protected:

@@ -1,7 +1,8 @@
 // The recogniser's decoder on the real pocketsphinx and its US English model,
 // fed clips spoken by flite's kal16 voice (speech/make-clips.sh), a fresh
-// decoder per test.
+// decoder per test; a name the dictionary lacks is pronounced by espeak-ng.
 #include "Platform/SphinxDecoder.h"
+#include "Platform/EspeakPronouncer.h"
 
 #include <CorvelCore/VoiceIntent.h>
 
@@ -100,6 +101,27 @@ TEST_F(SphinxDecoderTest, AWakeSearchOnUnknownWordsIsRefused)
     ASSERT_TRUE(decoder->addWord("zqxwvy", "Z IH K W IY"));
     EXPECT_TRUE(decoder->knows("zqxwvy"));
     EXPECT_TRUE(decoder->listenForWake({{"hey zqxwvy", 1e-25}}));
+}
+
+TEST_F(SphinxDecoderTest, AnInventedNameGetsEspeaksPronunciationAndWakes)
+{
+    decoder->setPronouncer(
+        [](const std::string& word) { return EspeakPronouncer::phones(QString::fromStdString(word)); });
+    ASSERT_FALSE(decoder->knows("quelby"));
+    ASSERT_TRUE(decoder->listenForWake({{"hey quelby", 1e-25}}));
+    EXPECT_TRUE(decoder->knows("quelby"));
+    EXPECT_EQ(wakes(feedClip(*decoder, readClip("wake-quelby.wav"))), std::vector<std::string>{"hey quelby"});
+    EXPECT_TRUE(wakes(feedClip(*decoder, readClip("wake.wav"))).empty()); // "hey pemble" names another
+}
+
+TEST_F(SphinxDecoderTest, ANewWordWithoutAPronunciationLeavesItsPhraseOut)
+{
+    decoder->setPronouncer([](const std::string&) { return std::nullopt; });
+    EXPECT_FALSE(decoder->listenForWake({{"hey quelby", 1e-25}}));
+    EXPECT_FALSE(decoder->knows("quelby"));
+    // The other phrases are still searched.
+    EXPECT_TRUE(decoder->listenForWake({{"hey quelby", 1e-25}, {"hey pemble", 1e-25}}));
+    EXPECT_EQ(wakes(feedClip(*decoder, readClip("wake.wav"))), std::vector<std::string>{"hey pemble"});
 }
 
 TEST_F(SphinxDecoderTest, ARequestBecomesATimerOfFifteenHundredSeconds)

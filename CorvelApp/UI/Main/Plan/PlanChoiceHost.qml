@@ -1,76 +1,51 @@
-import Quelby.Kit
+pragma ComponentBehavior: Bound
+
 import Quelby.Main
 import Quelby.Modules
+import Quelby.PanelParts
 import QtQuick
 
 // Where the plan card shows the choice between typing and talking, and the
-// conversation of planning by voice. Those cards come with planning by voice;
-// until this build has them, the host offers typing (and leaving) instead, so
-// the card is never left empty.
-Column {
+// conversation of planning by voice. Each card is made only while it shows:
+// the voice card counts as showing the session for as long as it exists.
+Item {
     id: host
     required property PlanSectionModel body
     required property DailyPlanState plan
     property bool voice: false
 
-    spacing: 12
+    implicitHeight: slot.item ? slot.item.implicitHeight : 0
+    height: implicitHeight
 
-    // The voice feature's card by name, made in `slot`; none when this build has no such view.
-    function make(typeName) {
-        for (let i = slot.children.length - 1; i >= 0; --i)
-            slot.children[i].destroy()
-        try {
-            const card = Qt.createQmlObject("import Quelby.Main\n" + typeName
-                                            + " { width: parent.width; plan: parent.plan }", slot, typeName)
-            return card !== null
-        } catch (error) {
-            return false
-        }
+    PlanningModel {
+        id: planning
+        plan: host.plan
+        voice: host.body.features ? host.body.features.planVoice : null
     }
-    property bool made: false
-    function rebuild() {
-        made = visible ? make(voice ? "VoicePlanCard" : "PlanChoiceCard") : false
-    }
-    onVisibleChanged: rebuild()
-    Component.onCompleted: rebuild()
-    onVoiceChanged: rebuild()
 
-    Item {
+    Loader {
         id: slot
         objectName: "choiceSlot"
-        readonly property DailyPlanState plan: host.plan
-        width: parent.width
-        height: childrenRect.height
-        visible: host.made
+        active: host.visible
+        width: host.width
+        sourceComponent: host.voice ? voiceCard : choiceCard
     }
 
-    Column {
-        objectName: "choiceFallback"
-        visible: !host.made
-        width: parent.width
-        spacing: 12
-        Text {
-            width: parent.width
-            text: host.voice ? "Planning by voice is on the Corvel's Today page." : "How do you want to plan today?"
-            font: Typo.make(20, 700)
-            color: Ink.text
-            wrapMode: Text.WordWrap
+    Component {
+        id: choiceCard
+        PlanChoiceCard {
+            objectName: "planChoiceCard"
+            model: planning
         }
-        Row {
-            spacing: 10
-            MainButton {
-                objectName: "typeIt"
-                title: "Type it"
-                symbol: "keyboard"
-                style: MainButtonStyle.Primary
-                onClicked: host.body.typeIt()
-            }
-            MainButton {
-                objectName: "cancelChoice"
-                title: "Cancel"
-                style: MainButtonStyle.Quiet
-                onClicked: host.body.cancelPlanning()
-            }
+    }
+
+    Component {
+        id: voiceCard
+        VoicePlanCard {
+            objectName: "voicePlanCard"
+            model: planning
+            voice: planning.voice
+            system: host.body.features ? host.body.features.system : null
         }
     }
 }

@@ -3,143 +3,401 @@ import Quelby.Modules
 import Quelby.PanelParts
 import QtQuick
 
-// The assistant in the open panel: a header row around the notch (the state
-// word in the state's colour and the step counter) and, by phase, what is
-// being heard with the wake-phrase switch, the work under way with its last
-// finished steps and a Stop button, or the answer with a check or an error sign.
+// The assistant in the open panel: a header row around the notch (the
+// mascot as the talk button, the state word, the icon of an app just opened,
+// the step counter and the level bars) and, by phase, what is being heard
+// with a hint and the wake-phrase switch, the work under way with its last
+// finished steps and a Stop button, or the answer with a drawn check or an
+// error sign. The three contents swap with a blur and a fade. Its height is
+// the panel's, which VoiceLayout predicts from the same numbers.
 Item {
     id: voiceView
     property VoiceState voice: null
     property size notch: Qt.size(185, 32)
     property string assistantName: "Pemble"
+    // The app the assistant just opened (its icon; none shows nothing) and
+    // how many it has opened, for the launch icon's entrance.
+    property string launchIcon: ""
+    property int launchTick: 0
 
     readonly property int phase: voice ? voice.phase : VoicePhaseKind.Off
-    readonly property bool listening: phase === VoicePhaseKind.Off || phase === VoicePhaseKind.Listening
-    readonly property bool working: phase === VoicePhaseKind.Thinking || phase === VoicePhaseKind.Working
-    readonly property bool answered: phase === VoicePhaseKind.Done || phase === VoicePhaseKind.Error
-    readonly property var finishedSteps: {
-        const out = []
-        const steps = voice ? voice.steps : []
-        for (let i = 0; i < steps.length; ++i) {
-            if (steps[i].done)
-                out.push(steps[i])
-        }
-        return out
-    }
+    readonly property bool speaking: voice !== null && voice.speaking
+    readonly property real level: voice ? voice.level : 0
+    readonly property string tag: VoiceLook.contentTag(phase)
+    readonly property color tint: voice ? voice.color : green
+    readonly property point barMotion: VoiceLook.barMotion(phase, speaking, level)
+    readonly property var steps: voice ? voice.steps : []
+    readonly property var listedSteps: phase === VoicePhaseKind.Thinking ? [] : VoiceLook.listedSteps(steps, tint)
     readonly property color green: Qt.rgba(52 / 255, 211 / 255, 153 / 255, 1)
     readonly property color red: Qt.rgba(1, 85 / 255, 119 / 255, 1)
+    readonly property motionCurve sizeCurve: VoiceLook.size(Motion.reduced, Motion.factor)
 
     implicitWidth: Math.max(notch.width + 192, 408)
+    // A switch from error to done draws the check again.
+    onPhaseChanged: if (phase === VoicePhaseKind.Done) check.play()
 
+    // ---- Header ----
     Item {
         id: header
         objectName: "voiceHeader"
         width: voiceView.width
         height: voiceView.notch.height
+        readonly property real wing: Math.max(0, (width - 32 - voiceView.notch.width) / 2)
 
-        Text {
-            objectName: "voiceWord"
-            anchors.left: parent.left
-            anchors.leftMargin: 16
+        Row {
+            id: leading
+            objectName: "leadingWing"
+            x: 16
             anchors.verticalCenter: parent.verticalCenter
-            text: voiceView.voice ? voiceView.voice.word : ""
-            font: Typo.make(12, 600)
-            color: voiceView.voice ? voiceView.voice.color : voiceView.green
+            spacing: 7
+
+            PressStyle {
+                id: mascotButton
+                objectName: "mascotButton"
+                // 30 high, or the header's height under a lower (virtual) notch,
+                // so the panel's top edge never cuts it.
+                readonly property real side: Math.min(30, voiceView.notch.height)
+                anchors.verticalCenter: parent.verticalCenter
+                width: side
+                height: side
+                pressScale: 0.9
+                Accessible.name: VoiceLook.mascotTip(voiceView.phase)
+                HelpTip.visible: hovered
+                HelpTip.text: VoiceLook.mascotTip(voiceView.phase)
+                onClicked: voiceView.voice.talk()
+                contentItem: Item {
+                    MascotView {
+                        objectName: "voiceMascot"
+                        anchors.centerIn: parent
+                        width: mascotButton.side
+                        height: mascotButton.side
+                        mode: VoiceLook.mascotMode(voiceView.phase, voiceView.speaking)
+                        level: voiceView.level
+                        size: mascotButton.side
+                        tappable: false
+                        fps: 60
+                        assistantName: voiceView.assistantName
+                    }
+                }
+            }
+            Text {
+                id: word
+                objectName: "voiceWord"
+                anchors.verticalCenter: parent.verticalCenter
+                text: voiceView.voice ? voiceView.voice.word : ""
+                font: Typo.make(12, 600)
+                color: voiceView.tint
+                maximumLineCount: 1
+                // A new word fades in.
+                onTextChanged: wordFade.restart()
+                NumberAnimation {
+                    id: wordFade
+                    target: word
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: 250
+                    easing.type: Easing.InOutQuad
+                }
+            }
+            Image {
+                id: launchImage
+                objectName: "launchIcon"
+                readonly property bool wanted: (voiceView.phase === VoicePhaseKind.Working
+                                                || voiceView.phase === VoicePhaseKind.Done)
+                                               && voiceView.launchIcon !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                width: 17
+                height: 17
+                source: voiceView.launchIcon
+                fillMode: Image.PreserveAspectCrop
+                smooth: true
+                mipmap: true
+                visible: opacity > 0.01
+                opacity: wanted ? 1 : 0
+                scale: wanted || Motion.reduced ? 1 : 0.3
+                Behavior on opacity { MotionAnimation { curve: voiceView.sizeCurve } }
+                Behavior on scale { MotionAnimation { curve: voiceView.sizeCurve } }
+            }
         }
-        Text {
-            objectName: "stepCounter"
+
+        Row {
+            id: trailing
+            objectName: "trailingWing"
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            visible: voiceView.phase === VoicePhaseKind.Working && voiceView.voice.steps.length > 0
-            text: "Step " + (voiceView.voice ? voiceView.voice.steps.length : 0)
-            font: Typo.make(11, 500)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            spacing: 9
+
+            Text {
+                objectName: "stepCounter"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: voiceView.phase === VoicePhaseKind.Working && voiceView.steps.length > 0
+                text: "Step " + voiceView.steps.length
+                font: Typo.make(11, 500)
+                color: Qt.rgba(1, 1, 1, 0.55)
+            }
+            VoiceBars {
+                objectName: "voiceBars"
+                anchors.verticalCenter: parent.verticalCenter
+                color: voiceView.tint
+                amp: voiceView.barMotion.x
+                speed: voiceView.barMotion.y
+                level: voiceView.level
+            }
         }
     }
 
-    Column {
+    // ---- Listening: what is heard, a hint and the wake-phrase switch ----
+    BlurFade {
         objectName: "listeningContent"
-        visible: voiceView.listening
+        shown: voiceView.tag === "listen"
         x: 18
         y: header.height + 6
         width: voiceView.width - 36
-        spacing: 8
-        Text {
-            objectName: "heardLine"
+        Column {
             width: parent.width
-            text: voiceView.voice && voiceView.voice.heard.length > 0 ? voiceView.voice.heard : "Say anything"
-            font: Typo.make(14, 500)
-            color: voiceView.voice && voiceView.voice.heard.length > 0 ? Qt.rgba(1, 1, 1, 0.92) : Qt.rgba(1, 1, 1, 0.55)
-            wrapMode: Text.WordWrap
-            maximumLineCount: 3
-            elide: Text.ElideLeft
-        }
-        PressStyle {
-            objectName: "wakeSwitch"
-            anchors.right: parent.right
-            height: 24
-            leftPadding: 9
-            rightPadding: 9
-            pressScale: 0.94
-            sound: "tap"
-            onClicked: voiceView.voice.toggleWake()
-            background: Rectangle {
-                radius: height / 2
-                color: Qt.rgba(1, 1, 1, 0.1)
+            spacing: 8
+            Text {
+                objectName: "heardLine"
+                readonly property bool placeholder: !voiceView.voice || voiceView.voice.heard.length === 0
+                width: parent.width
+                text: placeholder ? "Say anything"
+                                  : VoiceLook.headCut(voiceView.voice.heard, width, font, 3)
+                font: Typo.make(14, 500)
+                color: placeholder ? Qt.rgba(1, 1, 1, 0.55) : Qt.rgba(1, 1, 1, 0.92)
+                wrapMode: Text.WordWrap
+                maximumLineCount: 3
+                lineHeightMode: Text.FixedHeight
+                lineHeight: 18
             }
-            contentItem: Text {
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                text: "Hey " + voiceView.assistantName + (voiceView.voice && voiceView.voice.wakeEnabled ? " on" : " off")
-                font: Typo.make(11, 600)
-                color: voiceView.voice && voiceView.voice.wakeEnabled ? voiceView.green : Qt.rgba(1, 1, 1, 0.6)
+            Item {
+                objectName: "controlsRow"
+                width: parent.width
+                height: 24
+
+                Item {
+                    id: hints
+                    // The hint of the clock's 3.5-second step; the one before leaves as it comes.
+                    property int index: VoiceLook.hintIndex(VoiceLook.referenceSeconds(Date.now()))
+                    property int first: index
+                    property int second: index
+                    property bool flipped: false
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - wakeSwitch.width - 8
+                    height: 16
+                    onIndexChanged: {
+                        if (flipped)
+                            first = index
+                        else
+                            second = index
+                        flipped = !flipped
+                    }
+                    Timer {
+                        interval: 250
+                        repeat: true
+                        running: hints.visible && voiceView.tag === "listen"
+                        onTriggered: hints.index = VoiceLook.hintIndex(VoiceLook.referenceSeconds(Date.now()))
+                    }
+                    BlurFade {
+                        shown: !hints.flipped
+                        curve: VoiceLook.ease(0.35)
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text {
+                            objectName: "hint"
+                            width: hints.width
+                            text: VoiceLook.hint(hints.first)
+                            font: Typo.make(12, 500)
+                            color: Qt.rgba(1, 1, 1, 0.55)
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                    }
+                    BlurFade {
+                        shown: hints.flipped
+                        curve: VoiceLook.ease(0.35)
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text {
+                            objectName: "hint"
+                            width: hints.width
+                            text: VoiceLook.hint(hints.second)
+                            font: Typo.make(12, 500)
+                            color: Qt.rgba(1, 1, 1, 0.55)
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                    }
+                }
+
+                PressStyle {
+                    id: wakeSwitch
+                    objectName: "wakeSwitch"
+                    readonly property bool on: voiceView.voice !== null && voiceView.voice.wakeEnabled
+                    readonly property color tone: on ? voiceView.green : Qt.rgba(1, 1, 1, 0.6)
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 24
+                    leftPadding: 9
+                    rightPadding: 9
+                    pressScale: 0.94
+                    sound: "tap"
+                    HelpTip.visible: hovered
+                    HelpTip.text: VoiceLook.wakeSwitchTip(voiceView.assistantName)
+                    onClicked: voiceView.voice.toggleWake()
+                    background: Rectangle {
+                        radius: height / 2
+                        color: Qt.rgba(1, 1, 1, 0.1)
+                    }
+                    contentItem: Row {
+                        spacing: 5
+                        SystemGlyph {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "ear.fill"
+                            size: 10
+                            weight: 600
+                            color: wakeSwitch.tone
+                        }
+                        Text {
+                            objectName: "wakeSwitchText"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: VoiceLook.wakeSwitchText(voiceView.assistantName, wakeSwitch.on)
+                            font: Typo.make(11, 600)
+                            color: wakeSwitch.tone
+                        }
+                    }
+                }
             }
         }
     }
 
-    Column {
+    // ---- Working: what is being done, the typing, the steps and Stop ----
+    BlurFade {
         objectName: "workingContent"
-        visible: voiceView.working
+        shown: voiceView.tag === "work"
         x: 16
         y: header.height + 4
         width: voiceView.width - 32
-        spacing: 8
-        Text {
-            objectName: "doingLine"
+        height: Math.max(0, voiceView.height - y - 16)
+
+        Column {
             width: parent.width
-            text: (voiceView.phase === VoicePhaseKind.Thinking ? "Thinking about it" : (voiceView.voice ? voiceView.voice.doing : ""))
-                  + (voiceView.voice && voiceView.voice.appName.length > 0 ? "  in " + voiceView.voice.appName : "")
-            font: Typo.make(15, 500)
-            color: "white"
-            elide: Text.ElideRight
-        }
-        Text {
-            objectName: "thinkingQuote"
-            visible: voiceView.phase === VoicePhaseKind.Thinking
-            width: parent.width
-            text: "“" + (voiceView.voice ? voiceView.voice.heard : "") + "”"
-            font: Typo.make(14, 500)
-            color: Qt.rgba(1, 1, 1, 0.7)
-            wrapMode: Text.WordWrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-        }
-        Repeater {
-            model: voiceView.phase === VoicePhaseKind.Working ? voiceView.finishedSteps.slice(-3) : []
-            delegate: Text {
-                required property var modelData
-                objectName: "finishedStep"
-                width: parent.width
-                text: "✓  " + modelData.text
-                font: Typo.make(12, 500)
-                color: Qt.rgba(1, 1, 1, 0.7)
+            spacing: 8
+
+            Row {
+                objectName: "doingLine"
+                spacing: 6
+                height: 20
+                Text {
+                    id: doing
+                    objectName: "doingText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, parent.parent.width - (inApp.visible ? inApp.width + 6 : 0))
+                    text: voiceView.phase === VoicePhaseKind.Thinking ? "Thinking about it"
+                                                                      : (voiceView.voice ? voiceView.voice.doing : "")
+                    font: Typo.make(15, 500)
+                    color: "white"
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    onTextChanged: doingFade.restart()
+                    NumberAnimation {
+                        id: doingFade
+                        target: doing
+                        property: "opacity"
+                        from: 0
+                        to: 1
+                        duration: 250
+                        easing.type: Easing.InOutQuad
+                    }
+                }
+                Text {
+                    id: inApp
+                    objectName: "appName"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: voiceView.voice !== null && voiceView.voice.appName.length > 0
+                    text: voiceView.voice ? "in " + voiceView.voice.appName : ""
+                    font: Typo.make(12, 500)
+                    color: Qt.rgba(1, 1, 1, 0.55)
+                    maximumLineCount: 1
+                }
+            }
+
+            Row {
+                objectName: "controlNotice"
+                visible: voiceView.voice !== null && voiceView.voice.controlling
+                spacing: 6
                 height: 14
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 6
+                    height: 6
+                    radius: 3
+                    color: voiceView.tint
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: VoiceLook.controlNotice(voiceView.assistantName)
+                    font: Typo.make(11, 500)
+                    color: Qt.rgba(1, 1, 1, 0.55)
+                    maximumLineCount: 1
+                }
+            }
+
+            BlurFade {
+                objectName: "typingRow"
+                shown: voiceView.voice !== null && voiceView.voice.typing
+                width: parent.width
+                height: shown ? 20 : 0
+                TypingRow {
+                    width: parent.width
+                    text: voiceView.voice ? voiceView.voice.typed : ""
+                }
+            }
+
+            Text {
+                objectName: "thinkingQuote"
+                visible: voiceView.phase === VoicePhaseKind.Thinking
+                width: parent.width
+                text: "“" + (voiceView.voice ? voiceView.voice.heard : "") + "”"
+                font: Typo.make(14, 500)
+                color: Qt.rgba(1, 1, 1, 0.7)
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
+                lineHeightMode: Text.FixedHeight
+                lineHeight: 18
+            }
+
+            Column {
+                objectName: "finishedSteps"
+                visible: voiceView.listedSteps.length > 0
+                width: parent.width
+                spacing: 4
+                Repeater {
+                    model: voiceView.listedSteps
+                    delegate: VoiceStepRow {
+                        required property var modelData
+                        objectName: "finishedStep"
+                        width: parent ? parent.width : 0
+                        step: modelData
+                        color: modelData.color
+                    }
+                }
+                add: Transition {
+                    NumberAnimation { property: "opacity"; from: 0; to: 1; duration: voiceView.sizeCurve.duration }
+                    NumberAnimation {
+                        property: "y"
+                        from: ViewTransition.destination.y + (Motion.reduced ? 0 : 8)
+                        duration: voiceView.sizeCurve.duration
+                        easing: voiceView.sizeCurve.easing
+                    }
+                }
             }
         }
+
         PressStyle {
             objectName: "stopButton"
+            anchors.bottom: parent.bottom
             width: parent.width
             height: 36
             pressScale: 0.97
@@ -159,42 +417,62 @@ Item {
         }
     }
 
-    Column {
+    // ---- Done: the request and the answer ----
+    BlurFade {
         objectName: "doneContent"
-        visible: voiceView.answered
+        shown: voiceView.tag === "done"
         x: 18
         y: header.height + 6
         width: voiceView.width - 36
-        spacing: 6
-        Text {
-            objectName: "heardQuote"
-            visible: voiceView.voice !== null && voiceView.voice.heard.length > 0
+        // The check draws itself again each time the answer comes.
+        onShownChanged: if (shown) check.play()
+
+        Column {
             width: parent.width
-            text: "“" + (voiceView.voice ? voiceView.voice.heard : "") + "”"
-            font: Typo.make(12, 500)
-            color: Qt.rgba(1, 1, 1, 0.55)
-            elide: Text.ElideRight
-        }
-        Row {
-            spacing: 10
+            spacing: 6
             Text {
-                objectName: "answerSign"
-                width: 18
-                height: 18
-                horizontalAlignment: Text.AlignHCenter
-                text: voiceView.phase === VoicePhaseKind.Error ? "!" : "✓"
-                font: Typo.make(14, 800)
-                color: voiceView.phase === VoicePhaseKind.Error ? voiceView.red : voiceView.green
-            }
-            Text {
-                objectName: "replyText"
-                width: voiceView.width - 36 - 28
-                text: voiceView.voice ? voiceView.voice.reply : ""
-                font: Typo.make(14, 500)
-                color: Qt.rgba(1, 1, 1, 0.92)
-                wrapMode: Text.WordWrap
-                maximumLineCount: 5
+                objectName: "heardQuote"
+                visible: voiceView.voice !== null && voiceView.voice.heard.length > 0
+                width: parent.width
+                height: 14
+                text: "“" + (voiceView.voice ? voiceView.voice.heard : "") + "”"
+                font: Typo.make(12, 500)
+                color: Qt.rgba(1, 1, 1, 0.55)
                 elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Row {
+                spacing: 10
+                Item {
+                    objectName: "answerSign"
+                    width: 18
+                    height: 18
+                    SystemGlyph {
+                        objectName: "errorSign"
+                        anchors.centerIn: parent
+                        visible: voiceView.phase === VoicePhaseKind.Error
+                        name: "exclamationmark.circle.fill"
+                        size: 16
+                        color: voiceView.red
+                    }
+                    DrawnCheck {
+                        id: check
+                        objectName: "drawnCheck"
+                        visible: voiceView.phase !== VoicePhaseKind.Error
+                    }
+                }
+                Text {
+                    objectName: "replyText"
+                    width: voiceView.width - 36 - 28
+                    text: voiceView.voice ? voiceView.voice.reply : ""
+                    font: Typo.make(14, 500)
+                    color: Qt.rgba(1, 1, 1, 0.92)
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 5
+                    elide: Text.ElideRight
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: 18
+                }
             }
         }
     }

@@ -14,6 +14,7 @@
 #include "Platform/ColorScheme.h"
 #include "Platform/DesktopActions.h"
 #include "Platform/PowerSource.h"
+#include "Platform/ScreenLock.h"
 #include "Platform/SessionControl.h"
 #include "Platform/WifiRadio.h"
 
@@ -444,6 +445,50 @@ TEST_F(SystemServicesTest, WithoutServicesEverythingReadsAsAbsentAndStaysQuiet)
     EXPECT_EQ(powerChanges.count(), powerAnswers);
     EXPECT_EQ(wifiChanges.count(), wifiAnswers);
     EXPECT_EQ(bluetoothChanges.count(), bluetoothAnswers);
+}
+
+TEST_F(SystemServicesTest, LogindTellsWhetherTheScreenIsLocked)
+{
+    auto logind = mock(QStringLiteral("logind"), QStringLiteral("org.freedesktop.login1"));
+    const QString service = QStringLiteral("org.freedesktop.login1");
+    const QDBusMessage session = s_bus->call(
+        service, QStringLiteral("/org/freedesktop/login1"), mockInterface, QStringLiteral("AddSession"),
+        {QStringLiteral("c9"), QStringLiteral("seat0"), 1000u, QStringLiteral("tester"), true});
+    ASSERT_EQ(session.type(), QDBusMessage::ReplyMessage) << session.errorMessage().toStdString();
+    const QString sessionPath = session.arguments().constFirst().toString();
+    qputenv("XDG_SESSION_ID", "c9");
+
+    LogindScreenLock lock;
+    EXPECT_EQ(lock.state(), ScreenLock::State::unknown) << "nothing is waited for";
+    EXPECT_FALSE(lock.isLocked());
+    ASSERT_TRUE(waitUntil([&] { return lock.state() == ScreenLock::State::unlocked; }));
+    EXPECT_TRUE(lock.reason().isEmpty());
+
+    const QDBusMessage locked =
+        s_bus->call(service, sessionPath, QStringLiteral("org.freedesktop.login1.Session"),
+                    QStringLiteral("SetLockedHint"), {true});
+    ASSERT_EQ(locked.type(), QDBusMessage::ReplyMessage) << locked.errorMessage().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return lock.isLocked(); }));
+    s_bus->call(service, sessionPath, QStringLiteral("org.freedesktop.login1.Session"),
+                QStringLiteral("SetLockedHint"), {false});
+    EXPECT_TRUE(waitUntil([&] { return lock.state() == ScreenLock::State::unlocked; }));
+
+    // A lock probe made while locked reads it at once.
+    s_bus->call(service, sessionPath, QStringLiteral("org.freedesktop.login1.Session"),
+                QStringLiteral("SetLockedHint"), {true});
+    LogindScreenLock later;
+    EXPECT_TRUE(waitUntil([&] { return later.isLocked(); }));
+    qunsetenv("XDG_SESSION_ID");
+}
+
+// Run alone with no system bus: the state stays unknown, reads as unlocked
+// and says why.
+TEST(ScreenLockWithoutBus, IsUnknownAndSaysWhy)
+{
+    LogindScreenLock lock;
+    EXPECT_EQ(lock.state(), ScreenLock::State::unknown);
+    EXPECT_FALSE(lock.isLocked());
+    EXPECT_EQ(lock.reason(), QStringLiteral("The screen lock cannot be read: there is no system bus."));
 }
 
 } // namespace

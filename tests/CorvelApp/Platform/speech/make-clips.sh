@@ -12,3 +12,9 @@ make_clip wake "hey pemble"
 make_clip near-miss "hey pebble"
 make_clip timer "set a timer for twenty five minutes"
 make_clip wake-timer "hey pemble set a timer for twenty five minutes"
+# The same with the short pause a comma gives: the keyphrase then scores far
+# above the wake threshold wherever the clip falls on the recogniser's 10 ms
+# frames, which the live tests need (their clip lands at any sample offset).
+make_clip wake-pause-timer "hey pemble, set a timer for twenty five minutes"
+# A name the recogniser's dictionary lacks.
+make_clip wake-quelby "hey quelby"

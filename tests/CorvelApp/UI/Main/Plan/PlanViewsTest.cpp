@@ -541,8 +541,8 @@ TEST_F(PlanViews, ThePickerAIRowAndTheChoice)
     auto view = section();
     click(*view, view->find(QStringLiteral("planMyDay")));
     EXPECT_EQ(features.plan().mode(), Mode::choose);
-    EXPECT_TRUE(shown(view->find(QStringLiteral("choiceSlot"))) ||
-                shown(view->find(QStringLiteral("choiceFallback"))));
+    EXPECT_TRUE(shown(view->find(QStringLiteral("planChoiceCard")))) << "the choice between typing and talking";
+    EXPECT_TRUE(shown(view->find(QStringLiteral("typeItTile"))));
     view->save(QStringLiteral("plan-section-choose"));
     body(*view).typeIt();
     view->settle(40);

@@ -1,0 +1,427 @@
+// The voice view: its rules as tables (bars, mascot, contents, hints, the
+// head-cut heard line, the listed steps, the tick's pop, the drawn check, the
+// gradient) and the view offscreen over the assistant's state in each phase,
+// at the height the panel gives it. CORVEL_RENDER_DIR=<folder> writes the PNGs.
+#include "ManualDelays.h"
+#include "QuickRender.h"
+
+#include "Modules/Voice/VoiceState.h"
+#include "Panel/GlowController.h"
+#include "Platform/AccessibilitySettings.h"
+#include "UI/Kit/Mascot/MascotCanvas.h"
+#include "UI/Kit/Tokens/Typo.h"
+#include "UI/PanelParts/Voice/VoiceLayout.h"
+#include "UI/PanelParts/Voice/VoiceLook.h"
+#include "UI/PanelParts/Voice/VoicePhaseKind.h"
+
+#include <QDateTime>
+#include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+Q_IMPORT_QML_PLUGIN(Quelby_PanelPartsPlugin)
+Q_IMPORT_QML_PLUGIN(Quelby_PanelPlugin)
+Q_IMPORT_QML_PLUGIN(Quelby_ModulesPlugin)
+
+using corvel::test::QuickView;
+using corvel::test::TestKit;
+
+namespace {
+
+using Kind = VoicePhaseKind::Value;
+
+TEST(VoiceLook, BarsMoveByPhaseAndSpeech)
+{
+    struct Row {
+        Kind phase;
+        bool speaking;
+        double level;
+        QPointF motion;
+    };
+    const Row rows[] = {
+        {Kind::Listening, false, 0, {0.25, 2}},
+        {Kind::Listening, false, 1, {1, 6}},
+        {Kind::Thinking, false, 0.5, {0.6, 3.5}},
+        {Kind::Working, false, 0.5, {0.8, 5}},
+        {Kind::Off, false, 0.5, {0, 1}},
+        {Kind::Done, false, 0.5, {0, 1}},
+        {Kind::Error, false, 0.5, {0, 1}},
+        {Kind::Done, true, 0, {1, 7}}, // speaking moves in any phase
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.phase));
+        EXPECT_EQ(VoiceLook::barMotion(row.phase, row.speaking, row.level), row.motion);
+    }
+    for (int bar = 0; bar < 4; ++bar)
+        EXPECT_DOUBLE_EQ(VoiceLook::barHeight(bar, 123.4, 0, 7), 6.8);
+    // At amplitude 1 each bar ranges over 7.4 ... 19.4, neighbours 1.3 radians apart.
+    double low = 100, high = 0;
+    for (double t = 0; t < 10; t += 0.001) {
+        low = std::min(low, VoiceLook::barHeight(2, t, 1, 7));
+        high = std::max(high, VoiceLook::barHeight(2, t, 1, 7));
+    }
+    EXPECT_NEAR(low, 7.4, 1e-3);
+    EXPECT_NEAR(high, 19.4, 1e-3);
+    EXPECT_DOUBLE_EQ(VoiceLook::barHeight(1, 0, 1, 7), VoiceLook::barHeight(0, 1.3 / 7, 1, 7));
+}
+
+TEST(VoiceLook, PhaseChoosesMascotContentAndTip)
+{
+    struct Row {
+        Kind phase;
+        int mascot;
+        const char* tag;
+        const char* tip;
+    };
+    const Row rows[] = {
+        {Kind::Off, QmlMascotMode::Idle, "listen", "Stop"},
+        {Kind::Listening, QmlMascotMode::Listening, "listen", "Done talking"},
+        {Kind::Thinking, QmlMascotMode::Thinking, "work", "Stop"},
+        {Kind::Working, QmlMascotMode::Thinking, "work", "Stop"},
+        {Kind::Done, QmlMascotMode::Idle, "done", "Stop"},
+        {Kind::Error, QmlMascotMode::Idle, "done", "Stop"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.phase));
+        EXPECT_EQ(VoiceLook::mascotMode(row.phase, false), row.mascot);
+        EXPECT_EQ(VoiceLook::mascotMode(row.phase, true), QmlMascotMode::Speaking);
+        EXPECT_EQ(VoiceLook::contentTag(row.phase), QString::fromUtf8(row.tag));
+        EXPECT_EQ(VoiceLook::mascotTip(row.phase), QString::fromUtf8(row.tip));
+    }
+}
+
+TEST(VoiceLook, HintsTurnEveryThreeAndAHalfSecondsFromTheClock)
+{
+    EXPECT_EQ(VoiceLook::hintIndex(0), 0);
+    EXPECT_EQ(VoiceLook::hintIndex(3.49), 0);
+    EXPECT_EQ(VoiceLook::hintIndex(3.5), 1);
+    EXPECT_EQ(VoiceLook::hintIndex(7 * 3.5 + 1), 7);
+    EXPECT_EQ(VoiceLook::hintIndex(8 * 3.5), 0); // eight in turn
+    EXPECT_EQ(VoiceLook::hint(0), QStringLiteral("Try “Open Notes”"));
+    EXPECT_EQ(VoiceLook::hint(7), QStringLiteral("Try “What's 18 percent of 2400?”"));
+    EXPECT_DOUBLE_EQ(VoiceLook::referenceSeconds(978307200000.0 + 3500), 3.5);
+}
+
+TEST(VoiceLook, TextsAroundTheAssistantsName)
+{
+    EXPECT_EQ(VoiceLook::wakeSwitchText(QStringLiteral("Quelby"), true), QStringLiteral("Hey Quelby on"));
+    EXPECT_EQ(VoiceLook::wakeSwitchText(QStringLiteral("Quelby"), false), QStringLiteral("Hey Quelby off"));
+    EXPECT_TRUE(VoiceLook::wakeSwitchTip(QStringLiteral("Quelby"))
+                    .startsWith(QStringLiteral("Listen for “Hey Quelby”")));
+    EXPECT_EQ(VoiceLook::controlNotice(QStringLiteral("Quelby")),
+              QStringLiteral("Quelby is controlling your computer. Press Esc to stop."));
+    EXPECT_EQ(VoiceLook::oneLine(QStringLiteral("call\nmom")), QStringLiteral("call mom"));
+}
+
+TEST(VoiceLook, AHeardTextLongerThanThreeLinesKeepsItsEnd)
+{
+    const QFont font = Typo::font(14, QFont::Medium);
+    const double width = 408 - 36;
+    const QString shortText = QStringLiteral("Open Notes and write a note");
+    EXPECT_EQ(VoiceLook::headCut(shortText, width, font, 3), shortText);
+    QString longText;
+    for (int i = 1; i <= 60; ++i)
+        longText += QStringLiteral("word%1 ").arg(i);
+    longText = longText.trimmed();
+    const QString cut = VoiceLook::headCut(longText, width, font, 3);
+    EXPECT_TRUE(cut.startsWith(QStringLiteral("…"))) << cut.toStdString();
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("word59 word60"))) << cut.toStdString();
+    EXPECT_LE(VoiceLayout::lines(cut, width, font), 3);
+    EXPECT_GE(VoiceLayout::lines(cut, width, font), 2) << "no more is cut than needed";
+}
+
+TEST(VoiceLook, TheLastThreeFinishedStepsAreListed)
+{
+    const auto step = [](int n, bool done) {
+        return QVariantMap{{QStringLiteral("text"), QStringLiteral("step %1").arg(n)},
+                           {QStringLiteral("done"), done}};
+    };
+    const QVariantList two = VoiceLook::listedSteps({step(1, true), step(2, true), step(3, false)});
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_EQ(two[1].toMap()[QStringLiteral("text")], QStringLiteral("step 2"));
+    const QVariantList five = VoiceLook::listedSteps(
+        {step(1, true), step(2, true), step(3, true), step(4, true), step(5, true), step(6, false)});
+    ASSERT_EQ(five.size(), 3);
+    EXPECT_EQ(five[0].toMap()[QStringLiteral("text")], QStringLiteral("step 3"));
+    EXPECT_EQ(five[2].toMap()[QStringLiteral("text")], QStringLiteral("step 5"));
+    EXPECT_TRUE(VoiceLook::listedSteps({step(1, false)}).isEmpty());
+}
+
+TEST(VoiceLook, ATickPopsOnlyForAStepJustDone)
+{
+    const double now = 1'000'000;
+    EXPECT_TRUE(VoiceLook::tickPops(now - 300, now, false));
+    EXPECT_FALSE(VoiceLook::tickPops(now - 1000, now, false));
+    EXPECT_FALSE(VoiceLook::tickPops(now - 300, now, true)); // reduced motion
+    EXPECT_FALSE(VoiceLook::tickPops(QVariant(), now, false));
+}
+
+TEST(VoiceLook, TheCheckIsDrawnFromItsStartToItsEnd)
+{
+    EXPECT_EQ(VoiceLook::checkPoints(100, 100, 0), QVariantList{QPointF(26, 54)});
+    const QVariantList half = VoiceLook::checkPoints(100, 100, 0.2);
+    ASSERT_EQ(half.size(), 2); // still on the first stroke
+    const QVariantList whole = VoiceLook::checkPoints(100, 100, 1);
+    ASSERT_EQ(whole.size(), 3);
+    EXPECT_EQ(whole[1].toPointF(), QPointF(44, 70));
+    EXPECT_EQ(whole[2].toPointF(), QPointF(75, 34));
+}
+
+TEST(VoiceLook, GradientAndAnimations)
+{
+    const QVariantList colors = VoiceLook::intelligenceColors();
+    ASSERT_EQ(colors.size(), 6);
+    EXPECT_EQ(colors.front().value<QColor>(), QColor(52, 211, 153));
+    EXPECT_EQ(colors.back().value<QColor>(), colors.front().value<QColor>());
+    EXPECT_EQ(colors[3].value<QColor>(), QColor(255, 95, 162));
+    EXPECT_EQ(VoiceLook::size(true, 1).duration, 200);
+    EXPECT_FALSE(VoiceLook::size(true, 1).isSpring);
+    EXPECT_TRUE(VoiceLook::size(false, 1).isSpring);
+    EXPECT_DOUBLE_EQ(VoiceLook::size(false, 2).response, 0.9);
+}
+
+// ---- The view ----
+
+class VoiceViewTest : public testing::Test {
+protected:
+    // The view at the panel's width and the height the panel gives it for this state.
+    std::unique_ptr<QuickView> open(VoiceState& voice, const QString& name)
+    {
+        const QSizeF notch(185, 32);
+        const double width = 408;
+        const int height = int(std::ceil(VoiceLayout::height(voice, notch, width)));
+        auto view = std::make_unique<QuickView>(
+            *kit.services,
+            QStringLiteral("import Quelby.PanelParts\nVoiceView { assistantName: \"Quelby\" }"),
+            QVariantMap{{QStringLiteral("voice"), QVariant::fromValue(&voice)}}, QSize(int(width), height));
+        EXPECT_EQ(view->error().toStdString(), "");
+        view->settle(900); // the content's entrance and the check's drawing
+        view->save(QStringLiteral("voice-") + name);
+        return view;
+    }
+    static bool shown(QuickView& view, const char* name)
+    {
+        QQuickItem* item = view.find(QString::fromUtf8(name));
+        return item && item->isVisible() && item->opacity() > 0.99;
+    }
+    // Every item below the root with this objectName, in the visual tree.
+    static QList<QQuickItem*> all(QQuickItem* item, const QString& name)
+    {
+        QList<QQuickItem*> found;
+        for (QQuickItem* child : item->childItems()) {
+            if (child->objectName() == name)
+                found.push_back(child);
+            found += all(child, name);
+        }
+        return found;
+    }
+    static QString text(QuickView& view, const char* name)
+    {
+        QQuickItem* item = view.find(QString::fromUtf8(name));
+        return item ? item->property("text").toString() : QStringLiteral("<missing>");
+    }
+
+    TestKit kit;
+};
+
+TEST_F(VoiceViewTest, ListeningShowsWhatIsHeardAHintAndTheSwitch)
+{
+    VoiceState voice;
+    voice.loadDemo(QStringLiteral("listening"));
+    auto view = open(voice, QStringLiteral("listening"));
+    EXPECT_TRUE(shown(*view, "listeningContent"));
+    EXPECT_FALSE(shown(*view, "workingContent"));
+    EXPECT_FALSE(shown(*view, "doneContent"));
+    EXPECT_EQ(text(*view, "voiceWord"), QStringLiteral("Listening"));
+    EXPECT_EQ(text(*view, "heardLine"), QStringLiteral("Open Notes and write a note saying"));
+    EXPECT_EQ(text(*view, "wakeSwitchText"), QStringLiteral("Hey Quelby on"));
+    int hints = 0;
+    for (QQuickItem* hint : all(view->root(), QStringLiteral("hint")))
+        if (hint->parentItem()->property("shown").toBool()) { // the one coming or shown, not one leaving
+            ++hints;
+            EXPECT_TRUE(hint->property("text").toString().startsWith(QStringLiteral("Try “")));
+        }
+    EXPECT_EQ(hints, 1);
+    EXPECT_FALSE(view->find(QStringLiteral("stepCounter"))->isVisible());
+    // The switch turns wake listening off, and its text follows.
+    QMetaObject::invokeMethod(view->find(QStringLiteral("wakeSwitch")), "clicked");
+    view->settle(30);
+    EXPECT_FALSE(voice.wakeEnabled());
+    EXPECT_EQ(text(*view, "wakeSwitchText"), QStringLiteral("Hey Quelby off"));
+}
+
+TEST_F(VoiceViewTest, ThinkingQuotesTheRequestAboveStop)
+{
+    VoiceState voice;
+    voice.loadDemo(QStringLiteral("thinking"));
+    auto view = open(voice, QStringLiteral("thinking"));
+    EXPECT_TRUE(shown(*view, "workingContent"));
+    EXPECT_FALSE(shown(*view, "listeningContent"));
+    EXPECT_EQ(text(*view, "doingText"), QStringLiteral("Thinking about it"));
+    EXPECT_EQ(text(*view, "thinkingQuote"), QStringLiteral("“Open Notes and write a note saying buy milk”"));
+    EXPECT_FALSE(view->find(QStringLiteral("finishedSteps"))->isVisible());
+    EXPECT_FALSE(view->find(QStringLiteral("stepCounter"))->isVisible());
+    QQuickItem* stop = view->find(QStringLiteral("stopButton"));
+    ASSERT_TRUE(stop);
+    // Stop sits 16 above the panel's bottom edge.
+    EXPECT_DOUBLE_EQ(stop->mapToItem(view->root(), QPointF(0, stop->height())).y(),
+                     view->root()->height() - 16);
+}
+
+TEST_F(VoiceViewTest, WorkingCountsAllStepsAndListsTheFinishedOnes)
+{
+    VoiceState voice;
+    voice.loadDemo(QStringLiteral("working"));
+    auto view = open(voice, QStringLiteral("working"));
+    EXPECT_EQ(text(*view, "stepCounter"), QStringLiteral("Step 3"));
+    EXPECT_TRUE(view->find(QStringLiteral("stepCounter"))->isVisible());
+    EXPECT_EQ(text(*view, "doingText"), QStringLiteral("Writing the note"));
+    EXPECT_EQ(text(*view, "appName"), QStringLiteral("in Notes"));
+    int rows = 0;
+    for (QQuickItem* item : all(view->root(), QStringLiteral("finishedStep")))
+        rows += item->isVisible() ? 1 : 0;
+    EXPECT_EQ(rows, 2);
+    EXPECT_FALSE(view->find(QStringLiteral("thinkingQuote"))->isVisible());
+    EXPECT_FALSE(view->find(QStringLiteral("typingRow"))->isVisible());
+}
+
+TEST_F(VoiceViewTest, TypingShowsTheTypedTextOnOneLine)
+{
+    VoiceState voice;
+    voice.loadDemo(QStringLiteral("typing"));
+    auto view = open(voice, QStringLiteral("typing"));
+    EXPECT_TRUE(shown(*view, "typingRow"));
+    EXPECT_EQ(text(*view, "typedText"), QStringLiteral("Call mom about Sunday lunch"));
+}
+
+TEST_F(VoiceViewTest, DoneAndErrorShowTheAnswerWithACheckOrASign)
+{
+    struct Row {
+        const char* demo;
+        const char* sign;
+        const char* absent;
+        const char* word;
+    };
+    const Row rows[] = {{"done", "drawnCheck", "errorSign", "Done"},
+                        {"error", "errorSign", "drawnCheck", "Error"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.demo);
+        VoiceState voice;
+        voice.loadDemo(QString::fromUtf8(row.demo));
+        auto view = open(voice, QString::fromUtf8(row.demo));
+        EXPECT_TRUE(shown(*view, "doneContent"));
+        EXPECT_FALSE(shown(*view, "workingContent"));
+        EXPECT_EQ(text(*view, "voiceWord"), QString::fromUtf8(row.word));
+        EXPECT_TRUE(view->find(QString::fromUtf8(row.sign))->isVisible());
+        EXPECT_FALSE(view->find(QString::fromUtf8(row.absent))->isVisible());
+        EXPECT_EQ(text(*view, "heardQuote"), QStringLiteral("“Open Notes and write a note saying buy milk”"));
+        EXPECT_EQ(text(*view, "replyText"), voice.reply());
+        // Without speech the bars stand still.
+        for (QQuickItem* bar : all(view->root(), QStringLiteral("voiceBar")))
+            EXPECT_DOUBLE_EQ(bar->height(), 6.8);
+    }
+}
+
+TEST_F(VoiceViewTest, TheCheckIsDrawnWhenTheAnswerComes)
+{
+    VoiceState voice;
+    voice.loadDemo(QStringLiteral("done"));
+    auto view = open(voice, QStringLiteral("done-check"));
+    QQuickItem* check = view->find(QStringLiteral("drawnCheck"));
+    ASSERT_TRUE(check);
+    EXPECT_DOUBLE_EQ(check->property("progress").toDouble(), 1);
+    EXPECT_NEAR(check->property("circle").toDouble(), 1, 0.01);
+}
+
+TEST_F(VoiceViewTest, UnderReducedMotionTheBarsStandStillWhileSpeaking)
+{
+    kit.settings->set(true, false, false);
+    VoiceState voice;
+    voice.loadDemo(QStringLiteral("listening"));
+    auto view = open(voice, QStringLiteral("listening-reduced"));
+    QList<double> before;
+    for (QQuickItem* bar : all(view->root(), QStringLiteral("voiceBar")))
+        before.push_back(bar->height());
+    view->settle(200);
+    QList<double> after;
+    for (QQuickItem* bar : all(view->root(), QStringLiteral("voiceBar")))
+        after.push_back(bar->height());
+    ASSERT_EQ(before.size(), 4);
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(VoiceViewTest, ALaunchPopsTheBadgeInButNotUnderReducedMotion)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced);
+        kit.settings->set(reduced, false, false);
+        QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nLaunchBadge {}"), {},
+                       QSize(80, 80));
+        ASSERT_EQ(view.error().toStdString(), "");
+        EXPECT_DOUBLE_EQ(view.root()->property("op").toDouble(), 0); // hidden until a launch
+        view.root()->setProperty("tick", 1);
+        view.settle(400);
+        if (reduced) {
+            EXPECT_DOUBLE_EQ(view.root()->property("op").toDouble(), 0);
+        } else {
+            EXPECT_GT(view.root()->property("op").toDouble(), 0.5);
+            EXPECT_TRUE(view.find(QStringLiteral("badgeGlobe"))->isVisible()); // no icon: the globe
+            view.save(QStringLiteral("launch-badge"));
+        }
+    }
+}
+
+TEST_F(VoiceViewTest, TheThinkingOutlineDrawsAroundItsShape)
+{
+    QuickView view(*kit.services,
+                   QStringLiteral("import Quelby.PanelParts\nItem { width: 200; height: 80\n"
+                                  "ThinkingOutline { objectName: \"outline\"; anchors.fill: parent; "
+                                  "anchors.margins: 12; radius: 28 } }"),
+                   {}, QSize(200, 80));
+    ASSERT_EQ(view.error().toStdString(), "");
+    view.settle(100);
+    const QImage image = view.grab();
+    // The line lies on the shape's edge, the middle stays clear.
+    EXPECT_NE(image.pixelColor(100, 12 - 4 + 4), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(100, 40), QColor(Qt::black));
+    view.save(QStringLiteral("thinking-outline"));
+}
+
+TEST_F(VoiceViewTest, TheGlowDrawsOneRingPerSettledLook)
+{
+    corvel::test::ManualDelays delays;
+    // Changed looks count from a second ago, so each has finished its cross-fade.
+    GlowController glow(delays,
+                        [] { return VoiceLook::referenceSeconds(QDateTime::currentMSecsSinceEpoch()) - 1; });
+    glow.surface.place = [](QScreen*) { return true; };
+    QuickView view(*kit.services, QStringLiteral("import Quelby.PanelParts\nGlowView {}"),
+                   QVariantMap{{QStringLiteral("glow"), QVariant::fromValue(&glow)}}, QSize(480, 270));
+    ASSERT_EQ(view.error().toStdString(), "");
+    const auto drawn = [&view] {
+        QList<QQuickItem*> rings;
+        for (QQuickItem* ring : all(view.root(), QStringLiteral("glowRing")))
+            if (ring->isVisible())
+                rings.push_back(ring);
+        return rings;
+    };
+    EXPECT_TRUE(drawn().isEmpty()); // nothing while hidden
+    const std::pair<GlowMode::Value, const char*> looks[] = {{GlowMode::Calm, "calm"},
+                                                             {GlowMode::Thinking, "thinking"},
+                                                             {GlowMode::Done, "done"},
+                                                             {GlowMode::Error, "error"}};
+    for (const auto& [look, name] : looks) {
+        SCOPED_TRACE(name);
+        glow.show(look, nullptr);
+        view.settle(700);
+        const QList<QQuickItem*> rings = drawn();
+        ASSERT_EQ(rings.size(), 1);
+        EXPECT_EQ(rings.front()->property("look").toInt(), int(look));
+        EXPECT_DOUBLE_EQ(view.root()->opacity(), 1);
+        view.save(QStringLiteral("glow-") + QString::fromUtf8(name));
+    }
+}
+
+} // namespace
