@@ -9,6 +9,7 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -62,6 +63,11 @@ public:
     // never sees the answer of the drag before.
     int dragChangeCount() const override { return m_dragCount; }
     bool dragHasFiles() const override { return m_dragFiles; }
+
+    // In place of dragTypesTimeout, for the drags that start from now on: a
+    // test gives a source that answers all the time it may need, and one that
+    // never answers none.
+    void setDragTypesTimeout(std::chrono::milliseconds timeout) { m_dragTimeout.setInterval(timeout); }
 
 private:
     // A question asked of the server whose answer the next drains look for.

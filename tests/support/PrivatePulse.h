@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Patience.h"
 #include "TempDir.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,21 @@ public:
     // False (and `log` says why) when the daemon did not come up.
     bool start(QString* log = nullptr)
     {
+        const bool up = start({QStringLiteral("module-null-sink sink_name=speakers"),
+                               QStringLiteral("module-null-sink sink_name=mic"),
+                               QStringLiteral("module-remap-source master=mic.monitor source_name=virtmic")},
+                              log);
+        if (up) {
+            run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("virtmic")});
+            run(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
+        }
+        return up;
+    }
+
+    // The daemon with `modules` ("module-null-sink sink_name=desk") in place
+    // of the speakers and the microphone above, and no defaults set.
+    bool start(const QStringList& modules, QString* log = nullptr)
+    {
         m_socket = QString::fromStdString((m_dir.path() / "native").string());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QString dir = QString::fromStdString(m_dir.path().string());
@@ -36,28 +52,29 @@ public:
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         m_daemon.setProcessEnvironment(environment);
         m_daemon.setProcessChannelMode(QProcess::MergedChannels);
-        m_daemon.start(QStringLiteral("pulseaudio"),
-                       {QStringLiteral("--daemonize=no"), QStringLiteral("-n"),
-                        QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-                        QStringLiteral("--disable-shm=yes"),
-                        QStringLiteral("--load=module-native-protocol-unix socket=") + m_socket +
-                            QStringLiteral(" auth-anonymous=1"),
-                        QStringLiteral("--load=module-null-sink sink_name=speakers"),
-                        QStringLiteral("--load=module-null-sink sink_name=mic"),
-                        QStringLiteral("--load=module-remap-source master=mic.monitor source_name=virtmic")});
-        if (!m_daemon.waitForStarted(5000))
+        QStringList arguments{QStringLiteral("--daemonize=no"),
+                              QStringLiteral("-n"),
+                              QStringLiteral("--exit-idle-time=-1"),
+                              QStringLiteral("--use-pid-file=no"),
+                              QStringLiteral("--disable-shm=yes"),
+                              QStringLiteral("--load=module-native-protocol-unix socket=") + m_socket +
+                                  QStringLiteral(" auth-anonymous=1")};
+        for (const QString& module : modules)
+            arguments.push_back(QStringLiteral("--load=") + module);
+        m_daemon.start(QStringLiteral("pulseaudio"), arguments);
+        if (!m_daemon.waitForStarted(patienceMs)) {
+            if (log)
+                *log = m_daemon.errorString();
             return false;
-        const bool up = waitUntil([&] { return run(QStringLiteral("pactl"), {QStringLiteral("info")}); });
-        if (up) {
-            run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("virtmic")});
-            run(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
-        } else if (log) {
-            *log = QString::fromLocal8Bit(m_daemon.readAll());
         }
+        const bool up = waitUntil([&] { return run(QStringLiteral("pactl"), {QStringLiteral("info")}); });
+        if (!up && log)
+            *log = QString::fromLocal8Bit(m_daemon.readAll());
         return up;
     }
 
-    ~PrivatePulse()
+    // Ends the daemon, as a sound server that goes away does.
+    void stop()
     {
         if (m_daemon.state() != QProcess::NotRunning) {
             m_daemon.terminate();
@@ -66,6 +83,11 @@ public:
             m_daemon.waitForFinished(2000);
         }
     }
+
+    // What the daemon said so far.
+    QByteArray daemonOutput() { return m_daemon.readAll(); }
+
+    ~PrivatePulse() { stop(); }
 
     // The address a client is given in PULSE_SERVER.
     QString server() const { return QStringLiteral("unix:") + m_socket; }
@@ -76,7 +98,20 @@ public:
         return run(QStringLiteral("paplay"), {QStringLiteral("--device=mic"), file}, 20000);
     }
 
-    static bool waitUntil(const std::function<bool()>& done, int ms = 8000)
+    // pactl with `arguments`, run to its end; its standard output.
+    QByteArray pactl(const QStringList& arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PULSE_SERVER"), server());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral("pactl"), arguments);
+        process.waitForFinished(patienceMs);
+        return process.readAllStandardOutput();
+    }
+
+    // Runs the event loop until `done` holds or `ms` passed; whether it holds.
+    static bool waitUntil(const std::function<bool()>& done, int ms = patienceMs)
     {
         QDeadlineTimer deadline(ms);
         while (!done() && !deadline.hasExpired())

@@ -3,21 +3,21 @@
 // bus, a tray host there, a stand-in Google on 127.0.0.1 and a headless
 // Chromium as the user's browser (started by the desktop's own xdg-open
 // through $BROWSER).
+#include "LiveApp.h"
 #include "Patience.h"
 #include "PrivateBus.h"
 #include "TempDir.h"
+#include "XClient.h"
 #include "XvfbSession.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -34,127 +34,14 @@ namespace {
 
 XvfbSession* session = nullptr;
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = patience)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
-}
+using corvel::test::Child;
+using corvel::test::eventually;
+using corvel::test::python;
 
-QString python()
-{
-    // Debian's own interpreter carries the D-Bus module; another python3 on the path may not.
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
-}
-
-// A child process whose standard output the test reads line by line.
-class Child {
+// The test's own X client on this file's X server.
+class XClient : public corvel::test::XClient {
 public:
-    Child(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
-    {
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(program, arguments);
-    }
-    ~Child()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    QString output()
-    {
-        m_process.waitForReadyRead(50);
-        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
-        return m_output;
-    }
-    std::optional<QString> waitFor(const QString& pattern, std::chrono::milliseconds timeout = patience)
-    {
-        const QRegularExpression wanted(pattern, QRegularExpression::MultilineOption);
-        std::optional<QString> found;
-        eventually(
-            [&] {
-                const QRegularExpressionMatch m = wanted.match(output());
-                if (m.hasMatch())
-                    found = m.lastCapturedIndex() >= 1 ? m.captured(1) : m.captured(0);
-                return found.has_value();
-            },
-            timeout);
-        return found;
-    }
-
-private:
-    QProcess m_process;
-    QString m_output;
-};
-
-// The test's own X client: where a window is, what it shows, and clicks.
-class XClient {
-public:
-    XClient() : m_c(xcb_connect(session->display().c_str(), nullptr))
-    {
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-    }
-    ~XClient() { xcb_disconnect(m_c); }
-
-    std::optional<QRect> placeOf(xcb_window_t window)
-    {
-        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-            xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr), &std::free);
-        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> corner(
-            xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, m_root, 0, 0),
-                                            nullptr),
-            &std::free);
-        if (!geometry || !corner)
-            return std::nullopt;
-        return QRect(corner->dst_x, corner->dst_y, geometry->width, geometry->height);
-    }
-    // The middle of the first white capsule in `area` of the screen: the
-    // first row with a run of at least `run` white pixels, 20 pixels down.
-    std::optional<QPoint> whiteCapsule(const QRect& area, int run)
-    {
-        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
-            xcb_get_image_reply(m_c,
-                                xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(area.x()),
-                                              int16_t(area.y()), uint16_t(area.width()),
-                                              uint16_t(area.height()), ~0u),
-                                nullptr),
-            &std::free);
-        if (!image || xcb_get_image_data_length(image.get()) < area.width() * area.height() * 4)
-            return std::nullopt;
-        const uint8_t* pixels = xcb_get_image_data(image.get());
-        for (int y = 0; y < area.height(); ++y) {
-            int length = 0;
-            for (int x = 0; x < area.width(); ++x) {
-                const uint8_t* p = pixels + (y * area.width() + x) * 4;
-                length = p[0] > 245 && p[1] > 245 && p[2] > 245 ? length + 1 : 0;
-                if (length >= run)
-                    return area.topLeft() + QPoint(x - run / 2, y + 20);
-            }
-        }
-        return std::nullopt;
-    }
-    void clickAt(const QPoint& at)
-    {
-        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(at.x()),
-                            int16_t(at.y()), 0);
-        xcb_flush(m_c);
-        std::this_thread::sleep_for(100ms);
-        xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(m_c);
-    }
-
-private:
-    xcb_connection_t* m_c;
-    xcb_window_t m_root = 0;
+    XClient() : corvel::test::XClient(session->display()) {}
 };
 
 class AccountLive : public ::testing::Test {

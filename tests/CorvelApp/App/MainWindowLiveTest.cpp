@@ -4,14 +4,15 @@
 // the window manager's close button closes it and "Open Quelby" brings the
 // same window back, the panel keeps working while it is open, and a quit with
 // the window open reopens it where it was at the next start.
+#include "LiveApp.h"
 #include "PrivateBus.h"
 #include "TempDir.h"
+#include "XClient.h"
 #include "XvfbSession.h"
 
 #include "Base/SecretVault.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -20,12 +21,10 @@
 #include <QRegularExpression>
 
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -39,167 +38,14 @@ using namespace std::chrono_literals;
 
 XvfbSession* session = nullptr;
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
+using corvel::test::Child;
+using corvel::test::eventually;
+using corvel::test::python;
 
-QString python()
-{
-    // Debian's own interpreter carries the D-Bus module; another python3 on the path may not.
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
-}
-
-// A child process whose standard output is read line by line.
-class Child {
+// The test's own X client on this file's X server.
+class XClient : public corvel::test::XClient {
 public:
-    Child(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
-    {
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(program, arguments);
-    }
-    ~Child()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    // Sends SIGTERM, as the end of a session does; whether the child then ended with status 0.
-    bool terminateAndWait()
-    {
-        m_process.terminate();
-        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit &&
-               m_process.exitCode() == 0;
-    }
-    // The first line matching `pattern` after those earlier waits took; its first group when it has one.
-    std::optional<QString> waitFor(const QString& pattern, std::chrono::milliseconds timeout = 10s)
-    {
-        const QRegularExpression wanted(pattern);
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            while (m_next < m_lines.size()) {
-                const QRegularExpressionMatch m = wanted.match(m_lines.at(m_next++));
-                if (m.hasMatch())
-                    return m.lastCapturedIndex() >= 1 ? m.captured(1) : m.captured(0);
-            }
-            if (std::chrono::steady_clock::now() > deadline || m_process.state() == QProcess::NotRunning)
-                return std::nullopt;
-            m_process.waitForReadyRead(50);
-            read();
-        }
-    }
-    int count(const QString& pattern)
-    {
-        read();
-        const QRegularExpression wanted(pattern);
-        int n = 0;
-        for (const QString& line : m_lines)
-            n += wanted.match(line).hasMatch();
-        return n;
-    }
-
-private:
-    void read()
-    {
-        m_buffer += m_process.readAllStandardOutput();
-        for (qsizetype end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n')) {
-            m_lines.push_back(QString::fromUtf8(m_buffer.left(end)));
-            m_buffer.remove(0, end + 1);
-        }
-    }
-
-    QProcess m_process;
-    QByteArray m_buffer;
-    QStringList m_lines;
-    qsizetype m_next = 0;
-};
-
-// The test's own X client: the pointer, and what the window manager shows.
-class XClient {
-public:
-    XClient() : m_c(xcb_connect(session->display().c_str(), nullptr))
-    {
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-    }
-    ~XClient() { xcb_disconnect(m_c); }
-
-    void moveTo(int x, int y)
-    {
-        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(x), int16_t(y), 0);
-        xcb_flush(m_c);
-    }
-    void click()
-    {
-        xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(m_c);
-    }
-    bool viewable(xcb_window_t window)
-    {
-        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr),
-            &std::free);
-        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    }
-    // The window's inside on the screen.
-    std::optional<QRect> placeOf(xcb_window_t window)
-    {
-        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-            xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr), &std::free);
-        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> corner(
-            xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, m_root, 0, 0),
-                                            nullptr),
-            &std::free);
-        if (!geometry || !corner)
-            return std::nullopt;
-        return QRect(corner->dst_x, corner->dst_y, geometry->width, geometry->height);
-    }
-    // What the window manager's close button does: WM_DELETE_WINDOW.
-    void close(xcb_window_t window)
-    {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = atom("WM_PROTOCOLS");
-        message.data.data32[0] = atom("WM_DELETE_WINDOW");
-        message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(m_c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-        xcb_flush(m_c);
-    }
-    // Asks the window manager to move and resize the window, as a user's drag would.
-    void place(xcb_window_t window, const QRect& rect)
-    {
-        const uint32_t values[] = {uint32_t(rect.x()), uint32_t(rect.y()), uint32_t(rect.width()),
-                                   uint32_t(rect.height())};
-        xcb_configure_window(m_c, window,
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                 XCB_CONFIG_WINDOW_HEIGHT,
-                             values);
-        xcb_flush(m_c);
-    }
-
-private:
-    xcb_atom_t atom(const char* name)
-    {
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr),
-            &std::free);
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
-
-    xcb_connection_t* m_c;
-    xcb_window_t m_root = 0;
+    XClient() : corvel::test::XClient(session->display()) {}
 };
 
 class MainWindowLive : public ::testing::Test {

@@ -4,22 +4,21 @@
 // prints its geometry once and the day clock follows a shifted day; the
 // status item shows in a tray that starts after the app; nothing black shows
 // where the panel draws nothing while it changes shape.
+#include "LiveApp.h"
 #include "OutlineSampler.h"
 #include "Patience.h"
 #include "PrivateBus.h"
 #include "TempDir.h"
+#include "XClient.h"
 #include "XvfbSession.h"
 
 #include <QDate>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
-#include <xcb/shape.h>
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -35,354 +34,25 @@
 namespace {
 
 using namespace std::chrono_literals;
+using corvel::test::eventually;
 using corvel::test::patience;
 
 XvfbSession* session = nullptr;
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = patience);
-
-// The app's standard output, line by line, as it comes.
-class LiveApp {
+// The shared helpers on this file's X server.
+class LiveApp : public corvel::test::LiveApp {
 public:
-    // `bus`: the session bus address the app gets; none without. `extra`: more environment.
     LiveApp(const corvel::test::TempDir& dir, QStringList arguments, const QString& bus = {},
             const QList<QPair<QString, QString>>& extra = {})
+        : corvel::test::LiveApp(QStringLiteral(CORVEL_APP_PATH), session->display(), dir, std::move(arguments), bus,
+                                extra)
     {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(session->display()));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("CORVEL_DEBUG"), QStringLiteral("1"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((dir / "data").string()));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((dir / "config").string()));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((dir / "run").string()));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        if (!bus.isEmpty())
-            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
-        for (const auto& [name, value] : extra)
-            env.insert(name, value);
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        arguments.prepend(QStringLiteral("--allow-second"));
-        m_process.start(QStringLiteral(CORVEL_APP_PATH), arguments);
     }
-    ~LiveApp()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    // Sends SIGTERM, as a session that ends does; whether the app then quit on its own with status 0.
-    bool terminateAndWait()
-    {
-        m_process.terminate();
-        return m_process.waitForFinished(corvel::test::patienceMs) &&
-               m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
-    }
-
-    // Waits up to `timeout` for a line matching `pattern` after those already seen by earlier waits.
-    std::optional<QString> waitFor(const QString& pattern, std::chrono::milliseconds timeout = patience)
-    {
-        const QRegularExpression wanted(pattern);
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            while (m_next < m_lines.size()) {
-                const QString& line = m_lines.at(m_next++);
-                if (wanted.match(line).hasMatch())
-                    return line;
-            }
-            if (std::chrono::steady_clock::now() > deadline || m_process.state() == QProcess::NotRunning)
-                return std::nullopt;
-            m_process.waitForReadyRead(50);
-            read();
-        }
-    }
-    // Every line read so far that matches.
-    int count(const QString& pattern)
-    {
-        read();
-        const QRegularExpression wanted(pattern);
-        int n = 0;
-        for (const QString& line : m_lines)
-            n += wanted.match(line).hasMatch();
-        return n;
-    }
-    void skipSeen()
-    {
-        read();
-        m_next = m_lines.size();
-    }
-
-private:
-    void read()
-    {
-        m_buffer += m_process.readAllStandardOutput();
-        for (qsizetype end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n')) {
-            m_lines.push_back(QString::fromUtf8(m_buffer.left(end)));
-            m_buffer.remove(0, end + 1);
-        }
-    }
-
-    QProcess m_process;
-    QByteArray m_buffer;
-    QStringList m_lines;
-    qsizetype m_next = 0;
 };
 
-// A plain X client of the test: the pointer, and a window that records clicks.
-class XClient {
+class XClient : public corvel::test::XClient {
 public:
-    XClient() : m_c(xcb_connect(session->display().c_str(), nullptr))
-    {
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-    }
-    ~XClient() { xcb_disconnect(m_c); }
-
-    void moveTo(int x, int y)
-    {
-        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(x), int16_t(y), 0);
-        xcb_flush(m_c);
-    }
-    void click()
-    {
-        xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(m_c);
-    }
-    // Presses and releases the key that gives `keysym` (with Shift when the
-    // keyboard has it on the shifted level); false when no key gives it.
-    bool key(xcb_keysym_t keysym)
-    {
-        const auto [code, shifted] = keycodeOf(keysym);
-        if (code == 0)
-            return false;
-        const xcb_keycode_t shift = keycodeOf(0xffe1).first; // Shift_L
-        if (shifted)
-            xcb_test_fake_input(m_c, XCB_KEY_PRESS, shift, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(m_c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        if (shifted)
-            xcb_test_fake_input(m_c, XCB_KEY_RELEASE, shift, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(m_c);
-        return true;
-    }
-    // The window that has the keyboard; 0 when none (or the root, or the pointer's).
-    xcb_window_t focusWindow()
-    {
-        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
-            xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr), &std::free);
-        if (!focus || focus->focus == m_root || focus->focus <= XCB_INPUT_FOCUS_POINTER_ROOT)
-            return 0;
-        return focus->focus;
-    }
-    // A click that hands the keyboard to the window under the pointer: keys
-    // typed before the window manager has moved the focus would go elsewhere.
-    bool clickToFocus()
-    {
-        const xcb_window_t before = focusWindow();
-        click();
-        const bool moved = eventually([&] {
-            const xcb_window_t now = focusWindow();
-            return now != 0 && now != before;
-        });
-        // The toolkit sends keys only to the window it has seen focused, which
-        // it learns from the server a moment after the move; nothing tells the
-        // test when, so it leaves the app that moment.
-        std::this_thread::sleep_for(500ms);
-        return moved;
-    }
-    // Control+End: the caret to the end of a text area.
-    void controlEnd()
-    {
-        const xcb_keycode_t control = keycodeOf(0xffe3).first; // Control_L
-        xcb_test_fake_input(m_c, XCB_KEY_PRESS, control, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        key(0xff57); // End
-        xcb_test_fake_input(m_c, XCB_KEY_RELEASE, control, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(m_c);
-    }
-    // Types ASCII text key by key, a line break as Return.
-    bool type(const std::string& text)
-    {
-        for (const char c : text)
-            if (!key(c == '\n' ? 0xff0d : xcb_keysym_t(static_cast<unsigned char>(c))))
-                return false;
-        return true;
-    }
-    // An override-redirect window covering the top of the screen, under the panel.
-    void coverTop(int width)
-    {
-        m_window = xcb_generate_id(m_c);
-        const uint32_t values[] = {1, XCB_EVENT_MASK_BUTTON_PRESS};
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, uint16_t(width), 300, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                          XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
-        xcb_map_window(m_c, m_window);
-        // Below every other window, so the panel stays above it.
-        const uint32_t below = XCB_STACK_MODE_BELOW;
-        xcb_configure_window(m_c, m_window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
-        xcb_flush(m_c);
-    }
-    // Asks the window manager to activate `window`, as a pager does.
-    void activate(xcb_window_t window)
-    {
-        const char name[] = "_NET_ACTIVE_WINDOW";
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, sizeof name - 1, name), nullptr);
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = atom ? atom->atom : 0;
-        message.data.data32[0] = 2;
-        std::free(atom);
-        xcb_send_event(m_c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&message));
-        xcb_flush(m_c);
-    }
-    xcb_window_t cover() const { return m_window; }
-    // Lower-case letters and spaces, then Return.
-    void typeLine(const std::string& text)
-    {
-        for (const char c : text)
-            key(xcb_keysym_t(static_cast<unsigned char>(c)));
-        key(0xff0d);
-    }
-    // The window manager's active window holds (x, y) and starts at the top of the screen (the panel).
-    bool panelActiveAt(int x, int y)
-    {
-        const char name[] = "_NET_ACTIVE_WINDOW";
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, sizeof name - 1, name), nullptr), &std::free);
-        if (!atom)
-            return false;
-        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
-            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, m_root, atom->atom, XCB_ATOM_WINDOW, 0, 1),
-                                   nullptr),
-            &std::free);
-        if (!property || xcb_get_property_value_length(property.get()) < 4)
-            return false;
-        const xcb_window_t active = *static_cast<const xcb_window_t*>(xcb_get_property_value(property.get()));
-        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-            xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, active), nullptr), &std::free);
-        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> origin(
-            xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, active, m_root, 0, 0), nullptr),
-            &std::free);
-        if (!geometry || !origin)
-            return false;
-        return origin->dst_y < 10 && x >= origin->dst_x && y >= origin->dst_y &&
-               x < origin->dst_x + geometry->width && y < origin->dst_y + geometry->height;
-    }
-    struct Rgb {
-        int red = 0;
-        int green = 0;
-        int blue = 0;
-    };
-    // The colour on screen at (x, y).
-    Rgb pixel(int x, int y)
-    {
-        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
-            xcb_get_image_reply(m_c,
-                                xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(x), int16_t(y), 1, 1,
-                                              ~0u),
-                                nullptr),
-            &std::free);
-        if (!image || xcb_get_image_data_length(image.get()) < 3)
-            return {};
-        const uint8_t* bgr = xcb_get_image_data(image.get());
-        return {bgr[2], bgr[1], bgr[0]};
-    }
-    // A top-level window whose box holds a point, and whether a press there
-    // would go to it.
-    struct Layer {
-        xcb_window_t window;
-        bool takesInput;
-    };
-    // The top-level windows at (x, y), the highest first. A press goes to the
-    // first whose shape and input shape hold the point; a window manager's
-    // frame counts with the shapes it has copied from its client so far.
-    std::vector<Layer> layersAt(int x, int y)
-    {
-        std::vector<Layer> layers;
-        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-            xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr), &std::free);
-        if (!tree)
-            return layers;
-        const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        // The tree lists the children bottom first.
-        for (int i = xcb_query_tree_children_length(tree.get()); i-- > 0;) {
-            const xcb_window_t window = children[i];
-            std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-                xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr),
-                &std::free);
-            std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-                xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr), &std::free);
-            if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-                continue;
-            const int outer = 2 * geometry->border_width;
-            if (x < geometry->x || y < geometry->y || x >= geometry->x + geometry->width + outer ||
-                y >= geometry->y + geometry->height + outer)
-                continue;
-            // Shapes are given from the window's origin, inside its border.
-            const int px = x - geometry->x - geometry->border_width;
-            const int py = y - geometry->y - geometry->border_width;
-            layers.push_back({window, shapeHolds(window, XCB_SHAPE_SK_BOUNDING, px, py) &&
-                                          shapeHolds(window, XCB_SHAPE_SK_INPUT, px, py)});
-        }
-        return layers;
-    }
-    int clicksReceived()
-    {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {
-            if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS)
-                ++m_clicks;
-            std::free(event);
-        }
-        return m_clicks;
-    }
-
-private:
-    std::pair<xcb_keycode_t, bool> keycodeOf(xcb_keysym_t keysym)
-    {
-        const xcb_setup_t* setup = xcb_get_setup(m_c);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
-            xcb_get_keyboard_mapping_reply(
-                m_c, xcb_get_keyboard_mapping(m_c, setup->min_keycode, uint8_t(count)), nullptr),
-            &std::free);
-        if (!map)
-            return {0, false};
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-        const int per = map->keysyms_per_keycode;
-        for (int level = 0; level < std::min(per, 2); ++level)
-            for (int i = 0; i < count; ++i)
-                if (syms[i * per + level] == keysym)
-                    return {xcb_keycode_t(setup->min_keycode + i), level == 1};
-        return {0, false};
-    }
-
-    // An unshaped window answers with its whole box, border included.
-    bool shapeHolds(xcb_window_t window, xcb_shape_sk_t kind, int x, int y)
-    {
-        std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> shape(
-            xcb_shape_get_rectangles_reply(m_c, xcb_shape_get_rectangles(m_c, window, kind), nullptr),
-            &std::free);
-        if (!shape)
-            return false;
-        const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(shape.get());
-        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(shape.get()); ++i) {
-            const xcb_rectangle_t& r = rectangles[i];
-            if (x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height)
-                return true;
-        }
-        return false;
-    }
-
-    xcb_connection_t* m_c;
-    xcb_window_t m_root = 0;
-    xcb_window_t m_window = 0;
-    int m_clicks = 0;
+    XClient() : corvel::test::XClient(session->display()) {}
 };
 
 class PanelLive : public ::testing::Test {
@@ -405,17 +75,6 @@ std::string describe(const std::vector<XClient::Layer>& layers)
         text += (text.empty() ? "" : ", ") + std::to_string(layer.window) +
                 (layer.takesInput ? " (takes presses)" : "");
     return text;
-}
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
 }
 
 } // namespace
@@ -660,35 +319,7 @@ TEST_F(PanelLive, ANoteTypedAndLeftIsThereAfterARestart)
 namespace {
 
 // A helper program of the test (a tray, a watcher), stopped with it.
-class Helper {
-public:
-    Helper(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
-    {
-        m_process.setProcessEnvironment(env);
-        m_process.start(program, arguments);
-    }
-    ~Helper()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    bool started() { return m_process.waitForStarted(corvel::test::patienceMs); }
-    // Its standard output so far, and whether it is still running.
-    QString output()
-    {
-        m_process.waitForReadyRead(50);
-        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
-        return m_output;
-    }
-    bool running() const { return m_process.state() == QProcess::Running; }
-
-private:
-    QProcess m_process;
-    QString m_output;
-};
+using Helper = corvel::test::Child;
 
 QProcessEnvironment helperEnvironment(const QString& bus = {})
 {
@@ -804,9 +435,7 @@ private:
 
 QString debianPython()
 {
-    // Debian's own interpreter carries the D-Bus module; another python3 on the path may not.
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
+    return corvel::test::python();
 }
 
 } // namespace

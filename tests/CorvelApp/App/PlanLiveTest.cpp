@@ -2,8 +2,10 @@
 // manager, driven with XTest as a user's hand and keyboard would: a line
 // typed into quick add becomes a task in planner.json with its date and
 // tags, and ticking a row completes the task after the short delay.
+#include "LiveApp.h"
 #include "Patience.h"
 #include "TempDir.h"
+#include "XClient.h"
 #include "XvfbSession.h"
 
 #include <QDate>
@@ -14,11 +16,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -30,141 +29,27 @@
 namespace {
 
 using namespace std::chrono_literals;
+using corvel::test::eventually;
 using corvel::test::patience;
 
 XvfbSession* session = nullptr;
 
-// The app, its standard output read line by line.
-class LiveApp {
+// The shared app launcher on this file's X server.
+class LiveApp : public corvel::test::LiveApp {
 public:
-    LiveApp(const corvel::test::TempDir& dir, const QStringList& arguments)
+    LiveApp(const corvel::test::TempDir& dir, QStringList arguments, const QString& bus = {},
+            const QList<QPair<QString, QString>>& extra = {})
+        : corvel::test::LiveApp(QStringLiteral(CORVEL_APP_PATH), session->display(), dir, std::move(arguments), bus,
+                                extra)
     {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(session->display()));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("CORVEL_DEBUG"), QStringLiteral("1"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((dir / "data").string()));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((dir / "config").string()));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((dir / "run").string()));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        m_process.setProcessEnvironment(env);
-        m_process.start(QStringLiteral(CORVEL_APP_PATH),
-                        QStringList{QStringLiteral("--allow-second")} + arguments);
     }
-    ~LiveApp()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    std::optional<QString> waitFor(const QString& pattern, std::chrono::milliseconds timeout = patience)
-    {
-        const QRegularExpression wanted(pattern);
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            while (m_next < m_lines.size()) {
-                const QString& line = m_lines.at(m_next++);
-                if (wanted.match(line).hasMatch())
-                    return line;
-            }
-            if (std::chrono::steady_clock::now() > deadline || m_process.state() == QProcess::NotRunning)
-                return std::nullopt;
-            m_process.waitForReadyRead(50);
-            m_buffer += m_process.readAllStandardOutput();
-            for (qsizetype end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n')) {
-                m_lines.push_back(QString::fromUtf8(m_buffer.left(end)));
-                m_buffer.remove(0, end + 1);
-            }
-        }
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_buffer;
-    QStringList m_lines;
-    qsizetype m_next = 0;
 };
 
 // A hand on the pointer and the keyboard of the private server.
-class XHand {
+class XHand : public corvel::test::XClient {
 public:
-    XHand() : m_c(xcb_connect(session->display().c_str(), nullptr)), m_symbols(xcb_key_symbols_alloc(m_c))
-    {
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-    }
-    ~XHand()
-    {
-        xcb_key_symbols_free(m_symbols);
-        xcb_disconnect(m_c);
-    }
-    void moveTo(int x, int y)
-    {
-        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(x), int16_t(y), 0);
-        xcb_flush(m_c);
-    }
-    void clickAt(int x, int y)
-    {
-        moveTo(x, y);
-        std::this_thread::sleep_for(100ms);
-        xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(m_c);
-    }
-    // Types text of the US keyboard, shifting where the symbol needs it.
-    void type(const std::string& text)
-    {
-        for (const char c : text)
-            key(static_cast<xcb_keysym_t>(static_cast<unsigned char>(c)));
-    }
-    void key(xcb_keysym_t symbol)
-    {
-        bool shift = false;
-        xcb_keycode_t code = keycode(symbol, 0);
-        if (!code) {
-            code = keycode(symbol, 1);
-            shift = code != 0;
-        }
-        if (!code)
-            return;
-        const xcb_keycode_t shiftCode = keycode(0xffe1, 0); // Shift_L
-        if (shift)
-            xcb_test_fake_input(m_c, XCB_KEY_PRESS, shiftCode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(m_c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(m_c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        if (shift)
-            xcb_test_fake_input(m_c, XCB_KEY_RELEASE, shiftCode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(m_c);
-        std::this_thread::sleep_for(15ms);
-    }
-
-private:
-    // The keycode whose column `column` (0 plain, 1 shifted) holds the symbol.
-    xcb_keycode_t keycode(xcb_keysym_t symbol, int column)
-    {
-        const xcb_setup_t* setup = xcb_get_setup(m_c);
-        for (int code = setup->min_keycode; code <= setup->max_keycode; ++code)
-            if (xcb_key_symbols_get_keysym(m_symbols, xcb_keycode_t(code), column) == symbol)
-                return xcb_keycode_t(code);
-        return 0;
-    }
-
-    xcb_connection_t* m_c;
-    xcb_key_symbols_t* m_symbols;
-    xcb_window_t m_root = 0;
+    XHand() : corvel::test::XClient(session->display()) {}
 };
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = patience)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
-}
 
 // The tasks of planner.json as the app last wrote them.
 QJsonArray tasks(const corvel::test::TempDir& dir)

@@ -3,6 +3,7 @@
 // planner file with two tasks due today; the user clicks "Plan my day", then
 // "Start the day" (each found on the screen as the widest lime capsule, the
 // primary buttons' fill), and today's plan with both tasks is in plans.json.
+#include "LiveApp.h"
 #include "TempDir.h"
 #include "XvfbSession.h"
 
@@ -25,10 +26,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -36,16 +35,7 @@ using namespace std::chrono_literals;
 
 XvfbSession* session = nullptr;
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 15s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return condition();
-}
+using corvel::test::eventually;
 
 // The screen as the user sees it, and the user's pointer.
 class Screen {

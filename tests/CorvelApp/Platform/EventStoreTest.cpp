@@ -8,6 +8,7 @@
 #include "Platform/LinuxEventStore.h"
 
 #include "TempDir.h"
+#include "TextFiles.h"
 
 #include <CorvelCore/AtomicFile.h>
 
@@ -19,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,13 +31,7 @@ namespace {
 
 const fs::path fixtures = CALENDAR_FIXTURES;
 
-std::string slurp(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
+using corvel::test::slurp;
 
 void put(const fs::path& file, const std::string& bytes)
 {

@@ -119,15 +119,8 @@ TEST_F(DpmsTest, ALostServerMakesTheStateUnknown)
 
 TEST(DpmsDisplayPower, SaysWhyItCannotRead)
 {
-    struct Case {
-        std::string name;
-        QByteArray display;
-        const char* reason;
-    };
-    std::vector<Case> cases{
-        {"no display", QByteArray(), "DISPLAY is not set"},
-        {"no server there", QByteArrayLiteral(":4093"), "cannot be reached"},
-    };
+    using Case = X11TestServer::UnusableDisplay;
+    std::vector<Case> cases = X11TestServer::unusableDisplays();
     // Debian's Xvfb has no DPMS (none of its screens can sleep).
     if (X11TestServer::session())
         cases.push_back({"a server without DPMS", X11TestServer::display(), "no DPMS"});

@@ -21,6 +21,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // Runs the event loop until `condition` holds or the patience runs out.
 template <typename Condition> bool eventually(Condition condition)
 {
@@ -248,6 +250,11 @@ TEST_F(X11GlobalInputTest, CountsDragsAndTellsWhetherTheyOfferFiles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A source that answers gets all the time the test's thread and the
+        // server may take on a loaded machine; the one that never answers is
+        // given up on at once, without waiting for a timer.
+        const bool answers = c.typeList || c.targets;
+        input->setDragTypesTimeout(answers ? corvel::test::patience : 0ms);
         const int before = input->dragChangeCount();
         client->startDrag(c.typeList);
         ASSERT_TRUE(eventually([&] {
@@ -261,15 +268,8 @@ TEST_F(X11GlobalInputTest, CountsDragsAndTellsWhetherTheyOfferFiles)
 
 TEST(X11GlobalInputSetup, SaysWhyItCannotWork)
 {
-    struct Case {
-        std::string name;
-        QByteArray display;
-        const char* reason;
-    };
-    std::vector<Case> cases{
-        {"no display", QByteArray(), "DISPLAY is not set"},
-        {"no server there", QByteArrayLiteral(":4093"), "cannot be reached"},
-    };
+    using Case = X11TestServer::UnusableDisplay;
+    std::vector<Case> cases = X11TestServer::unusableDisplays();
     XvfbSession noFixes(640, 480, false, {"-extension", "XFIXES"});
     if (noFixes.serverRunning())
         cases.push_back({"a server without XFixes", QByteArray::fromStdString(noFixes.display()), "no XFixes"});

@@ -1,28 +1,16 @@
 // Settings, tags, notes, the shop, reminders, the planned-day badge and the
 // demonstration loaders.
 #include "FocusHarness.h"
+#include "TextFiles.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 using namespace corvel::test;
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-} // namespace
 
 TEST(FocusEdits, SettingsAreClampedAndMirroredToTheOlderKeys)
 {

@@ -3,6 +3,7 @@
 // file before then; the last run's session comes back once it is there; a
 // quit during the load neither loses edits nor touches an unchanged file.
 #include "FocusHarness.h"
+#include "TextFiles.h"
 
 #include <QSignalSpy>
 
@@ -10,21 +11,12 @@
 
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 using namespace corvel::test;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 FocusBook stored(const fs::path& path)
 {

@@ -1,33 +1,19 @@
 // A session survives quits, crashes and files it cannot use: restored at the
 // next launch, paused for the user, or ended, and never recorded twice.
 #include "FocusHarness.h"
+#include "TextFiles.h"
 
 #include <CorvelCore/AtomicFile.h>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 using namespace corvel::test;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::vector<std::string> damagedCopies(const fs::path& dir)
 {

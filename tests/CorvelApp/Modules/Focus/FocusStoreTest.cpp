@@ -5,11 +5,10 @@
 
 #include "TempDir.h"
 #include "TestCalendars.h"
+#include "TextFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 using namespace corvel::test;
 using namespace std::chrono_literals;
@@ -18,19 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const FocusTime now = est(2024, 3, 5, 15, 0);
-
-std::string read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 struct StoreFixture : ::testing::Test {
     TempDir dir;

@@ -11,33 +11,19 @@
 #include "ManualDelays.h"
 #include "TempDir.h"
 #include "TestCalendars.h"
+#include "TextFiles.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sys/stat.h>
-#include <sstream>
 
 using namespace corvel::test;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 struct GardenFixture : ::testing::Test {
     TempDir dir;

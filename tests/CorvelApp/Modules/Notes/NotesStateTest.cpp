@@ -5,11 +5,11 @@
 #include "Platform/Pasteboard.h"
 
 #include "TempDir.h"
+#include "TextFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using corvel::SysTime;
@@ -17,13 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string slurp(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
+using corvel::test::slurp;
 
 void put(const fs::path& file, const std::string& bytes)
 {

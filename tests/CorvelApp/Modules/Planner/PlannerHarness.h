@@ -4,6 +4,7 @@
 
 #include "TempDir.h"
 #include "TestCalendars.h"
+#include "TextFiles.h"
 
 #include <fstream>
 #include <sstream>
@@ -17,14 +18,6 @@ using SysTime = corvel::SysTime;
 inline SysTime ny(int y, int m, int d, int hour = 0, int minute = 0)
 {
     return *newYork().date({y, m, d, hour, minute, 0});
-}
-
-inline std::string slurp(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
 }
 
 inline void put(const std::filesystem::path& file, const std::string& bytes)

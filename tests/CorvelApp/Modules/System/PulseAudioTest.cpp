@@ -1,9 +1,10 @@
-// The sound output against a real PulseAudio daemon that the test starts in a
+// The sound output against a real PulseAudio daemon of the test's own, in a
 // private runtime folder with a null sink: volume, mute and the device's
 // name, read and set through PulseSoundOutput and the system state, checked
 // with pactl; the microphone watch following recording streams (parec) on the
 // same connection; and a missing server.
 #include "Patience.h"
+#include "PrivatePulse.h"
 #include "TempDir.h"
 
 #include "Modules/Privacy/PrivacyState.h"
@@ -11,8 +12,6 @@
 #include "Platform/LinuxCaptureDevices.h"
 #include "Platform/SoundOutput.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -26,13 +25,11 @@
 namespace {
 
 using corvel::test::patienceMs;
+using corvel::test::PrivatePulse;
 
 bool waitUntil(const std::function<bool()>& done, int ms = patienceMs)
 {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return PrivatePulse::waitUntil(done, ms);
 }
 
 class PulseAudioTest : public ::testing::Test {
@@ -42,54 +39,28 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
             GTEST_SKIP() << "pulseaudio and pactl are not installed";
-        m_socket = QString::fromStdString((m_dir.path() / "native").string());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const QString dir = QString::fromStdString(m_dir.path().string());
-        environment.insert(QStringLiteral("HOME"), dir);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
-        environment.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir);
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        m_daemon.setProcessEnvironment(environment);
-        m_daemon.setProcessChannelMode(QProcess::MergedChannels);
-        m_daemon.start(QStringLiteral("pulseaudio"),
-                       {QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
-                        QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
-                        QStringLiteral("--load=module-native-protocol-unix socket=") + m_socket +
-                            QStringLiteral(" auth-anonymous=1"),
-                        QStringLiteral("--load=module-null-sink sink_name=desk "
-                                       "sink_properties='device.description=\"Desk Speakers\"'")});
-        ASSERT_TRUE(m_daemon.waitForStarted(patienceMs));
+        QString log;
+        ASSERT_TRUE(m_pulse.start({QStringLiteral("module-null-sink sink_name=desk "
+                                                  "sink_properties='device.description=\"Desk Speakers\"'")},
+                                  &log))
+            << log.toStdString();
         ASSERT_TRUE(waitUntil([&] { return pactl({QStringLiteral("info")}).contains("Default Sink: desk"); }))
-            << m_daemon.readAll().toStdString();
-        qputenv("PULSE_SERVER", (QStringLiteral("unix:") + m_socket).toUtf8());
+            << m_pulse.daemonOutput().toStdString();
+        qputenv("PULSE_SERVER", m_pulse.server().toUtf8());
     }
     void TearDown() override
     {
         qunsetenv("PULSE_SERVER");
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            if (!m_daemon.waitForFinished(5000))
-                m_daemon.kill();
-            m_daemon.waitForFinished(2000);
-        }
+        m_pulse.stop();
     }
-    QByteArray pactl(const QStringList& arguments)
-    {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + m_socket);
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral("pactl"), arguments);
-        process.waitForFinished(patienceMs);
-        return process.readAllStandardOutput();
-    }
+    QByteArray pactl(const QStringList& arguments) { return m_pulse.pactl(arguments); }
     QByteArray sink() { return pactl({QStringLiteral("list"), QStringLiteral("sinks")}); }
     // A recording stream from `source`, as any recording program makes one.
     std::unique_ptr<QProcess> record(const QString& source)
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + m_socket);
+        environment.insert(QStringLiteral("PULSE_SERVER"), m_pulse.server());
         process->setProcessEnvironment(environment);
         process->setStandardOutputFile(QProcess::nullDevice());
         process->start(QStringLiteral("parec"), {QStringLiteral("--device=") + source});
@@ -104,8 +75,7 @@ protected:
     }
 
     corvel::test::TempDir m_dir;
-    QString m_socket;
-    QProcess m_daemon;
+    PrivatePulse m_pulse;
 };
 
 TEST_F(PulseAudioTest, ReadsTheDefaultSinkAndFollowsItsChanges)

@@ -1,14 +1,8 @@
 // The system state's rules on services driven by hand, with a clock the test
 // moves: the edit holds, the switches, the battery and the defaults.
 #include "Modules/System/SystemState.h"
-#include "Platform/SoundOutput.h"
-#include "Platform/Backlight.h"
-#include "Platform/BluetoothRadio.h"
-#include "Platform/ColorScheme.h"
-#include "Platform/DesktopActions.h"
-#include "Platform/PowerSource.h"
-#include "Platform/SessionControl.h"
-#include "Platform/WifiRadio.h"
+
+#include "DemoSystemServices.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -17,18 +11,9 @@
 
 namespace {
 
-class SystemStateTest : public ::testing::Test {
+class SystemStateTest : public ::testing::Test, protected corvel::test::DemoSystemServices {
 protected:
     double clock = 1000;
-    DemoSoundOutput audio;
-    DemoPowerSource power;
-    DemoWifiRadio wifi;
-    DemoBluetoothRadio bluetooth;
-    DemoColorScheme scheme;
-    DemoSessionControl session;
-    DemoBacklight backlight;
-    DemoDesktopActions desktop;
-    SystemState::Services services{&audio, &power, &wifi, &bluetooth, &scheme, &session, &backlight, &desktop};
 
     std::unique_ptr<SystemState> make()
     {

@@ -7,6 +7,7 @@
 #include "Platform/LinuxEventStore.h"
 
 #include "TempDir.h"
+#include "TextFiles.h"
 #include "TestCalendars.h"
 
 #include <CorvelCore/AtomicFile.h>
@@ -17,21 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using corvel::SysTime;
 using namespace corvel::test;
 
 namespace {
-
-std::string slurp(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
 
 SysTime at(int y, int m, int d, int hour, int minute = 0)
 {

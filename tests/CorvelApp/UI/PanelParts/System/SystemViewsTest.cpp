@@ -1,19 +1,12 @@
 // The system page, the system moments, the unlock greeting and the volume
 // dial offscreen, on a system state over services driven by hand; and the
 // rules they draw with. CORVEL_RENDER_DIR=<folder> writes their PNGs.
+#include "DemoSystemServices.h"
 #include "QuickRender.h"
 
 #include "Modules/Stats/StatsState.h"
 #include "Modules/System/SystemState.h"
 #include "Platform/AccessibilitySettings.h"
-#include "Platform/SoundOutput.h"
-#include "Platform/Backlight.h"
-#include "Platform/BluetoothRadio.h"
-#include "Platform/ColorScheme.h"
-#include "Platform/DesktopActions.h"
-#include "Platform/PowerSource.h"
-#include "Platform/SessionControl.h"
-#include "Platform/WifiRadio.h"
 #include "UI/Kit/Tokens/Palette.h"
 #include "UI/PanelParts/System/SystemParts.h"
 
@@ -122,18 +115,9 @@ TEST(SystemRules, TheGreetingUsesTheFirstName)
     EXPECT_EQ(SystemParts::greeting(QString()), "Welcome back");
 }
 
-class SystemViews : public ::testing::Test {
+class SystemViews : public ::testing::Test, protected corvel::test::DemoSystemServices {
 protected:
     corvel::test::TestKit kit;
-    DemoSoundOutput audio;
-    DemoPowerSource power;
-    DemoWifiRadio wifi;
-    DemoBluetoothRadio bluetooth;
-    DemoColorScheme scheme;
-    DemoSessionControl session;
-    DemoBacklight backlight;
-    DemoDesktopActions desktop;
-    SystemState::Services services{&audio, &power, &wifi, &bluetooth, &scheme, &session, &backlight, &desktop};
     std::unique_ptr<SystemState> system;
     StatsState stats;
 
