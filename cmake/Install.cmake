@@ -29,7 +29,7 @@ function(corvel_install_runtime place)
   endif()
 endfunction()
 
-corvel_install_runtime(LIBEXEC TARGETS corvel-hook)
+corvel_install_runtime(LIBEXEC TARGETS corvel-hook quelby-browser-host)
 corvel_install_runtime(LIB TARGETS CorvelNowPlaying)
 corvel_install_runtime(SHARE FILES "${PROJECT_SOURCE_DIR}/nowplaying/nowplaying.pl")
 # The integration catalog, beside which a user may put "oauth.json".
