@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <coroutine>
 
 using namespace std::chrono;
 
@@ -14,6 +15,64 @@ namespace {
 // Out here: this compiler cannot take a string literal into a coroutine's frame.
 const QString blankPage = QStringLiteral("about:blank");
 const QString someBrowser = QStringLiteral("Browser");
+
+// The end of a bounded wait: the answer or the limit, whichever comes first,
+// resumes the one waiting; the other finds it over and does nothing.
+template <typename T> struct Race {
+    std::optional<T> answer;
+    bool over = false;
+    std::coroutine_handle<> waiting;
+
+    void end()
+    {
+        if (over)
+            return;
+        over = true;
+        if (waiting)
+            std::exchange(waiting, {}).resume();
+    }
+};
+
+template <typename T> struct RaceAwaiter {
+    std::shared_ptr<Race<T>> race;
+    bool await_ready() const noexcept { return race->over; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiting = handle; }
+    void await_resume() const noexcept {}
+};
+
+template <typename T> void answer(QCoro::Task<T>&& task, const std::shared_ptr<Race<T>>& race)
+{
+    std::move(task).then([race](T value) {
+        if (!race->over) {
+            race->answer = std::move(value);
+            race->end();
+        }
+    });
+}
+
+void answer(QCoro::Task<>&& task, const std::shared_ptr<Race<bool>>& race)
+{
+    std::move(task).then([race] {
+        if (!race->over) {
+            race->answer = true;
+            race->end();
+        }
+    });
+}
+
+// The task's answer, or none when it has none within `limit` seconds. A late
+// answer is dropped.
+template <typename T, typename Value = T>
+QCoro::Task<std::optional<Value>> bounded(QCoro::Task<T> task, Delays& delays, double limit)
+{
+    auto race = std::make_shared<Race<Value>>();
+    answer(std::move(task), race);
+    if (race->over)
+        co_return race->answer;
+    const auto deadline = delays.after(limit, [race] { race->end(); });
+    co_await RaceAwaiter<Value>{race};
+    co_return race->answer;
+}
 
 } // namespace
 
@@ -49,10 +108,12 @@ SiteShield::SiteShield(BrowserScripting& scripting, Clock clock, std::function<b
 
 bool SiteShield::wanted() const
 {
-    return m_front && ShieldBrowser::name(*m_front) && ShieldMatch::hasSiteRules(rules) && !denied.contains(*m_front);
+    return m_front && ShieldBrowser::name(*m_front) && ShieldMatch::hasSiteRules(rules) &&
+           !denied.contains(*m_front);
 }
 
-void SiteShield::update(const std::optional<QString>& front, const std::optional<std::vector<ShieldRule>>& newRules)
+void SiteShield::update(const std::optional<QString>& front,
+                        const std::optional<std::vector<ShieldRule>>& newRules)
 {
     if (newRules)
         rules = *newRules;
@@ -83,19 +144,30 @@ QCoro::Task<> SiteShield::poll()
     if (m_busy || (m_awake && !m_awake()))
         co_return;
     const std::optional<QString> browser = m_front;
-    if (!browser || !ShieldBrowser::name(*browser) || denied.contains(*browser) || !ShieldMatch::hasSiteRules(rules))
+    if (!browser || !ShieldBrowser::name(*browser) || denied.contains(*browser) ||
+        !ShieldMatch::hasSiteRules(rules))
         co_return;
     m_busy = true;
     QPointer<SiteShield> self(this);
-    const std::optional<QUrl> url = co_await m_scripting.frontURL(*browser);
+    // Kept alive here: the engine may replace the shield's while this waits.
+    const std::shared_ptr<Delays> timing = delays;
+    const std::optional<std::optional<QUrl>> read =
+        co_await bounded(m_scripting.frontURL(*browser), *timing, lookupLimit);
     if (!self)
         co_return;
+    if (!read) {
+        // No answer in time: nothing is known this round.
+        m_busy = false;
+        co_return;
+    }
+    const std::optional<QUrl>& url = *read;
     if (!url) {
-        const AutomationState state = co_await m_scripting.permission(*browser, false);
+        const std::optional<AutomationState> state =
+            co_await bounded(m_scripting.permission(*browser, false), *timing, lookupLimit);
         if (!self)
             co_return;
-        if (onState)
-            onState(*browser, state);
+        if (state && onState)
+            onState(*browser, *state);
         if (state == AutomationState::needsConsent || state == AutomationState::denied) {
             denied.insert(*browser);
             stopPolling();
@@ -114,7 +186,8 @@ QCoro::Task<> SiteShield::poll()
         m_busy = false;
         co_return;
     }
-    co_await m_scripting.navigate(*browser, blankPage);
+    // Whether it was carried out is never checked: a tab still on the site is found again.
+    co_await bounded<void, bool>(m_scripting.navigate(*browser, blankPage), *timing, lookupLimit);
     if (!self)
         co_return;
     const SiteBlock block{*browser, ShieldBrowser::name(*browser).value_or(someBrowser), *host, address,
