@@ -189,8 +189,13 @@ QCoro::Task<AutomationState> LinuxBrowserScripting::permission(QString browser, 
     if (connected(browser))
         co_return AutomationState::allowed;
     QPointer<LinuxBrowserScripting> self(this);
+    // Named here, not made inside the co_await: this compiler destroys such
+    // temporaries twice.
     const auto isRunning = m_setup.isRunning;
-    const bool running = co_await QtConcurrent::run([isRunning, browser] { return isRunning(browser); });
+    const QString wanted = browser;
+    const std::function<bool()> look = [isRunning, wanted] { return isRunning(wanted); };
+    QFuture<bool> looking = QtConcurrent::run(look);
+    const bool running = co_await looking;
     if (!self)
         co_return AutomationState::notRunning;
     // The host may have connected while the processes were read.

@@ -3,6 +3,7 @@
 #include "Base/TimerTrace.h"
 #include "Modules/Shield/ShieldMatch.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -17,7 +18,9 @@ const QString blankPage = QStringLiteral("about:blank");
 const QString someBrowser = QStringLiteral("Browser");
 
 // The end of a bounded wait: the answer or the limit, whichever comes first,
-// resumes the one waiting; the other finds it over and does nothing.
+// resumes the one waiting; the other finds it over and does nothing. The
+// waiting poll resumes from the event loop, never inside the answer's own
+// continuation or the limit's timer, which its ending would free under them.
 template <typename T> struct Race {
     std::optional<T> answer;
     bool over = false;
@@ -28,19 +31,27 @@ template <typename T> struct Race {
         if (over)
             return;
         over = true;
-        if (waiting)
-            std::exchange(waiting, {}).resume();
+        if (const std::coroutine_handle<> handle = std::exchange(waiting, {}))
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
     }
 };
 
+// Held by the waiting poll, which keeps its race alive in a named local:
+// nothing with a destructor may live in a co_await expression, which this
+// compiler destroys too early.
 template <typename T> struct RaceAwaiter {
-    std::shared_ptr<Race<T>> race;
+    Race<T>* race;
     bool await_ready() const noexcept { return race->over; }
     void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiting = handle; }
     void await_resume() const noexcept {}
 };
 
-template <typename T> void answer(QCoro::Task<T>&& task, const std::shared_ptr<Race<T>>& race)
+// Starts the race of `task` against `limit` seconds; the handle of the limit,
+// none when the task has answered already.
+template <typename T>
+std::unique_ptr<Delays::Pending> race(QCoro::Task<T>&& task, const std::shared_ptr<Race<T>>& race,
+                                      Delays& delays, double limit)
 {
     std::move(task).then([race](T value) {
         if (!race->over) {
@@ -48,9 +59,13 @@ template <typename T> void answer(QCoro::Task<T>&& task, const std::shared_ptr<R
             race->end();
         }
     });
+    if (race->over)
+        return nullptr;
+    return delays.after(limit, [race] { race->end(); });
 }
 
-void answer(QCoro::Task<>&& task, const std::shared_ptr<Race<bool>>& race)
+std::unique_ptr<Delays::Pending> race(QCoro::Task<>&& task, const std::shared_ptr<Race<bool>>& race,
+                                      Delays& delays, double limit)
 {
     std::move(task).then([race] {
         if (!race->over) {
@@ -58,20 +73,9 @@ void answer(QCoro::Task<>&& task, const std::shared_ptr<Race<bool>>& race)
             race->end();
         }
     });
-}
-
-// The task's answer, or none when it has none within `limit` seconds. A late
-// answer is dropped.
-template <typename T, typename Value = T>
-QCoro::Task<std::optional<Value>> bounded(QCoro::Task<T> task, Delays& delays, double limit)
-{
-    auto race = std::make_shared<Race<Value>>();
-    answer(std::move(task), race);
     if (race->over)
-        co_return race->answer;
-    const auto deadline = delays.after(limit, [race] { race->end(); });
-    co_await RaceAwaiter<Value>{race};
-    co_return race->answer;
+        return nullptr;
+    return delays.after(limit, [race] { race->end(); });
 }
 
 } // namespace
@@ -151,10 +155,16 @@ QCoro::Task<> SiteShield::poll()
     QPointer<SiteShield> self(this);
     // Kept alive here: the engine may replace the shield's while this waits.
     const std::shared_ptr<Delays> timing = delays;
-    const std::optional<std::optional<QUrl>> read =
-        co_await bounded(m_scripting.frontURL(*browser), *timing, lookupLimit);
+    // Each question has lookupLimit to answer; a late answer is dropped.
+    const auto reading = std::make_shared<Race<std::optional<QUrl>>>();
+    std::unique_ptr<Delays::Pending> limit =
+        race(m_scripting.frontURL(*browser), reading, *timing, lookupLimit);
+    if (!reading->over)
+        co_await RaceAwaiter<std::optional<QUrl>>{reading.get()};
+    limit.reset();
     if (!self)
         co_return;
+    const std::optional<std::optional<QUrl>> read = reading->answer;
     if (!read) {
         // No answer in time: nothing is known this round.
         m_busy = false;
@@ -162,10 +172,14 @@ QCoro::Task<> SiteShield::poll()
     }
     const std::optional<QUrl>& url = *read;
     if (!url) {
-        const std::optional<AutomationState> state =
-            co_await bounded(m_scripting.permission(*browser, false), *timing, lookupLimit);
+        const auto asking = std::make_shared<Race<AutomationState>>();
+        limit = race(m_scripting.permission(*browser, false), asking, *timing, lookupLimit);
+        if (!asking->over)
+            co_await RaceAwaiter<AutomationState>{asking.get()};
+        limit.reset();
         if (!self)
             co_return;
+        const std::optional<AutomationState> state = asking->answer;
         if (state && onState)
             onState(*browser, *state);
         if (state == AutomationState::needsConsent || state == AutomationState::denied) {
@@ -187,7 +201,11 @@ QCoro::Task<> SiteShield::poll()
         co_return;
     }
     // Whether it was carried out is never checked: a tab still on the site is found again.
-    co_await bounded<void, bool>(m_scripting.navigate(*browser, blankPage), *timing, lookupLimit);
+    const auto sending = std::make_shared<Race<bool>>();
+    limit = race(m_scripting.navigate(*browser, blankPage), sending, *timing, lookupLimit);
+    if (!sending->over)
+        co_await RaceAwaiter<bool>{sending.get()};
+    limit.reset();
     if (!self)
         co_return;
     const SiteBlock block{*browser, ShieldBrowser::name(*browser).value_or(someBrowser), *host, address,

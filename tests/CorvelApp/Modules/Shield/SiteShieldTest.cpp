@@ -4,6 +4,8 @@
 
 #include "ManualDelays.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <coroutine>
@@ -127,8 +129,10 @@ TEST(SiteShield, ALookupWithoutAnAnswerCountsAsUnknownForThatRound)
     EXPECT_EQ(h.browsers.readCount, 1) << "polls stay one at a time";
 
     h.delays->advance(0.999);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(h.shield.busy());
     h.delays->advance(0.001);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(h.shield.busy()) << "the shield is never busy for good";
     EXPECT_TRUE(h.browsers.navigations.isEmpty());
     EXPECT_TRUE(h.states.empty()) << "no address in time is not a missing consent";
@@ -139,6 +143,7 @@ TEST(SiteShield, ALookupWithoutAnAnswerCountsAsUnknownForThatRound)
     h.shield.poll();
     EXPECT_EQ(h.browsers.navigations.size(), 1);
     h.browsers.reads.open();
+    QCoreApplication::processEvents();
     EXPECT_EQ(h.browsers.navigations.size(), 1);
     EXPECT_EQ(h.blocks.size(), 1u);
 }
@@ -151,6 +156,7 @@ TEST(SiteShield, AConsentCheckWithoutAnAnswerIsBoundedToo)
     h.shield.update(chromium, std::vector{newsList()});
     EXPECT_TRUE(h.shield.busy());
     h.delays->advance(1.0);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(h.shield.busy());
     EXPECT_TRUE(h.states.empty());
     EXPECT_FALSE(h.shield.denied.contains(chromium));
