@@ -63,6 +63,19 @@ TEST(SiteBridge, AReportedAddressIsBlockedAndTheBrowserToldToLeave)
     BridgeHarness h;
     EXPECT_EQ(corvel::test::await(h.bridge.permission(edge, false)), AutomationState::notRunning);
 
+    // Polled before the browser runs: its consent is read off the GUI thread
+    // and the round ends there, without leaving it out.
+    SiteShield early(
+        h.bridge, [] { return system_clock::now(); }, [] { return true; });
+    std::vector<AutomationState> states;
+    early.onState = [&states](const QString&, AutomationState state) { states.push_back(state); };
+    early.update(edge, std::vector{newsList()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !early.busy(); }, 10000));
+    EXPECT_EQ(states, std::vector{AutomationState::notRunning});
+    EXPECT_TRUE(early.polling());
+    EXPECT_FALSE(early.denied.contains(edge));
+    early.stopPolling();
+
     auto browser = h.startBrowser();
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.bridge.connected(edge); }, 10000));
     EXPECT_EQ(h.reachable.count(), 1);
