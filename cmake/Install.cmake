@@ -29,9 +29,11 @@ function(corvel_install_runtime place)
   endif()
 endfunction()
 
-corvel_install_runtime(LIBEXEC TARGETS corvel-hook)
+corvel_install_runtime(LIBEXEC TARGETS corvel-hook quelby-browser-host)
 corvel_install_runtime(LIB TARGETS CorvelNowPlaying)
 corvel_install_runtime(SHARE FILES "${PROJECT_SOURCE_DIR}/nowplaying/nowplaying.pl")
+# The browser extension, loaded unpacked from here or packed for Firefox.
+install(FILES ${QUELBY_EXTENSION_FILES} DESTINATION "${CORVEL_RUNTIME_SHARE}/browser-extension")
 # The integration catalog, beside which a user may put "oauth.json".
 install(FILES "${PROJECT_SOURCE_DIR}/CorvelApp/Resources/integrations/catalog.json"
   DESTINATION "${CORVEL_RUNTIME_SHARE}/integrations")

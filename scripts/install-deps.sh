@@ -23,6 +23,7 @@ packages=(
   fzf # the yardstick bench/running-costs.sh ranks names beside
   xfce4-notifyd xfconf notification-daemon # Do Not Disturb against real notification servers
   chromium dex # the sign-in tests' browser, and a launcher that reads autostart entries
+  firefox-esr # the site-blocking test's second browser
   libglib2.0-bin
   libical-dev # the desktop's calendars and task lists
   gir1.2-ecal-2.0 gir1.2-ical-3.0 # the desktop's calendar library: the tests' fixtures and second reader

@@ -27,6 +27,12 @@ public:
     virtual QCoro::Task<AutomationState> permission(QString browser, bool ask) = 0;
     // Opens where the user lets this app read the browsers; false when there is no such place.
     virtual bool openSettings() { return false; }
+
+Q_SIGNALS:
+    // The browser came within reach or went out of it (its consent may have changed).
+    void reachable(const QString& browser);
+    // The browser told a new front-tab address.
+    void reported(const QString& browser);
 };
 
 // Reads no browser: no address is ever known, loading does nothing, and the

@@ -25,8 +25,12 @@ def expected_files(datarootdir):
         'bin/quelby',
         'bin/quelby-gallery',
         'libexec/quelby/corvel-hook',
+        'libexec/quelby/quelby-browser-host',
         'lib/quelby/libCorvelNowPlaying.so',
         'share/quelby/nowplaying.pl',
+        'share/quelby/browser-extension/manifest.json',
+        'share/quelby/browser-extension/background.js',
+        'share/quelby/browser-extension/INSTALL.md',
         'share/quelby/integrations/catalog.json',
         f'{datarootdir}/applications/{APP_ID}.desktop',
         f'{datarootdir}/icons/hicolor/scalable/apps/{APP_ID}.svg',
@@ -78,7 +82,7 @@ def check(args, prefix, scratch):
     for path in sorted(found - expected):
         problems.append(f'installed but not part of the layout: {path}')
 
-    binaries = ['bin/quelby', 'bin/quelby-gallery', 'libexec/quelby/corvel-hook',
+    binaries = ['bin/quelby', 'bin/quelby-gallery', 'libexec/quelby/corvel-hook', 'libexec/quelby/quelby-browser-host',
                 'lib/quelby/libCorvelNowPlaying.so']
     for rel in binaries:
         path = os.path.join(prefix, rel)

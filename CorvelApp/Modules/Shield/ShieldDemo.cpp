@@ -1,7 +1,20 @@
 #include "Modules/Shield/ShieldDemo.h"
 
 #include "Modules/Garden/DayKey.h"
+#include "Platform/LinuxBrowserScripting.h"
 #include "Platform/LinuxDndSwitch.h"
+
+#include <CorvelCore/BrowserHosts.h>
+#include <CorvelCore/CorvelPaths.h>
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcShield, "corvel.shield", QtWarningMsg)
 
 namespace ShieldDemo {
 
@@ -10,6 +23,40 @@ namespace {
 std::function<bool(const QString&)> installedBy(const std::shared_ptr<AppControlling>& control)
 {
     return [control](const QString& id) { return control && control->isInstalled(id); };
+}
+
+// The runtime file at `relative` beside the executable's folder ("../libexec/...").
+QString runtimeFile(const QString& relative)
+{
+    if (!QCoreApplication::instance())
+        return {};
+    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).filePath(relative));
+}
+
+// The browsers, reached through the extension and its host: the hosts'
+// manifests are written for each browser that was run (the host must exist
+// beside this app), and the socket the hosts connect to is opened.
+std::unique_ptr<BrowserScripting> browsers()
+{
+    const QString host = runtimeFile(QStringLiteral("../libexec/quelby/quelby-browser-host"));
+    if (!host.isEmpty() && QFileInfo(host).isExecutable()) {
+        const std::filesystem::path home = corvel::CorvelPaths::homeDirectory();
+        for (const auto& outcome : corvel::BrowserHosts::install(home, corvel::BrowserHosts::configHome(home),
+                                                                  host.toStdString()))
+            if (outcome.error)
+                qCWarning(lcShield) << "no host manifest for" << outcome.browser.c_str() << ":"
+                                    << outcome.error.message().c_str();
+    }
+    LinuxBrowserScripting::Setup setup;
+    const QString instructions = runtimeFile(QStringLiteral("../share/quelby/browser-extension/INSTALL.md"));
+    setup.showInstructions = [instructions](const QString&) {
+        return !instructions.isEmpty() && QFileInfo::exists(instructions) &&
+               QDesktopServices::openUrl(QUrl::fromLocalFile(instructions));
+    };
+    auto scripting = std::make_unique<LinuxBrowserScripting>(std::move(setup));
+    if (const std::optional<QString> error = scripting->start())
+        qCWarning(lcShield) << *error;
+    return scripting;
 }
 
 } // namespace
@@ -77,9 +124,7 @@ std::unique_ptr<ShieldEngine> forThisRun(const std::optional<QString>& variant, 
     ShieldEngine::Drivers drivers;
     drivers.control = context.control;
     drivers.center = context.control.get();
-    // Browsers are reached through an extension that is not part of this
-    // build yet: until then no browser is read, and each reads as not running.
-    drivers.scripting = std::make_unique<DemoBrowserScripting>();
+    drivers.scripting = browsers();
     drivers.dnd = std::make_unique<LinuxDndSwitch>(context.own.value_or(QStringLiteral("com.ferrolin.quelby")));
     ShieldEngine::Setup setup;
     setup.store = std::make_unique<ShieldStore>(context.supportDirectory / "shield.json");

@@ -109,6 +109,10 @@ ShieldEngine::ShieldEngine(Drivers drivers, Setup setup, QObject* parent)
         if (self)
             self->setAutomation(browser, state);
     };
+    // A browser whose extension connects, often just after this app starts,
+    // is read at once rather than staying left out until the next check.
+    connect(m_scripting.get(), &BrowserScripting::reachable, this,
+            [this](const QString& browser) { browserReachable(browser); });
 }
 
 ShieldEngine::~ShieldEngine()
@@ -454,6 +458,19 @@ QCoro::Task<> ShieldEngine::checkAutomation()
             co_return;
         setAutomation(browser.bundle, state);
     }
+    recompute();
+}
+
+QCoro::Task<> ShieldEngine::browserReachable(QString browser)
+{
+    if (!ShieldBrowser::name(browser))
+        co_return;
+    QPointer<ShieldEngine> self(this);
+    m_sites->denied.remove(browser);
+    const AutomationState state = co_await m_scripting->permission(browser, false);
+    if (!self)
+        co_return;
+    setAutomation(browser, state);
     recompute();
 }
 

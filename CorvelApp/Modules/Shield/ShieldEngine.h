@@ -203,6 +203,7 @@ private:
     void setSession(const SessionInfo& session);
     void setMuteSounds(bool mute);
     void setAutomation(const QString& browser, AutomationState state);
+    QCoro::Task<> browserReachable(QString browser);
     void enqueue(Job job);
     QCoro::Task<> pump();
 

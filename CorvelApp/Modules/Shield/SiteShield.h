@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Delays.h"
 #include "Modules/Shield/ShieldBook.h"
 #include "Platform/BrowserScripting.h"
 
@@ -47,14 +48,17 @@ struct SiteBlock {
 // read every 1.5 s; a blocked site without grace is sent to "about:blank" and
 // the engine hears of it at most once every 20 s per host. A browser that
 // does not let this app read it is left alone until the engine checks again.
-// GUI thread.
+// Each question to the browser is bounded: one that has no answer within
+// `lookupLimit` counts as unknown for that round, so the shield is never busy
+// for good. GUI thread.
 class SiteShield : public QObject {
     Q_OBJECT
 public:
     using TimePoint = std::chrono::system_clock::time_point;
     using Clock = std::function<TimePoint()>;
 
-    SiteShield(BrowserScripting& scripting, Clock clock, std::function<bool()> awake, QObject* parent = nullptr);
+    SiteShield(BrowserScripting& scripting, Clock clock, std::function<bool()> awake,
+               QObject* parent = nullptr);
 
     // The lists that apply now and block sites (empty while site blocking is off).
     std::vector<ShieldRule> rules;
@@ -66,12 +70,17 @@ public:
     // Browsers not read because this app may not; the engine empties it before a check.
     QSet<QString> denied;
     double interval = 1.5;
+    // How long one question to the browser may take.
+    double lookupLimit = 1.0;
+    // Where the lookup limit is timed.
+    std::shared_ptr<Delays> delays = std::make_shared<TimerDelays>();
 
     // Takes the app in front (and new lists, when given) and starts or stops reading.
     void update(const std::optional<QString>& front, const std::optional<std::vector<ShieldRule>>& newRules);
     // Stops reading.
     void stopPolling();
     bool polling() const { return m_timer != nullptr; }
+    bool busy() const { return m_busy; }
     // One reading of the front tab; runs after the previous one ended.
     QCoro::Task<> poll();
 

@@ -344,6 +344,30 @@ TEST(ShieldEngine, SiteBlockingAndTheBrowsersConsent)
     EXPECT_FALSE(h.engine->sites().polling());
 }
 
+TEST(ShieldEngine, ABrowserThatComesWithinReachIsReadAgainAtOnce)
+{
+    ShieldBook book = distractions();
+    book.rules[0].sites = {QStringLiteral("news.localhost")};
+    book.prefs.siteBlocking = true;
+    book.prefs.blockNow = true;
+    Harness h(book);
+    h.control->front = app("chromium");
+    h.start();
+    // Left out after a round that found no extension.
+    h.engine->sites().denied.insert(QStringLiteral("chromium"));
+    h.engine->sites().stopPolling();
+
+    Q_EMIT h.browsers->reachable(QStringLiteral("chromium"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.engine->sites().polling(); }, 2000));
+    EXPECT_FALSE(h.engine->sites().denied.contains(QStringLiteral("chromium")));
+    EXPECT_EQ(h.engine->automation().value(QStringLiteral("chromium")), AutomationState::allowed);
+
+    // Any other program's word changes nothing.
+    Q_EMIT h.browsers->reachable(QStringLiteral("org.gnome.gedit"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(h.engine->automation().contains(QStringLiteral("org.gnome.gedit")));
+}
+
 TEST(ShieldEngine, DoNotDisturbFollowsSessionsInOrder)
 {
     ShieldBook book = distractions();

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <CorvelCore/NativeMessaging.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// The work of one quelby-browser-host run, apart from the process plumbing:
+// frames from the browser on `in` go to the app's socket as lines, lines from
+// the app go back to the browser on `out` as frames. The app may start after
+// the browser and may go away and come back: the host connects again every
+// `retry` and then repeats the browser's last tab report, so the app learns
+// the front tab at once.
+namespace corvel::HostRelay {
+
+struct Setup {
+    int in = 0;
+    int out = 1;
+    std::filesystem::path socket;
+    // The first line on every connection: which browser this host serves.
+    nlohmann::json hello;
+    std::chrono::milliseconds retry{1000};
+};
+
+// The hello line of a host started by `executable`:
+// {"type":"hello","browser":"chromium"|null,"exe":"/usr/lib/chromium/chromium"}.
+nlohmann::json hello(const std::filesystem::path& executable);
+
+// Relays until the browser closes its end (status 0) or sends a frame that is
+// too large or not a JSON object (status 1; a browser never does).
+int run(const Setup& setup);
+
+} // namespace corvel::HostRelay

@@ -1,0 +1,85 @@
+// Quelby site blocking: reports the active tab of the focused window to the
+// Quelby app through its native messaging host, and loads the address the app
+// asks for in a tab. Nothing is kept and nothing else is read.
+"use strict";
+
+const api = globalThis.browser ?? globalThis.chrome;
+const hostName = "com.ferrolin.quelby";
+
+let port = null;
+let retryDelay = 2000;
+let retryTimer = null;
+
+function connect() {
+  if (port) return;
+  try {
+    port = api.runtime.connectNative(hostName);
+  } catch (error) {
+    port = null;
+    retryLater();
+    return;
+  }
+  port.onMessage.addListener(onCommand);
+  port.onDisconnect.addListener(() => {
+    // The host is missing or ended; try again later, less often each time.
+    port = null;
+    retryLater();
+  });
+  report();
+}
+
+function retryLater() {
+  if (retryTimer !== null) return;
+  retryTimer = setTimeout(() => {
+    retryTimer = null;
+    connect();
+  }, retryDelay);
+  retryDelay = Math.min(retryDelay * 2, 60000);
+}
+
+function send(message) {
+  if (!port) {
+    connect();
+    return;
+  }
+  try {
+    port.postMessage(message);
+    retryDelay = 2000;
+  } catch (error) {
+    port = null;
+    retryLater();
+  }
+}
+
+async function report() {
+  let tabs = [];
+  try {
+    tabs = await api.tabs.query({ active: true, lastFocusedWindow: true });
+  } catch (error) {
+    return;
+  }
+  const tab = tabs[0];
+  if (!tab || tab.id === undefined) return;
+  send({ type: "tab", tabId: tab.id, windowId: tab.windowId, url: tab.url ?? tab.pendingUrl ?? "" });
+}
+
+async function onCommand(message) {
+  if (!message || message.type !== "navigate" || typeof message.url !== "string") return;
+  try {
+    if (Number.isInteger(message.tabId)) await api.tabs.update(message.tabId, { url: message.url });
+    else await api.tabs.update({ url: message.url });
+  } catch (error) {
+    // The tab is gone; the next report tells the app where the user is now.
+  }
+}
+
+api.tabs.onActivated.addListener(report);
+api.tabs.onUpdated.addListener((tabId, change, tab) => {
+  if (change.url !== undefined && tab.active) report();
+});
+api.windows.onFocusChanged.addListener((windowId) => {
+  if (windowId !== api.windows.WINDOW_ID_NONE) report();
+});
+api.runtime.onStartup.addListener(connect);
+api.runtime.onInstalled.addListener(connect);
+connect();

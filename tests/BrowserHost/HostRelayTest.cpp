@@ -1,0 +1,170 @@
+// The real quelby-browser-host between a fake browser (pipes, frames) and a
+// stand-in for the app (the private socket, lines).
+#include "HostRelay.h"
+#include "FakeBrowser.h"
+#include "TempDir.h"
+
+#include <CorvelCore/NativeMessaging.h>
+#include <CorvelCore/UniqueFD.h>
+#include <CorvelCore/UnixSocket.h>
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+using namespace corvel;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The app's end: a listening socket at the path the host connects to.
+class FakeApp {
+public:
+    explicit FakeApp(const std::filesystem::path& path)
+    {
+        std::filesystem::create_directories(path.parent_path());
+        ::chmod(path.parent_path().c_str(), 0700);
+        const auto address = UnixSocket::address(path.string());
+        m_listen = UniqueFD(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        ::bind(m_listen.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length);
+        ::listen(m_listen.get(), 4);
+    }
+
+    // The next host that connects, waiting at most `limit`.
+    bool accept(std::chrono::milliseconds limit = 10s)
+    {
+        pollfd fd{m_listen.get(), POLLIN, 0};
+        if (::poll(&fd, 1, int(limit.count())) != 1)
+            return false;
+        m_client = UniqueFD(::accept4(m_listen.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        m_reader.emplace(NativeMessaging::Reader::Format::lines);
+        return bool(m_client);
+    }
+
+    // The next line; nothing at the end of the connection or after `limit`.
+    std::optional<nlohmann::json> read(std::chrono::milliseconds limit = 10s)
+    {
+        for (;;) {
+            const NativeMessaging::Read got = m_reader->next();
+            if (got.kind == NativeMessaging::Read::Kind::message)
+                return got.message;
+            pollfd fd{m_client.get(), POLLIN, 0};
+            if (::poll(&fd, 1, int(limit.count())) != 1)
+                return std::nullopt;
+            char buffer[4096];
+            const ssize_t n = ::read(m_client.get(), buffer, sizeof buffer);
+            if (n <= 0)
+                return std::nullopt;
+            m_reader->feed(std::string_view(buffer, std::size_t(n)));
+        }
+    }
+
+    void send(const std::string& bytes) { ::send(m_client.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+
+private:
+    UniqueFD m_listen;
+    UniqueFD m_client;
+    std::optional<NativeMessaging::Reader> m_reader;
+};
+
+struct HostFixture : ::testing::Test {
+    test::TempDir dir;
+    std::filesystem::path runtime = dir / "run";
+    std::filesystem::path socket = runtime / "Corvel" / "browser.sock";
+    std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", runtime.string()}};
+};
+
+const nlohmann::json tab = {
+    {"type", "tab"}, {"tabId", 4}, {"windowId", 1}, {"url", "https://news.localhost/"}};
+
+} // namespace
+
+TEST(HostRelayHello, NamesTheBrowserOrNull)
+{
+    EXPECT_EQ(
+        HostRelay::hello("/usr/lib/chromium/chromium"),
+        (nlohmann::json{{"type", "hello"}, {"browser", "chromium"}, {"exe", "/usr/lib/chromium/chromium"}}));
+    EXPECT_TRUE(HostRelay::hello("/usr/bin/dash")["browser"].is_null());
+}
+
+TEST_F(HostFixture, RelaysBothWaysAndEndsWithTheBrowser)
+{
+    FakeApp app(socket);
+    test::FakeBrowser browser(dir.path(), "firefox-esr", QUELBY_BROWSER_HOST, env);
+    ASSERT_TRUE(browser.started());
+    ASSERT_TRUE(app.accept());
+    const auto hello = app.read();
+    ASSERT_TRUE(hello);
+    EXPECT_EQ((*hello)["type"], "hello");
+    EXPECT_EQ((*hello)["browser"], "firefox-esr") << "known from the parent's executable";
+
+    ASSERT_TRUE(browser.write(tab));
+    EXPECT_EQ(app.read(), tab);
+
+    const nlohmann::json navigate = {{"type", "navigate"}, {"tabId", 4}, {"url", "about:blank"}};
+    app.send(*NativeMessaging::line(navigate));
+    EXPECT_EQ(browser.read(), navigate);
+
+    browser.closeInput();
+    EXPECT_EQ(browser.wait(), 0);
+    EXPECT_FALSE(app.read()) << "the app sees the connection end";
+}
+
+TEST_F(HostFixture, WaitsForTheAppAndRepeatsTheLastTab)
+{
+    test::FakeBrowser browser(dir.path(), "chromium", QUELBY_BROWSER_HOST, env);
+    ASSERT_TRUE(browser.started());
+    nlohmann::json first = tab;
+    first["url"] = "https://first.localhost/";
+    ASSERT_TRUE(browser.write(first));
+    ASSERT_TRUE(browser.write(tab));
+    ASSERT_TRUE(browser.write({{"type", "log"}, {"text", "not a tab report"}}));
+
+    // The app starts after the browser: the host connects on its next try.
+    FakeApp app(socket);
+    ASSERT_TRUE(app.accept());
+    EXPECT_EQ((*app.read())["browser"], "chromium");
+    // The host may have read the reports before or after it connected; either
+    // way the tab reports arrive in order and end with the latest.
+    std::optional<nlohmann::json> got = app.read();
+    if (got == first)
+        got = app.read();
+    EXPECT_EQ(got, tab);
+
+    // Words that are not the app's drop the connection; the host comes back
+    // and repeats only the latest tab report.
+    app.send("this is not JSON\n");
+    ASSERT_TRUE(app.accept());
+    EXPECT_EQ((*app.read())["type"], "hello");
+    EXPECT_EQ(app.read(), tab);
+    app.send(*NativeMessaging::line({{"type", "navigate"}, {"tabId", 4}, {"url", "about:blank"}}));
+    EXPECT_EQ((*browser.read())["type"], "navigate") << "nothing else came before the command";
+    browser.closeInput();
+    EXPECT_EQ(browser.wait(), 0);
+}
+
+TEST_F(HostFixture, EndsOnAFrameThatIsNoMessage)
+{
+    struct Row {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Row> rows{
+        {"oversized", std::string("\xff\xff\xff\x7f", 4) + "{}"},
+        {"not JSON", std::string("\x05\0\0\0", 4) + "{nope"},
+        {"not an object", std::string("\x02\0\0\0", 4) + "[]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(socket);
+        FakeApp app(socket);
+        test::FakeBrowser browser(dir.path(), "chromium", QUELBY_BROWSER_HOST, env);
+        ASSERT_TRUE(app.accept());
+        ASSERT_TRUE(app.read());
+        browser.writeBytes(row.bytes);
+        EXPECT_EQ(browser.wait(), 1);
+        EXPECT_FALSE(app.read()) << "the app's connection ends with the host";
+    }
+}
