@@ -73,8 +73,13 @@ TEST(FocusFeatures, ASessionSurvivesARelaunchAndGrowsTheGarden)
     Features features(environment);
     FocusSession& focus = features.focus();
     std::vector<std::string> ended;
-    focus.onFocusEnded = [&](const FocusRecord& record, const std::vector<FocusAchievement>&) {
+    // Badges that depend on the hour the test runs at (a session ended after
+    // midnight earns one) are paid on top.
+    std::int64_t badges = 0;
+    focus.onFocusEnded = [&](const FocusRecord& record, const std::vector<FocusAchievement>& earned) {
         ended.push_back(std::string(rawValue(record.outcome)));
+        for (const FocusAchievement& badge : earned)
+            badges += badge.coins;
     };
     focus.restoreRunning(); // as the app does at start-up: it happens once the book has arrived
     ASSERT_TRUE(arrived(focus));
@@ -85,7 +90,7 @@ TEST(FocusFeatures, ASessionSurvivesARelaunchAndGrowsTheGarden)
     const FocusBook stored = readJson(dir / "focus.json").at("payload").get<FocusBook>();
     ASSERT_EQ(stored.records.size(), 1u);
     EXPECT_EQ(stored.records[0].focusedSeconds, 600);
-    EXPECT_EQ(stored.coins, 3 + 10); // the session and the first tree
+    EXPECT_EQ(stored.coins, 3 + 10 + badges); // the session, the first tree and any badge
     const GardenLedger garden = readJson(dir / "garden.json").get<GardenLedger>();
     ASSERT_EQ(garden.days.size(), 1u);
     EXPECT_EQ(garden.days.begin()->second.focusMinutes, 10);
