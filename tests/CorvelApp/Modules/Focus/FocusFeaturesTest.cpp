@@ -73,13 +73,16 @@ TEST(FocusFeatures, ASessionSurvivesARelaunchAndGrowsTheGarden)
     Features features(environment);
     FocusSession& focus = features.focus();
     std::vector<std::string> ended;
-    // Badges that depend on the hour the test runs at (a session ended after
-    // midnight earns one) are paid on top.
+    // The first tree's badge, and the early bird's when the test runs before
+    // eight in the morning: each pays its coins on top of the session's.
     std::int64_t badges = 0;
+    std::vector<QString> earnedIds;
     focus.onFocusEnded = [&](const FocusRecord& record, const std::vector<FocusAchievement>& earned) {
         ended.push_back(std::string(rawValue(record.outcome)));
-        for (const FocusAchievement& badge : earned)
+        for (const FocusAchievement& badge : earned) {
             badges += badge.coins;
+            earnedIds.push_back(badge.id);
+        }
     };
     focus.restoreRunning(); // as the app does at start-up: it happens once the book has arrived
     ASSERT_TRUE(arrived(focus));
@@ -90,7 +93,10 @@ TEST(FocusFeatures, ASessionSurvivesARelaunchAndGrowsTheGarden)
     const FocusBook stored = readJson(dir / "focus.json").at("payload").get<FocusBook>();
     ASSERT_EQ(stored.records.size(), 1u);
     EXPECT_EQ(stored.records[0].focusedSeconds, 600);
-    EXPECT_EQ(stored.coins, 3 + 10 + badges); // the session, the first tree and any badge
+    ASSERT_FALSE(earnedIds.empty());
+    EXPECT_EQ(earnedIds.front(), QStringLiteral("firstTree"));
+    EXPECT_LE(earnedIds.size(), 2u) << "at most the early bird besides";
+    EXPECT_EQ(stored.coins, 3 + badges); // the session and its badges
     const GardenLedger garden = readJson(dir / "garden.json").get<GardenLedger>();
     ASSERT_EQ(garden.days.size(), 1u);
     EXPECT_EQ(garden.days.begin()->second.focusMinutes, 10);
