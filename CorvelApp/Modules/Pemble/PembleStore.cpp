@@ -1,6 +1,7 @@
 #include "Modules/Pemble/PembleStore.h"
 
 #include "Base/Logging.h"
+#include "Modules/Pemble/PembleJson.h"
 
 #include <CorvelCore/FileError.h>
 
@@ -13,23 +14,9 @@ using corvel::Json;
 
 namespace {
 
-QString textOf(const Json& json, const char* key)
-{
-    return QString::fromStdString(json.at(key).get<std::string>());
-}
-
-QUuid uuidOf(const Json& json, const char* key)
-{
-    const QUuid id = QUuid::fromString(textOf(json, key));
-    if (id.isNull())
-        throw Json::other_error::create(501, std::string("not a UUID: ") + key, &json);
-    return id;
-}
-
-std::string uuidText(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper().toStdString();
-}
+using PembleJson::textOf;
+using PembleJson::uuidOf;
+using PembleJson::uuidText;
 
 int integerOf(const Json& json, const char* key)
 {

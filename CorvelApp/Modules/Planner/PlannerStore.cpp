@@ -322,7 +322,7 @@ bool PlannerStore::Task::overdue(SysTime now, const corvel::Calendar& calendar) 
     return hasTime ? *due < now : *due < calendar.startOfDay(now);
 }
 
-QColor PlannerStore::Task::priorityColor() const
+QColor PlannerStore::priorityColor(int priority)
 {
     switch (priority) {
     case 1:

@@ -74,9 +74,11 @@ public:
         // Not done, dated, and past: a timed one after its moment, an untimed
         // one from the day after its day.
         bool overdue(corvel::SysTime now, const corvel::Calendar& calendar) const;
-        QColor priorityColor() const;
+        QColor priorityColor() const { return PlannerStore::priorityColor(priority); }
         bool operator==(const Task&) const = default;
     };
+    // The colour of a priority: 1 to 4, else none's grey.
+    static QColor priorityColor(int priority);
 
     // The document's content: {"tasks": [...]}.
     struct Payload {

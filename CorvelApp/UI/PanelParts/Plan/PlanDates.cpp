@@ -1,6 +1,6 @@
 #include "UI/PanelParts/Plan/PlanDates.h"
 
-#include "Base/PanelColors.h"
+#include "Modules/Planner/PlannerStore.h"
 
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
@@ -74,18 +74,7 @@ QString time(SysTime date, const corvel::Calendar& calendar)
 
 QColor color(int priority)
 {
-    switch (priority) {
-    case 1:
-        return PanelColors::accent();
-    case 2:
-        return PanelColors::yellow();
-    case 3:
-        return PanelColors::orange();
-    case 4:
-        return PanelColors::red();
-    default:
-        return PanelColors::gray();
-    }
+    return PlannerStore::priorityColor(priority);
 }
 
 SysTime tomorrow(SysTime now, const corvel::Calendar& calendar)

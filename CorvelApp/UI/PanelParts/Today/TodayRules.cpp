@@ -1,6 +1,6 @@
 #include "UI/PanelParts/Today/TodayRules.h"
 
-#include "Base/PanelColors.h"
+#include "Modules/Planner/PlannerStore.h"
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
@@ -168,18 +168,7 @@ QString dueText(const std::optional<corvel::SysTime>& due, bool hasTime, corvel:
 
 QColor priorityColor(int priority)
 {
-    switch (priority) {
-    case 1:
-        return PanelColors::accent();
-    case 2:
-        return PanelColors::yellow();
-    case 3:
-        return PanelColors::orange();
-    case 4:
-        return PanelColors::red();
-    default:
-        return PanelColors::gray();
-    }
+    return PlannerStore::priorityColor(priority);
 }
 
 QString weatherHelp(const corvel::OpenMeteo::Now& now)
