@@ -217,6 +217,22 @@ void UnixSocketServer::stop()
         pollfd ready{m_poll.get(), POLLIN, 0};
         ::poll(&ready, 1, static_cast<int>(std::clamp<std::int64_t>(remaining.count(), 1, 10)));
     }
+    // Senders still in the queue were told their bytes went through: each is
+    // taken now and what it has sent is handed on, without waiting for more.
+    // The socket file is gone, so the queue only shrinks.
+    for (;;) {
+        const int fd = ::accept4(m_listen.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        const Clock::time_point now = m_now();
+        Client client{UniqueFD(fd), {}, now, now};
+        readClient(client, m_limits.maxBytes);
+        if (!client.bytes.empty())
+            m_handler(std::move(client.bytes));
+    }
     // Whatever a client still holds open is handed on as it stands.
     while (!m_clients.empty())
         finish(m_clients.begin()->first);
