@@ -1,6 +1,7 @@
 #include "Platform/KeyTyper.h"
 
 #include "Platform/X11Display.h"
+#include "Platform/XcbReply.h"
 
 #include <QHash>
 #include <QTextBoundaryFinder>
@@ -16,15 +17,7 @@ namespace {
 
 constexpr xcb_keysym_t noSymbol = 0;
 
-template <typename T> struct Reply {
-    T* p = nullptr;
-    explicit Reply(T* reply) : p(reply) {}
-    ~Reply() { std::free(p); }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-    T* operator->() const { return p; }
-    explicit operator bool() const { return p != nullptr; }
-};
+template <typename T> using Reply = XcbReply<T>;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "Platform/PasteKeys.h"
+#include "Platform/XcbReply.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,15 +18,7 @@ constexpr xcb_keysym_t keysymV = 0x0076;
 constexpr xcb_keysym_t keysymControlL = 0xffe3;
 constexpr xcb_keysym_t keysymShiftL = 0xffe1;
 
-template <typename T> struct Reply {
-    T* p = nullptr;
-    explicit Reply(T* reply) : p(reply) {}
-    ~Reply() { std::free(p); }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-    T* operator->() const { return p; }
-    explicit operator bool() const { return p != nullptr; }
-};
+template <typename T> using Reply = XcbReply<T>;
 
 } // namespace
 
