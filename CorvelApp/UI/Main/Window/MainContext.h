@@ -12,6 +12,7 @@
 #include <functional>
 
 class AccountState;
+class Delays;
 class CorvelModel;
 class GardenState;
 class LoginItem;
@@ -98,6 +99,8 @@ public:
     std::function<void()> openCorvelAction;
     std::function<void(const QString&)> playMomentAction;
     std::function<QRectF()> windowFrameSource;
+    // The window's delays (the sections' short waits); none: Qt timers.
+    Delays* delays = nullptr;
     // Lists the window in the task bar or not; `raise` brings it forward too.
     std::function<void(bool listed, bool raise)> applyListing;
 

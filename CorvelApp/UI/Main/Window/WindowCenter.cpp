@@ -51,6 +51,7 @@ void WindowCenter::showMain(std::optional<MainSection::Value> section)
     MainContext::States states{*model,       m_setup.account,   m_setup.tracker,
                                m_setup.sync, m_setup.loginItem, m_setup.garden};
     m_context = std::make_unique<MainContext>(states, MainPrefs(m_setup.defaults), remembersMainWindow);
+    m_context->delays = &m_setup.delays;
     const QPointer<WindowCenter> self(this);
     m_context->signInAction = [self] {
         if (self)
