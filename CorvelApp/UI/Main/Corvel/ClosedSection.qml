@@ -27,7 +27,7 @@ Column {
         objectName: "slotBoxes"
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 10
-        SlotBox { box: section.ui.leftBox; ui: section.ui; editor: section.editor }
+        SideBox { box: section.ui.leftBox; ui: section.ui; editor: section.editor }
         Item {
             objectName: "notchDrawing"
             width: Math.min(section.notch.width, 150)
@@ -50,7 +50,7 @@ Column {
                 color: Qt.rgba(1, 1, 1, 0.1)
             }
         }
-        SlotBox { box: section.ui.rightBox; ui: section.ui; editor: section.editor }
+        SideBox { box: section.ui.rightBox; ui: section.ui; editor: section.editor }
     }
 
     Row {
@@ -170,7 +170,7 @@ Column {
 
     // One side's box: its label over a dashed 178 x 40 box holding the
     // side's chip, itself a drag source; a click assigns the picked slot.
-    component SlotBox: Column {
+    component SideBox: Column {
         id: boxColumn
         required property var box
         required property CustomizeUI ui

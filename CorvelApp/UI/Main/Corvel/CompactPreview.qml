@@ -9,8 +9,8 @@ Item {
     id: preview
     objectName: "compactPreview"
     property size notch: Qt.size(190, 24)
-    property string left: ""
-    property string right: ""
+    property string leftSource: ""
+    property string rightSource: ""
 
     readonly property real w: notch.width + 108
     readonly property real h: notch.height
@@ -52,7 +52,7 @@ Item {
                 objectName: "leftWing"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                source: preview.left
+                source: preview.leftSource
             }
         }
         Item {
@@ -66,7 +66,7 @@ Item {
                 objectName: "rightWing"
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                source: preview.right
+                source: preview.rightSource
                 trailing: true
             }
         }

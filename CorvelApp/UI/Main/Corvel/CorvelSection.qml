@@ -61,8 +61,8 @@ MainPage {
                 CompactPreview {
                     anchors.centerIn: parent
                     notch: page.notch
-                    left: ui.previewLeft
-                    right: ui.previewRight
+                    leftSource: ui.previewLeft
+                    rightSource: ui.previewRight
                 }
             }
         }
@@ -88,7 +88,7 @@ MainPage {
         objectName: "momentsCard"
         width: parent.width
         title: "System moments"
-        help: "Short animations for what happens on your Mac. Play shows one on your notch right now."
+        help: "Short animations for what happens on your computer. Play shows one on your notch right now."
         Repeater {
             model: ui.moments
             delegate: Column {
@@ -167,66 +167,84 @@ MainPage {
         width: parent.width
         title: "Feel"
         help: "How quickly the corvel opens, closes and moves."
-        SettingRow {
-            objectName: "openAfterRow"
+        Item {
             width: parent.width
-            title: "Open after"
-            detail: "How long the pointer rests on the notch before it opens."
-            DelaySlider {
-                objectName: "openDelaySlider"
-                from: 0.05
-                to: 0.6
-                seconds: ui.openDelay
-                onMoved: (value) => ui.setOpenDelay(value)
+            height: openAfterRow.implicitHeight + 20
+            SettingRow {
+                id: openAfterRow
+                objectName: "openAfterRow"
+                y: 10
+                width: parent.width
+                title: "Open after"
+                detail: "How long the pointer rests on the notch before it opens."
+                DelaySlider {
+                    objectName: "openDelaySlider"
+                    from: 0.05
+                    to: 0.6
+                    seconds: ui.openDelay
+                    onMoved: (value) => ui.setOpenDelay(value)
+                }
             }
         }
         HairLine {}
-        SettingRow {
-            objectName: "closeAfterRow"
+        Item {
             width: parent.width
-            title: "Close after"
-            detail: "How long the corvel waits after the pointer leaves."
-            DelaySlider {
-                objectName: "closeDelaySlider"
-                from: 0.1
-                to: 1.2
-                seconds: ui.closeDelay
-                onMoved: (value) => ui.setCloseDelay(value)
+            height: closeAfterRow.implicitHeight + 20
+            SettingRow {
+                id: closeAfterRow
+                objectName: "closeAfterRow"
+                y: 10
+                width: parent.width
+                title: "Close after"
+                detail: "How long the corvel waits after the pointer leaves."
+                DelaySlider {
+                    objectName: "closeDelaySlider"
+                    from: 0.1
+                    to: 1.2
+                    seconds: ui.closeDelay
+                    onMoved: (value) => ui.setCloseDelay(value)
+                }
             }
         }
         HairLine {}
-        SettingRow {
-            objectName: "speedRow"
+        Item {
             width: parent.width
-            title: "Speed"
-            detail: "Quick feels sharper, Relaxed feels softer. Reduce Motion in macOS still wins."
-            Row {
-                spacing: 6
-                Repeater {
-                    model: ui.speedChoices
-                    delegate: PressStyle {
-                        id: choice
-                        required property var modelData
-                        required property int index
-                        objectName: "speed-" + modelData.label
-                        height: 28
-                        leftPadding: 12
-                        rightPadding: 12
-                        pressScale: 0.95
-                        sound: "tap"
-                        Accessible.name: modelData.label
-                        Accessible.selected: modelData.selected
-                        onClicked: ui.chooseSpeed(choice.index)
-                        background: Rectangle {
-                            radius: height / 2
-                            antialiasing: true
-                            color: choice.modelData.selected ? Colors.accent : Qt.rgba(1, 1, 1, 0.09)
-                        }
-                        contentItem: Text {
-                            text: choice.modelData.label
-                            font: Typo.make(12, 600)
-                            color: choice.modelData.selected ? Colors.ink : Ink.text
-                            verticalAlignment: Text.AlignVCenter
+            height: speedRow.implicitHeight + 20
+            SettingRow {
+                id: speedRow
+                objectName: "speedRow"
+                y: 10
+                width: parent.width
+                title: "Speed"
+                detail: "Quick feels sharper, Relaxed feels softer. Reduced motion in your desktop settings still wins."
+                Row {
+                    spacing: 6
+                    Repeater {
+                        model: ui.speedChoices
+                        delegate: PressStyle {
+                            id: choice
+                            required property var modelData
+                            required property int index
+                            objectName: "speed-" + modelData.label
+                            height: 28
+                            leftPadding: 12
+                            rightPadding: 12
+                            pressScale: 0.95
+                            sound: "tap"
+                            Accessible.name: modelData.label
+                            Accessible.selected: modelData.selected
+                            onClicked: ui.chooseSpeed(choice.index)
+                            background: Rectangle {
+                                radius: height / 2
+                                antialiasing: true
+                                color: choice.modelData.selected ? Colors.accent : Qt.rgba(1, 1, 1, 0.09)
+                            }
+                            contentItem: Text {
+                                text: choice.modelData.label
+                                font: Typo.make(12, 600)
+                                color: choice.modelData.selected ? Colors.ink : Ink.text
+                                verticalAlignment: Text.AlignVCenter
+                            }
                         }
                     }
                 }
@@ -314,9 +332,11 @@ MainPage {
                         id: badgeText
                         anchors.centerIn: parent
                         text: "PREVIEW"
-                        font.pixelSize: 9.5
-                        font.weight: Font.Bold
-                        font.letterSpacing: 0.8
+                        font: {
+                            const tracked = Typo.make(9.5, 700)
+                            tracked.letterSpacing = 0.8
+                            return tracked
+                        }
                         color: Colors.lime
                     }
                 }

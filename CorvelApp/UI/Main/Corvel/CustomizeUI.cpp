@@ -596,7 +596,10 @@ void CustomizeUI::enter(Zone zone, const QVariant& key)
         item.kind == DragItem::Kind::tab && std::find(tabs.begin(), tabs.end(), item.page) != tabs.end();
     switch (zone) {
     case Zone::SwitcherRow:
-        if (!visible)
+        // Qt hands the drag back to the row whenever the tile under a resting
+        // pointer is replaced (the placeholder takes its place), so only a
+        // first entry puts the placeholder at the end.
+        if (!visible && !m_gap)
             setGap(int(tabs.size()));
         return;
     case Zone::SwitcherTile: {
@@ -675,8 +678,10 @@ bool CustomizeUI::drop(Zone zone, const QVariant& key)
         item.kind == DragItem::Kind::tab && std::find(tabs.begin(), tabs.end(), item.page) != tabs.end();
     switch (zone) {
     case Zone::SwitcherRow:
+        // Over the placeholder the page lands where the placeholder shows it;
+        // elsewhere in the row it goes to the end.
         if (!visible)
-            edit([&](CorvelConfig& c) { c.showTab(item.page); });
+            edit([&](CorvelConfig& c) { c.showTab(item.page, m_gap); });
         break;
     case Zone::SwitcherTile:
         if (!visible) {

@@ -1,4 +1,3 @@
-import Quelby.Main
 import QtQuick
 
 // Makes its parent a drag source of the editor: a press that moves past the

@@ -72,7 +72,6 @@ Column {
                             gap: 3
                             color: Colors.lime
                         }
-                        scale: 1
                         NumberAnimation on scale { from: 0.6; to: 1; duration: Motion.snappy.duration; easing: Motion.snappy.easing }
                         NumberAnimation on opacity { from: 0; to: 1; duration: Motion.snappy.duration }
                     }

@@ -451,17 +451,27 @@ TEST_F(CustomizeState, AHiddenPageLandsAtTheTileOrAtTheEnd)
     EXPECT_EQ(model->config().tabs, pages({P::dashboard, P::apps, P::plan, P::timer}));
     EXPECT_FALSE(ui->hasGap());
 
+    // Dropped on the row's free area it goes to the end...
     ui->begin(DragItem::tab(P::system));
-    ui->enter(Zone::SwitcherTile, pageValue(P::dashboard));
-    EXPECT_TRUE(ui->drop(Zone::SwitcherRow)) << "the row's free area or the placeholder";
+    EXPECT_TRUE(ui->drop(Zone::SwitcherRow));
     EXPECT_EQ(model->config().tabs, pages({P::dashboard, P::apps, P::plan, P::timer, P::system}));
+    // ...and over the placeholder where the placeholder shows it (the tile it
+    // replaced moved aside, so the pointer rests on the placeholder, which
+    // belongs to the row).
+    ui->hideTab(pageValue(P::system));
+    ui->begin(DragItem::tab(P::system));
+    ui->enter(Zone::SwitcherTile, pageValue(P::apps));
+    ui->enter(Zone::SwitcherRow);
+    EXPECT_EQ(ui->gap(), 1) << "handed back to the row, the placeholder stays";
+    EXPECT_TRUE(ui->drop(Zone::SwitcherRow));
+    EXPECT_EQ(model->config().tabs, pages({P::dashboard, P::system, P::apps, P::plan, P::timer}));
 
     // A visible page dropped onto itself changes nothing.
     written.clear();
     ui->begin(DragItem::tab(P::plan));
     ui->enter(Zone::SwitcherTile, pageValue(P::plan));
     EXPECT_TRUE(ui->drop(Zone::SwitcherTile, pageValue(P::plan)));
-    EXPECT_EQ(model->config().tabs, pages({P::dashboard, P::apps, P::plan, P::timer, P::system}));
+    EXPECT_EQ(model->config().tabs, pages({P::dashboard, P::system, P::apps, P::plan, P::timer}));
     EXPECT_EQ(stored().tabs, model->config().tabs);
     EXPECT_EQ(saves(), 0);
 }
