@@ -427,6 +427,22 @@ void AppRoot::installWindows()
     m_controller->model().mainSections = [&windows](const QString& section) {
         windows.showMain(MainSection::fromFlag(section));
     };
+    // Diagnostics: the panel's layout each time it changes, as the panel
+    // itself now reads it (the Corvel section edits it live).
+    if (debugging) {
+        CorvelModel& model = m_controller->model();
+        const auto layout = [&model, print] {
+            const CorvelConfig& config = model.config();
+            QStringList tabs;
+            for (CorvelPage page : config.tabs)
+                tabs << QString::fromLatin1(corvelPageKey(page).data(), qsizetype(corvelPageKey(page).size()));
+            print(QLatin1String("LAYOUT tabs=") + tabs.join(QLatin1Char(',')) + QLatin1String(" left=") +
+                  QString::fromStdString(config.compact.left.raw()) + QLatin1String(" right=") +
+                  QString::fromStdString(config.compact.right.raw()));
+        };
+        layout();
+        connect(&model, &CorvelModel::configChanged, this, layout);
+    }
 
     // The menu bar's requests.
     AppMenuActions& menu = windows.menuActions();

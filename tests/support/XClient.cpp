@@ -39,6 +39,29 @@ void XClient::click()
     xcb_flush(m_c);
 }
 
+void XClient::press()
+{
+    xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(m_c);
+}
+
+void XClient::release()
+{
+    xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(m_c);
+}
+
+void XClient::wheel(int clicks)
+{
+    // X gives the wheel as buttons 4 (up) and 5 (down).
+    const uint8_t button = clicks > 0 ? 5 : 4;
+    for (int i = 0; i < std::abs(clicks); ++i) {
+        xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    xcb_flush(m_c);
+}
+
 std::pair<uint8_t, bool> XClient::keycodeOf(xcb_keysym_t keysym)
 {
     const xcb_setup_t* setup = xcb_get_setup(m_c);

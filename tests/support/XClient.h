@@ -25,6 +25,11 @@ public:
 
     void moveTo(int x, int y);
     void click();
+    // The primary button held down and let go, apart: a drag's two ends.
+    void press();
+    void release();
+    // Turns the wheel by `clicks` notches, down (towards the end of a page) when positive.
+    void wheel(int clicks);
     // Presses and releases the key that gives `keysym`, with Shift held when
     // the keyboard has it on the shifted level; false when no key gives it.
     bool key(xcb_keysym_t keysym);
