@@ -14,7 +14,7 @@ Item {
     height: 236
 
     onVisibleChanged: if (!visible) editor.ui.stop()
-    Component.onDestruction: editor.ui.stop()
+    Component.onDestruction: if (editor.ui) editor.ui.stop()
     // The window's closing hides the page without destroying it.
     Connections {
         target: editor.Window.window

@@ -9,6 +9,8 @@
 
 #include "UI/Main/Corvel/CustomizeUI.h"
 
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -185,6 +187,15 @@ TEST_F(CorvelViews, DraggingATileReordersTheSwitcher)
     QQuickItem* image = find(*view, QStringLiteral("dragImage"));
     ASSERT_NE(image, nullptr);
     EXPECT_TRUE(image->isVisible());
+    // The token travels only under the app's private type, never as text
+    // another application's drop target would take.
+    const QVariantMap payload =
+        QQmlProperty(image, QStringLiteral("Drag.mimeData"), qmlContext(image)).read().toMap();
+    EXPECT_EQ(payload.keys(), QStringList{QStringLiteral("application/x-quelby-customize")});
+    EXPECT_EQ(str(payload.value(QStringLiteral("application/x-quelby-customize")).toString()),
+              "corvel.tab:dashboard");
+    EXPECT_EQ(QQmlProperty(image, QStringLiteral("Drag.keys"), qmlContext(image)).read().toStringList(),
+              QStringList{QStringLiteral("application/x-quelby-customize")});
     view->save(QStringLiteral("corvel-pages-dragging"));
     QTest::mouseRelease(&view->window(), Qt::LeftButton, {}, over);
     buttonDown = false;
@@ -194,6 +205,21 @@ TEST_F(CorvelViews, DraggingATileReordersTheSwitcher)
     EXPECT_EQ(tabs(), (std::vector<P>{P::plan, P::timer, P::notes, P::dashboard, P::shelf, P::media}));
     EXPECT_EQ(str(text(inside(find(*view, QStringLiteral("openCard")), QStringLiteral("previewNote")))),
               "6 pages");
+}
+
+TEST_F(CorvelViews, ClosingTheWindowDuringADragRestoresAndSavesAgain)
+{
+    auto view = section();
+    const std::vector<P> before = tabs();
+    dragMouse(*view, centre(find(*view, QStringLiteral("tab-dashboard"))),
+              centre(find(*view, QStringLiteral("tab-shelf"))), false);
+    ASSERT_NE(tabs(), before);
+    ASSERT_TRUE(model->savingSuspended);
+    view->window().hide();
+    view->settle(30);
+    EXPECT_FALSE(ui(*view)->dragging());
+    EXPECT_EQ(tabs(), before);
+    EXPECT_FALSE(model->savingSuspended) << "the configuration never stays unsaved";
 }
 
 TEST_F(CorvelViews, BadgesAndTheHiddenTray)
