@@ -57,35 +57,40 @@ Column {
         objectName: "chipRow"
         spacing: 5
         Repeater {
-            model: section.ui.chips
+            model: section.ui.chipRows
             delegate: Item {
                 id: chipItem
-                required property var modelData
-                objectName: "chip-" + modelData.key
+                required property string key
+                required property string title
+                required property string symbol
+                required property string tooltip
+                required property string token
+                required property bool picked
+                objectName: "chip-" + key
                 width: chip.width
                 height: 30
                 SlotChip {
                     id: chip
-                    title: chipItem.modelData.title
-                    symbol: chipItem.modelData.symbol
-                    picked: chipItem.modelData.picked
+                    title: chipItem.title
+                    symbol: chipItem.symbol
+                    picked: chipItem.picked
                     scale: source.pressed ? 0.95 : 1
-                    opacity: section.ui.dragToken === chipItem.modelData.token ? 0.28 : 1
+                    opacity: section.ui.dragToken === chipItem.token ? 0.28 : 1
                     Behavior on opacity { MotionAnimation { curve: Motion.snappy } }
                     Behavior on scale { MotionAnimation { curve: Motion.press } }
                     Accessible.role: Accessible.Button
-                    Accessible.name: chipItem.modelData.title
-                    Accessible.onPressAction: section.ui.pick(chipItem.modelData.key)
+                    Accessible.name: chipItem.title
+                    Accessible.onPressAction: section.ui.pick(chipItem.key)
                 }
                 DragSource {
                     id: source
                     editor: section.editor
-                    token: chipItem.modelData.token
+                    token: chipItem.token
                     hoverEnabled: true
                     onPressed: Kit.playCue("tap")
-                    onClicked: section.ui.pick(chipItem.modelData.key)
+                    onClicked: section.ui.pick(chipItem.key)
                     HelpTip.visible: containsMouse && !pressed
-                    HelpTip.text: chipItem.modelData.tooltip
+                    HelpTip.text: chipItem.tooltip
                 }
             }
         }
@@ -100,12 +105,20 @@ Column {
     Row {
         objectName: "priorityRow"
         spacing: 6
+        move: Transition {
+            MotionAnimation { properties: "x"; curve: Motion.snappy }
+        }
         Repeater {
-            model: section.ui.priority
+            model: section.ui.priorityRows
             delegate: Rectangle {
                 id: prio
-                required property var modelData
-                objectName: "priority-" + modelData.key
+                required property string key
+                required property string title
+                required property string symbol
+                required property int rank
+                required property string token
+                required property string label
+                objectName: "priority-" + key
                 width: prioRow.implicitWidth + 17
                 height: 30
                 radius: 15
@@ -113,12 +126,12 @@ Column {
                 border.width: 1
                 border.color: Qt.rgba(1, 1, 1, 0.08)
                 antialiasing: true
-                opacity: section.ui.dragToken === modelData.token ? 0.28 : 1
+                opacity: section.ui.dragToken === token ? 0.28 : 1
                 Behavior on opacity { MotionAnimation { curve: Motion.snappy } }
                 Accessible.role: Accessible.Button
-                Accessible.name: modelData.label
-                Accessible.onDecreaseAction: section.ui.nudgePriority(modelData.key, -1)
-                Accessible.onIncreaseAction: section.ui.nudgePriority(modelData.key, 1)
+                Accessible.name: label
+                Accessible.onDecreaseAction: section.ui.nudgePriority(prio.key, -1)
+                Accessible.onIncreaseAction: section.ui.nudgePriority(prio.key, 1)
 
                 Row {
                     id: prioRow
@@ -134,21 +147,21 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
                             anchors.centerIn: parent
-                            text: prio.modelData.rank + 1
+                            text: prio.rank + 1
                             font: Typo.make(10, 700, true)
                             color: Colors.ink
                         }
                     }
                     SystemGlyph {
                         anchors.verticalCenter: parent.verticalCenter
-                        name: prio.modelData.symbol
+                        name: prio.symbol
                         size: 11
                         weight: 600
                         color: Colors.label
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: prio.modelData.title
+                        text: prio.title
                         font: Typo.make(12, 600)
                         color: Colors.label
                         maximumLineCount: 1
@@ -156,13 +169,13 @@ Column {
                 }
                 DragSource {
                     editor: section.editor
-                    token: prio.modelData.token
+                    token: prio.token
                 }
                 ZoneDrop {
                     anchors.fill: parent
                     ui: section.ui
                     zone: CustomizeUI.Priority
-                    key: prio.modelData.key
+                    key: prio.key
                 }
             }
         }

@@ -75,6 +75,8 @@ static_assert(int(CustomizeUI::Section::Behavior) == int(CustomizeRules::Section
 
 CustomizeUI::CustomizeUI(QObject* parent) : QObject(parent)
 {
+    connect(this, &CustomizeUI::viewChanged, this, &CustomizeUI::refreshRows);
+    refreshRows();
     primaryDown = [] { return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton); };
     pointer = [] { return QPointF(QCursor::pos()); };
 }
@@ -270,7 +272,7 @@ QVariantList CustomizeUI::entries() const
         const CorvelPage page = tabs[std::size_t(i)];
         const QString title = pageTitle(page);
         rows.append(QVariantMap{
-            {QStringLiteral("id"),
+            {QStringLiteral("key"),
              QString(QStringLiteral("tab-") + QString::fromLatin1(corvelPageKey(page).data()))},
             {QStringLiteral("ghost"), false},
             {QStringLiteral("page"), int(ViewEnums::of(page))},
@@ -281,9 +283,13 @@ QVariantList CustomizeUI::entries() const
     }
     if (m_gap) {
         const int at = std::clamp(*m_gap, 0, count);
-        rows.insert(at, QVariantMap{{QStringLiteral("id"), QStringLiteral("ghost")},
+        rows.insert(at, QVariantMap{{QStringLiteral("key"), QStringLiteral("ghost")},
                                     {QStringLiteral("ghost"), true},
-                                    {QStringLiteral("page"), -1}});
+                                    {QStringLiteral("page"), -1},
+                                    {QStringLiteral("title"), QString()},
+                                    {QStringLiteral("token"), QString()},
+                                    {QStringLiteral("label"), QString()},
+                                    {QStringLiteral("badgeLabel"), QString()}});
     }
     return rows;
 }
@@ -301,6 +307,14 @@ QVariantList CustomizeUI::hiddenPages() const
                         {QStringLiteral("badgeLabel"), QStringLiteral("Show %1 in the tab bar").arg(title)}});
     }
     return rows;
+}
+
+void CustomizeUI::refreshRows()
+{
+    m_entryRows.set(entries());
+    m_hiddenRows.set(hiddenPages());
+    m_chipRows.set(chips());
+    m_priorityRows.set(priority());
 }
 
 int CustomizeUI::tabCount() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Main/Corvel/CustomizeRows.h"
 #include "UI/Main/Corvel/CustomizeRules.h"
 
 #include "Base/Delays.h"
@@ -52,6 +53,11 @@ class CustomizeUI : public QObject {
     Q_PROPERTY(bool resetArmed READ resetArmed NOTIFY resetArmedChanged FINAL)
 
     // What the sections draw, recomputed from the configuration, the gap and the pick.
+    // The Repeaters' lists of the same rows, updated in place (moves, insertions, changed fields).
+    Q_PROPERTY(CustomizeRows* entryRows READ entryRows CONSTANT FINAL)
+    Q_PROPERTY(CustomizeRows* hiddenRows READ hiddenRows CONSTANT FINAL)
+    Q_PROPERTY(CustomizeRows* chipRows READ chipRows CONSTANT FINAL)
+    Q_PROPERTY(CustomizeRows* priorityRows READ priorityRows CONSTANT FINAL)
     Q_PROPERTY(QVariantList entries READ entries NOTIFY viewChanged FINAL)
     Q_PROPERTY(QVariantList hiddenPages READ hiddenPages NOTIFY viewChanged FINAL)
     Q_PROPERTY(int tabCount READ tabCount NOTIFY viewChanged FINAL)
@@ -127,6 +133,10 @@ public:
     bool resetArmed() const { return m_resetArmed; }
     bool suspendsSaving() const;
 
+    CustomizeRows* entryRows() { return &m_entryRows; }
+    CustomizeRows* hiddenRows() { return &m_hiddenRows; }
+    CustomizeRows* chipRows() { return &m_chipRows; }
+    CustomizeRows* priorityRows() { return &m_priorityRows; }
     QVariantList entries() const;
     QVariantList hiddenPages() const;
     int tabCount() const;
@@ -226,7 +236,12 @@ private:
     void clear();
     QVariantMap box(bool right) const;
     Delays& delays();
+    void refreshRows();
 
+    CustomizeRows m_entryRows{{"key", "ghost", "page", "title", "token", "label", "badgeLabel"}};
+    CustomizeRows m_hiddenRows{{"key", "page", "title", "token", "label", "badgeLabel"}};
+    CustomizeRows m_chipRows{{"key", "title", "symbol", "tooltip", "token", "picked"}};
+    CustomizeRows m_priorityRows{{"key", "title", "symbol", "rank", "token", "label"}};
     QPointer<CorvelModel> m_model;
     QPointer<MainContext> m_context;
     Delays* m_delays = nullptr;

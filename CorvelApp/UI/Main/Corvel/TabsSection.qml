@@ -45,13 +45,22 @@ Column {
             x: 6
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
+            // Tiles move aside as the dragged page passes and the placeholder comes and goes.
+            move: Transition {
+                MotionAnimation { properties: "x"; curve: Motion.snappy }
+            }
             Repeater {
-                model: section.ui.entries
+                model: section.ui.entryRows
                 delegate: Item {
                     id: entry
-                    required property var modelData
-                    readonly property bool ghost: modelData.ghost
-                    objectName: modelData.id
+                    required property string key
+                    required property bool ghost
+                    required property int page
+                    required property string title
+                    required property string token
+                    required property string label
+                    required property string badgeLabel
+                    objectName: key
                     width: 64
                     height: 56
 
@@ -77,27 +86,26 @@ Column {
                     }
 
                     TabTile {
-                        id: tile
                         visible: !entry.ghost
-                        page: entry.ghost ? 0 : entry.modelData.page
-                        title: entry.ghost ? "" : entry.modelData.title
-                        opacity: section.ui.dragToken === entry.modelData.token ? 0.28 : 1
+                        page: entry.ghost ? 0 : entry.page
+                        title: entry.title
+                        opacity: section.ui.dragToken === entry.token ? 0.28 : 1
                         Behavior on opacity { MotionAnimation { curve: Motion.snappy } }
                         Accessible.role: Accessible.Button
-                        Accessible.name: entry.ghost ? "" : entry.modelData.label
-                        Accessible.onDecreaseAction: section.ui.nudgeTab(entry.modelData.page, -1)
-                        Accessible.onIncreaseAction: section.ui.nudgeTab(entry.modelData.page, 1)
+                        Accessible.name: entry.label
+                        Accessible.onDecreaseAction: section.ui.nudgeTab(entry.page, -1)
+                        Accessible.onIncreaseAction: section.ui.nudgeTab(entry.page, 1)
 
                         DragSource {
                             editor: section.editor
-                            token: entry.ghost ? "" : entry.modelData.token
+                            token: entry.token
                         }
                         ZoneDrop {
                             anchors.fill: parent
                             enabled: !entry.ghost
                             ui: section.ui
                             zone: CustomizeUI.SwitcherTile
-                            key: entry.ghost ? -1 : entry.modelData.page
+                            key: entry.page
                         }
                     }
                     Badge {
@@ -105,8 +113,8 @@ Column {
                         visible: !entry.ghost && section.ui.tabCount > 1
                         symbol: "minus"
                         fill: Colors.coral
-                        label: entry.ghost ? "" : entry.modelData.badgeLabel
-                        onClicked: section.ui.hideTab(entry.modelData.page)
+                        label: entry.badgeLabel
+                        onClicked: section.ui.hideTab(entry.page)
                     }
                 }
             }
@@ -147,39 +155,46 @@ Column {
             x: 6
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
+            move: Transition {
+                MotionAnimation { properties: "x"; curve: Motion.snappy }
+            }
             Repeater {
-                model: section.ui.hiddenPages
+                model: section.ui.hiddenRows
                 delegate: Item {
                     id: hidden
-                    required property var modelData
-                    objectName: "hidden-" + modelData.title
+                    required property int page
+                    required property string title
+                    required property string token
+                    required property string label
+                    required property string badgeLabel
+                    objectName: "hidden-" + title
                     width: 64
                     height: 56
                     TabTile {
-                        page: hidden.modelData.page
-                        title: hidden.modelData.title
-                        opacity: 0.75 * (section.ui.dragToken === hidden.modelData.token ? 0.28 : 1)
+                        page: hidden.page
+                        title: hidden.title
+                        opacity: 0.75 * (section.ui.dragToken === hidden.token ? 0.28 : 1)
                         Behavior on opacity { MotionAnimation { curve: Motion.snappy } }
                         Accessible.role: Accessible.Button
-                        Accessible.name: hidden.modelData.label
-                        Accessible.onPressAction: section.ui.showTab(hidden.modelData.page)
+                        Accessible.name: hidden.label
+                        Accessible.onPressAction: section.ui.showTab(hidden.page)
                         DragSource {
                             editor: section.editor
-                            token: hidden.modelData.token
+                            token: hidden.token
                         }
                     }
                     Badge {
                         objectName: "showBadge"
                         symbol: "plus"
                         fill: Colors.lime
-                        label: hidden.modelData.badgeLabel
-                        onClicked: section.ui.showTab(hidden.modelData.page)
+                        label: hidden.badgeLabel
+                        onClicked: section.ui.showTab(hidden.page)
                     }
                 }
             }
             Text {
                 objectName: "everyPageShown"
-                visible: section.ui.hiddenPages.length === 0
+                visible: section.ui.hiddenRows.count === 0
                 leftPadding: 6
                 height: 56
                 verticalAlignment: Text.AlignVCenter

@@ -226,6 +226,47 @@ TEST(CustomizeRules, LaunchOptions)
     EXPECT_EQ(edits({"--customize-hover=tabTray"}).hover, QStringLiteral("tabTray"));
 }
 
+// A list the Repeaters show: a new list arrives as moves, insertions, removals
+// and changed fields, so a tile that only moves keeps its delegate.
+TEST(CustomizeRowsTest, NewListsArriveAsMovesInsertionsAndChanges)
+{
+    const auto rows = [](std::initializer_list<std::pair<const char*, int>> list) {
+        QVariantList made;
+        for (const auto& [key, value] : list)
+            made.append(
+                QVariantMap{{QStringLiteral("key"), QString::fromLatin1(key)}, {QStringLiteral("n"), value}});
+        return made;
+    };
+    const auto keys = [](const CustomizeRows& model) {
+        std::string joined;
+        for (const QVariantMap& row : model.rows())
+            joined += row.value(QStringLiteral("key")).toString().toStdString();
+        return joined;
+    };
+    CustomizeRows model({"key", "n"});
+    model.set(rows({{"a", 1}, {"b", 2}, {"c", 3}}));
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    model.set(rows({{"b", 2}, {"c", 3}, {"a", 1}}));
+    EXPECT_EQ(keys(model), "bca");
+    EXPECT_EQ(moved.count(), 2);
+    EXPECT_EQ(inserted.count() + removed.count() + changed.count(), 0) << "a reorder only moves";
+
+    model.set(rows({{"b", 2}, {"g", 0}, {"c", 3}, {"a", 9}}));
+    EXPECT_EQ(keys(model), "bgca");
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(changed.count(), 1) << "a's field";
+    EXPECT_EQ(model.data(model.index(3), Qt::UserRole + 2).toInt(), 9);
+
+    model.set(rows({{"a", 9}, {"b", 2}}));
+    EXPECT_EQ(keys(model), "ab");
+    EXPECT_EQ(removed.count(), 2);
+    EXPECT_EQ(model.count(), 2);
+}
+
 // --- The editing state -----------------------------------------------------
 
 class CustomizeState : public ::testing::Test, public corvel::test::MainFixture {
