@@ -1,8 +1,9 @@
 // The Corvel section of the running app on a private X server with openbox,
 // driven with XTest as a user's hand would: the Today tile dragged onto the
 // Notes tile reorders the panel's switcher at once (the app's diagnostics
-// print the layout the panel reads each time it changes) and the order is
-// still there after a restart; in the Closed corvel editor the Battery chip
+// print the layout the panel reads each time it changes), the Music tile
+// dragged off the window leaves it, and the order is still there after a
+// restart; in the Closed corvel editor the Battery chip
 // dragged onto the right box sets the closed panel's right side.
 #include "LiveApp.h"
 #include "TempDir.h"
@@ -11,8 +12,8 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -275,11 +276,23 @@ TEST_F(CorvelSectionLive, DraggingAPageReordersThePanelAndSurvivesARestart)
                                                QStringLiteral("shelf"), QStringLiteral("media")};
         })) << "saved once the drag ended: "
             << storedTabs().join(QLatin1Char(',')).toStdString();
+
+        // The Music tile dragged off the window, below it, leaves the switcher.
+        std::vector<QPoint> after;
+        ASSERT_TRUE(eventually([&] {
+            after = row(Shot().blobs(*window, 255, 66, 69, 16), 6);
+            return after.size() == 6;
+        }));
+        app->skipSeen();
+        const QPoint music = after[5] + QPoint(29, 25);
+        drag(x, music, QPoint(music.x(), window->bottom() + 15));
+        EXPECT_TRUE(app->waitFor(QStringLiteral("^LAYOUT tabs=plan,timer,notes,dashboard,shelf left=")))
+            << "released off the window";
         EXPECT_TRUE(app->terminateAndWait());
     }
     // The next start reads the order back.
     auto again = start({});
-    EXPECT_TRUE(again->waitFor(QStringLiteral("^LAYOUT tabs=plan,timer,notes,dashboard,shelf,media "), 30s));
+    EXPECT_TRUE(again->waitFor(QStringLiteral("^LAYOUT tabs=plan,timer,notes,dashboard,shelf "), 30s));
     EXPECT_TRUE(again->terminateAndWait());
 }
 
