@@ -351,6 +351,20 @@ TEST_F(CorvelViews, BehaviorSwitches)
     EXPECT_FALSE(model->config().behavior.welcomeBack);
     EXPECT_EQ(str(text(inside(find(*view, QStringLiteral("openAfterRow")), QStringLiteral("delayValue")))),
               "0.22 s");
+    // The open delay's knob dragged to its left end, then a reset: the knob follows the stored delay.
+    QQuickItem* slider = inside(find(*view, QStringLiteral("openAfterRow")), QStringLiteral("slider"));
+    ASSERT_NE(slider, nullptr);
+    const QPoint knob =
+        slider
+            ->mapToScene(QPointF(slider->property("visualPosition").toDouble() * (slider->width() - 18) + 9,
+                                 slider->height() / 2))
+            .toPoint();
+    dragMouse(*view, knob, knob - QPoint(200, 0));
+    EXPECT_DOUBLE_EQ(model->config().behavior.openDelay, 0.05);
+    EXPECT_EQ(str(text(inside(find(*view, QStringLiteral("openAfterRow")), QStringLiteral("delayValue")))),
+              "0.05 s");
+    click(*view, find(*view, QStringLiteral("resetSection")));
+    EXPECT_DOUBLE_EQ(slider->property("value").toDouble(), 0.22);
     click(*view, find(*view, QStringLiteral("speed-Relaxed")));
     EXPECT_EQ(defaults->number(QStringLiteral("corvel.speed")), 1.3);
     EXPECT_TRUE(ui(*view)->speedChoices().at(2).toMap().value(QStringLiteral("selected")).toBool());
