@@ -90,12 +90,17 @@ MainPage {
         title: "System moments"
         help: "Short animations for what happens on your computer. Play shows one on your notch right now."
         Repeater {
-            model: ui.moments
+            model: ui.momentRows
             delegate: Column {
                 id: moment
-                required property var modelData
+                required property string key
+                required property int moment
+                required property string title
+                required property string detail
+                required property string symbol
+                required property bool on
                 required property int index
-                objectName: "moment-" + modelData.identifier
+                objectName: "moment-" + key
                 width: parent.width
                 HairLine { visible: moment.index > 0 }
                 Item {
@@ -110,7 +115,7 @@ MainPage {
                         color: "black"
                         SystemGlyph {
                             anchors.centerIn: parent
-                            name: moment.modelData.symbol
+                            name: moment.symbol
                             size: 17
                             weight: 400
                             color: moment.index === 0 ? Colors.green : Colors.accent
@@ -124,13 +129,13 @@ MainPage {
                         spacing: 2
                         Text {
                             width: parent.width
-                            text: moment.modelData.title
+                            text: moment.title
                             font: Typo.make(13.5, 600)
                             color: Ink.text
                         }
                         Text {
                             width: parent.width
-                            text: moment.modelData.detail
+                            text: moment.detail
                             font: Typo.make(12, 400)
                             color: Ink.dim
                             wrapMode: Text.WordWrap
@@ -147,14 +152,14 @@ MainPage {
                             title: "Play"
                             symbol: "play.fill"
                             compact: true
-                            onClicked: page.context.playMoment(moment.modelData.identifier)
+                            onClicked: page.context.playMoment(moment.key)
                         }
                         Switch {
                             objectName: "momentSwitch"
                             anchors.verticalCenter: parent.verticalCenter
-                            checked: moment.modelData.on
-                            label: moment.modelData.title
-                            onToggled: (on) => ui.setMoment(moment.modelData.moment, on)
+                            checked: moment.on
+                            label: moment.title
+                            onToggled: (on) => ui.setMoment(moment.moment, on)
                         }
                     }
                 }

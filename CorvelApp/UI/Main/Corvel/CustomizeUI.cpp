@@ -315,6 +315,7 @@ void CustomizeUI::refreshRows()
     m_hiddenRows.set(hiddenPages());
     m_chipRows.set(chips());
     m_priorityRows.set(priority());
+    m_momentRows.set(moments());
 }
 
 int CustomizeUI::tabCount() const
@@ -440,7 +441,8 @@ QVariantList CustomizeUI::moments() const
     const BehaviorConfig& b = config().behavior;
     const auto row = [](Moment moment, const char* title, const char* detail, const char* symbol,
                         const char* id, bool on) {
-        return QVariantMap{{QStringLiteral("moment"), int(moment)},
+        return QVariantMap{{QStringLiteral("key"), QString::fromUtf8(id)},
+                           {QStringLiteral("moment"), int(moment)},
                            {QStringLiteral("title"), QString::fromUtf8(title)},
                            {QStringLiteral("detail"), QString::fromUtf8(detail)},
                            {QStringLiteral("symbol"), QString::fromUtf8(symbol)},

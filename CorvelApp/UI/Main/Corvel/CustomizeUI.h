@@ -58,6 +58,7 @@ class CustomizeUI : public QObject {
     Q_PROPERTY(CustomizeRows* hiddenRows READ hiddenRows CONSTANT FINAL)
     Q_PROPERTY(CustomizeRows* chipRows READ chipRows CONSTANT FINAL)
     Q_PROPERTY(CustomizeRows* priorityRows READ priorityRows CONSTANT FINAL)
+    Q_PROPERTY(CustomizeRows* momentRows READ momentRows CONSTANT FINAL)
     Q_PROPERTY(QVariantList entries READ entries NOTIFY viewChanged FINAL)
     Q_PROPERTY(QVariantList hiddenPages READ hiddenPages NOTIFY viewChanged FINAL)
     Q_PROPERTY(int tabCount READ tabCount NOTIFY viewChanged FINAL)
@@ -137,6 +138,7 @@ public:
     CustomizeRows* hiddenRows() { return &m_hiddenRows; }
     CustomizeRows* chipRows() { return &m_chipRows; }
     CustomizeRows* priorityRows() { return &m_priorityRows; }
+    CustomizeRows* momentRows() { return &m_momentRows; }
     QVariantList entries() const;
     QVariantList hiddenPages() const;
     int tabCount() const;
@@ -242,6 +244,7 @@ private:
     CustomizeRows m_hiddenRows{{"key", "page", "title", "token", "label", "badgeLabel"}};
     CustomizeRows m_chipRows{{"key", "title", "symbol", "tooltip", "token", "picked"}};
     CustomizeRows m_priorityRows{{"key", "title", "symbol", "rank", "token", "label"}};
+    CustomizeRows m_momentRows{{"key", "moment", "title", "detail", "symbol", "on"}};
     QPointer<CorvelModel> m_model;
     QPointer<MainContext> m_context;
     Delays* m_delays = nullptr;
