@@ -90,7 +90,9 @@ CustomizeUI::CustomizeUI(CorvelModel& model, Delays& delays, QObject* parent) : 
 CustomizeUI::~CustomizeUI()
 {
     // The editor is going away: a drag must not leave the configuration
-    // unsaved or half-changed.
+    // unsaved or half-changed. The views going with it need no word of it.
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
     stop();
 }
 

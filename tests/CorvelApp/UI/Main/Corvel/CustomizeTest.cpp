@@ -200,6 +200,13 @@ TEST(CustomizeRules, SpeedChoiceWithinFiveHundredthsOfTheReadSpeed)
     }
 }
 
+TEST(CustomizeRules, WithoutAWindowThePanelsOutlineIsTheArea)
+{
+    // Platform coordinates, y up: the body hangs from the screen's top edge.
+    const NotchGeometry geometry{true, QSizeF(198, 32), 756, 982};
+    EXPECT_EQ(panelRect(geometry, 300, 40), QRectF(596, 934, 320, 56));
+}
+
 TEST(CustomizeRules, LaunchOptions)
 {
     const auto edits = [](std::vector<std::string> args) {
