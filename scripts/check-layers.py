@@ -10,8 +10,10 @@ import sys
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'CorvelApp')
 
 # Bottom to top. Folders on one rank may not use each other.
-LAYERS = [['Platform'], ['Base'], ['Modules'], ['Panel'], ['UI/Kit'], ['UI/PanelParts', 'UI/Shield'], ['UI/PanelViews', 'UI/Main'],
-          ['UI/Gallery', 'App']]
+# The main window sits on the panel's views: its Corvel section previews the
+# panel with the panel's own outline and page symbols.
+LAYERS = [['Platform'], ['Base'], ['Modules'], ['Panel'], ['UI/Kit'], ['UI/PanelParts', 'UI/Shield'], ['UI/PanelViews'],
+          ['UI/Main'], ['UI/Gallery', 'App']]
 # The QML module each UI folder builds.
 MODULES = {'Modules': 'Quelby.Modules', 'Panel': 'Quelby.Panel', 'UI/Kit': 'Quelby.Kit',
            'UI/PanelParts': 'Quelby.PanelParts', 'UI/Shield': 'Quelby.Shield', 'UI/PanelViews': 'Quelby.PanelViews',
