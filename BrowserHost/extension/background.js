@@ -74,8 +74,10 @@ async function onCommand(message) {
 }
 
 api.tabs.onActivated.addListener(report);
+// A finished load is reported too: a tab that was already loading when the
+// browser started this script changes no address the script could see.
 api.tabs.onUpdated.addListener((tabId, change, tab) => {
-  if (change.url !== undefined && tab.active) report();
+  if ((change.url !== undefined || change.status === "complete") && tab.active) report();
 });
 api.windows.onFocusChanged.addListener((windowId) => {
   if (windowId !== api.windows.WINDOW_ID_NONE) report();
