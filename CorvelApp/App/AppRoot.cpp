@@ -28,6 +28,7 @@
 #include "Platform/DisplayPower.h"
 #include "Platform/IdleTime.h"
 #include "Platform/LinuxCaptureDevices.h"
+#include "Platform/KeyChords.h"
 #include "Platform/LinuxEventStore.h"
 #include "Platform/LoginItems.h"
 #include "Platform/PasteKeys.h"
@@ -53,6 +54,7 @@
 #include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/CorvelPaths.h>
 
+#include <QDBusConnection>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -157,6 +159,9 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     // Typing by voice through XTest, and logind's word on the screen lock.
     m_keyTyper = std::make_unique<X11KeyTyper>();
     states.keyTyper = m_keyTyper.get();
+    // The mini apps' key chords to other applications' windows.
+    m_keyChords = std::make_unique<X11KeyChords>();
+    states.keyChords = m_keyChords.get();
     m_screenLock = std::make_unique<LogindScreenLock>();
     states.screenLock = m_screenLock.get();
     m_launcher = std::make_unique<LinuxAppLauncher>();
@@ -225,6 +230,9 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     // on the desktop, and the palette's shortcuts.
     m_features->apps().start(*m_workspace, &m_features->icons());
     m_features->hub().catalog().load();
+    // The launcher badges applications announce on the session bus.
+    if (!o.demo && !m_options.render)
+        m_features->hub().badges().start(QDBusConnection::sessionBus());
     m_features->command().index().load();
     m_features->command().loadShortcuts();
 
