@@ -62,14 +62,22 @@ std::optional<QUrl> firstLink(const QString& text)
     return std::nullopt;
 }
 
+// "2026-03-09T09:00:00.123456Z": GTK writes microseconds, and items added
+// one after another differ only there.
 std::optional<SysTime> xbelTime(const QStringView text)
 {
-    if (text.isEmpty())
+    static const QRegularExpression form(
+        QStringLiteral(R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)(?:\.(\d{1,9}))?Z$)"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
         return std::nullopt;
-    const QDateTime time = QDateTime::fromString(text.toString(), Qt::ISODateWithMs);
+    QDateTime time = QDateTime::fromString(match.captured(1), Qt::ISODate);
     if (!time.isValid())
         return std::nullopt;
-    return SysTime(std::chrono::milliseconds(time.toMSecsSinceEpoch()));
+    time = QDateTime(time.date(), time.time(), QTimeZone::utc());
+    const QString fraction = QString(match.captured(2) + QStringLiteral("000000000")).left(9);
+    return SysTime(std::chrono::seconds(time.toSecsSinceEpoch())) +
+           std::chrono::duration_cast<SysTime::duration>(std::chrono::nanoseconds(fraction.toLongLong()));
 }
 
 } // namespace
