@@ -206,13 +206,17 @@ loop.run()
     environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.string()));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(data.string()));
     environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(session->display()));
-    QProcess gtk;
-    gtk.setProcessEnvironment(environment);
-    // The folder and the file that is gone never show; the newest comes first.
-    gtk.start(python(), {QStringLiteral("-c"), QString::fromUtf8(script), uri(home / "todo.txt"),
-                         uri(home / "Documents"), uri(home / "gone.txt"), uri(home / "Documents/plan.odt")});
-    ASSERT_TRUE(gtk.waitForFinished(30000));
-    ASSERT_EQ(gtk.exitCode(), 0) << gtk.readAllStandardError().toStdString();
+    // GTK adds items as their file types are read, in no fixed order: the
+    // newest comes from a later run. The folder and the file that is gone never show.
+    const auto add = [&](const QStringList& uris) {
+        QProcess gtk;
+        gtk.setProcessEnvironment(environment);
+        gtk.start(python(), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + uris);
+        EXPECT_TRUE(gtk.waitForFinished(30000));
+        EXPECT_EQ(gtk.exitCode(), 0) << gtk.readAllStandardError().toStdString();
+    };
+    add({uri(home / "todo.txt"), uri(home / "Documents"), uri(home / "gone.txt")});
+    add({uri(home / "Documents/plan.odt")});
 
     LiveData live;
     LiveData::Services services;
