@@ -100,6 +100,8 @@ Q_SIGNALS:
     void renderFinished(bool ok);
 
 private:
+    // The mini view a launch option asks for, and its diagnostic lines.
+    void openAppAtLaunch();
     void hostView(CorvelPanel& panel, CorvelModel& model);
     void updateShape();
     void followDrawnOutline();
