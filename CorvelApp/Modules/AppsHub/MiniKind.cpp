@@ -51,6 +51,7 @@ const QHash<QString, MiniApp>& table()
         add({"org.gnome.Settings", "gnome-control-center", "systemsettings", "org.kde.systemsettings"},
             {Settings});
         add({"com.github.eneshecan.WhatsAppForLinux", "whatsapp-for-linux", "whatsdesk"}, {WhatsApp});
+        add({"claude-desktop", "com.anthropic.claude-desktop"}, {Claude});
         add({"slack", "com.slack.Slack", "slack_slack"}, {Slack});
         return t;
     }();

@@ -59,6 +59,8 @@ TEST(MiniKinds, OneTableByDesktopEntryID)
         {"org.gnome.Nautilus", MiniKind::Finder},
         {"com.slack.Slack", MiniKind::Slack},
         {"org.gnome.Settings", MiniKind::Settings},
+        {"claude-desktop", MiniKind::Claude},
+        {"spotify", MiniKind::Music},
         // Compared with its letter case: a near miss is an ordinary app.
         {"Chromium", MiniKind::General},
         {"org.gnome.gnote", MiniKind::General},
