@@ -1,6 +1,8 @@
 #include "Modules/AppsHub/DockBadges.h"
 #include "Modules/AppsHub/LiveData.h"
+#include "Modules/Features.h"
 #include "Platform/AppScript.h"
+#include "Platform/DemoCaptureDevices.h"
 #include "Platform/KeyChords.h"
 #include "Platform/Workspace.h"
 
@@ -92,6 +94,8 @@ protected:
             << (s_services->path() / "started").string() << "\n";
         qputenv("XDG_DATA_DIRS", QByteArray::fromStdString(s_services->path().string()));
         s_bus = new PrivateBus();
+        // The app's own session bus is this one too (nothing here touched it before).
+        s_bus->becomeTheBuses();
     }
     static void TearDownTestSuite()
     {
@@ -169,6 +173,22 @@ TEST_F(BusApps, CallsRunInOrderAndNeverStartAService)
     ASSERT_TRUE(QTest::qWaitFor([&] { return chordDone; }, 5000));
     EXPECT_FALSE(chordResult.has_value());
     EXPECT_TRUE(keys.sent().isEmpty());
+}
+
+TEST_F(BusApps, SendToNotesReportsAGnoteThatIsNotThere)
+{
+    TempDir support;
+    DemoCaptureDevices devices;
+    Features features{Features::Environment{devices, support.path()}};
+    NotesState& notes = features.notes();
+    const std::optional<NotesState::Note> note = notes.add(QStringLiteral("Groceries\nmilk"));
+    ASSERT_TRUE(note);
+    notes.sendToNotesApp(note->id);
+    EXPECT_EQ(notes.error(), QString()) << "handed over; the answer comes later";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notes.error().isEmpty(); }, 10000));
+    EXPECT_EQ(notes.error(), QStringLiteral("Gnote did not take the note; is it running?"));
+    EXPECT_FALSE(std::filesystem::exists(s_services->path() / "started")) << "Gnote was not started for it";
+    EXPECT_EQ(notes.count(), 1) << "the note stays here";
 }
 
 TEST_F(BusApps, BadgesFromLauncherAnnouncements)
