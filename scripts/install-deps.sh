@@ -31,6 +31,8 @@ packages=(
   qt6-speech-dev qt6-speech-flite-plugin qt6-speech-speechd-plugin flite # the assistant's spoken replies
   espeak-ng # pronunciations of an assistant name the recogniser's dictionary lacks
   sox # the recogniser tests' clips: resampled to 16 kHz mono
+  libsqlite3-dev # reading browsers' history and chat stores in place
+  gnote gir1.2-unity-7.0 gir1.2-gtk-3.0 # the mini apps' tests: a real notes app, launcher badges, GTK's recent files
 )
 
 missing=()

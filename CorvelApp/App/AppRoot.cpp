@@ -28,6 +28,7 @@
 #include "Platform/DisplayPower.h"
 #include "Platform/IdleTime.h"
 #include "Platform/LinuxCaptureDevices.h"
+#include "Platform/KeyChords.h"
 #include "Platform/LinuxEventStore.h"
 #include "Platform/LoginItems.h"
 #include "Platform/PasteKeys.h"
@@ -53,6 +54,7 @@
 #include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/CorvelPaths.h>
 
+#include <QDBusConnection>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -103,6 +105,48 @@ void removeStaleTemporaries()
 }
 
 } // namespace
+
+void AppRoot::openAppAtLaunch()
+{
+    AppsHub& hub = m_features->hub();
+    const CorvelControllerOptions& o = m_options.controller;
+    hub.live().setBrowserMode(std::clamp(o.browserMode, 0, 2));
+    // Diagnostics: what the mini view shows each time its content settles.
+    if (qEnvironmentVariableIsSet("CORVEL_DEBUG")) {
+        LiveData& live = hub.live();
+        const auto report = [&live] {
+            if (live.state() == LiveData::State::Loading)
+                return;
+            QStringList rows;
+            for (const LiveRow& row : live.rows().rows())
+                rows << row.title + QLatin1Char('/') + row.detail;
+            const QString line =
+                QLatin1String("MINI state=") +
+                QString::fromLatin1(QMetaEnum::fromType<LiveData::State>().valueToKey(int(live.state()))) +
+                QLatin1String(" headline=") + live.headline() + QLatin1String(" rows=") +
+                rows.join(QLatin1Char('|'));
+            std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+            std::fflush(stdout);
+        };
+        connect(&live, &LiveData::stateChanged, this, report);
+        connect(&live, &LiveData::headlineChanged, this, report);
+        connect(&live.rows(), &LiveRows::countChanged, this, report);
+    }
+    if (!o.appBundle)
+        return;
+    // The application a launch option names opens once the catalog is read.
+    const QString id = QString::fromStdString(*o.appBundle);
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(&hub.catalog(), &AppCatalog::appsChanged, this, [&hub, id, once] {
+        for (const CatalogApp& app : hub.catalog().apps()) {
+            if (app.bundleID == id) {
+                QObject::disconnect(*once);
+                hub.open(app);
+                return;
+            }
+        }
+    });
+}
 
 AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent), m_options(options)
 {
@@ -157,6 +201,9 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     // Typing by voice through XTest, and logind's word on the screen lock.
     m_keyTyper = std::make_unique<X11KeyTyper>();
     states.keyTyper = m_keyTyper.get();
+    // The mini apps' key chords to other applications' windows.
+    m_keyChords = std::make_unique<X11KeyChords>();
+    states.keyChords = m_keyChords.get();
     m_screenLock = std::make_unique<LogindScreenLock>();
     states.screenLock = m_screenLock.get();
     m_launcher = std::make_unique<LinuxAppLauncher>();
@@ -225,6 +272,9 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     // on the desktop, and the palette's shortcuts.
     m_features->apps().start(*m_workspace, &m_features->icons());
     m_features->hub().catalog().load();
+    // The launcher badges applications announce on the session bus.
+    if (!o.demo && !m_options.render)
+        m_features->hub().badges().start(QDBusConnection::sessionBus());
     m_features->command().index().load();
     m_features->command().loadShortcuts();
 
@@ -255,6 +305,7 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
         std::fflush(stdout);
     };
     m_controller = std::make_unique<CorvelController>(m_options, std::move(services));
+    openAppAtLaunch();
     m_controller->model().setVoiceHeight([](const VoiceState& voice, QSizeF notch, double width) {
         return VoiceLayout::height(voice, notch, width);
     });

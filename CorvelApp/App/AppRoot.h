@@ -32,6 +32,7 @@ class GlobalInput;
 class HotKey;
 class HotKeys;
 class IdleTime;
+class KeyChords;
 class KeyTyper;
 class KitServices;
 class LoginItems;
@@ -99,6 +100,8 @@ Q_SIGNALS:
     void renderFinished(bool ok);
 
 private:
+    // The mini view a launch option asks for, and its diagnostic lines.
+    void openAppAtLaunch();
     void hostView(CorvelPanel& panel, CorvelModel& model);
     void updateShape();
     void followDrawnOutline();
@@ -124,6 +127,7 @@ private:
     std::unique_ptr<Pasteboard> m_pasteboard;
     std::unique_ptr<PasteKeys> m_pasteKeys;
     std::unique_ptr<KeyTyper> m_keyTyper;
+    std::unique_ptr<KeyChords> m_keyChords;
     std::unique_ptr<ScreenLock> m_screenLock;
     std::unique_ptr<BluetoothBattery> m_bluetoothBattery;
     std::unique_ptr<AppLauncher> m_launcher;

@@ -1,5 +1,7 @@
 #include "Modules/Features.h"
 
+#include "Platform/AppScript.h"
+
 #include "Platform/SessionEvents.h"
 #include "Platform/SilentSpeechOutput.h"
 #include "Platform/SilentSpeechRecognizer.h"
@@ -276,6 +278,7 @@ Features::Features(const Environment& environment, QObject* parent)
     bindVoice(environment);
     bindPlanVoice(environment);
     m_hub.setLauncher(environment.launcher);
+    bindMiniApps(environment);
     // Running windows are told apart by the installed applications they belong to.
     connect(&m_hub.catalog(), &AppCatalog::appsChanged, &m_apps, [this] {
         QList<RunningApps::KnownApp> known;
@@ -290,6 +293,31 @@ Features::Features(const Environment& environment, QObject* parent)
 }
 
 Features::~Features() = default;
+
+void Features::bindMiniApps(const Environment& environment)
+{
+    Workspace& workspace = environment.workspace ? *environment.workspace : *m_ownWorkspace;
+    m_appScript = std::make_unique<AppScript>(QDBusConnection::sessionBus(), &workspace, environment.keyChords);
+    m_hub.setWorkspace(&workspace);
+    LiveData::Services live = LiveData::Services::current();
+    live.events = environment.events;
+    live.script = m_appScript.get();
+    live.workspace = &workspace;
+    live.apps = &m_apps;
+    live.launcher = environment.launcher;
+    live.mail = &m_mail;
+    live.sounds = environment.sounds;
+    live.clock = environment.clock;
+    m_hub.live().setServices(std::move(live));
+    // "Send to Notes" hands the note to Gnote, which answers later.
+    m_notes.notesApp = [this](const QString&, const QString& text) {
+        LiveData::sendToGnote(*m_appScript, text, &m_notes, [this](bool took) {
+            if (!took)
+                m_notes.notesAppFailed(QStringLiteral("Gnote did not take the note; is it running?"));
+        });
+        return true;
+    };
+}
 
 void Features::bindVoice(const Environment& environment)
 {

@@ -41,6 +41,8 @@
 #include <memory>
 
 class AppLauncher;
+class AppScript;
+class KeyChords;
 class KeyTyper;
 class ScreenLock;
 class SpeechOutput;
@@ -143,6 +145,8 @@ public:
         bool logAnswers = false;   // "--say": each answer printed as a line
         // Typing by voice; none: the assistant cannot type.
         KeyTyper* keyTyper = nullptr;
+        // Key chords the mini apps send to other applications' windows; none: none are sent.
+        KeyChords* keyChords = nullptr;
         // Whether the screen is locked (with the session's lock events); none: only those.
         ScreenLock* screenLock = nullptr;
     };
@@ -164,6 +168,7 @@ public:
     AgentsState& agents() { return m_agents; }
     AppsState& apps() { return m_apps; }
     AppsHub& hub() { return m_hub; }
+    AppScript& appScript() { return *m_appScript; }
     AppIcons& icons() { return m_icons; }
     CalendarNext& calendar() { return m_calendar; }
     ClipboardState& clipboard() { return m_clipboard; }
@@ -208,6 +213,7 @@ Q_SIGNALS:
 
 private:
     AIClient* aiObject() { return &m_ai; }
+    void bindMiniApps(const Environment& environment);
     void bindVoice(const Environment& environment);
     // Where nobody can sign in (no client in this build) the assistant is not
     // held back by an account, as nothing else local is.
@@ -288,4 +294,6 @@ private:
     std::unique_ptr<Delays> m_planDelays;
     std::unique_ptr<PlanAssistantPlanner> m_planAssistant;
     std::unique_ptr<VoicePlanSession> m_planVoice;
+    // Drives other applications for the mini apps and the notes' sending.
+    std::unique_ptr<AppScript> m_appScript;
 };

@@ -85,8 +85,11 @@ public:
     void loadDemo();
 
     // A notes app the note can be sent to: takes the HTML and the plain text,
-    // true when it took them. None until one is connected.
+    // true when it took them (or took them to answer later through
+    // notesAppFailed). None until one is connected.
     std::function<bool(const QString& html, const QString& text)> notesApp;
+    // A notes app that answers later did not take the note: `reason` says why.
+    void notesAppFailed(const QString& reason) { setError(reason); }
 
     // A note as the notes app's HTML: its first line in bold, the rest below,
     // each line escaped ("&", "<", ">").

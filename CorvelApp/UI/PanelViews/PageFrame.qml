@@ -60,6 +60,9 @@ Item {
         height: 204
         hub: frame.features ? frame.features.hub : null
         apps: frame.features ? frame.features.apps : null
+        media: frame.features ? frame.features.media : null
+        agents: frame.features ? frame.features.agents : null
+        onShowAgents: if (frame.model) frame.model.go(PanelPage.Agents)
     }
 
     MediaPage {

@@ -4,15 +4,32 @@ import QtQuick
 
 // The open panel's apps page: every installed application as a small tile
 // in a scrolling grid of six columns, those that run first and marked with
-// a dot. A tile brings its application to the user.
+// a dot, each with the unread badge its application announces. A tile opens
+// the application's mini view in place of the grid.
 Item {
     id: library
     property AppsHub hub: null
     property AppsState apps: null
+    property MediaState media: null
+    property AgentsState agents: null
+    signal showAgents()
+
+    readonly property bool showsMini: hub !== null && hub.selectedPath !== ""
 
     implicitHeight: 204
 
+    MiniAppView {
+        objectName: "miniView"
+        visible: library.showsMini
+        width: library.width
+        hub: library.hub
+        media: library.media
+        agents: library.agents
+        onShowAgents: library.showAgents()
+    }
+
     Column {
+        visible: !library.showsMini
         width: library.width
 
         Row {
@@ -58,6 +75,7 @@ Item {
                     required property string name
                     required property string icon
                     required property bool running
+                    required property string badge
 
                     objectName: "appTile" + index
                     width: 56
@@ -68,6 +86,24 @@ Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         icon: tile.icon
                         size: 40
+                        // The unread badge over the icon's top-right corner.
+                        Rectangle {
+                            objectName: "unreadBadge"
+                            visible: tile.badge !== ""
+                            x: parent.width - width + 6
+                            y: -4
+                            height: 17
+                            width: Math.max(17, badgeText.implicitWidth + 8)
+                            radius: height / 2
+                            color: Colors.coral
+                            Text {
+                                id: badgeText
+                                anchors.centerIn: parent
+                                text: tile.badge
+                                font: Typo.make(10, 700, true)
+                                color: Colors.ink
+                            }
+                        }
                     }
                     Text {
                         objectName: "appName"
@@ -88,7 +124,7 @@ Item {
                         color: tile.running ? Colors.label : "transparent"
                     }
                 }
-                // A tap on a tile brings its application.
+                // A tap on a tile opens its application's mini view.
                 TapHandler {
                     objectName: "appsTap"
                     onTapped: point => {

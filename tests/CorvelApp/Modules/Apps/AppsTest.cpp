@@ -218,7 +218,7 @@ TEST(AppsLibrary, RunningFirstThenLiveViewsThenTheRest)
         << "nothing runs: the catalog's order";
 }
 
-TEST(AppsHub, OpeningATileStartsOrRaisesTheApplication)
+TEST(AppsHub, OpeningATileShowsItsMiniViewAndOpenStartsOrRaisesIt)
 {
     Installed installed;
     ManualWorkspace workspace;
@@ -234,6 +234,9 @@ TEST(AppsHub, OpeningATileStartsOrRaisesTheApplication)
 
     const QString top = QString::fromStdString((installed.dir / "applications/top.desktop").string());
     hub.open(top);
+    EXPECT_EQ(hub.selectedPath(), top) << "a tile opens the mini view";
+    EXPECT_TRUE(launcher.started.isEmpty()) << "and starts nothing by itself";
+    hub.launch();
     ASSERT_EQ(launcher.started.size(), 1);
     EXPECT_EQ(launcher.started[0],
               (QStringList{DesktopApps::currentTerminal(), QStringLiteral("-e"), QStringLiteral("top"),
@@ -247,12 +250,15 @@ TEST(AppsHub, OpeningATileStartsOrRaisesTheApplication)
     const QString xterm = QString::fromStdString((installed.dir / "applications/xterm.desktop").string());
     EXPECT_TRUE(hub.runningApp(*hub.catalog().app(xterm)));
     hub.open(xterm);
+    hub.launch();
     EXPECT_EQ(launcher.started.size(), 1);
     EXPECT_EQ(workspace.activeWindow(), 7u);
     EXPECT_EQ(hub.library().data(hub.library().index(0), AppsLibraryModel::NameRole).toString(),
               QStringLiteral("XTerm"))
         << "running applications lead the grid";
     EXPECT_TRUE(hub.library().data(hub.library().index(0), AppsLibraryModel::RunningRole).toBool());
+    hub.back();
+    EXPECT_EQ(hub.selectedPath(), QString());
 }
 
 TEST(AppIcons, ByApplicationIDOnceFound)

@@ -271,10 +271,21 @@ TEST_F(PaletteViews, AppsPageListsRunningAppsFirst)
     view.save("apps-page");
 
     clickAt(view, view.find("appTile2"));
+    view.settle(60);
+    EXPECT_TRUE(launcher.started.isEmpty()) << "a tile opens the mini view, not the application";
+    ASSERT_TRUE(view.find("miniView")->isVisible());
+    EXPECT_FALSE(view.find("appsGrid")->isVisible());
+    EXPECT_EQ(text(view.find("miniName")), QStringLiteral("Calculator"));
+    clickAt(view, view.find("miniOpen"));
     ASSERT_EQ(launcher.started.size(), 1);
     EXPECT_EQ(launcher.started.front(), QStringList{QStringLiteral("app2")})
-        << "the tile starts its application";
+        << "its Open button starts the application";
+    clickAt(view, view.find("miniBack"));
+    view.settle(60);
+    EXPECT_TRUE(view.find("appsGrid")->isVisible());
     clickAt(view, view.find("appTile0"));
+    view.settle(60);
+    clickAt(view, view.find("miniOpen"));
     EXPECT_EQ(launcher.started.size(), 1) << "a running one is raised instead";
     EXPECT_EQ(workspace.activeWindow(), 3u);
 }
