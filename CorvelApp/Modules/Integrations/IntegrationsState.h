@@ -6,6 +6,7 @@
 #include "Modules/Integrations/ConnectionCatalog.h"
 #include "Modules/Integrations/ConnectionRunner.h"
 #include "Modules/Integrations/ConnectionStore.h"
+#include "Modules/LiveAlerts/LiveSource.h"
 
 #include <QHash>
 #include <QLocale>
@@ -29,7 +30,7 @@
 // their one-line live summaries, removes connections (revoking a Google grant
 // no other connection shares) and performs the authorised GET the live alerts,
 // mail and calendar use. GUI thread only; awaits never block it.
-class IntegrationsState : public QObject {
+class IntegrationsState : public QObject, public LiveHTTP {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The app makes the integrations.")
@@ -98,7 +99,7 @@ public:
     QCoro::Task<Outcome<Connection, OAuthFailure>> freshConnection(Connection connection);
     // The authorised GET of the live sources.
     QCoro::Task<Outcome<HTTPReply, RunFailure>> get(QString id, QString path, QList<QueryItem> query,
-                                                   QMap<QString, QString> headers);
+                                                   QMap<QString, QString> headers) override;
 
     // Two taps within 3 seconds remove.
     Q_INVOKABLE void tapRemove(const QString& id);
