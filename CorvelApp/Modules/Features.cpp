@@ -259,6 +259,7 @@ Features::Features(const Environment& environment, QObject* parent)
         WorkspaceAppControl::Self{qint32(QCoreApplication::applicationPid()), QGuiApplication::desktopFileName()});
     m_shield = shieldEngine(environment, m_appWatch);
 
+    m_integrations.onConfigured = [this] { Q_EMIT integrationsChanged(); };
     GardenHooks::shareStreak(m_garden, m_focus);
     if (m_garden.store()) {
         DoneTodaySum& done = GardenHooks::install(m_garden, m_focus, m_tasks);
@@ -467,9 +468,5 @@ void Features::bindPlanVoice(const Environment& environment)
 
 IntegrationsState& Features::configureIntegrations()
 {
-    const bool made = !m_integrations.state();
-    IntegrationsState& state = m_integrations.configure();
-    if (made)
-        Q_EMIT integrationsChanged();
-    return state;
+    return m_integrations.configure(); // a new state is announced by the hub's hook
 }

@@ -164,6 +164,21 @@ private:
     quint64 m_signInNumber = 0;
 };
 
+class GoogleCalendarFeed;
+class IntegrationsHub;
+
+// The authorised GET of the hub's integrations state, made on first use;
+// follows the hub when a demonstration replaces the state.
+class HubHTTP final : public LiveHTTP {
+public:
+    explicit HubHTTP(IntegrationsHub& hub) : m_hub(hub) {}
+    QCoro::Task<Outcome<HTTPReply, RunFailure>> get(QString connectionID, QString path, QList<QueryItem> query,
+                                                   QMap<QString, QString> headers) override;
+
+private:
+    IntegrationsHub& m_hub;
+};
+
 // Makes the one integrations state of the process on first use, or a
 // demonstration one over a throw-away file and key.
 class IntegrationsHub {
@@ -187,9 +202,18 @@ public:
     IntegrationsState& configureDemo(const QList<Connection>& connections, std::chrono::system_clock::time_point now,
                                      std::unique_ptr<ConnectionRunner> runner = nullptr);
 
+    // The authorised GET over whichever state the hub holds (made on first use).
+    LiveHTTP& http() { return m_http; }
+    // The one Google Calendar feed of the process, over http().
+    GoogleCalendarFeed& calendarFeed();
+    // After a state was made or replaced.
+    std::function<void()> onConfigured;
+
 private:
     std::unique_ptr<GoogleOAuth> makeGoogle() const;
 
     Environment m_environment;
     std::unique_ptr<IntegrationsState> m_state;
+    HubHTTP m_http{*this};
+    std::unique_ptr<GoogleCalendarFeed> m_feed;
 };

@@ -1,7 +1,6 @@
 #include "Modules/LiveAlerts/LiveAlertCenter.h"
 
 #include "Base/PanelColors.h"
-#include "Modules/Integrations/IntegrationsState.h"
 #include "Modules/LiveAlerts/CalendarSource.h"
 #include "Modules/LiveAlerts/GitHubSource.h"
 #include "Modules/LiveAlerts/GmailSource.h"
@@ -39,12 +38,6 @@ QVariant dateValue(LiveTime at)
 }
 
 } // namespace
-
-QCoro::Task<Outcome<HTTPReply, RunFailure>>
-HubHTTP::get(QString connectionID, QString path, QList<QueryItem> query, QMap<QString, QString> headers)
-{
-    co_return co_await m_hub.configure().get(connectionID, path, query, headers);
-}
 
 LiveAlertCenter::LiveAlertCenter(QObject* parent) : LiveAlertCenter(Setup{}, parent) {}
 

@@ -19,7 +19,6 @@
 #include <optional>
 
 class GoogleCalendarFeed;
-class IntegrationsHub;
 
 // A banner the centre asks the panel to show; the panel turns it into its
 // own alert (the alert queue lives above this layer).
@@ -50,17 +49,6 @@ struct LiveBanner {
 struct LiveBannerSink {
     std::function<void(LiveBanner)> post;
     std::function<void(const QString& dedupeKey)> remove;
-};
-
-// The authorised GET of the shared integrations state, made on first use.
-class HubHTTP final : public LiveHTTP {
-public:
-    explicit HubHTTP(IntegrationsHub& hub) : m_hub(hub) {}
-    QCoro::Task<Outcome<HTTPReply, RunFailure>>
-    get(QString connectionID, QString path, QList<QueryItem> query, QMap<QString, QString> headers) override;
-
-private:
-    IntegrationsHub& m_hub;
 };
 
 // The background engine of live alerts: polls the eligible connected
