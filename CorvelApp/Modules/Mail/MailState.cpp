@@ -117,7 +117,7 @@ void MailState::refresh()
 }
 
 QCoro::Task<Outcome<MailState::Fetched, RunFailure>> MailState::fetch(LiveHTTP& http, Connection account,
-                                                                     corvel::SysTime now)
+                                                                      corvel::SysTime now)
 {
     const QString listPath = QStringLiteral("/gmail/v1/users/me/messages");
     const QList<QueryItem> listQuery{{QStringLiteral("labelIds"), QStringLiteral("INBOX")},
@@ -154,7 +154,8 @@ QCoro::Task<Outcome<MailState::Fetched, RunFailure>> MailState::fetch(LiveHTTP& 
             co_await http.get(account.id, path, GmailSource::metadataQuery(), {});
         if (!reply)
             co_return reply.failure();
-        const std::optional<Json> message = reply.value().status == 200 ? objectOf(reply.value().body) : std::nullopt;
+        const std::optional<Json> message =
+            reply.value().status == 200 ? objectOf(reply.value().body) : std::nullopt;
         if (!message)
             continue;
         const std::optional<LiveItem> item = source.item(*message, id, id, now);
@@ -204,7 +205,6 @@ void MailState::open(const Mail& mail) const
         openUrl(url);
 }
 
-
 void MailState::loadDemoNotConnected()
 {
     setDemo(true);
@@ -218,15 +218,19 @@ void MailState::loadDemo(corvel::SysTime now)
     using std::chrono::seconds;
     const auto mail = [&](const char* id, const char* sender, const char* subject, const char* preview,
                           seconds age) {
-        return Mail{QString::fromLatin1(id), QString::fromLatin1(id),         QString::fromUtf8(sender),
-                    QString::fromUtf8(subject), QString::fromUtf8(preview), now - age,
+        return Mail{QString::fromLatin1(id),
+                    QString::fromLatin1(id),
+                    QString::fromUtf8(sender),
+                    QString::fromUtf8(subject),
+                    QString::fromUtf8(preview),
+                    now - age,
                     QString()};
     };
     setDemo(true);
     m_timer.reset();
     setUnread({
-        mail("m1", "Theo Marsh", "Onboarding copy", "Final pass on the onboarding copy, two small changes left.",
-             seconds(900)),
+        mail("m1", "Theo Marsh", "Onboarding copy",
+             "Final pass on the onboarding copy, two small changes left.", seconds(900)),
         mail("m2", "Stripe", "Payment received", "You received a payment of 999 INR.", seconds(3600)),
         mail("m3", "Lee Okafor", "Move Thursday's call?", "Could we move Thursday's call to the afternoon?",
              seconds(7200)),
