@@ -233,7 +233,8 @@ VoiceState::Services voiceServices(const Features::Environment& environment, Def
 } // namespace
 
 Features::Features(const Environment& environment, QObject* parent)
-    : QObject(parent), m_keepsFiles(environment.keepsFiles), m_network(networkOf(environment, m_ownNetwork)),
+    : QObject(parent), m_keepsFiles(environment.keepsFiles), m_supportDirectory(environment.supportDirectory),
+      m_network(networkOf(environment, m_ownNetwork)),
       m_ai(aiSetup(defaultsOf(environment, m_ownDefaults), *m_network)),
       m_account(accountSetup(environment, defaultsOf(environment, m_ownDefaults))),
       m_loginItem(loginItemsOf(environment, m_ownLoginItems), defaultsOf(environment, m_ownDefaults)),

@@ -70,6 +70,13 @@ public:
     // Reads today's events from the store now and whenever it changes; a
     // demonstration is never replaced. The store outlives this object.
     void watch(EventStore& store, Clock clock = {}, CalendarSource calendar = {});
+    // The clock and calendar of the merge (watch() sets them too); none: the system's.
+    void setClock(Clock clock, CalendarSource calendar = {})
+    {
+        m_clock = std::move(clock);
+        if (calendar)
+            m_calendar = std::move(calendar);
+    }
     // Reads today's events again (the day changed) and merges the Google
     // events fetched last; nothing in a demonstration.
     void refresh();

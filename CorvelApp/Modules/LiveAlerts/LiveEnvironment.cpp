@@ -1,7 +1,6 @@
 #include "Modules/LiveAlerts/LiveEnvironment.h"
 
 #include "Base/PowerGate.h"
-#include "Platform/IdleTime.h"
 
 #include <QNetworkInformation>
 #include <QPointer>
@@ -84,15 +83,15 @@ void NetworkWatch::report(Path path)
     m_path = path;
 }
 
-LiveEnvironment LiveEnvironment::live(PowerGate* power, NetworkWatch& network, IdleTime* idle)
+LiveEnvironment LiveEnvironment::live(PowerGate* power, NetworkWatch& network,
+                                      std::function<std::optional<double>()> idleSeconds)
 {
     LiveEnvironment env;
     env.calendar = corvel::Calendar::current();
     QPointer<PowerGate> gate(power);
     env.awake = [gate] { return !gate || gate->awake(); };
     env.lowPower = [gate] { return gate && gate->lowPower(); };
-    QPointer<IdleTime> idleTime(idle);
-    env.idleSeconds = [idleTime] { return idleTime ? idleTime->idleSeconds().value_or(0.0) : 0.0; };
+    env.idleSeconds = [idle = std::move(idleSeconds)] { return idle ? idle().value_or(0.0) : 0.0; };
     env.thermalHot = [] { return thermalHotIn("/sys/class/thermal"); };
     QPointer<NetworkWatch> watch(&network);
     env.networkOK = [watch] { return !watch || watch->satisfied(); };

@@ -12,7 +12,6 @@
 #include <mutex>
 #include <optional>
 
-class IdleTime;
 class PowerGate;
 
 // What the desktop's network service last said of the network: reachable
@@ -71,7 +70,8 @@ struct LiveEnvironment {
     // the idle time (none: never idle), the network watch, the kernel's
     // thermal zones, the current calendar, a randomly seeded generator and,
     // with CORVEL_DEBUG set, "LIVE ..." lines on standard output.
-    static LiveEnvironment live(PowerGate* power, NetworkWatch& network, IdleTime* idle);
+    static LiveEnvironment live(PowerGate* power, NetworkWatch& network,
+                                std::function<std::optional<double>()> idleSeconds);
 
     // Hour × 60 + minute of `date` in this environment's calendar (0 ... 1439).
     int minutesOfDay(LiveTime date) const;

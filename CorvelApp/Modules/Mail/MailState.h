@@ -63,6 +63,8 @@ public:
     int unreadCount() const { return int(m_unread.size()); }
     void setUnread(std::vector<Mail> unread);
     const std::optional<corvel::SysTime>& updated() const { return m_updated; }
+    // A fetch is under way.
+    bool fetching() const { return m_running; }
 
     // The Google services; none (or a provider answering none): not connected.
     std::function<std::optional<GoogleLink>()> link;
