@@ -47,8 +47,12 @@ protected:
         routes["/gmail/v1/users/me/messages/a"] = [](const auto&) {
             return json(metadata("a", R"("INBOX","UNREAD")", "two\\t words\\n\\n here "));
         };
-        routes["/gmail/v1/users/me/messages/b"] = [](const auto&) { return json(metadata("b", R"("INBOX")")); };
-        routes["/gmail/v1/users/me/messages/c"] = [](const auto&) { return json(metadata("c", R"("INBOX","UNREAD")")); };
+        routes["/gmail/v1/users/me/messages/b"] = [](const auto&) {
+            return json(metadata("b", R"("INBOX")"));
+        };
+        routes["/gmail/v1/users/me/messages/c"] = [](const auto&) {
+            return json(metadata("c", R"("INBOX","UNREAD")"));
+        };
         mail.setClock([this] { return now; });
         mail.setDelays(&delays);
         mail.link = [this] {
@@ -80,7 +84,8 @@ TEST_F(Mail, ListsTheUnreadInbox)
     EXPECT_EQ(mail.unread()[0].sender, QStringLiteral("Ada"));
     EXPECT_EQ(mail.unread()[0].subject, QStringLiteral("Note a"));
     EXPECT_EQ(mail.unread()[0].preview, QStringLiteral("two words here "));
-    EXPECT_EQ(mail.unread()[0].link, QStringLiteral("https://mail.google.com/mail/u/ada@example.com/#inbox/ta"));
+    EXPECT_EQ(mail.unread()[0].link,
+              QStringLiteral("https://mail.google.com/mail/u/ada@example.com/#inbox/ta"));
     EXPECT_EQ(mail.total(), 57);
     EXPECT_EQ(mail.updated(), now);
     EXPECT_EQ(requestsTo("/gmail/v1/users/me/messages"), 1) << "a refresh while one runs makes no request";
@@ -202,8 +207,9 @@ TEST(MeetingMerge, TwinsEndsAndTheDay)
         {twin59, apart60, ev("sync", 30, 60, "g:3"), ev("Over", -60, 0, "g:4"), ev("Late", 600, 660, "g:5"),
          ev("Early", 10, 20, "g:6"), ev("Early", 10, 21, "g:7")},
         now, end);
-    EXPECT_EQ(titles(merged), (QStringList{QStringLiteral("Early"), QStringLiteral("Sync"), QStringLiteral("Sync"),
-                                           QStringLiteral("sync"), QStringLiteral("Lunch")}));
+    EXPECT_EQ(titles(merged),
+              (QStringList{QStringLiteral("Early"), QStringLiteral("Sync"), QStringLiteral("Sync"),
+                           QStringLiteral("sync"), QStringLiteral("Lunch")}));
     EXPECT_EQ(merged[1].id, QStringLiteral("g:2")) << "60 s apart is another meeting";
     EXPECT_EQ(merged[2].id, QStringLiteral("l")) << "59 s apart is the same one";
 }
@@ -227,11 +233,12 @@ protected:
                "end":{"dateTime":"2026-03-02T14:15:00Z"}}]})");
         };
         feed = std::make_unique<GoogleCalendarFeed>(*state, [this] { return now; });
-        const std::string ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
-                                "BEGIN:VEVENT\r\nUID:standup\r\nSUMMARY:Standup\r\nDTSTART:20260302T140000Z\r\n"
-                                "DTEND:20260302T141500Z\r\nLOCATION:https://acme.zoom.us/j/5 room 2\r\nEND:VEVENT\r\n"
-                                "BEGIN:VEVENT\r\nUID:lunch\r\nSUMMARY:Lunch\r\nDTSTART:20260302T170000Z\r\n"
-                                "DTEND:20260302T180000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        const std::string ics =
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+            "BEGIN:VEVENT\r\nUID:standup\r\nSUMMARY:Standup\r\nDTSTART:20260302T140000Z\r\n"
+            "DTEND:20260302T141500Z\r\nLOCATION:https://acme.zoom.us/j/5 room 2\r\nEND:VEVENT\r\n"
+            "BEGIN:VEVENT\r\nUID:lunch\r\nSUMMARY:Lunch\r\nDTSTART:20260302T170000Z\r\n"
+            "DTEND:20260302T180000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
         ASSERT_FALSE(corvel::AtomicFile::write(dir / "calendar.ics", ics));
     }
 
@@ -251,9 +258,10 @@ protected:
 
     void watchFile()
     {
-        store = std::make_unique<LinuxEventStore>(
-            LinuxEventStore::Sources{{{dir / "calendar.ics", QStringLiteral("Work"), QColor(Qt::blue)}}, {}, {}});
-        calendar.watch(*store, [this] { return now; }, [this] { return newYork; });
+        store = std::make_unique<LinuxEventStore>(LinuxEventStore::Sources{
+            {{dir / "calendar.ics", QStringLiteral("Work"), QColor(Qt::blue)}}, {}, {}});
+        calendar.watch(
+            *store, [this] { return now; }, [this] { return newYork; });
     }
 
     bool waitForTitles(const QStringList& want)
@@ -266,13 +274,15 @@ TEST_F(Meetings, FileAndGoogleTogether)
 {
     linkGoogle({corvel::test::liveConnection("cal", "google-calendar", "google")});
     watchFile();
-    ASSERT_TRUE(waitForTitles({QStringLiteral("Standup"), QStringLiteral("Design review"), QStringLiteral("Lunch")}))
+    ASSERT_TRUE(
+        waitForTitles({QStringLiteral("Standup"), QStringLiteral("Design review"), QStringLiteral("Lunch")}))
         << titles(calendar.events()).join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(calendar.googleState(), CalendarNext::GoogleState::ready);
     EXPECT_TRUE(calendar.googleConnected());
     EXPECT_TRUE(calendar.allowed());
     const QList<CalendarNext::Event> events = calendar.events();
-    EXPECT_EQ(events[0].calendar, QStringLiteral("Work")) << "the desktop's standup; Google's twin is left out";
+    EXPECT_EQ(events[0].calendar, QStringLiteral("Work"))
+        << "the desktop's standup; Google's twin is left out";
     EXPECT_EQ(events[0].link, QUrl(QStringLiteral("https://acme.zoom.us/j/5")));
     EXPECT_EQ(events[1].id, QStringLiteral("g:g1"));
     EXPECT_EQ(events[1].calendar, QStringLiteral("Google"));
