@@ -187,7 +187,8 @@ void CorvelController::observeModules()
         live.clock = m_services.clock;
         live.arguments = DevArgs::list();
         live.pinned = m_options.controller.pinned;
-        live.realAccounts = !m_options.controller.account;
+        // A demonstration or a made-up account shows nothing of the real accounts.
+        live.realAccounts = !m_options.controller.account && !m_options.controller.demo;
         live.keepsFiles = m_options.keepsFiles;
         m_liveHandle = LiveWiring::install(std::move(live));
     }

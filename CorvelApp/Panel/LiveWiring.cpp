@@ -89,6 +89,8 @@ std::unique_ptr<LiveHandle> install(Inputs in)
     LiveAlertCenter::Setup setup;
     LiveEnvironment env = LiveEnvironment::live(in.power, handle->network, in.idleSeconds);
     env.now = clock;
+    if (in.jitter)
+        env.jitter = in.jitter;
     const bool pinned = in.pinned;
     env.focusing = [features, pinned] {
         if (pinned || !features)

@@ -51,6 +51,8 @@ struct Inputs {
     bool realAccounts = true;
     bool keepsFiles = true;
     std::function<bool(const QUrl&)> openUrl; // none: the desktop's handler
+    // A number in [low, high]; none: a randomly seeded generator (tests fix it).
+    std::function<double(double low, double high)> jitter;
 };
 
 std::unique_ptr<LiveHandle> install(Inputs inputs);
