@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
@@ -643,6 +644,46 @@ TEST_F(Center, SettingsAndConnectionChangesAreSaved)
     center->connectionsChanged();
     EXPECT_FALSE(stored().cursors.contains(QStringLiteral("mail")));
     EXPECT_FALSE(center->dueAt(QStringLiteral("mail")));
+}
+
+TEST(LiveReadings, HeatFromTheKernelsThermalZones)
+{
+    corvel::test::TempDir root;
+    EXPECT_FALSE(LiveEnvironment::thermalHotIn(root.path() / "missing")) << "no zones: not hot";
+    const auto zone = [&](const char* name, const char* temp,
+                          std::vector<std::pair<const char*, const char*>> trips) {
+        const fs::path dir = root.path() / name;
+        fs::create_directories(dir);
+        std::ofstream(dir / "temp") << temp << "\n";
+        for (std::size_t i = 0; i < trips.size(); ++i) {
+            std::ofstream(dir / ("trip_point_" + std::to_string(i) + "_type")) << trips[i].first << "\n";
+            std::ofstream(dir / ("trip_point_" + std::to_string(i) + "_temp")) << trips[i].second << "\n";
+        }
+    };
+    zone("thermal_zone0", "61000", {{"active", "50000"}, {"passive", "95000"}, {"critical", "105000"}});
+    zone("cooling_device0", "99000", {});
+    EXPECT_FALSE(LiveEnvironment::thermalHotIn(root.path())) << "a fan's trip point is not heat";
+    zone("thermal_zone1", "40000", {});
+    EXPECT_FALSE(LiveEnvironment::thermalHotIn(root.path())) << "a zone without trip points";
+    zone("thermal_zone2", "96000", {{"passive", "95000"}});
+    EXPECT_TRUE(LiveEnvironment::thermalHotIn(root.path()));
+}
+
+TEST(LiveReadings, NetworkBeforeAndAfterTheFirstReport)
+{
+    NetworkWatch watch;
+    EXPECT_TRUE(watch.satisfied()) << "optimistic before anything is known";
+    EXPECT_FALSE(watch.constrained());
+    watch.report({false, false});
+    EXPECT_FALSE(watch.satisfied());
+    watch.report({true, true});
+    EXPECT_TRUE(watch.satisfied());
+    EXPECT_TRUE(watch.constrained()) << "a metered network counts as constrained";
+
+    LiveEnvironment env;
+    env.calendar = *corvel::Calendar::make("America/New_York", "en_US");
+    EXPECT_EQ(env.minutesOfDay(env.calendar.date({2026, 3, 8, 23, 59, 0}).value()), 1439);
+    EXPECT_EQ(env.minutesOfDay(env.calendar.date({2026, 3, 9, 0, 0, 0}).value()), 0);
 }
 
 #include "LiveCenterTest.moc"
