@@ -235,7 +235,8 @@ VoiceState::Services voiceServices(const Features::Environment& environment, Def
 } // namespace
 
 Features::Features(const Environment& environment, QObject* parent)
-    : QObject(parent), m_keepsFiles(environment.keepsFiles), m_network(networkOf(environment, m_ownNetwork)),
+    : QObject(parent), m_keepsFiles(environment.keepsFiles), m_supportDirectory(environment.supportDirectory),
+      m_network(networkOf(environment, m_ownNetwork)),
       m_ai(aiSetup(defaultsOf(environment, m_ownDefaults), *m_network)),
       m_account(accountSetup(environment, defaultsOf(environment, m_ownDefaults))),
       m_loginItem(loginItemsOf(environment, m_ownLoginItems), defaultsOf(environment, m_ownDefaults)),
@@ -261,6 +262,7 @@ Features::Features(const Environment& environment, QObject* parent)
         WorkspaceAppControl::Self{qint32(QCoreApplication::applicationPid()), QGuiApplication::desktopFileName()});
     m_shield = shieldEngine(environment, m_appWatch);
 
+    m_integrations.onConfigured = [this] { Q_EMIT integrationsChanged(); };
     GardenHooks::shareStreak(m_garden, m_focus);
     if (m_garden.store()) {
         DoneTodaySum& done = GardenHooks::install(m_garden, m_focus, m_tasks);
@@ -495,9 +497,5 @@ void Features::bindPlanVoice(const Environment& environment)
 
 IntegrationsState& Features::configureIntegrations()
 {
-    const bool made = !m_integrations.state();
-    IntegrationsState& state = m_integrations.configure();
-    if (made)
-        Q_EMIT integrationsChanged();
-    return state;
+    return m_integrations.configure(); // a new state is announced by the hub's hook
 }

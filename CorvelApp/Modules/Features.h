@@ -14,6 +14,7 @@
 #include "Modules/Garden/GardenState.h"
 #include "Modules/Integrations/CalendarNext.h"
 #include "Modules/Integrations/IntegrationsState.h"
+#include "Modules/LiveAlerts/LiveAlertCenter.h"
 #include "Modules/Mail/MailState.h"
 #include "Modules/Media/MediaState.h"
 #include "Modules/Notes/NotesState.h"
@@ -34,6 +35,7 @@
 #include "Modules/Weather/WeatherState.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <filesystem>
@@ -82,6 +84,7 @@ class Features : public QObject {
     Q_PROPERTY(GardenState* garden READ gardenObject CONSTANT FINAL)
     Q_PROPERTY(IntegrationsState* integrations READ integrationsObject NOTIFY integrationsChanged FINAL)
     Q_PROPERTY(LoginItem* loginItem READ loginItemObject CONSTANT FINAL)
+    Q_PROPERTY(LiveAlertCenter* live READ live NOTIFY liveChanged FINAL)
     Q_PROPERTY(MailState* mail READ mailObject CONSTANT FINAL)
     Q_PROPERTY(MediaState* media READ mediaObject CONSTANT FINAL)
     Q_PROPERTY(NotesState* notes READ notesObject CONSTANT FINAL)
@@ -155,6 +158,18 @@ public:
     ~Features() override;
 
     bool keepsFiles() const { return m_keepsFiles; }
+    // The app's folder of documents.
+    const std::filesystem::path& supportDirectory() const { return m_supportDirectory; }
+
+    // The live-alert centre, once the panel has wired one (it owns it); none before.
+    LiveAlertCenter* live() const { return m_live.data(); }
+    void setLive(LiveAlertCenter* live)
+    {
+        if (m_live == live)
+            return;
+        m_live = live;
+        Q_EMIT liveChanged();
+    }
 
     // The connected services: none until the app sets them up (not in
     // demonstration runs), then one for the rest of the run.
@@ -210,6 +225,7 @@ public:
 
 Q_SIGNALS:
     void integrationsChanged();
+    void liveChanged();
 
 private:
     AIClient* aiObject() { return &m_ai; }
@@ -251,6 +267,8 @@ private:
     WeatherState* weatherObject() { return &m_weather; }
 
     bool m_keepsFiles;
+    std::filesystem::path m_supportDirectory;
+    QPointer<LiveAlertCenter> m_live;
     std::unique_ptr<Defaults> m_ownDefaults; // without the app's store
     std::unique_ptr<LoginItems> m_ownLoginItems; // without the desktop's
     std::unique_ptr<QNetworkAccessManager> m_ownNetwork; // without the app's

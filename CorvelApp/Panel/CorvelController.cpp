@@ -8,6 +8,7 @@
 #include "Base/TimerTrace.h"
 #include "Modules/Features.h"
 #include "Panel/ControllerRules.h"
+#include "Panel/LiveWiring.h"
 #include "Panel/NotchGeometry.h"
 #include "Panel/TriggerScript.h"
 

@@ -28,6 +28,7 @@
 #include <string_view>
 
 class DayClock;
+class LiveHandle;
 class Defaults;
 class Features;
 struct ShieldBlock;
@@ -290,6 +291,8 @@ private:
     ControllerRules::PageActivity m_pageActivity;
     std::unique_ptr<Delays::Pending> m_ticker;
     std::unique_ptr<Delays::Pending> m_shieldDemo;
+    // The live-alert centre and what keeps it wired (none in tests and pictures).
+    std::unique_ptr<LiveHandle> m_liveHandle;
 
     // The daily plan's triggers.
     bool m_planTriggers = false;

@@ -149,7 +149,10 @@ void CorvelController::welcomeBack(PlanEvent event)
     else if (m_services.powerGate)
         facts.away = m_services.powerGate->lastAwaySeconds();
     facts.focusing = m_features.focus().phase() == FocusSession::Phase::focus;
-    // The live alerts' quiet hours come with their feature.
+    if (const LiveAlertCenter* live = m_features.live()) {
+        facts.quietStart = live->book().prefs.quietStart;
+        facts.quietEnd = live->book().prefs.quietEnd;
+    }
     facts.blocking = !m_features.shield().active().empty();
     const QTime time =
         QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -4,6 +4,7 @@
 #include "Panel/CorvelController.h"
 
 #include "Base/Defaults.h"
+#include "Base/DevArgs.h"
 #include "Base/PanelColors.h"
 #include "Base/PowerGate.h"
 #include "Base/SoundKit.h"
@@ -12,6 +13,7 @@
 #include "Modules/System/DeviceEvent.h"
 #include "Modules/Shield/ShieldDemo.h"
 #include "Panel/ControllerRules.h"
+#include "Panel/LiveWiring.h"
 #include "Panel/ScreenSpace.h"
 #include "Panel/ShieldAlert.h"
 
@@ -177,6 +179,20 @@ void CorvelController::observeModules()
 
     installShield();
 
+    // New mail, invitations and reviews of the connected accounts become banners.
+    if (m_services.startsFeatures && !m_options.render) {
+        LiveWiring::Inputs live{f, model, m_services.delays};
+        live.power = m_services.powerGate;
+        live.idleSeconds = m_services.idleSeconds;
+        live.clock = m_services.clock;
+        live.arguments = DevArgs::list();
+        live.pinned = m_options.controller.pinned;
+        // A demonstration or a made-up account shows nothing of the real accounts.
+        live.realAccounts = !m_options.controller.account && !m_options.controller.demo;
+        live.keepsFiles = m_options.keepsFiles;
+        m_liveHandle = LiveWiring::install(std::move(live));
+    }
+
     // Just before the shape changes, remember the old one for half a second,
     // then look at the pointer again once the new one stands.
     connect(&model, &CorvelModel::presentationWillChange, this, [this] {
@@ -309,6 +325,13 @@ void CorvelController::updatePageActivity()
         // The forecast asks the network and the location service: not for a picture.
         if (!m_options.controller.weatherDemo && m_services.startsFeatures && !m_options.render)
             m_features.weather().setActive(m_pageActivity.weather);
+    }
+    // The mail list and the dashboard's meetings fetch only while they show.
+    if (m_services.startsFeatures && !m_options.render) {
+        m_features.mail().setActive(m_pageActivity.mail);
+        m_features.calendar().setActive(m_pageActivity.calendar);
+        if (LiveAlertCenter* live = m_features.live())
+            live->fastMail = m_pageActivity.fastMail;
     }
     Q_EMIT pageActivityChanged(m_pageActivity);
 }

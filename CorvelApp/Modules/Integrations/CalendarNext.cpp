@@ -3,7 +3,11 @@
 #include "Base/PanelColors.h"
 #include "Base/Published.h"
 
+#include "Base/TimerTrace.h"
+#include "Modules/LiveAlerts/GoogleCalendarFeed.h"
 #include "Platform/EventStore.h"
+
+#include <QPointer>
 
 #include <QFutureWatcher>
 #include <QRegularExpression>
@@ -37,15 +41,187 @@ void CalendarNext::watch(EventStore& store, Clock clock, CalendarSource calendar
     m_calendar = calendar ? std::move(calendar) : CalendarSource([] { return corvel::Calendar::current(); });
     connect(m_store, &EventStore::changed, this, &CalendarNext::refresh);
     refresh();
+    if (!m_googleTimer.isActive()) {
+        m_googleTimer.setInterval(600'000);
+        m_googleTimer.setTimerType(Qt::VeryCoarseTimer);
+        connect(&m_googleTimer, &QTimer::timeout, this, [this] {
+            TimerTrace::tick(QStringLiteral("calendar-google"));
+            if (awake())
+                refreshGoogle();
+        });
+        m_googleTimer.start();
+        refreshGoogle();
+    }
+}
+
+void CalendarNext::awakeChanged(bool isAwake)
+{
+    if (isAwake)
+        refreshGoogle();
+}
+
+void CalendarNext::setActive(bool on)
+{
+    m_activeTimer.stop();
+    if (!on)
+        return;
+    refresh();
+    refreshGoogle();
+    if (m_activeTimer.interval() != 60'000) {
+        m_activeTimer.setInterval(60'000);
+        connect(&m_activeTimer, &QTimer::timeout, this, [this] {
+            TimerTrace::tick(QStringLiteral("calendar-60"));
+            if (awake())
+                refresh();
+        });
+    }
+    m_activeTimer.start();
+}
+
+void CalendarNext::setAllowed(bool allowed)
+{
+    if (assignIfChanged(m_allowed, allowed))
+        Q_EMIT allowedChanged();
+}
+
+void CalendarNext::setGoogle(GoogleState state)
+{
+    if (assignIfChanged(m_googleState, state))
+        Q_EMIT googleChanged();
+}
+
+void CalendarNext::publish()
+{
+    if (m_demo)
+        return;
+    const TimePoint now = m_clock ? m_clock() : std::chrono::system_clock::now();
+    const corvel::Calendar calendar = m_calendar ? m_calendar() : corvel::Calendar::current();
+    const TimePoint dayStart = calendar.startOfDay(now);
+    const TimePoint windowEnd = calendar.adding(corvel::CalendarUnit::day, 1, dayStart).value_or(now);
+    setAllowed(m_localAllowed || googleConnected());
+    QList<Event> local;
+    for (const Event& event : std::as_const(m_local))
+        if (event.end > now)
+            local.append(event);
+    setEvents(merge(local, m_google, now, windowEnd));
+}
+
+QList<CalendarNext::Event> CalendarNext::merge(const QList<Event>& local, const QList<Event>& google, TimePoint now,
+                                               TimePoint windowEnd)
+{
+    QList<Event> merged = local;
+    for (const Event& event : google) {
+        if (event.end <= now || event.start >= windowEnd)
+            continue;
+        const bool twin = std::any_of(merged.begin(), merged.end(), [&](const Event& taken) {
+            return taken.title == event.title && std::chrono::abs(taken.start - event.start) < std::chrono::seconds(60);
+        });
+        if (!twin)
+            merged.append(event);
+    }
+    std::stable_sort(merged.begin(), merged.end(), [](const Event& a, const Event& b) { return a.start < b.start; });
+    return merged;
+}
+
+std::optional<CalendarNext::Event> CalendarNext::upcoming(TimePoint now) const
+{
+    for (const Event& event : m_events)
+        if (event.start > now)
+            return event;
+    return std::nullopt;
+}
+
+std::optional<CalendarNext::Event> CalendarNext::next() const
+{
+    if (m_events.isEmpty())
+        return std::nullopt;
+    return m_events.front();
+}
+
+void CalendarNext::refreshGoogle()
+{
+    if (m_demo)
+        return;
+    const std::optional<GoogleLink> google = link ? link() : std::nullopt;
+    if (!google || !google->feed || !google->connections) {
+        setGoogle(GoogleState::none);
+        return;
+    }
+    QList<Connection> calendars;
+    QList<Connection> usable;
+    for (const Connection& connection : google->connections()) {
+        if (connection.app != QLatin1String("google-calendar"))
+            continue;
+        calendars.append(connection);
+        if (!connection.needsReconnect)
+            usable.append(connection);
+    }
+    if (usable.isEmpty()) {
+        m_google.clear();
+        ++m_googleCycle; // a cycle still running would bring back what is gone
+        setGoogle(calendars.isEmpty() ? GoogleState::notConnected : GoogleState::reconnect);
+        refresh();
+        return;
+    }
+    // A newer cycle replaces this one: its late answer is dropped.
+    const std::uint64_t cycle = ++m_googleCycle;
+    [](QPointer<CalendarNext> self, GoogleLink google, QList<Connection> usable,
+       std::uint64_t cycle) -> QCoro::Task<void> {
+        QList<Event> collected;
+        bool anyOK = false;
+        bool anyRejected = false;
+        for (const Connection& connection : usable) {
+            const auto result = co_await google.feed->events(connection.id, false);
+            if (!self || self->m_googleCycle != cycle)
+                co_return;
+            if (result) {
+                for (const GoogleEvent& item : result.value()) {
+                    Event event;
+                    event.id = QStringLiteral("g:") + item.id;
+                    event.title = item.title;
+                    event.start = item.start;
+                    event.end = item.end;
+                    event.color = PanelColors::accent();
+                    event.link = item.link;
+                    event.calendar = QStringLiteral("Google");
+                    collected.append(std::move(event));
+                }
+                anyOK = true;
+            } else if (result.failure().kind == RunFailure::Kind::rejected) {
+                if (google.rejected)
+                    google.rejected(connection.id);
+                anyRejected = true;
+            }
+        }
+        if (!self || self->m_googleCycle != cycle)
+            co_return;
+        if (anyOK) {
+            std::stable_sort(collected.begin(), collected.end(),
+                             [](const Event& a, const Event& b) { return a.start < b.start; });
+            self->m_google = collected;
+            self->setGoogle(GoogleState::ready);
+        } else if (anyRejected) {
+            self->m_google.clear();
+            self->setGoogle(GoogleState::reconnect);
+        } else {
+            self->setGoogle(self->googleConnected() ? GoogleState::ready : GoogleState::none);
+        }
+        self->refresh();
+    }(QPointer<CalendarNext>(this), *google, usable, cycle);
 }
 
 void CalendarNext::refresh()
 {
-    if (m_demo || !m_store)
+    if (m_demo)
         return;
-    m_allowed = m_store->access(EventStore::Kind::events) == StoreAccess::full;
-    if (!m_allowed) {
-        setEvents({});
+    if (!m_store) {
+        publish();
+        return;
+    }
+    m_localAllowed = m_store->access(EventStore::Kind::events) == StoreAccess::full;
+    if (!m_localAllowed) {
+        m_local.clear();
+        publish();
         return;
     }
     const corvel::Calendar calendar = m_calendar();
@@ -58,7 +234,8 @@ void CalendarNext::refresh()
         watcher->deleteLater();
         if (generation != m_generation || m_demo)
             return; // a newer read is on its way
-        setEvents(localEvents(watcher->future().result(), m_clock()));
+        m_local = localEvents(watcher->future().result(), m_clock());
+        publish();
     });
     watcher->setFuture(m_store->events(start, end, calendar));
 }
@@ -106,10 +283,20 @@ std::optional<QUrl> CalendarNext::meetingLink(const QString& url, const QString&
     return std::nullopt;
 }
 
+void CalendarNext::loadDemoNotConnected()
+{
+    m_demo = true;
+    m_activeTimer.stop();
+    m_googleTimer.stop();
+    setAllowed(false);
+    setEvents({});
+    setGoogle(GoogleState::notConnected);
+}
+
 void CalendarNext::loadDemo(TimePoint now)
 {
     m_demo = true;
-    m_allowed = true;
+    setAllowed(true);
     using namespace std::chrono_literals;
     Event meeting;
     meeting.id = QStringLiteral("demo-sync");

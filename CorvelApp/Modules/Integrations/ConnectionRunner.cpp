@@ -168,7 +168,11 @@ ConnectionRunner::Routes ConnectionRunner::routesFromEnvironment()
 }
 
 ConnectionRunner::ConnectionRunner(Routes routes, QObject* parent)
-    : QObject(parent), m_network(std::make_unique<QNetworkAccessManager>())
+    : ConnectionRunner(std::make_unique<QNetworkAccessManager>(), std::move(routes), parent)
+{}
+
+ConnectionRunner::ConnectionRunner(std::unique_ptr<QNetworkAccessManager> network, Routes routes, QObject* parent)
+    : QObject(parent), m_network(network ? std::move(network) : std::make_unique<QNetworkAccessManager>())
 {
     for (auto it = routes.cbegin(); it != routes.cend(); ++it) {
         if (isLoopback(it.value()))

@@ -108,6 +108,10 @@ public:
     static constexpr qsizetype rateLimitInspection = 4'000;
 
     explicit ConnectionRunner(Routes routes = {}, QObject* parent = nullptr);
+    // Sends through `network` instead of a network access of its own (a
+    // demonstration answers every request on this machine).
+    explicit ConnectionRunner(std::unique_ptr<QNetworkAccessManager> network, Routes routes = {},
+                              QObject* parent = nullptr);
     ~ConnectionRunner() override;
 
     static Outcome<BuiltRequest, RunFailure> request(const AppSpec& app, const AppSpec::Auth& auth,

@@ -1,5 +1,7 @@
 #include "Modules/Integrations/IntegrationsState.h"
 
+#include "Modules/LiveAlerts/GoogleCalendarFeed.h"
+
 #include "Base/Published.h"
 #include "Modules/Account/OAuthTypes.h"
 #include "Modules/Integrations/ConnectionLive.h"
@@ -497,6 +499,8 @@ IntegrationsState& IntegrationsHub::configure()
     setup.google = makeGoogle();
     setup.delays = m_environment.delays;
     m_state = std::make_unique<IntegrationsState>(std::move(setup));
+    if (onConfigured)
+        onConfigured();
     return *m_state;
 }
 
@@ -521,5 +525,21 @@ IntegrationsState& IntegrationsHub::configureDemo(const QList<Connection>& conne
     setup.now = [now] { return now; };
     setup.delays = m_environment.delays;
     m_state = std::make_unique<IntegrationsState>(std::move(setup));
+    if (onConfigured)
+        onConfigured();
     return *m_state;
+}
+
+GoogleCalendarFeed& IntegrationsHub::calendarFeed()
+{
+    if (!m_feed)
+        m_feed = std::make_unique<GoogleCalendarFeed>(m_http);
+    return *m_feed;
+}
+
+QCoro::Task<Outcome<HTTPReply, RunFailure>> HubHTTP::get(QString connectionID, QString path, QList<QueryItem> query,
+                                                        QMap<QString, QString> headers)
+{
+    co_return co_await m_hub.configure().get(std::move(connectionID), std::move(path), std::move(query),
+                                             std::move(headers));
 }

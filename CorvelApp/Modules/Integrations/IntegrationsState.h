@@ -6,6 +6,7 @@
 #include "Modules/Integrations/ConnectionCatalog.h"
 #include "Modules/Integrations/ConnectionRunner.h"
 #include "Modules/Integrations/ConnectionStore.h"
+#include "Modules/LiveAlerts/LiveSource.h"
 
 #include <QHash>
 #include <QLocale>
@@ -29,7 +30,7 @@
 // their one-line live summaries, removes connections (revoking a Google grant
 // no other connection shares) and performs the authorised GET the live alerts,
 // mail and calendar use. GUI thread only; awaits never block it.
-class IntegrationsState : public QObject {
+class IntegrationsState : public QObject, public LiveHTTP {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The app makes the integrations.")
@@ -98,7 +99,7 @@ public:
     QCoro::Task<Outcome<Connection, OAuthFailure>> freshConnection(Connection connection);
     // The authorised GET of the live sources.
     QCoro::Task<Outcome<HTTPReply, RunFailure>> get(QString id, QString path, QList<QueryItem> query,
-                                                   QMap<QString, QString> headers);
+                                                   QMap<QString, QString> headers) override;
 
     // Two taps within 3 seconds remove.
     Q_INVOKABLE void tapRemove(const QString& id);
@@ -163,6 +164,21 @@ private:
     quint64 m_signInNumber = 0;
 };
 
+class GoogleCalendarFeed;
+class IntegrationsHub;
+
+// The authorised GET of the hub's integrations state, made on first use;
+// follows the hub when a demonstration replaces the state.
+class HubHTTP final : public LiveHTTP {
+public:
+    explicit HubHTTP(IntegrationsHub& hub) : m_hub(hub) {}
+    QCoro::Task<Outcome<HTTPReply, RunFailure>> get(QString connectionID, QString path, QList<QueryItem> query,
+                                                   QMap<QString, QString> headers) override;
+
+private:
+    IntegrationsHub& m_hub;
+};
+
 // Makes the one integrations state of the process on first use, or a
 // demonstration one over a throw-away file and key.
 class IntegrationsHub {
@@ -186,9 +202,18 @@ public:
     IntegrationsState& configureDemo(const QList<Connection>& connections, std::chrono::system_clock::time_point now,
                                      std::unique_ptr<ConnectionRunner> runner = nullptr);
 
+    // The authorised GET over whichever state the hub holds (made on first use).
+    LiveHTTP& http() { return m_http; }
+    // The one Google Calendar feed of the process, over http().
+    GoogleCalendarFeed& calendarFeed();
+    // After a state was made or replaced.
+    std::function<void()> onConfigured;
+
 private:
     std::unique_ptr<GoogleOAuth> makeGoogle() const;
 
     Environment m_environment;
     std::unique_ptr<IntegrationsState> m_state;
+    HubHTTP m_http{*this};
+    std::unique_ptr<GoogleCalendarFeed> m_feed;
 };

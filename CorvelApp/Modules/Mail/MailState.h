@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Base/Delays.h"
+#include "Base/Outcome.h"
 #include "Base/Published.h"
+#include "Modules/Integrations/ConnectionRunner.h"
+#include "Modules/Mail/GoogleLink.h"
 
 #include <CorvelCore/Calendar.h>
 
@@ -8,13 +12,19 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
-// The unread inbox of the first Gmail connection: its status, the messages
-// in the order fetched and their count. Fields and a demonstration only for
-// now: fetching comes with the accounts feature, so outside a demonstration
-// a refresh reports that no account is connected.
+class LiveHTTP;
+
+// The unread inbox of the first usable Gmail connection: its status, the
+// newest unread messages in the order listed and their count. Fetches only
+// while the mail list shows (on showing when older than 120 s, then every
+// 300 s). GUI thread only.
 class MailState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -40,17 +50,50 @@ public:
         bool operator==(const Mail&) const = default;
     };
 
-    using QObject::QObject;
+    using Clock = std::function<corvel::SysTime()>;
+    static constexpr int listLimit = 8;
+    static constexpr double staleSeconds = 120;
+    static constexpr double everySeconds = 300;
+    static constexpr int previewLimit = 140;
+
+    explicit MailState(QObject* parent = nullptr);
+    ~MailState() override;
 
     const std::vector<Mail>& unread() const { return m_unread; }
     int unreadCount() const { return int(m_unread.size()); }
     void setUnread(std::vector<Mail> unread);
+    const std::optional<corvel::SysTime>& updated() const { return m_updated; }
+    // A fetch is under way.
+    bool fetching() const { return m_running; }
 
-    // Asks for a fetch: nothing in a demonstration; without a live source
-    // (until accounts can connect Gmail) the inbox is not connected.
+    // The Google services; none (or a provider answering none): not connected.
+    std::function<std::optional<GoogleLink>()> link;
+    // Opens a message's link in the browser; none: nothing is opened.
+    std::function<void(const QUrl&)> openUrl;
+    // Whether the machine is in use (the periodic fetch skips otherwise).
+    std::function<bool()> awake = [] { return true; };
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    void setDelays(Delays* delays) { m_delays = delays; }
+
+    // The mail list shows or hides.
+    void setActive(bool on);
+    // Starts a fetch unless one runs or this is a demonstration.
     Q_INVOKABLE void refresh();
-    // Five unread messages around `now`, ready; never fetched over.
+    void open(const Mail& mail) const;
+
+    // The unread list and the inbox's unread count of one connection.
+    struct Fetched {
+        std::vector<Mail> mail;
+        int total = 0;
+    };
+    static QCoro::Task<Outcome<Fetched, RunFailure>> fetch(LiveHTTP& http, Connection account, corvel::SysTime now);
+    // White space runs made one space, cut to 140 characters.
+    static QString preview(const QString& snippet);
+
+    // Four unread messages around `now`, ready; never fetched over.
     void loadDemo(corvel::SysTime now);
+    // The demonstration of connecting Google: no account, nothing fetched.
+    void loadDemoNotConnected();
 
     Status status() const { return m_status; }
     void setStatus(Status status)
@@ -81,8 +124,17 @@ Q_SIGNALS:
     void demoChanged();
 
 private:
+    void armTimer();
+
     Status m_status = Status::idle;
     int m_total = 0;
     bool m_demo = false;
     std::vector<Mail> m_unread;
+    std::optional<corvel::SysTime> m_updated;
+    Clock m_clock = [] { return std::chrono::system_clock::now(); };
+    TimerDelays m_ownDelays;
+    Delays* m_delays = &m_ownDelays;
+    std::unique_ptr<Delays::Pending> m_timer;
+    bool m_active = false;
+    bool m_running = false;
 };

@@ -95,7 +95,8 @@ void TodayPageModel::setCalendar(CalendarNext* calendar)
     if (m_calendar == calendar)
         return;
     watch(
-        this, m_connections, m_calendar.data(), calendar, [this] { reload(); }, &CalendarNext::eventsChanged);
+        this, m_connections, m_calendar.data(), calendar, [this] { reload(); }, &CalendarNext::eventsChanged,
+        &CalendarNext::allowedChanged);
     m_calendar = calendar;
     Q_EMIT inputsChanged();
     reload();
