@@ -116,12 +116,12 @@ void LiveRows::setRows(std::vector<LiveRow> rows)
         Q_EMIT countChanged();
 }
 
-int LiveActions::rowCount(const QModelIndex& parent) const
+int LiveActionList::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_actions.size());
 }
 
-QVariant LiveActions::data(const QModelIndex& index, int role) const
+QVariant LiveActionList::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= int(m_actions.size()))
         return {};
@@ -140,12 +140,12 @@ QVariant LiveActions::data(const QModelIndex& index, int role) const
     }
 }
 
-QHash<int, QByteArray> LiveActions::roleNames() const
+QHash<int, QByteArray> LiveActionList::roleNames() const
 {
     return {{IdRole, "actionId"}, {TitleRole, "title"}, {SymbolRole, "symbol"}, {TintRole, "tint"}};
 }
 
-void LiveActions::setActions(std::vector<LiveAction> actions)
+void LiveActionList::setActions(std::vector<LiveAction> actions)
 {
     const std::size_t before = m_actions.size();
     beginResetModel();

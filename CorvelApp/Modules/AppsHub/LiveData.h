@@ -87,7 +87,7 @@ private:
 };
 
 // The buttons of a mini view's action row.
-class LiveActions : public QAbstractListModel {
+class LiveActionList : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the live data.")
@@ -124,7 +124,7 @@ class LiveData : public QObject {
     Q_PROPERTY(QString headline READ headline NOTIFY headlineChanged FINAL)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged FINAL)
     Q_PROPERTY(LiveRows* rows READ rowsObject CONSTANT FINAL)
-    Q_PROPERTY(LiveActions* actions READ actionsObject CONSTANT FINAL)
+    Q_PROPERTY(LiveActionList* actions READ actionsObject CONSTANT FINAL)
     Q_PROPERTY(int browserMode READ browserMode WRITE setBrowserMode NOTIFY browserModeChanged FINAL)
     Q_PROPERTY(MiniKind::Kind kind READ kind NOTIFY appChanged FINAL)
     Q_PROPERTY(bool pagesListed READ pagesListed NOTIFY appChanged FINAL)
@@ -175,7 +175,7 @@ public:
     QString headline() const { return m_headline; }
     QString error() const { return m_error; }
     LiveRows& rows() { return m_rows; }
-    LiveActions& actions() { return m_actions; }
+    LiveActionList& actions() { return m_actions; }
     int browserMode() const { return m_browserMode; }
     void setBrowserMode(int mode);
     MiniKind::Kind kind() const { return m_mini.kind; }
@@ -222,11 +222,11 @@ private:
     void browserActions();
     void chord(const QList<quint32>& keysyms, bool raiseOnly = false);
     LiveRows* rowsObject() { return &m_rows; }
-    LiveActions* actionsObject() { return &m_actions; }
+    LiveActionList* actionsObject() { return &m_actions; }
 
     Services m_services;
     LiveRows m_rows;
-    LiveActions m_actions;
+    LiveActionList m_actions;
     State m_state = State::Loading;
     QString m_accessTitle;
     QString m_headline;
