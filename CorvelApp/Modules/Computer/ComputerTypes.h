@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// The two things the computer agent needs the session to allow: seeing the
+// screen and sending synthetic input.
+enum class ComputerPermission { screenRecording, accessibility };
+
+namespace ComputerPermissions {
+inline constexpr ComputerPermission all[] = {ComputerPermission::screenRecording,
+                                             ComputerPermission::accessibility};
+// "screenRecording" or "accessibility".
+QString rawValue(ComputerPermission permission);
+std::optional<ComputerPermission> fromRaw(const QString& raw);
+// "Screen Recording" or "Accessibility".
+QString title(ComputerPermission permission);
+} // namespace ComputerPermissions
+
+// Whether the session allows each; `missing` lists what it does not, screen
+// recording first.
+class PermissionChecker {
+public:
+    virtual ~PermissionChecker() = default;
+    virtual bool screenRecording() const = 0;
+    virtual bool accessibility() const = 0;
+    QList<ComputerPermission> missing() const;
+};
+
+struct ConfirmCard {
+    QString question;
+    std::optional<QString> detail;
+    QString allow; // the label of the button that allows
+    bool operator==(const ConfirmCard&) const = default;
+};
+
+// What the agent asks of the user: the permissions still missing, a yes or
+// no, or a question.
+struct ComputerCard {
+    enum class Kind { permission, confirm, ask };
+    Kind kind = Kind::permission;
+    QList<ComputerPermission> permissions;
+    ConfirmCard confirm;
+    QString question;
+
+    static ComputerCard permission(QList<ComputerPermission> missing);
+    static ComputerCard confirming(ConfirmCard card);
+    static ComputerCard asking(QString question);
+    bool operator==(const ComputerCard&) const = default;
+    // The form the views read (VoiceState.card).
+    QVariantMap toMap() const;
+};
+
+// How a run ended.
+struct ComputerEnd {
+    enum class Kind { done, failed, stopped };
+    Kind kind = Kind::stopped;
+    QString text; // the summary or the message
+    bool success = false;
+
+    static ComputerEnd done(QString summary, bool success)
+    {
+        return {Kind::done, std::move(summary), success};
+    }
+    static ComputerEnd failed(QString message) { return {Kind::failed, std::move(message), false}; }
+    static ComputerEnd stopped() { return {}; }
+    bool operator==(const ComputerEnd&) const = default;
+};
