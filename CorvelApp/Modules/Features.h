@@ -145,6 +145,10 @@ public:
         KeyTyper* keyTyper = nullptr;
         // Whether the screen is locked (with the session's lock events); none: only those.
         ScreenLock* screenLock = nullptr;
+        // What the computer agent looks at; none: it sees a blank picture.
+        ScreenSource* screen = nullptr;
+        // The session lets the app see the screen (an X display); none: it does not.
+        std::function<bool()> seesScreen = {};
     };
 
     explicit Features(const Environment& environment, QObject* parent = nullptr);
@@ -189,6 +193,7 @@ public:
     TasksState& tasks() { return m_tasks; }
     TimerState& timer() { return m_timer; }
     VoiceState& voice() { return m_voice; }
+    ComputerAgent& computer() { return *m_computer; }
     WeatherState& weather() { return m_weather; }
 
     const AccountState& account() const { return m_account; }
@@ -288,4 +293,8 @@ private:
     std::unique_ptr<Delays> m_planDelays;
     std::unique_ptr<PlanAssistantPlanner> m_planAssistant;
     std::unique_ptr<VoicePlanSession> m_planVoice;
+    // The computer agent, what it asks of the session and its clock.
+    std::unique_ptr<SessionPermissions> m_computerPermissions;
+    std::unique_ptr<Delays> m_computerDelays;
+    std::unique_ptr<ComputerAgent> m_computer;
 };

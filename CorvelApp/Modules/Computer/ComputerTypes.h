@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 // The two things the computer agent needs the session to allow: seeing the
@@ -28,6 +29,20 @@ public:
     virtual bool screenRecording() const = 0;
     virtual bool accessibility() const = 0;
     QList<ComputerPermission> missing() const;
+};
+
+// A checker on two questions put to the session.
+class SessionPermissions final : public PermissionChecker {
+public:
+    SessionPermissions(std::function<bool()> screen, std::function<bool()> input)
+        : m_screen(std::move(screen)), m_input(std::move(input))
+    {}
+    bool screenRecording() const override { return m_screen && m_screen(); }
+    bool accessibility() const override { return m_input && m_input(); }
+
+private:
+    std::function<bool()> m_screen;
+    std::function<bool()> m_input;
 };
 
 struct ConfirmCard {

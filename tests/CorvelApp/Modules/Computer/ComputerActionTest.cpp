@@ -58,7 +58,8 @@ TEST(ComputerActions, DecodeWithDefaults)
         EXPECT_EQ(b.input.at(QStringLiteral("keys")),
                   (JSONValue{JSONValue::Array{JSONValue{QStringLiteral("a")}, JSONValue{nullptr}}}));
     }
-    EXPECT_EQ(decoded(R"({"do":"run_command","command":"ls","why":"look","extra":1})").why, QStringLiteral("look"));
+    EXPECT_EQ(decoded(R"({"do":"run_command","command":"ls","why":"look","extra":1})").why,
+              QStringLiteral("look"));
     EXPECT_EQ(decoded(R"({"do":"open_url","url":7})").url, QString());
     EXPECT_EQ(decoded(R"({"do":"confirm","question":"Send?"})").kind, Kind::confirm);
     EXPECT_EQ(decoded(R"({"do":"ask","question":"Which?"})").question, QStringLiteral("Which?"));
@@ -76,8 +77,9 @@ TEST(ComputerActions, JSONValuesRoundTrip)
 {
     EXPECT_EQ(JSONValue::decode(Json(true)), JSONValue{true});
     EXPECT_EQ(JSONValue::decode(Json(1)), JSONValue{1.0});
-    EXPECT_EQ(JSONValue::decode(Json::parse(R"([1,"a",null])")),
-              (JSONValue{JSONValue::Array{JSONValue{1.0}, JSONValue{QStringLiteral("a")}, JSONValue{nullptr}}}));
+    EXPECT_EQ(
+        JSONValue::decode(Json::parse(R"([1,"a",null])")),
+        (JSONValue{JSONValue::Array{JSONValue{1.0}, JSONValue{QStringLiteral("a")}, JSONValue{nullptr}}}));
     EXPECT_FALSE(JSONValue::decode(Json::binary({1, 2})));
     const Json nested = Json::parse(R"({"a":[true,{"b":null}],"c":"d","e":1.5})");
     EXPECT_EQ(JSONValue::decode(nested)->encode(), nested);

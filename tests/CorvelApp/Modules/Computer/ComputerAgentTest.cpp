@@ -62,8 +62,8 @@ struct AgentRig {
     FakePermissions permissions;
     FakeScreen screen;
     bool signedIn = true;
-    ComputerAgent agent{ComputerAgent::Dependencies{[this] { return signedIn; }, &screen, &permissions, &delays,
-                                                   [] { return QStringLiteral("Files"); }}};
+    ComputerAgent agent{ComputerAgent::Dependencies{[this] { return signedIn; }, &screen, &permissions,
+                                                    &delays, [] { return QStringLiteral("Files"); }}};
     QStringList events; // what the sink and onActive heard, in order
     std::vector<ComputerEnd> ends;
 
@@ -90,7 +90,9 @@ struct AgentRig {
             ends.push_back(end);
             events << QStringLiteral("end");
         };
-        agent.onActive = [this](bool on) { events << (on ? QStringLiteral("active") : QStringLiteral("inactive")); };
+        agent.onActive = [this](bool on) {
+            events << (on ? QStringLiteral("active") : QStringLiteral("inactive"));
+        };
     }
 };
 
@@ -106,9 +108,10 @@ TEST(ComputerAgentRun, WithPermissionsItLooksThinksAndEndsAtTheAccount)
     EXPECT_TRUE(rig.events.isEmpty()) << "the run goes on after start answers";
     EXPECT_EQ(rig.agent.start(QStringLiteral("again"), {}).kind, Kind::busy);
     rig.delays.advance(0);
-    EXPECT_EQ(rig.events, (QStringList{QStringLiteral("active"), QStringLiteral("status:Looking at the screen@Files"),
-                                       QStringLiteral("status:Thinking@Files"), QStringLiteral("typing:none"),
-                                       QStringLiteral("card:none"), QStringLiteral("inactive"), QStringLiteral("end")}));
+    EXPECT_EQ(rig.events,
+              (QStringList{QStringLiteral("active"), QStringLiteral("status:Looking at the screen@Files"),
+                           QStringLiteral("status:Thinking@Files"), QStringLiteral("typing:none"),
+                           QStringLiteral("card:none"), QStringLiteral("inactive"), QStringLiteral("end")}));
     ASSERT_EQ(rig.ends.size(), 1u);
     EXPECT_EQ(rig.ends[0], ComputerEnd::failed(accountMessage));
     EXPECT_EQ(rig.screen.picks, 1);
@@ -132,7 +135,8 @@ TEST(ComputerAgentRun, WaitsForMissingPermissionsWithItsCard)
     };
     const Row rows[] = {
         {"accessibility turned on within a second",
-         false, false,
+         false,
+         false,
          [](AgentRig& r) {
              r.permissions.screen = true;
              r.delays.advance(1);
@@ -140,28 +144,37 @@ TEST(ComputerAgentRun, WaitsForMissingPermissionsWithItsCard)
              r.permissions.input = true;
              r.delays.advance(1);
          },
-         {QStringLiteral("card:permission:screenRecording,accessibility"), QStringLiteral("card:permission:accessibility"),
-          QStringLiteral("card:none"), QStringLiteral("active"), QStringLiteral("status:Looking at the screen@Files"),
+         {QStringLiteral("card:permission:screenRecording,accessibility"),
+          QStringLiteral("card:permission:accessibility"), QStringLiteral("card:none"),
+          QStringLiteral("active"), QStringLiteral("status:Looking at the screen@Files"),
           QStringLiteral("status:Thinking@Files"), QStringLiteral("typing:none"), QStringLiteral("card:none"),
           QStringLiteral("inactive"), QStringLiteral("end")},
          ComputerEnd::failed(accountMessage)},
-        {"stopped while waiting", true, false,
+        {"stopped while waiting",
+         true,
+         false,
          [](AgentRig& r) {
              r.delays.advance(3);
              r.agent.stop();
              r.delays.advance(0);
          },
-         {QStringLiteral("card:permission:accessibility"), QStringLiteral("card:none"), QStringLiteral("typing:none"),
-          QStringLiteral("card:none"), QStringLiteral("end")},
+         {QStringLiteral("card:permission:accessibility"), QStringLiteral("card:none"),
+          QStringLiteral("typing:none"), QStringLiteral("card:none"), QStringLiteral("end")},
          ComputerEnd::stopped()},
-        {"screen recording never comes", false, true, [](AgentRig& r) { r.delays.advance(241); },
-         {QStringLiteral("card:permission:screenRecording"), QStringLiteral("card:none"), QStringLiteral("typing:none"),
-          QStringLiteral("card:none"), QStringLiteral("end")},
+        {"screen recording never comes",
+         false,
+         true,
+         [](AgentRig& r) { r.delays.advance(241); },
+         {QStringLiteral("card:permission:screenRecording"), QStringLiteral("card:none"),
+          QStringLiteral("typing:none"), QStringLiteral("card:none"), QStringLiteral("end")},
          ComputerEnd::failed(QStringLiteral(
              "Screen Recording is still off. Once it is on, quit and reopen Quelby, then ask me again."))},
-        {"only accessibility never comes", true, false, [](AgentRig& r) { r.delays.advance(241); },
-         {QStringLiteral("card:permission:accessibility"), QStringLiteral("card:none"), QStringLiteral("typing:none"),
-          QStringLiteral("card:none"), QStringLiteral("end")},
+        {"only accessibility never comes",
+         true,
+         false,
+         [](AgentRig& r) { r.delays.advance(241); },
+         {QStringLiteral("card:permission:accessibility"), QStringLiteral("card:none"),
+          QStringLiteral("typing:none"), QStringLiteral("card:none"), QStringLiteral("end")},
          ComputerEnd::failed(QStringLiteral(
              "Accessibility is still off, so I can't use your computer yet. Turn it on and ask me again."))},
     };
@@ -201,22 +214,34 @@ TEST(ComputerAgentRun, EndsOfARun)
         ComputerEnd end;
         double pauses; // seconds the run waited
     };
-    const QString cannotSee =
-        QStringLiteral("I can't see the screen. Quelby needs a desktop session that lets it capture the screen.");
+    const QString cannotSee = QStringLiteral(
+        "I can't see the screen. Quelby needs a desktop session that lets it capture the screen.");
     const Row rows[] = {
-        {"three failed pictures, then one", [](AgentRig& r) { r.screen.failuresLeft = 3; }, {},
-         ComputerEnd::failed(accountMessage), 1.8},
-        {"four failed pictures", [](AgentRig& r) { r.screen.failuresLeft = 4; }, {}, ComputerEnd::failed(cannotSee), 1.8},
+        {"three failed pictures, then one",
+         [](AgentRig& r) { r.screen.failuresLeft = 3; },
+         {},
+         ComputerEnd::failed(accountMessage),
+         1.8},
+        {"four failed pictures",
+         [](AgentRig& r) { r.screen.failuresLeft = 4; },
+         {},
+         ComputerEnd::failed(cannotSee),
+         1.8},
         {"a stop during a pause", [](AgentRig& r) { r.screen.failuresLeft = 4; },
          [](AgentRig& r) { r.agent.stop(); }, ComputerEnd::stopped(), 0},
-        {"signed out", [](AgentRig& r) { r.signedIn = false; }, {},
-         ComputerEnd::failed(QStringLiteral("You are signed out, so I stopped.")), 0},
+        {"signed out",
+         [](AgentRig& r) { r.signedIn = false; },
+         {},
+         ComputerEnd::failed(QStringLiteral("You are signed out, so I stopped.")),
+         0},
         {"screen recording off, going ahead: the blank picture",
          [](AgentRig& r) {
              r.permissions.screen = false;
              r.agent.answersWithoutPermissions = true;
          },
-         {}, ComputerEnd::failed(accountMessage), 0},
+         {},
+         ComputerEnd::failed(accountMessage),
+         0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -281,12 +306,14 @@ TEST(ComputerAgentStopKeys, HeldWhileActiveAndIgnoredWhileTheAgentTypes)
     HandKeys keys;
     int stops = 0;
     bool posting = false;
-    StopKeys stopKeys(&keys, [&] { ++stops; }, [&] { return posting; });
+    StopKeys stopKeys(
+        &keys, [&] { ++stops; }, [&] { return posting; });
     EXPECT_TRUE(keys.grabbed.empty());
     stopKeys.setActive(true);
     ASSERT_EQ(keys.grabbed.size(), 2u);
     EXPECT_EQ(keys.grabbed.at(StopKeys::escapeID), QKeyCombination(Qt::NoModifier, Qt::Key_Escape));
-    EXPECT_EQ(keys.grabbed.at(StopKeys::chordID), QKeyCombination(Qt::ShiftModifier | Qt::AltModifier, Qt::Key_Escape));
+    EXPECT_EQ(keys.grabbed.at(StopKeys::chordID),
+              QKeyCombination(Qt::ShiftModifier | Qt::AltModifier, Qt::Key_Escape));
 
     posting = true;
     keys.press(StopKeys::escapeID);
@@ -323,7 +350,8 @@ TEST(ComputerAgentVoice, AGoalRunsOnTheComputerAgentAndEndsAsItsAnswer)
     rig.delays.advance(0);
     EXPECT_EQ(voice.phase(), VoicePhase::working);
     EXPECT_EQ(voice.card().value(QStringLiteral("kind")).toString(), QStringLiteral("permission"));
-    EXPECT_EQ(voice.card().value(QStringLiteral("permissions")).toStringList(), QStringList{QStringLiteral("accessibility")});
+    EXPECT_EQ(voice.card().value(QStringLiteral("permissions")).toStringList(),
+              QStringList{QStringLiteral("accessibility")});
     EXPECT_FALSE(keyboard);
 
     // A second goal while it runs is turned away, as a refusal.
