@@ -1,4 +1,5 @@
 #include "Modules/Voice/VoiceAgent.h"
+#include "Modules/Voice/VoiceState.h"
 
 #include "ManualDelays.h"
 #include "Patience.h"
@@ -289,6 +290,49 @@ TEST_F(Runner, WithoutTheCommandItSaysSo)
     ::chmod(installed.c_str(), 0644);
     EXPECT_EQ(VoiceAgent::executable(QStringLiteral("/nonexistent"), QString::fromStdString(home.string())),
               std::nullopt);
+}
+
+// The voice state over the runner: each tool step finishes the one before and
+// shows what is being done and where; the user's stop ends the run without
+// an answer and leaves nothing of it running.
+TEST_F(Runner, TheAssistantShowsTheStepsAndItsStopEndsTheRun)
+{
+    const std::string second =
+        R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"Bash","input":{"command":"open -a Music","description":"Playing it"}}]}})";
+    agentScript(std::string("printf '%s\\n' '") + bashStep + "'\nprintf '%s\\n' '" + second + "'\nsleep 300");
+    VoiceState::Services services;
+    services.delays = &delays;
+    VoiceAgent::Setup setup;
+    setup.path = QString::fromStdString(bin.string());
+    setup.home = QString::fromStdString(home.string());
+    services.agent = setup;
+    services.computer = [] { return QStringLiteral("desk, running Debian"); };
+    VoiceState voice(services);
+    voice.signedIn = [] { return true; };
+    voice.startAgent(QStringLiteral("play something"));
+    EXPECT_EQ(voice.phase(), VoicePhase::thinking);
+    ASSERT_TRUE(voice.agent()->running());
+    const qint64 group = voice.agent()->group();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return voice.steps().size() == 3; }, patienceMs));
+    EXPECT_EQ(voice.phase(), VoicePhase::working);
+    QStringList texts;
+    QList<bool> done;
+    for (const QVariant& step : voice.steps()) {
+        texts << step.toMap().value(QStringLiteral("text")).toString();
+        done << step.toMap().value(QStringLiteral("done")).toBool();
+    }
+    EXPECT_EQ(texts,
+              (QStringList{QStringLiteral("Starting the music player"),
+                           QStringLiteral("Searching the web for “rain”"), QStringLiteral("Playing it")}));
+    EXPECT_EQ(done, (QList<bool>{true, true, false}));
+    EXPECT_EQ(voice.doing(), QStringLiteral("Playing it"));
+    EXPECT_EQ(voice.appName(), QStringLiteral("Music"));
+
+    voice.stop();
+    EXPECT_EQ(voice.phase(), VoicePhase::off);
+    EXPECT_FALSE(voice.agent()->running());
+    EXPECT_EQ(voice.reply(), QString());
+    expectGroupGone(group);
 }
 
 TEST(VoiceAgentSteps, AppNames)
