@@ -53,6 +53,12 @@ bool groupAlive(qint64 group)
 } // namespace
 
 struct VoiceAgent::Leaving {
+    // Ends are often noticed inside the process's own signals: it goes later.
+    ~Leaving()
+    {
+        if (process)
+            process.release()->deleteLater();
+    }
     std::unique_ptr<QProcess> process;
     qint64 group = 0;
     bool exited = false;
@@ -309,8 +315,11 @@ void VoiceAgent::endGroup(std::unique_ptr<QProcess> process, qint64 group)
     if (group > 0)
         ::kill(pid_t(-group), SIGTERM);
     const bool exited = !process || process->state() == QProcess::NotRunning;
-    if (exited && !groupAlive(group))
+    if (exited && !groupAlive(group)) {
+        if (process)
+            process.release()->deleteLater();
         return;
+    }
     auto leaving = std::make_unique<Leaving>();
     Leaving* raw = leaving.get();
     raw->process = std::move(process);

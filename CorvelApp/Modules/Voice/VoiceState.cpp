@@ -775,6 +775,7 @@ void VoiceState::setCard(const QVariantMap& card)
 void VoiceState::attachComputer(ComputerAgent& agent)
 {
     m_computer = &agent;
+    Q_EMIT computerChanged();
     const QPointer<VoiceState> self(this);
     const QPointer<ComputerAgent> computer(&agent);
     agentStarter = [self, computer](const QString& goal, Source) -> std::optional<QString> {

@@ -71,7 +71,7 @@ class VoiceState : public QObject {
     // "kind" ("permission", "confirm", "ask") with "permissions" (a list of
     // "screenRecording", "accessibility"), "question", "detail" and "allow".
     Q_PROPERTY(QVariantMap card READ card NOTIFY cardChanged FINAL)
-    Q_PROPERTY(ComputerAgent* computer READ computer CONSTANT FINAL)
+    Q_PROPERTY(ComputerAgent* computer READ computer NOTIFY computerChanged FINAL)
 public:
     // Anything but off means the assistant is open.
     enum class Phase { off, listening, thinking, working, done, error };
@@ -253,6 +253,7 @@ Q_SIGNALS:
     void wordChanged();
     void launchChanged();
     void cardChanged();
+    void computerChanged();
     // A spoken page word asks the panel to open on that page.
     void pageRequested(CorvelPage page);
     // Panel moments: a success bounce, a failure shake, a stop squeeze.
