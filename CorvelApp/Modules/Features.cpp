@@ -30,6 +30,7 @@
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QStandardPaths>
 
 namespace {
 
@@ -456,7 +457,15 @@ VoiceDesktop Features::voiceDesktop(const Environment& environment)
             }
             return false;
         };
-        d.openPermissionSettings = [this](const QString&) {
+        d.openPermissionSettings = [this, launcher](const QString& permission) {
+            // The desktop's page for the permission where it has one, else its settings.
+            if (const auto known = ComputerPermissions::fromRaw(permission)) {
+                const QStringList command =
+                    ComputerPermissions::settingsCommand(*known, qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+                if (!command.isEmpty() && !QStandardPaths::findExecutable(command.front()).isEmpty() &&
+                    launcher->start(command))
+                    return true;
+            }
             m_system.openSettings();
             return true;
         };

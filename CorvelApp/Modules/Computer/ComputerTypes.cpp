@@ -24,6 +24,17 @@ QString title(ComputerPermission permission)
                                                              : QStringLiteral("Accessibility");
 }
 
+QStringList settingsCommand(ComputerPermission permission, const QString& desktop)
+{
+    const bool accessibility = permission == ComputerPermission::accessibility;
+    if (desktop.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive))
+        return {QStringLiteral("gnome-control-center"),
+                accessibility ? QStringLiteral("universal-access") : QStringLiteral("privacy")};
+    if (desktop.contains(QStringLiteral("KDE"), Qt::CaseInsensitive) && accessibility)
+        return {QStringLiteral("systemsettings"), QStringLiteral("kcm_access")};
+    return {};
+}
+
 } // namespace ComputerPermissions
 
 QList<ComputerPermission> PermissionChecker::missing() const

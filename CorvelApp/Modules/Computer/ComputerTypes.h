@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -19,6 +20,10 @@ QString rawValue(ComputerPermission permission);
 std::optional<ComputerPermission> fromRaw(const QString& raw);
 // "Screen Recording" or "Accessibility".
 QString title(ComputerPermission permission);
+// The desktop's own settings page for the permission, as a command line, on
+// the desktops that have one (`desktop` is $XDG_CURRENT_DESKTOP); empty where
+// there is none.
+QStringList settingsCommand(ComputerPermission permission, const QString& desktop);
 } // namespace ComputerPermissions
 
 // Whether the session allows each; `missing` lists what it does not, screen

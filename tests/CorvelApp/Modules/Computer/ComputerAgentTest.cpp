@@ -330,6 +330,34 @@ TEST(ComputerAgentStopKeys, HeldWhileActiveAndIgnoredWhileTheAgentTypes)
     EXPECT_TRUE(keys.grabbed.empty());
 }
 
+TEST(ComputerPermissionsOnLinux, NamesAndSettingsPages)
+{
+    EXPECT_EQ(ComputerPermissions::fromRaw(QStringLiteral("screenRecording")), Perm::screenRecording);
+    EXPECT_EQ(ComputerPermissions::fromRaw(QStringLiteral("Accessibility")), std::nullopt);
+    EXPECT_EQ(ComputerPermissions::title(Perm::accessibility), QStringLiteral("Accessibility"));
+    struct Row {
+        Perm permission;
+        const char* desktop;
+        QStringList command;
+    };
+    const Row rows[] = {
+        {Perm::screenRecording,
+         "ubuntu:GNOME",
+         {QStringLiteral("gnome-control-center"), QStringLiteral("privacy")}},
+        {Perm::accessibility,
+         "GNOME",
+         {QStringLiteral("gnome-control-center"), QStringLiteral("universal-access")}},
+        {Perm::accessibility, "KDE", {QStringLiteral("systemsettings"), QStringLiteral("kcm_access")}},
+        {Perm::screenRecording, "KDE", {}},
+        {Perm::accessibility, "XFCE", {}},
+        {Perm::screenRecording, "", {}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ComputerPermissions::settingsCommand(row.permission, QString::fromUtf8(row.desktop)),
+                  row.command)
+            << row.desktop;
+}
+
 // The voice state with the computer agent attached: goals go to the agent,
 // its reports become what the voice view shows.
 TEST(ComputerAgentVoice, AGoalRunsOnTheComputerAgentAndEndsAsItsAnswer)
