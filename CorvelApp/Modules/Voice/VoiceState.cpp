@@ -8,17 +8,17 @@
 #include "Modules/Focus/FocusSession.h"
 #include "Modules/Integrations/CalendarNext.h"
 #include "Modules/Mail/MailState.h"
-#include "Modules/Planner/PlannerStore.h"
-#include "Modules/Tasks/TasksState.h"
-#include "Modules/Voice/VoiceContext.h"
 #include "Modules/Media/MediaState.h"
 #include "Modules/Notes/NotesState.h"
 #include "Modules/Pemble/PembleSettings.h"
 #include "Modules/Pemble/PembleState.h"
+#include "Modules/Planner/PlannerStore.h"
 #include "Modules/System/SystemState.h"
+#include "Modules/Tasks/TasksState.h"
 #include "Modules/Timer/TimerState.h"
 #include "Modules/Voice/Speaker.h"
 #include "Modules/Voice/SpeechListener.h"
+#include "Modules/Voice/VoiceContext.h"
 #include "Platform/AppLauncher.h"
 #include "Platform/SilentSpeechOutput.h"
 #include "Platform/SilentSpeechRecognizer.h"
@@ -121,7 +121,9 @@ VoiceState::VoiceState(const Services& services, QObject* parent) : QObject(pare
         if (!setup.name)
             setup.name = [settings = m_services.settings] { return settings->name(); };
         m_agent = std::make_unique<VoiceAgent>(std::move(setup));
-        m_agent->onStep = [this](const QString& text, const std::optional<QString>& app) { agentStep(text, app); };
+        m_agent->onStep = [this](const QString& text, const std::optional<QString>& app) {
+            agentStep(text, app);
+        };
         m_agent->onDone = [this](const QString& reply, bool success) { finish(reply, success); };
     }
     m_wakeEnabled = m_services.defaults->boolean(QStringLiteral("voice.wake")).value_or(true);
@@ -569,7 +571,8 @@ void VoiceState::attachPemble(PembleState& pemble)
     };
     pemble.starter = [self](const QString& goal) { return self && self->runGoal(goal); };
     pemble.isBusy = [self] {
-        return !self || (self->m_computer && self->m_computer->running()) || self->m_phase == Phase::listening || self->m_phase == Phase::thinking ||
+        return !self || (self->m_computer && self->m_computer->running()) ||
+               self->m_phase == Phase::listening || self->m_phase == Phase::thinking ||
                self->m_phase == Phase::working;
     };
     pemble.wakeTestControl = [self](bool on) {
@@ -656,8 +659,8 @@ QString VoiceState::context() const
         facts.computer = m_services.computer();
     } else {
         QFile release(QStringLiteral("/etc/os-release"));
-        const QString system =
-            osName(release.open(QIODevice::ReadOnly) ? QString::fromUtf8(release.read(64 * 1024)) : QString());
+        const QString system = osName(
+            release.open(QIODevice::ReadOnly) ? QString::fromUtf8(release.read(64 * 1024)) : QString());
         facts.computer = QSysInfo::machineHostName() + QStringLiteral(", running ") + system;
     }
     if (m_desktop.frontApp)
@@ -685,8 +688,8 @@ QString VoiceState::context() const
     }
     if (PlannerStore* planner = m_targets.planner)
         for (const PlannerStore::Task& task : planner->today())
-            facts.planner.push_back(
-                {task.title, when(task.due), task.hasTime, task.status == PlannerStore::Status::done, task.priority});
+            facts.planner.push_back({task.title, when(task.due), task.hasTime,
+                                     task.status == PlannerStore::Status::done, task.priority});
     if (MailState* mail = m_targets.mail)
         for (const MailState::Mail& message : mail->unread())
             facts.unread.emplace_back(message.sender, message.subject);
@@ -1048,8 +1051,9 @@ void VoiceState::loadDemo(const QString& name)
             {step("Opening Notes", true), step("Making a new note", true), step("Writing the note", false)});
     } else if (name == QLatin1String("permission")) {
         setPhase(Phase::working);
-        setCard(ComputerCard::permission({ComputerPermission::screenRecording, ComputerPermission::accessibility})
-                    .toMap());
+        setCard(
+            ComputerCard::permission({ComputerPermission::screenRecording, ComputerPermission::accessibility})
+                .toMap());
     } else if (name == QLatin1String("computer")) {
         setPhase(Phase::working);
         m_controlling = true;
@@ -1062,8 +1066,8 @@ void VoiceState::loadDemo(const QString& name)
         m_controlling = true;
         Q_EMIT controllingChanged();
         setAppName(QStringLiteral("Mail"));
-        m_card = ComputerCard::confirming({QStringLiteral("Send this email to Tavrin now?"), std::nullopt,
-                                           QStringLiteral("Send")})
+        m_card = ComputerCard::confirming(
+                     {QStringLiteral("Send this email to Tavrin now?"), std::nullopt, QStringLiteral("Send")})
                      .toMap();
         Q_EMIT cardChanged();
     } else if (name == QLatin1String("ask")) {

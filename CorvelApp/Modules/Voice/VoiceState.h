@@ -2,9 +2,9 @@
 
 #include "Base/Delays.h"
 #include "Base/Published.h"
+#include "Modules/Computer/ComputerAgent.h"
 #include "Modules/Pemble/PembleState.h"
 #include "Modules/Pemble/Routine.h"
-#include "Modules/Computer/ComputerAgent.h"
 #include "Modules/Voice/VoiceAgent.h"
 #include "Modules/Voice/VoiceDesktop.h"
 

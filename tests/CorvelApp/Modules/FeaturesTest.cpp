@@ -4,16 +4,14 @@
 #include "Platform/Workspace.h"
 #include "Platform/DemoCaptureDevices.h"
 
+#include "Patience.h"
 #include "TempDir.h"
 #include "Voice/VoiceFakes.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QThreadPool>
 #include <QVariant>
-
-#include "Patience.h"
-
-#include <QTest>
 
 #include <gtest/gtest.h>
 

@@ -107,8 +107,9 @@ struct DispatchRig {
         // keeps what it was given and answers with one result line.
         const std::filesystem::path bin = dir.path() / "bin";
         std::filesystem::create_directories(bin);
-        std::ofstream(bin / "claude") << "#!/bin/sh\ncat > '" << (dir.path() / "agent-input").string()
-                                      << "'\nprintf '{\"type\":\"result\",\"result\":\"The agent says hi.\"}\\n'\n";
+        std::ofstream(bin / "claude")
+            << "#!/bin/sh\ncat > '" << (dir.path() / "agent-input").string()
+            << "'\nprintf '{\"type\":\"result\",\"result\":\"The agent says hi.\"}\\n'\n";
         std::filesystem::permissions(bin / "claude", std::filesystem::perms::owner_all);
         VoiceAgent::Setup agent;
         agent.path = QString::fromStdString(bin.string());

@@ -400,9 +400,10 @@ TEST(VoiceLook, TheCardsHeights)
             map.insert(QString::fromUtf8(key), value);
         return map;
     };
-    const QString five = QStringLiteral("Should I move every one of the meetings you have on Thursday afternoon to "
-                                        "Friday morning, and tell each of their organisers by mail, and then also "
-                                        "block the afternoon so that nothing else lands there again this week?");
+    const QString five =
+        QStringLiteral("Should I move every one of the meetings you have on Thursday afternoon to "
+                       "Friday morning, and tell each of their organisers by mail, and then also "
+                       "block the afternoon so that nothing else lands there again this week?");
     ASSERT_GE(VoiceLayout::lines(five, 408 - 32, font), 4);
     struct Row {
         const char* name;
@@ -412,30 +413,40 @@ TEST(VoiceLook, TheCardsHeights)
     const Row rows[] = {
         {"two permissions",
          card({{"kind", QStringLiteral("permission")},
-               {"permissions", QStringList{QStringLiteral("screenRecording"), QStringLiteral("accessibility")}}}),
+               {"permissions",
+                QStringList{QStringLiteral("screenRecording"), QStringLiteral("accessibility")}}}),
          202},
         {"one permission",
-         card({{"kind", QStringLiteral("permission")}, {"permissions", QStringList{QStringLiteral("accessibility")}}}),
+         card({{"kind", QStringLiteral("permission")},
+               {"permissions", QStringList{QStringLiteral("accessibility")}}}),
          162},
         {"confirm without a detail",
-         card({{"kind", QStringLiteral("confirm")}, {"question", QStringLiteral("Send it?")}, {"detail", QString()}}),
+         card({{"kind", QStringLiteral("confirm")},
+               {"question", QStringLiteral("Send it?")},
+               {"detail", QString()}}),
          18 + 12 + 36 + 16},
         {"confirm with a one-line detail",
-         card({{"kind", QStringLiteral("confirm")}, {"question", QStringLiteral("Run it?")}, {"detail", QStringLiteral("ls")}}),
+         card({{"kind", QStringLiteral("confirm")},
+               {"question", QStringLiteral("Run it?")},
+               {"detail", QStringLiteral("ls")}}),
          36 + 18 + 12 + 36 + 16},
         {"a long question counts three lines",
-         card({{"kind", QStringLiteral("confirm")}, {"question", five}, {"detail", five}}), 52 + 54 + 12 + 36 + 16},
-        {"ask", card({{"kind", QStringLiteral("ask")}, {"question", QStringLiteral("Which day?")}}), 18 + 106},
+         card({{"kind", QStringLiteral("confirm")}, {"question", five}, {"detail", five}}),
+         52 + 54 + 12 + 36 + 16},
+        {"ask", card({{"kind", QStringLiteral("ask")}, {"question", QStringLiteral("Which day?")}}),
+         18 + 106},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_DOUBLE_EQ(VoiceLayout::cardHeight(row.card, 408, font, mono), row.height);
     }
-    EXPECT_EQ(VoiceLook::permissionTitle(QStringLiteral("Quelby"), {QStringLiteral("screenRecording"), QStringLiteral("accessibility")}),
+    EXPECT_EQ(VoiceLook::permissionTitle(QStringLiteral("Quelby"), {QStringLiteral("screenRecording"),
+                                                                    QStringLiteral("accessibility")}),
               QStringLiteral("Quelby needs two permissions"));
     EXPECT_EQ(VoiceLook::permissionTitle(QStringLiteral("Quelby"), {QStringLiteral("accessibility")}),
               QStringLiteral("Quelby needs Accessibility"));
-    EXPECT_EQ(VoiceLook::permissionTitle(QStringLiteral("Quelby"), {}), QStringLiteral("Quelby needs permission"));
+    EXPECT_EQ(VoiceLook::permissionTitle(QStringLiteral("Quelby"), {}),
+              QStringLiteral("Quelby needs permission"));
 }
 
 // The agent the card answers, with a confirm or ask card waiting.
@@ -473,13 +484,14 @@ TEST_F(VoiceViewTest, TheComputerCardsInTheirStates)
     {
         CardRig rig;
         rig.voice.handle(QStringLiteral("send the mail"), VoiceState::Source::typed);
-        rig.agent.awaitDecision({QStringLiteral("Send this email to Tavrin now?"), QStringLiteral("To: tavrin@example.org"),
-                                 QStringLiteral("Send")},
+        rig.agent.awaitDecision({QStringLiteral("Send this email to Tavrin now?"),
+                                 QStringLiteral("To: tavrin@example.org"), QStringLiteral("Send")},
                                 [&rig](std::optional<bool> yes) { rig.decisions.push_back(yes); });
         auto view = open(rig.voice, QStringLiteral("card-confirm"));
         EXPECT_TRUE(shown(*view, "confirmCard"));
         EXPECT_TRUE(view->find(QStringLiteral("confirmDetail"))->isVisible());
-        EXPECT_EQ(view->find(QStringLiteral("allowButton"))->property("title").toString(), QStringLiteral("Send"));
+        EXPECT_EQ(view->find(QStringLiteral("allowButton"))->property("title").toString(),
+                  QStringLiteral("Send"));
         QMetaObject::invokeMethod(view->find(QStringLiteral("allowButton")), "clicked");
         EXPECT_EQ(rig.decisions, (std::vector<std::optional<bool>>{true}));
     }
