@@ -34,6 +34,8 @@
 #include "Platform/PasteKeys.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/PermissionProbe.h"
+#include "Platform/ScreenCapture.h"
+#include "Modules/Computer/ComputerAgent.h"
 #include "Platform/PowerProfile.h"
 #include "Platform/QtSoundPlayer.h"
 #include "Platform/SessionEvents.h"
@@ -206,6 +208,11 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     states.keyChords = m_keyChords.get();
     m_screenLock = std::make_unique<LogindScreenLock>();
     states.screenLock = m_screenLock.get();
+    // The computer agent's eyes: the screen under the pointer, where an X
+    // display lets the app read it (Wayland without XWayland does not).
+    m_screenCapture = std::make_unique<QtScreenCapture>();
+    states.screen = m_screenCapture.get();
+    states.seesScreen = [] { return CorvelPanel::canShowOnScreen(); };
     m_launcher = std::make_unique<LinuxAppLauncher>();
     states.launcher = m_launcher.get();
     // The desktop's calendars and task lists; asking for access opens its calendar or to-do app.
@@ -333,6 +340,14 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     // Routine hot keys go through the same layer (ids from 100); the persona
     // starts here whether or not it would have started by itself.
     m_features->pemble().hotkeyMaker = PembleState::hotKeysMaker(*m_hotKeys);
+    // Escape and Shift+Alt+Escape stop the computer agent while it runs.
+    m_stopKeys = std::make_unique<StopKeys>(
+        m_hotKeys.get(), [agent = QPointer<ComputerAgent>(&m_features->computer())] {
+            if (agent)
+                agent->stop();
+        },
+        [] { return false; });
+    m_features->computer().onActive = [keys = m_stopKeys.get()](bool on) { keys->setActive(on); };
     m_features->pemble().begin();
     if (!o.pinned && !o.voiceDemo)
         m_features->voice().start();
@@ -348,6 +363,21 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     startUsage();
     installWindows();
     installGlow();
+    // X11 cannot leave windows out of a screenshot: the panel and the glow
+    // step aside for the computer agent's grab and come back after it.
+    m_screenCapture->hideOwn = [this, hidden = std::make_shared<QList<QPointer<QWindow>>>()](bool hide) {
+        if (!hide) {
+            for (const QPointer<QWindow>& window : std::exchange(*hidden, {}))
+                if (window)
+                    window->show();
+            return;
+        }
+        for (QWindow* window : {static_cast<QWindow*>(m_controller->panel()), static_cast<QWindow*>(m_glowWindow.get())})
+            if (window && window->isVisible()) {
+                hidden->push_back(window);
+                window->hide();
+            }
+    };
     // The morning prompt, the welcome back and the planned-day notice.
     m_controller->installPlanTriggers(m_usage.get(), m_dayClock.get());
 

@@ -31,6 +31,8 @@ class Features;
 class GlobalInput;
 class HotKey;
 class HotKeys;
+class QtScreenCapture;
+class StopKeys;
 class IdleTime;
 class KeyChords;
 class KeyTyper;
@@ -142,6 +144,8 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<CorvelController> m_controller;
     std::unique_ptr<HotKeys> m_hotKeys;
+    std::unique_ptr<StopKeys> m_stopKeys;
+    std::unique_ptr<QtScreenCapture> m_screenCapture;
     std::unique_ptr<HotKey> m_paletteKey;
     std::unique_ptr<HotKey> m_voiceKey;
     std::unique_ptr<IdleTime> m_idle;

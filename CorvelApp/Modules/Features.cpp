@@ -16,6 +16,7 @@
 #include "Modules/Voice/SpeechListener.h"
 #include "Modules/Planner/PlanBook.h"
 #include "Platform/AppLauncher.h"
+#include "Platform/KeyTyper.h"
 #include "Platform/LoginItems.h"
 #include "Platform/PasteKeys.h"
 #include "Platform/ScreenLock.h"
@@ -24,11 +25,14 @@
 
 #include <CorvelCore/AgentRegistry.h>
 
+#include <QDir>
+
 #include <QCoreApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QStandardPaths>
 
 namespace {
 
@@ -229,6 +233,15 @@ VoiceState::Services voiceServices(const Features::Environment& environment, Def
     services.sounds = environment.sounds;
     services.quiet = environment.quietReplies;
     services.logAnswers = environment.logAnswers;
+    // The coding agent runs in the folder "assistant" of the support folder;
+    // pinned and demonstration runs start none.
+    if (environment.startsAssistant) {
+        VoiceAgent::Setup agent;
+        agent.workingFolder = environment.supportDirectory / "assistant";
+        agent.home = QDir::homePath();
+        agent.path = qEnvironmentVariable("PATH");
+        services.agent = agent;
+    }
     return services;
 }
 
@@ -353,8 +366,28 @@ void Features::bindVoice(const Environment& environment)
     targets.calendar = &m_calendar;
     targets.tasks = &m_tasks;
     targets.weather = &m_weather;
+    targets.mail = &m_mail;
     m_voice.setTargets(targets);
-    m_voice.setDesktop(voiceDesktop(environment));
+    const VoiceDesktop desktop = voiceDesktop(environment);
+    m_voice.setDesktop(desktop);
+
+    // The computer agent sees the screen where the session lets it and sends
+    // input where XTest answers; it goes ahead without them, saying so.
+    m_computerPermissions = std::make_unique<SessionPermissions>(
+        environment.seesScreen, [typer = environment.keyTyper] { return typer && typer->available(); });
+    m_computerDelays = std::make_unique<TimerDelays>();
+    ComputerAgent::Dependencies d;
+    d.signedIn = [this] { return assistantSignedIn(); };
+    d.screen = environment.screen;
+    d.permissions = m_computerPermissions.get();
+    d.delays = m_computerDelays.get();
+    d.frontApp = [front = desktop.frontApp] {
+        const auto app = front ? front() : std::nullopt;
+        return app ? app->name : QString();
+    };
+    m_computer = std::make_unique<ComputerAgent>(d);
+    m_computer->answersWithoutPermissions = true;
+    m_voice.attachComputer(*m_computer);
 }
 
 VoiceDesktop Features::voiceDesktop(const Environment& environment)
@@ -454,7 +487,15 @@ VoiceDesktop Features::voiceDesktop(const Environment& environment)
             }
             return false;
         };
-        d.openPermissionSettings = [this](const QString&) {
+        d.openPermissionSettings = [this, launcher](const QString& permission) {
+            // The desktop's page for the permission where it has one, else its settings.
+            if (const auto known = ComputerPermissions::fromRaw(permission)) {
+                const QStringList command =
+                    ComputerPermissions::settingsCommand(*known, qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+                if (!command.isEmpty() && !QStandardPaths::findExecutable(command.front()).isEmpty() &&
+                    launcher->start(command))
+                    return true;
+            }
             m_system.openSettings();
             return true;
         };

@@ -152,6 +152,10 @@ public:
         KeyChords* keyChords = nullptr;
         // Whether the screen is locked (with the session's lock events); none: only those.
         ScreenLock* screenLock = nullptr;
+        // What the computer agent looks at; none: it sees a blank picture.
+        ScreenSource* screen = nullptr;
+        // The session lets the app see the screen (an X display); none: it does not.
+        std::function<bool()> seesScreen = {};
     };
 
     explicit Features(const Environment& environment, QObject* parent = nullptr);
@@ -209,6 +213,7 @@ public:
     TasksState& tasks() { return m_tasks; }
     TimerState& timer() { return m_timer; }
     VoiceState& voice() { return m_voice; }
+    ComputerAgent& computer() { return *m_computer; }
     WeatherState& weather() { return m_weather; }
 
     const AccountState& account() const { return m_account; }
@@ -314,4 +319,8 @@ private:
     std::unique_ptr<VoicePlanSession> m_planVoice;
     // Drives other applications for the mini apps and the notes' sending.
     std::unique_ptr<AppScript> m_appScript;
+    // The computer agent, what it asks of the session and its clock.
+    std::unique_ptr<SessionPermissions> m_computerPermissions;
+    std::unique_ptr<Delays> m_computerDelays;
+    std::unique_ptr<ComputerAgent> m_computer;
 };

@@ -120,7 +120,7 @@ std::optional<VoiceState::Answer> VoiceState::performOnDesktop(const VoiceIntent
     case Kind::calculate: {
         const std::optional<double> value = corvel::Calculator::evaluate(payload.toStdString());
         if (!value) {
-            startGoal(text, Source::voice);
+            startAgent(text);
             return std::nullopt;
         }
         const QString result = QString::fromStdString(corvel::Calculator::format(*value));
@@ -181,7 +181,7 @@ std::optional<VoiceState::Answer> VoiceState::performOnDesktop(const VoiceIntent
     case Kind::joinMeeting:
         return joinMeeting();
     case Kind::brief:
-        startGoal(briefPrompt + text, Source::voice);
+        startAgent(briefPrompt + text);
         return std::nullopt;
     default:
         break;
@@ -314,7 +314,7 @@ void VoiceState::pollWeather(int polls, const QString& text)
         return;
     }
     if (polls >= weatherPolls) {
-        startGoal(text, Source::voice);
+        startAgent(text);
         return;
     }
     m_weatherTask =

@@ -4,23 +4,32 @@
 #include "Base/Logging.h"
 #include "Base/PanelColors.h"
 #include "Base/SoundKit.h"
+#include "Modules/Computer/ComputerAgent.h"
 #include "Modules/Focus/FocusSession.h"
+#include "Modules/Integrations/CalendarNext.h"
+#include "Modules/Mail/MailState.h"
 #include "Modules/Media/MediaState.h"
 #include "Modules/Notes/NotesState.h"
 #include "Modules/Pemble/PembleSettings.h"
 #include "Modules/Pemble/PembleState.h"
+#include "Modules/Planner/PlannerStore.h"
 #include "Modules/System/SystemState.h"
+#include "Modules/Tasks/TasksState.h"
 #include "Modules/Timer/TimerState.h"
 #include "Modules/Voice/Speaker.h"
 #include "Modules/Voice/SpeechListener.h"
+#include "Modules/Voice/VoiceContext.h"
 #include "Platform/AppLauncher.h"
 #include "Platform/SilentSpeechOutput.h"
 #include "Platform/SilentSpeechRecognizer.h"
 
 #include <CorvelCore/CommandParser.h>
 
+#include <QFile>
 #include <QLocale>
+#include <QSysInfo>
 #include <QUrlQuery>
+#include <QUuid>
 
 #include <cmath>
 #include <cstdio>
@@ -61,6 +70,12 @@ double stepped(const VoiceIntent::Level& level, double current)
     return current;
 }
 
+QDateTime dateTimeOf(std::chrono::system_clock::time_point at)
+{
+    return QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
+}
+
 QString webSearch(const QString& host, const QString& path, const QString& key, const QString& words)
 {
     QUrl url;
@@ -98,6 +113,18 @@ VoiceState::VoiceState(const Services& services, QObject* parent) : QObject(pare
     if (!m_services.settings) {
         m_ownSettings = std::make_unique<PembleSettings>(*m_services.defaults);
         m_services.settings = m_ownSettings.get();
+    }
+    if (m_services.agent) {
+        VoiceAgent::Setup setup = *m_services.agent;
+        if (!setup.delays)
+            setup.delays = m_services.delays;
+        if (!setup.name)
+            setup.name = [settings = m_services.settings] { return settings->name(); };
+        m_agent = std::make_unique<VoiceAgent>(std::move(setup));
+        m_agent->onStep = [this](const QString& text, const std::optional<QString>& app) {
+            agentStep(text, app);
+        };
+        m_agent->onDone = [this](const QString& reply, bool success) { finish(reply, success); };
     }
     m_wakeEnabled = m_services.defaults->boolean(QStringLiteral("voice.wake")).value_or(true);
     const bool quiet =
@@ -383,9 +410,9 @@ void VoiceState::handle(const QString& text, Source source)
 bool VoiceState::startGoal(const QString& goal, Source source)
 {
     if (!agentStarter) {
-        // The agents come with their own feature; until then a goal has nowhere to go.
-        finish(QStringLiteral("I can't do that here yet."), false);
-        return false;
+        // No computer agent: the coding agent takes the goal; one that could
+        // not start has answered already, and nothing began.
+        return startAgent(goal);
     }
     setPhase(Phase::thinking);
     setDoing(QStringLiteral("Thinking"));
@@ -451,6 +478,10 @@ void VoiceState::close()
     Q_EMIT typingChanged();
     m_controlling = false;
     Q_EMIT controllingChanged();
+    if (!m_card.isEmpty()) {
+        m_card.clear();
+        Q_EMIT cardChanged();
+    }
     if (wantsKey)
         wantsKey(false);
     setLevel(0);
@@ -464,6 +495,11 @@ void VoiceState::close()
 
 void VoiceState::stop()
 {
+    cancelTyping();
+    if (m_computer)
+        m_computer->stop();
+    if (m_agent)
+        m_agent->stop();
     m_speaker->stop();
     m_listener->stop();
     Q_EMIT squeeze();
@@ -535,7 +571,8 @@ void VoiceState::attachPemble(PembleState& pemble)
     };
     pemble.starter = [self](const QString& goal) { return self && self->runGoal(goal); };
     pemble.isBusy = [self] {
-        return !self || self->m_phase == Phase::listening || self->m_phase == Phase::thinking ||
+        return !self || (self->m_computer && self->m_computer->running()) ||
+               self->m_phase == Phase::listening || self->m_phase == Phase::thinking ||
                self->m_phase == Phase::working;
     };
     pemble.wakeTestControl = [self](bool on) {
@@ -559,6 +596,8 @@ bool VoiceState::runGoal(const QString& goal)
     if (!m_pemble || !m_pemble->signedIn() || !signedIn())
         return false;
     if (m_phase != Phase::off && m_phase != Phase::done && m_phase != Phase::error)
+        return false;
+    if (m_computer && m_computer->running())
         return false;
     m_closeTask.reset();
     m_speaker->stop();
@@ -598,6 +637,206 @@ QString VoiceState::agentContext(const QString& goal) const
     if (!m_pemble)
         return {};
     return m_pemble->agentContext(goal, m_lastExchange ? m_lastExchange->first : QString());
+}
+
+bool VoiceState::startAgent(const QString& text)
+{
+    setPhase(Phase::thinking);
+    setDoing(QStringLiteral("Thinking"));
+    if (!m_agent) {
+        finish(QStringLiteral("I need Claude Code on this computer for that one."), false);
+        return false;
+    }
+    m_agent->run(text, context());
+    return m_agent->running();
+}
+
+QString VoiceState::context() const
+{
+    using namespace VoiceContext;
+    Facts facts;
+    if (m_services.computer) {
+        facts.computer = m_services.computer();
+    } else {
+        QFile release(QStringLiteral("/etc/os-release"));
+        const QString system = osName(
+            release.open(QIODevice::ReadOnly) ? QString::fromUtf8(release.read(64 * 1024)) : QString());
+        facts.computer = QSysInfo::machineHostName() + QStringLiteral(", running ") + system;
+    }
+    if (m_desktop.frontApp)
+        if (const auto front = m_desktop.frontApp())
+            facts.frontApp = front->name;
+    if (MediaState* media = m_targets.media)
+        facts.media = Facts::Playing{media->title(), media->artist(), media->isPlaying()};
+    if (CalendarNext* calendar = m_targets.calendar; calendar && calendar->allowed()) {
+        std::vector<Meeting> meetings;
+        for (const CalendarNext::Event& event : calendar->events())
+            meetings.push_back({event.title, dateTimeOf(event.start), dateTimeOf(event.end)});
+        facts.meetings = std::move(meetings);
+    }
+    auto when = [](const std::optional<corvel::SysTime>& due) -> std::optional<QDateTime> {
+        if (!due)
+            return std::nullopt;
+        return dateTimeOf(*due);
+    };
+    if (TasksState* tasks = m_targets.tasks; tasks && tasks->allowed()) {
+        std::vector<Dated> reminders;
+        for (const TasksState::Item& item : tasks->items())
+            reminders.push_back({item.title, when(item.due), item.hasTime, false, 0});
+        facts.reminders = std::move(reminders);
+        facts.doneToday = tasks->doneToday();
+    }
+    if (PlannerStore* planner = m_targets.planner)
+        for (const PlannerStore::Task& task : planner->today())
+            facts.planner.push_back({task.title, when(task.due), task.hasTime,
+                                     task.status == PlannerStore::Status::done, task.priority});
+    if (MailState* mail = m_targets.mail)
+        for (const MailState::Mail& message : mail->unread())
+            facts.unread.emplace_back(message.sender, message.subject);
+    if (FocusSession* focus = m_targets.focus)
+        facts.focusMinutes = focus->minutesToday();
+    facts.lastExchange = m_lastExchange;
+    return text(facts, now());
+}
+
+void VoiceState::agentStep(const QString& text, const std::optional<QString>& app)
+{
+    if (m_phase == Phase::thinking)
+        setPhase(Phase::working);
+    QVariantList steps;
+    for (QVariant step : m_steps) {
+        QVariantMap map = step.toMap();
+        map[QStringLiteral("done")] = true;
+        steps.push_back(map);
+    }
+    steps.push_back(QVariantMap{{QStringLiteral("id"), QUuid::createUuid().toString()},
+                                {QStringLiteral("text"), text},
+                                {QStringLiteral("done"), false}});
+    while (steps.size() > 8)
+        steps.pop_front();
+    setSteps(steps);
+    setDoing(text);
+    if (app && *app != m_appName) {
+        setAppName(*app);
+        if (m_desktop.findApp)
+            if (const auto found = m_desktop.findApp(*app))
+                launched(found->icon);
+    }
+}
+
+void VoiceState::computerStatus(const QString& text, const QString& app)
+{
+    if (m_phase != Phase::working)
+        setPhase(Phase::working);
+    if (assignIfChanged(m_controlling, true))
+        Q_EMIT controllingChanged();
+    setDoing(text);
+    if (!app.isEmpty() && app != m_appName)
+        setAppName(app);
+}
+
+void VoiceState::computerStepDone(const QString& text)
+{
+    QVariantList steps = m_steps;
+    steps.push_back(QVariantMap{{QStringLiteral("id"), QUuid::createUuid().toString()},
+                                {QStringLiteral("text"), text},
+                                {QStringLiteral("done"), true}});
+    while (steps.size() > 8)
+        steps.pop_front();
+    setSteps(steps);
+}
+
+void VoiceState::computerTyping(const std::optional<QString>& text)
+{
+    if (text && assignIfChanged(m_typed, *text))
+        Q_EMIT typedChanged();
+    if (assignIfChanged(m_typing, text.has_value()))
+        Q_EMIT typingChanged();
+}
+
+void VoiceState::computerOpenedApp(const QString& name, const QString& icon)
+{
+    setAppName(name);
+    launched(icon);
+}
+
+void VoiceState::setCard(const QVariantMap& card)
+{
+    if (!card.isEmpty() && m_phase != Phase::working)
+        setPhase(Phase::working);
+    if (assignIfChanged(m_card, card))
+        Q_EMIT cardChanged();
+    const QString kind = card.value(QStringLiteral("kind")).toString();
+    if (wantsKey)
+        wantsKey(kind == QStringLiteral("ask"));
+    if (kind == QStringLiteral("confirm"))
+        play(int(SoundKit::Cue::heard));
+    if (kind == QStringLiteral("confirm") || kind == QStringLiteral("ask"))
+        m_speaker->say(card.value(QStringLiteral("question")).toString());
+}
+
+void VoiceState::attachComputer(ComputerAgent& agent)
+{
+    m_computer = &agent;
+    Q_EMIT computerChanged();
+    const QPointer<VoiceState> self(this);
+    const QPointer<ComputerAgent> computer(&agent);
+    agentStarter = [self, computer](const QString& goal, Source) -> std::optional<QString> {
+        if (!self || !computer)
+            return QStringLiteral("I can't do that here.");
+        self->setDoing(QStringLiteral("Looking at your screen"));
+        const ComputerAgent::StartOutcome outcome = computer->start(goal, self->agentContext(goal));
+        switch (outcome.kind) {
+        case ComputerAgent::StartOutcome::Kind::busy:
+            return QStringLiteral("I'm already working on something. Say stop first.");
+        case ComputerAgent::StartOutcome::Kind::started:
+            if (assignIfChanged(self->m_controlling, true))
+                Q_EMIT self->controllingChanged();
+            return std::nullopt;
+        case ComputerAgent::StartOutcome::Kind::waiting:
+            return std::nullopt;
+        }
+        return std::nullopt;
+    };
+    agent.sink.status = [self](const QString& text, const QString& app) {
+        if (self)
+            self->computerStatus(text, app);
+    };
+    agent.sink.stepDone = [self](const QString& text) {
+        if (self)
+            self->computerStepDone(text);
+    };
+    agent.sink.typing = [self](const std::optional<QString>& text) {
+        if (self)
+            self->computerTyping(text);
+    };
+    agent.sink.openedApp = [self](const QString& name, const QString& path) {
+        if (!self)
+            return;
+        const auto found = self->m_desktop.findApp ? self->m_desktop.findApp(name) : std::nullopt;
+        Q_UNUSED(path);
+        self->computerOpenedApp(name, found ? found->icon : QString());
+    };
+    agent.sink.card = [self](const std::optional<ComputerCard>& card) {
+        if (self)
+            self->setCard(card ? card->toMap() : QVariantMap());
+    };
+    agent.sink.finished = [self, computer](const ComputerEnd& end) {
+        if (!self)
+            return;
+        const int steps = computer ? computer->stepNo() : 0;
+        switch (end.kind) {
+        case ComputerEnd::Kind::stopped:
+            self->agentStopped(steps);
+            return;
+        case ComputerEnd::Kind::failed:
+            self->agentFinished(end.text, false, steps);
+            return;
+        case ComputerEnd::Kind::done:
+            self->agentFinished(end.text, end.success, steps);
+            return;
+        }
+    };
 }
 
 void VoiceState::setWakeTest(bool on)
@@ -810,6 +1049,34 @@ void VoiceState::loadDemo(const QString& name)
         setDoing(QStringLiteral("Writing the note"));
         setSteps(
             {step("Opening Notes", true), step("Making a new note", true), step("Writing the note", false)});
+    } else if (name == QLatin1String("permission")) {
+        setPhase(Phase::working);
+        setCard(
+            ComputerCard::permission({ComputerPermission::screenRecording, ComputerPermission::accessibility})
+                .toMap());
+    } else if (name == QLatin1String("computer")) {
+        setPhase(Phase::working);
+        m_controlling = true;
+        Q_EMIT controllingChanged();
+        setAppName(QStringLiteral("Notes"));
+        setDoing(QStringLiteral("Clicking New Note"));
+        setSteps({step("Opened Notes", true), step("Pressed ctrl+n", true), step("Clicked the title", true)});
+    } else if (name == QLatin1String("confirm")) {
+        setPhase(Phase::working);
+        m_controlling = true;
+        Q_EMIT controllingChanged();
+        setAppName(QStringLiteral("Mail"));
+        m_card = ComputerCard::confirming(
+                     {QStringLiteral("Send this email to Tavrin now?"), std::nullopt, QStringLiteral("Send")})
+                     .toMap();
+        Q_EMIT cardChanged();
+    } else if (name == QLatin1String("ask")) {
+        setPhase(Phase::working);
+        m_controlling = true;
+        Q_EMIT controllingChanged();
+        setAppName(QStringLiteral("Calendar"));
+        m_card = ComputerCard::asking(QStringLiteral("Which day should I put the dentist on?")).toMap();
+        Q_EMIT cardChanged();
     } else if (name == QLatin1String("typing")) {
         setPhase(Phase::working);
         setAppName(QStringLiteral("Notes"));

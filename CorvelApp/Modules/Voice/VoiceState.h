@@ -2,8 +2,10 @@
 
 #include "Base/Delays.h"
 #include "Base/Published.h"
+#include "Modules/Computer/ComputerAgent.h"
 #include "Modules/Pemble/PembleState.h"
 #include "Modules/Pemble/Routine.h"
+#include "Modules/Voice/VoiceAgent.h"
 #include "Modules/Voice/VoiceDesktop.h"
 
 #include <CorvelCore/VoiceIntent.h>
@@ -12,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -22,6 +25,7 @@ class AppLauncher;
 class CalendarNext;
 class Defaults;
 class FocusSession;
+class MailState;
 class MediaState;
 class NotesState;
 class PembleSettings;
@@ -63,6 +67,11 @@ class VoiceState : public QObject {
     // count that rises at every launch, so the same thing opened twice shows.
     Q_PROPERTY(QString launchIcon READ launchIcon NOTIFY launchChanged FINAL)
     Q_PROPERTY(int launchTick READ launchTick NOTIFY launchChanged FINAL)
+    // The computer agent's card while it waits for the user: an empty map, or
+    // "kind" ("permission", "confirm", "ask") with "permissions" (a list of
+    // "screenRecording", "accessibility"), "question", "detail" and "allow".
+    Q_PROPERTY(QVariantMap card READ card NOTIFY cardChanged FINAL)
+    Q_PROPERTY(ComputerAgent* computer READ computer NOTIFY computerChanged FINAL)
 public:
     // Anything but off means the assistant is open.
     enum class Phase { off, listening, thinking, working, done, error };
@@ -84,6 +93,11 @@ public:
         bool quiet = false;                     // replies are not spoken, whatever "voice.quiet" says
         bool logAnswers = false;                // "--say": each answer printed as a line
         std::function<QDateTime()> now = {};    // none: the system clock
+        // The coding agent for requests nothing here answers; none: it is
+        // missing, and such requests say so.
+        std::optional<VoiceAgent::Setup> agent = {};
+        // The computer's name and system for the agent's context; none: this one's.
+        std::function<QString()> computer = {};
     };
 
     // The features a request acts on; each may be missing (the request then
@@ -99,6 +113,7 @@ public:
         CalendarNext* calendar = nullptr;
         TasksState* tasks = nullptr;
         WeatherState* weather = nullptr;
+        MailState* mail = nullptr;
     };
 
     explicit VoiceState(QObject* parent = nullptr);
@@ -139,6 +154,8 @@ public:
     bool controlling() const { return m_controlling; }
     QString launchIcon() const { return m_launchIcon; }
     int launchTick() const { return m_launchTick; }
+    QVariantMap card() const { return m_card; }
+    ComputerAgent* computer() const { return m_computer; }
     QColor color() const;
     QString word() const;
     bool demo() const { return m_demo; }
@@ -168,6 +185,23 @@ public:
     void agentStopped(int steps);
     // What goes with a goal to an agent: remembered facts and the previous request.
     QString agentContext(const QString& goal) const;
+    // Hands a request to the coding agent with the picture of the user's
+    // situation; the answer comes later through `finish`. False when no run
+    // began (the answer is in already).
+    bool startAgent(const QString& text);
+    // The picture of the user's situation that goes with it.
+    QString context() const;
+    // Links the computer agent: goals go to it through `agentStarter`, and
+    // its reports become the published fields.
+    void attachComputer(ComputerAgent& agent);
+    // Progress of an agent run, as the views show it.
+    void agentStep(const QString& text, const std::optional<QString>& app);
+    void computerStatus(const QString& text, const QString& app);
+    void computerStepDone(const QString& text);
+    void computerTyping(const std::optional<QString>& text);
+    void computerOpenedApp(const QString& name, const QString& icon);
+    void setCard(const QVariantMap& card);
+    VoiceAgent* agent() const { return m_agent.get(); }
     // Carries out a built-in intent; the immediate reply, or none.
     std::optional<Answer> perform(const corvel::VoiceIntent& intent, const QString& text);
     Q_INVOKABLE void stop();
@@ -218,6 +252,8 @@ Q_SIGNALS:
     void colorChanged();
     void wordChanged();
     void launchChanged();
+    void cardChanged();
+    void computerChanged();
     // A spoken page word asks the panel to open on that page.
     void pageRequested(CorvelPage page);
     // Panel moments: a success bounce, a failure shake, a stop squeeze.
@@ -294,6 +330,9 @@ private:
     int m_launchTick = 0;
     std::optional<std::pair<QString, QString>> m_lastExchange;
     QPointer<PembleState> m_pemble;
+    QVariantMap m_card;
+    std::unique_ptr<VoiceAgent> m_agent;
+    QPointer<ComputerAgent> m_computer;
 };
 
 using VoicePhase = VoiceState::Phase;

@@ -4,10 +4,12 @@
 #include "Platform/Workspace.h"
 #include "Platform/DemoCaptureDevices.h"
 
+#include "Patience.h"
 #include "TempDir.h"
 #include "Voice/VoiceFakes.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QThreadPool>
 #include <QVariant>
 
@@ -77,11 +79,19 @@ TEST(Features, ThePalettesAssistantRowsReachTheAssistant)
     EXPECT_EQ(recognizer.last(), QStringLiteral("command"));
     features.voice().close();
 
-    // A routine's goal needs the agents, which are not here: a refusal, never a run.
+    // A routine's goal goes to the computer agent, which goes ahead without
+    // the screen here and ends at the account it cannot reach; the run is logged.
     rows.runRoutine(Routine::templates().front().id);
     EXPECT_EQ(features.voice().heard(), Routine::templates().front().goal);
+    EXPECT_EQ(features.voice().phase(), VoiceState::Phase::thinking);
+    EXPECT_TRUE(features.computer().running());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !features.computer().running(); }, corvel::test::patienceMs));
     EXPECT_EQ(features.voice().phase(), VoiceState::Phase::error);
-    EXPECT_TRUE(features.pemble().activity().empty()) << "a palette run that did not start is not logged";
+    EXPECT_EQ(features.voice().reply(),
+              QStringLiteral("I can't reach your Quelby account. Open the account card and sign in again."));
+    ASSERT_EQ(features.pemble().activity().size(), 1u);
+    EXPECT_FALSE(features.pemble().activity()[0].success);
+    features.voice().close();
 
     const bool wake = features.voice().wakeEnabled();
     rows.toggleWake();

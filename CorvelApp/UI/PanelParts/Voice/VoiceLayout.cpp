@@ -2,6 +2,7 @@
 
 #include "Modules/Voice/VoiceState.h"
 #include "UI/Kit/Tokens/Typo.h"
+#include "UI/PanelParts/Voice/VoiceLook.h"
 
 #include <QFontMetricsF>
 #include <QVariantMap>
@@ -19,9 +20,30 @@ int lines(const QString& text, double width, const QFont& font)
     return int(std::lround(box.height() / metrics.lineSpacing()));
 }
 
+double cardHeight(const QVariantMap& card, double width, const QFont& font, const QFont& mono)
+{
+    const QString kind = card.value(QStringLiteral("kind")).toString();
+    if (kind == QStringLiteral("permission")) {
+        const auto n = card.value(QStringLiteral("permissions")).toList().size();
+        return 34.0 * n + 32 + 6.0 * (n >= 1 ? n - 1 : 0) + 8 + 28 + 8 + 36 + 16;
+    }
+    const int q =
+        std::clamp(lines(card.value(QStringLiteral("question")).toString(), width - 32, font), 1, 3);
+    if (kind == QStringLiteral("confirm")) {
+        const QString detail = card.value(QStringLiteral("detail")).toString();
+        const double d = detail.isEmpty() ? 0 : (lines(detail, width - 52, mono) < 2 ? 36 : 52);
+        return d + (18.0 * q + 12) + 36 + 16;
+    }
+    if (kind == QStringLiteral("ask"))
+        return 18.0 * q + 106;
+    return 0;
+}
+
 double height(const VoiceState& voice, QSizeF notch, double width, const QFont& font)
 {
     const double h = notch.height();
+    if (voice.phase() == VoiceState::Phase::working && !voice.card().isEmpty())
+        return h + cardHeight(voice.card(), width, font, VoiceLook::monoFont(12));
     switch (voice.phase()) {
     case VoiceState::Phase::off:
     case VoiceState::Phase::listening: {

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QSizeF>
 #include <QString>
+#include <QVariantMap>
 
 class VoiceState;
 
@@ -14,6 +15,9 @@ namespace VoiceLayout {
 // Lines `text` takes at `width` in `font` (at least 0).
 int lines(const QString& text, double width, const QFont& font);
 double height(const VoiceState& voice, QSizeF notch, double width, const QFont& font);
+// The computer agent's card (VoiceState.card) at the panel's width, with the
+// question in `font` and a confirm card's detail in `mono`.
+double cardHeight(const QVariantMap& card, double width, const QFont& font, const QFont& mono);
 // The same in the view's own font.
 double height(const VoiceState& voice, QSizeF notch, double width);
 

@@ -1,5 +1,7 @@
 #include "UI/PanelParts/Voice/VoiceLook.h"
 
+#include "UI/PanelParts/Voice/VoiceLayout.h"
+
 #include "Panel/GlowController.h"
 #include "UI/Kit/Mascot/MascotCanvas.h"
 #include "UI/Kit/Tokens/Typo.h"
@@ -251,4 +253,36 @@ MotionCurve VoiceLook::ease(double seconds, bool easeOut)
 MotionCurve VoiceLook::size(bool reduced, double factor)
 {
     return reduced ? ease(0.2) : spring(0.45 * factor, 0.78);
+}
+
+QString VoiceLook::permissionTitle(const QString& name, const QStringList& permissions)
+{
+    if (permissions.size() == 2)
+        return name + QStringLiteral(" needs two permissions");
+    if (permissions.isEmpty())
+        return name + QStringLiteral(" needs permission");
+    return name + QStringLiteral(" needs ") + permissionName(permissions.front());
+}
+
+QString VoiceLook::permissionName(const QString& permission)
+{
+    return permission == QStringLiteral("accessibility") ? QStringLiteral("Accessibility")
+                                                         : QStringLiteral("Screen Recording");
+}
+
+QString VoiceLook::permissionUse(const QString& permission)
+{
+    return permission == QStringLiteral("accessibility") ? QStringLiteral("Allowed to click and type for you")
+                                                         : QStringLiteral("Allowed to see your screen");
+}
+
+QString VoiceLook::permissionGlyph(const QString& permission)
+{
+    return permission == QStringLiteral("accessibility") ? QStringLiteral("hand.point.up.left.fill")
+                                                         : QStringLiteral("rectangle.dashed.badge.record");
+}
+
+double VoiceLook::cardHeight(const QVariantMap& card, double width)
+{
+    return VoiceLayout::cardHeight(card, width, Typo::font(14, QFont::Medium), monoFont(12));
 }

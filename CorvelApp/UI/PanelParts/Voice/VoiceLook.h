@@ -49,6 +49,14 @@ public:
     Q_INVOKABLE static QString wakeSwitchText(const QString& name, bool on);
     Q_INVOKABLE static QString wakeSwitchTip(const QString& name);
     Q_INVOKABLE static QString controlNotice(const QString& name);
+    // The computer agent's permission card: its title for the missing
+    // permissions ("screenRecording", "accessibility"), and each row's texts.
+    Q_INVOKABLE static QString permissionTitle(const QString& name, const QStringList& permissions);
+    Q_INVOKABLE static QString permissionName(const QString& permission);
+    Q_INVOKABLE static QString permissionUse(const QString& permission);
+    Q_INVOKABLE static QString permissionGlyph(const QString& permission);
+    // The card's height at the panel's width.
+    Q_INVOKABLE static double cardHeight(const QVariantMap& card, double width);
 
     // The heard words as the listening line shows them: at most `lines` lines
     // of `width` in `font`, cut at the head ("…" and the latest words) when longer.

@@ -31,6 +31,9 @@ Item {
     readonly property color green: Qt.rgba(52 / 255, 211 / 255, 153 / 255, 1)
     readonly property color red: Qt.rgba(1, 85 / 255, 119 / 255, 1)
     readonly property motionCurve sizeCurve: VoiceLook.size(Motion.reduced, Motion.factor)
+    // While the computer agent waits for the user, its card is all the working content.
+    readonly property var card: voice ? voice.card : ({})
+    readonly property bool showsCard: phase === VoicePhaseKind.Working && card.kind !== undefined
 
     implicitWidth: Math.max(notch.width + 192, 408)
     // A switch from error to done draws the check again.
@@ -273,8 +276,24 @@ Item {
 
     // ---- Working: what is being done, the typing, the steps and Stop ----
     BlurFade {
+        objectName: "cardContent"
+        shown: voiceView.showsCard
+        y: header.height
+        width: voiceView.width
+        height: Math.max(0, voiceView.height - y)
+        ComputerCardView {
+            objectName: "computerCard"
+            width: parent.width
+            height: parent.height
+            voice: voiceView.voice
+            card: voiceView.showsCard ? voiceView.card : ({})
+            assistantName: voiceView.assistantName
+        }
+    }
+
+    BlurFade {
         objectName: "workingContent"
-        shown: voiceView.tag === "work"
+        shown: voiceView.tag === "work" && !voiceView.showsCard
         x: 16
         y: header.height + 4
         width: voiceView.width - 32

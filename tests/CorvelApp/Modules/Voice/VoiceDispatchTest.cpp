@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace corvel::test;
 using corvel::VoiceIntent;
 using Kind = VoiceIntent::Kind;
@@ -101,6 +103,19 @@ struct DispatchRig {
         services.delays = &delays;
         services.defaults = defaults.get();
         services.now = [this] { return now; };
+        // The coding agent: a fake command first on the runner's PATH that
+        // keeps what it was given and answers with one result line.
+        const std::filesystem::path bin = dir.path() / "bin";
+        std::filesystem::create_directories(bin);
+        std::ofstream(bin / "claude")
+            << "#!/bin/sh\ncat > '" << (dir.path() / "agent-input").string()
+            << "'\nprintf '{\"type\":\"result\",\"result\":\"The agent says hi.\"}\\n'\n";
+        std::filesystem::permissions(bin / "claude", std::filesystem::perms::owner_all);
+        VoiceAgent::Setup agent;
+        agent.path = QString::fromStdString(bin.string());
+        agent.workingFolder = dir.path() / "assistant";
+        services.agent = agent;
+        services.computer = [] { return QStringLiteral("desk, running Debian GNU/Linux 12 (bookworm)"); };
         voice = std::make_unique<VoiceState>(services);
         voice->signedIn = [] { return true; };
         voice->authorized = [] { return true; };
@@ -133,6 +148,15 @@ struct DispatchRig {
     std::optional<VoiceState::Answer> perform(const VoiceIntent& intent, const QString& text = {})
     {
         return voice->perform(intent, text);
+    }
+
+    // What the coding agent was handed, once its answer is in.
+    QString agentInput()
+    {
+        if (!QTest::qWaitFor([this] { return voice->phase() == VoicePhase::done; }, corvel::test::patienceMs))
+            return {};
+        std::ifstream in(dir.path() / "agent-input");
+        return QString::fromStdString({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
     }
 };
 
@@ -412,8 +436,10 @@ TEST(VoiceDispatch, CalculationsAreCopiedOrHandedOn)
                 rig.perform(withText(Kind::calculate, "2+3*4")));
     EXPECT_EQ(rig.desktop.copied, QStringList{QStringLiteral("14")});
     EXPECT_FALSE(rig.perform(withText(Kind::calculate, "two apples"), QStringLiteral("what is two apples")));
-    ASSERT_EQ(rig.goals.size(), 1u);
-    EXPECT_EQ(rig.goals[0], QStringLiteral("what is two apples"));
+    EXPECT_EQ(rig.voice->phase(), VoicePhase::thinking);
+    EXPECT_TRUE(rig.goals.empty()) << "a calculation goes to the coding agent, not the computer agent";
+    EXPECT_TRUE(rig.agentInput().endsWith(QStringLiteral("\n\nTheir request: what is two apples")));
+    EXPECT_EQ(rig.voice->reply(), QStringLiteral("The agent says hi."));
 }
 
 TEST(VoiceDispatch, SystemActionsAnswerFirstAndActAfterTheirDelay)
@@ -651,8 +677,8 @@ TEST(VoiceDispatch, TheWeatherIsSpokenWhenFreshElseWaitedFor)
         rig.delays.advance(9.9);
         EXPECT_TRUE(rig.goals.empty());
         rig.delays.advance(0.2);
-        ASSERT_EQ(rig.goals.size(), 1u);
-        EXPECT_EQ(rig.goals[0], QStringLiteral("what's the weather"));
+        EXPECT_TRUE(rig.goals.empty());
+        EXPECT_TRUE(rig.agentInput().endsWith(QStringLiteral("Their request: what's the weather")));
     }
 }
 

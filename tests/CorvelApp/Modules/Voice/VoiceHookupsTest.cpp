@@ -178,7 +178,9 @@ TEST(VoiceHookups, ARefusalIsNeverASuccessfulRun)
     const Row rows[] = {
         {"the agent is busy", true, QStringLiteral("I'm already working on something. Say stop first."),
          QStringLiteral("I'm already working on something. Say stop first.")},
-        {"no agent here yet", false, std::nullopt, QStringLiteral("I can't do that here yet.")},
+        // Without a computer agent the coding agent takes goals; here none is installed either.
+        {"no agent at all", false, std::nullopt,
+         QStringLiteral("I need Claude Code on this computer for that one.")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -390,6 +390,138 @@ TEST_F(VoiceViewTest, TheThinkingOutlineDrawsAroundItsShape)
     view.save(QStringLiteral("thinking-outline"));
 }
 
+TEST(VoiceLook, TheCardsHeights)
+{
+    const QFont font = Typo::font(14, QFont::Medium);
+    const QFont mono = VoiceLook::monoFont(12);
+    const auto card = [](std::initializer_list<std::pair<const char*, QVariant>> fields) {
+        QVariantMap map;
+        for (const auto& [key, value] : fields)
+            map.insert(QString::fromUtf8(key), value);
+        return map;
+    };
+    const QString five =
+        QStringLiteral("Should I move every one of the meetings you have on Thursday afternoon to "
+                       "Friday morning, and tell each of their organisers by mail, and then also "
+                       "block the afternoon so that nothing else lands there again this week?");
+    ASSERT_GE(VoiceLayout::lines(five, 408 - 32, font), 4);
+    struct Row {
+        const char* name;
+        QVariantMap card;
+        double height;
+    };
+    const Row rows[] = {
+        {"two permissions",
+         card({{"kind", QStringLiteral("permission")},
+               {"permissions",
+                QStringList{QStringLiteral("screenRecording"), QStringLiteral("accessibility")}}}),
+         202},
+        {"one permission",
+         card({{"kind", QStringLiteral("permission")},
+               {"permissions", QStringList{QStringLiteral("accessibility")}}}),
+         162},
+        {"confirm without a detail",
+         card({{"kind", QStringLiteral("confirm")},
+               {"question", QStringLiteral("Send it?")},
+               {"detail", QString()}}),
+         18 + 12 + 36 + 16},
+        {"confirm with a one-line detail",
+         card({{"kind", QStringLiteral("confirm")},
+               {"question", QStringLiteral("Run it?")},
+               {"detail", QStringLiteral("ls")}}),
+         36 + 18 + 12 + 36 + 16},
+        {"a long question counts three lines",
+         card({{"kind", QStringLiteral("confirm")}, {"question", five}, {"detail", five}}),
+         52 + 54 + 12 + 36 + 16},
+        {"ask", card({{"kind", QStringLiteral("ask")}, {"question", QStringLiteral("Which day?")}}),
+         18 + 106},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_DOUBLE_EQ(VoiceLayout::cardHeight(row.card, 408, font, mono), row.height);
+    }
+    EXPECT_EQ(VoiceLook::permissionTitle(QStringLiteral("Quelby"), {QStringLiteral("screenRecording"),
+                                                                    QStringLiteral("accessibility")}),
+              QStringLiteral("Quelby needs two permissions"));
+    EXPECT_EQ(VoiceLook::permissionTitle(QStringLiteral("Quelby"), {QStringLiteral("accessibility")}),
+              QStringLiteral("Quelby needs Accessibility"));
+    EXPECT_EQ(VoiceLook::permissionTitle(QStringLiteral("Quelby"), {}),
+              QStringLiteral("Quelby needs permission"));
+}
+
+// The agent the card answers, with a confirm or ask card waiting.
+struct CardRig {
+    corvel::test::ManualDelays delays;
+    ComputerAgent agent{ComputerAgent::Dependencies{[] { return true; }, nullptr, nullptr, &delays, {}}};
+    VoiceState voice;
+    std::vector<std::optional<bool>> decisions;
+    std::vector<std::optional<QString>> answers;
+    CardRig()
+    {
+        voice.signedIn = [] { return true; };
+        voice.attachComputer(agent);
+    }
+};
+
+TEST_F(VoiceViewTest, TheComputerCardsInTheirStates)
+{
+    {
+        VoiceState voice;
+        voice.loadDemo(QStringLiteral("permission"));
+        auto view = open(voice, QStringLiteral("card-permission"));
+        EXPECT_TRUE(shown(*view, "cardContent"));
+        EXPECT_FALSE(shown(*view, "workingContent"));
+        EXPECT_EQ(text(*view, "permissionTitle"), QStringLiteral("Quelby needs two permissions"));
+        QStringList names;
+        for (QQuickItem* item : all(view->root(), QStringLiteral("permissionName")))
+            names << item->property("text").toString();
+        EXPECT_EQ(names, (QStringList{QStringLiteral("Screen Recording"), QStringLiteral("Accessibility")}));
+        EXPECT_EQ(view->root()->height(), 32 + 202);
+        // Cancel with no run going only closes the assistant.
+        QMetaObject::invokeMethod(view->find(QStringLiteral("cancelButton")), "clicked");
+        EXPECT_EQ(voice.phase(), VoicePhase::off);
+    }
+    {
+        CardRig rig;
+        rig.voice.handle(QStringLiteral("send the mail"), VoiceState::Source::typed);
+        rig.agent.awaitDecision({QStringLiteral("Send this email to Tavrin now?"),
+                                 QStringLiteral("To: tavrin@example.org"), QStringLiteral("Send")},
+                                [&rig](std::optional<bool> yes) { rig.decisions.push_back(yes); });
+        auto view = open(rig.voice, QStringLiteral("card-confirm"));
+        EXPECT_TRUE(shown(*view, "confirmCard"));
+        EXPECT_TRUE(view->find(QStringLiteral("confirmDetail"))->isVisible());
+        EXPECT_EQ(view->find(QStringLiteral("allowButton"))->property("title").toString(),
+                  QStringLiteral("Send"));
+        QMetaObject::invokeMethod(view->find(QStringLiteral("allowButton")), "clicked");
+        EXPECT_EQ(rig.decisions, (std::vector<std::optional<bool>>{true}));
+    }
+    {
+        CardRig rig;
+        rig.voice.handle(QStringLiteral("book the dentist"), VoiceState::Source::typed);
+        rig.agent.awaitAnswer(QStringLiteral("Which day should I put the dentist on?"),
+                              [&rig](std::optional<QString> a) { rig.answers.push_back(a); });
+        auto view = open(rig.voice, QStringLiteral("card-ask"));
+        EXPECT_TRUE(shown(*view, "askCard"));
+        EXPECT_EQ(view->root()->height(), 32 + 18 + 106);
+        QQuickItem* field = view->find(QStringLiteral("answerField"));
+        QQuickItem* send = view->find(QStringLiteral("sendButton"));
+        field->setProperty("text", QStringLiteral("   \n "));
+        QMetaObject::invokeMethod(send, "clicked");
+        EXPECT_TRUE(rig.answers.empty()) << "a blank answer is not sent";
+        EXPECT_EQ(field->property("text").toString(), QStringLiteral("   \n "));
+        field->setProperty("text", QStringLiteral("  Tuesday\n"));
+        QMetaObject::invokeMethod(send, "clicked");
+        EXPECT_EQ(rig.answers, (std::vector<std::optional<QString>>{QStringLiteral("Tuesday")}));
+        EXPECT_EQ(field->property("text").toString(), QString());
+        // Cancel while the agent runs stops the whole request.
+        ASSERT_TRUE(rig.agent.running());
+        QMetaObject::invokeMethod(view->find(QStringLiteral("askCancelButton")), "clicked");
+        rig.delays.advance(0);
+        EXPECT_FALSE(rig.agent.running());
+        EXPECT_EQ(rig.voice.phase(), VoicePhase::off);
+    }
+}
+
 TEST_F(VoiceViewTest, TheGlowDrawsOneRingPerSettledLook)
 {
     corvel::test::ManualDelays delays;
