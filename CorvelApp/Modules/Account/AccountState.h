@@ -110,6 +110,8 @@ public:
     Q_INVOKABLE void signIn();
     Q_INVOKABLE void signOut();
     Q_INVOKABLE void cancelSignIn();
+    // Opens the last consent page again; false when no sign-in opened one.
+    Q_INVOKABLE bool openBrowserAgain();
     // Makes this refresh token and user the signed-in account and stores them.
     void adopt(const QString& refresh, const AccountUser& user);
     // The current refresh token, for the status menu's sign-out.
@@ -153,6 +155,7 @@ private:
     GoogleOAuth* m_google;
     std::function<void()> m_successCue;
     std::function<void(const QString&)> m_traceMark;
+    std::function<void(const QUrl&)> m_openBrowser;
 
     bool m_signedIn = false;
     std::optional<AccountUser> m_user;

@@ -1,0 +1,87 @@
+import Quelby.Main
+import QtQuick
+
+// The banners for new Gmail mail and Google Calendar changes: the master
+// switch and, while it is on, the kinds, quiet hours, holding and sound.
+// Every switch goes through the live-alert centre's setters; the card shows
+// what the centre then publishes.
+SettingsCard {
+    id: card
+    objectName: "googleAlertsCard"
+    // The live-alert centre: on, types, quietStart, holdDuringFocus, sound,
+    // eligibleCount; setMaster, setType, setQuiet, setHold, setSound.
+    required property var center
+    readonly property bool on: center.on
+    readonly property var types: center.types
+
+    // The kinds a user may choose here; the code-hosting kinds are set elsewhere.
+    readonly property var kinds: [
+        { key: "gmail.mail", title: "New email", on: true },
+        { key: "gmail.importantOnly", title: "Important email only", on: false },
+        { key: "calendar.invite", title: "Invitations", on: true },
+        { key: "calendar.moved", title: "Moved events", on: true }
+    ]
+
+    caption: "Alerts from Google"
+
+    SwitchRow {
+        objectName: "alertsMaster"
+        width: parent.width
+        title: "Show new mail and invitations on the corvel"
+        detail: card.center.eligibleCount > 0
+                ? "A banner appears when something new arrives. Read only."
+                : "Connect Gmail or Google Calendar in Account first. Read only: nothing is ever sent or changed."
+        checked: card.on
+        onToggled: on => card.center.setMaster(on)
+    }
+    Column {
+        objectName: "alertsOptions"
+        visible: card.on
+        width: parent.width
+        spacing: 12
+        Repeater {
+            model: card.kinds
+            delegate: Column {
+                id: kind
+                required property var modelData
+                width: parent.width
+                spacing: 12
+                HairLine {}
+                SwitchRow {
+                    objectName: "alertKind_" + kind.modelData.key
+                    width: parent.width
+                    title: kind.modelData.title
+                    checked: card.types[kind.modelData.key] !== undefined ? card.types[kind.modelData.key]
+                                                                           : kind.modelData.on
+                    onToggled: on => card.center.setType(kind.modelData.key, on)
+                }
+            }
+        }
+        HairLine {}
+        SwitchRow {
+            objectName: "alertsQuiet"
+            width: parent.width
+            title: "Quiet hours"
+            detail: "No banners from 10 PM to 7 AM. They wait and arrive as one summary."
+            checked: card.center.quietStart !== undefined && card.center.quietStart !== null
+            onToggled: on => on ? card.center.setQuiet(1320, 420) : card.center.setQuiet(null, null)
+        }
+        HairLine {}
+        SwitchRow {
+            objectName: "alertsHold"
+            width: parent.width
+            title: "Hold during focus and calls"
+            detail: "Banners wait until your focus session or call ends."
+            checked: card.center.holdDuringFocus
+            onToggled: on => card.center.setHold(on)
+        }
+        HairLine {}
+        SwitchRow {
+            objectName: "alertsSound"
+            width: parent.width
+            title: "Sound"
+            checked: card.center.sound
+            onToggled: on => card.center.setSound(on)
+        }
+    }
+}
