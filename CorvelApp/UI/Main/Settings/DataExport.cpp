@@ -3,6 +3,9 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <system_error>
 #include <vector>
 
@@ -24,6 +27,54 @@ QString sentence(const std::error_code& error)
         return QStringLiteral("The export did not finish (%1). Nothing was exported.")
             .arg(QString::fromStdString(error.message()));
     }
+}
+
+// A plain copy that keeps the cause of a failure (the library's copy reports
+// a full disk as an input/output error) and is on disk when it returns.
+std::error_code copyFile(const fs::path& from, const fs::path& to)
+{
+    const auto failure = [] { return std::error_code(errno, std::generic_category()); };
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return failure();
+    struct stat info {};
+    const mode_t mode = ::fstat(in, &info) == 0 ? (info.st_mode & 0777) : 0600;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (out < 0) {
+        const std::error_code error = failure();
+        ::close(in);
+        return error;
+    }
+    std::error_code error;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = failure();
+            break;
+        }
+        if (got == 0)
+            break;
+        for (ssize_t done = 0; done < got && !error;) {
+            const ssize_t put = ::write(out, buffer + done, size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                error = failure();
+            else
+                done += put;
+        }
+        if (error)
+            break;
+    }
+    if (!error && ::fsync(out) != 0)
+        error = failure();
+    if (::close(out) != 0 && !error)
+        error = failure();
+    ::close(in);
+    return error;
 }
 
 } // namespace
@@ -74,7 +125,8 @@ Result run(const fs::path& support, const fs::path& chosen, const QDate& date)
         return result;
     };
     for (const char* name : present) {
-        if (!fs::copy_file(support / name, staging / name, error)) {
+        error = copyFile(support / name, staging / name);
+        if (error) {
             // A document that went away or cannot be read makes the export incomplete.
             if (error.value() == ENOENT || !fs::exists(support / name))
                 return fail(QStringLiteral("%1 could not be read, so nothing was exported. Try again.")
