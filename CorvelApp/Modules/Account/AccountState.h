@@ -42,6 +42,8 @@ class AccountState : public QObject {
     Q_PROPERTY(bool restoring READ restoring NOTIFY restoringChanged FINAL)
     Q_PROPERTY(bool signingIn READ signingIn NOTIFY signingInChanged FINAL)
     Q_PROPERTY(std::optional<QString> error READ error WRITE setError NOTIFY errorChanged FINAL)
+    // The error for the views: empty when there is none.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged FINAL)
     Q_PROPERTY(bool signInAvailable READ signInAvailable NOTIFY signInAvailableChanged FINAL)
 public:
     // A named demonstration account (no network, no vault), or the real one.
@@ -101,6 +103,7 @@ public:
     // The last sign-in problem, for the user.
     const std::optional<QString>& error() const { return m_error; }
     void setError(const std::optional<QString>& error);
+    QString errorText() const { return m_error.value_or(QString()); }
     // A Google client is configured, so signing in can work.
     bool signInAvailable() const { return m_signInAvailable; }
 

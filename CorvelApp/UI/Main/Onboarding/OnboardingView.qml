@@ -186,10 +186,10 @@ Rectangle {
                 }
                 Text {
                     objectName: "signInError"
-                    visible: !view.account.signingIn && view.account.error !== undefined && view.account.error !== null
+                    visible: !view.account.signingIn && view.account.errorText !== ""
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 380
-                    text: visible ? view.account.error : ""
+                    text: view.account.errorText
                     font: Typo.make(12, 500)
                     color: Colors.red
                     horizontalAlignment: Text.AlignHCenter

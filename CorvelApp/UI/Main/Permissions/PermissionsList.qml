@@ -86,13 +86,12 @@ Column {
                         wrapMode: Text.WordWrap
                     }
                 }
-                Item {
+                // Only the shown control takes room, so each sits at the right edge.
+                Row {
                     id: trailing
                     objectName: "permissionTrailing"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    width: childrenRect.width
-                    height: childrenRect.height
 
                     PlanSpinner {
                         objectName: "permissionWorking"

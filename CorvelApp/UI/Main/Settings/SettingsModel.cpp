@@ -22,6 +22,12 @@
 
 SettingsModel::SettingsModel(QObject* parent) : QObject(parent) {}
 
+// The features' own settings store, which the AI client and the clipboard read.
+Defaults& SettingsModel::store() const
+{
+    return m_context->model()->features().ai().defaults();
+}
+
 void SettingsModel::setContext(MainContext* context)
 {
     if (context == m_context)
@@ -37,33 +43,33 @@ void SettingsModel::setContext(MainContext* context)
 
 bool SettingsModel::aiEnabled() const
 {
-    return !m_context || m_context->prefs().defaults().boolean(aiEnabledKey).value_or(true);
+    return !m_context || store().boolean(aiEnabledKey).value_or(true);
 }
 
 void SettingsModel::setAiEnabled(bool on)
 {
     if (!m_context)
         return;
-    m_context->prefs().defaults().setBool(aiEnabledKey, on);
+    store().setBool(aiEnabledKey, on);
     m_context->model()->features().ai().recheck();
     Q_EMIT settingsChanged();
 }
 
 bool SettingsModel::offersClipboard() const
 {
-    return !m_context || ClipboardState::offers(m_context->prefs().defaults());
+    return !m_context || ClipboardState::offers(store());
 }
 
 void SettingsModel::setOffersClipboard(bool on)
 {
     if (m_context)
-        m_context->prefs().defaults().setBool(clipboardOfferKey, on);
+        store().setBool(clipboardOfferKey, on);
 }
 
 QString SettingsModel::aiModel() const
 {
     const std::optional<QString> stored =
-        m_context ? m_context->prefs().defaults().string(aiModelKey) : std::nullopt;
+        m_context ? store().string(aiModelKey) : std::nullopt;
     return stored && !stored->isEmpty() ? *stored : QStringLiteral("zai.glm-5");
 }
 

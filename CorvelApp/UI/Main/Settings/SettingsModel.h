@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+class Defaults;
 class MainContext;
 struct BehaviorConfig;
 
@@ -96,6 +97,7 @@ Q_SIGNALS:
 
 private:
     std::filesystem::path support() const;
+    Defaults& store() const;
     void changeBehavior(bool BehaviorConfig::*field, bool on);
 
     QPointer<MainContext> m_context;
