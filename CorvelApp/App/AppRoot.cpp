@@ -311,8 +311,10 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
 AppRoot::~AppRoot()
 {
     // The windows go before the panel's model: its requests for them end first.
-    if (m_controller)
+    if (m_controller) {
         m_controller->model().mainSections = nullptr;
+        m_controller->model().onboarding = nullptr;
+    }
 }
 
 void AppRoot::startUsage()
@@ -438,6 +440,8 @@ void AppRoot::installWindows()
     m_controller->model().mainSections = [&windows](const QString& section) {
         windows.showMain(MainSection::fromFlag(section));
     };
+    // The panel's sign-in view: onboarding at its sign-in step.
+    m_controller->model().onboarding = [&windows](int step) { windows.showOnboarding(step); };
 
     // The menu bar's requests.
     AppMenuActions& menu = windows.menuActions();

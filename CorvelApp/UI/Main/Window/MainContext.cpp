@@ -107,6 +107,14 @@ std::optional<QUrl> MainContext::chooseFolder(const QString& title, const QStrin
     return dialog.selectedUrls().constFirst();
 }
 
+void MainContext::dataErased() const
+{
+    if (erasedAction)
+        erasedAction();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
 void MainContext::signIn() const
 {
     if (signInAction)

@@ -107,6 +107,8 @@ public:
     // Asks the user for a folder (the desktop's own dialog, modal); nothing
     // when the dialog was cancelled.
     std::optional<QUrl> chooseFolder(const QString& title, const QString& accept) const;
+    // Everything the user had was erased: the app quits.
+    void dataErased() const;
 
     // Sidebar data of a section.
     Q_INVOKABLE QString title(MainSection::Value section) const { return MainSection::title(section); }
@@ -123,6 +125,7 @@ public:
     std::function<void(const QUrl&)> revealAction;
     std::function<void(const QUrl&)> openUrlAction;
     std::function<std::optional<QUrl>(const QString& title, const QString& accept)> chooseFolderAction;
+    std::function<void()> erasedAction;
     // Set by the window centre before any section is shown.
     PermissionCenter* permissionCenter = nullptr;
     HotKeyReport* hotKeyReport = nullptr;
