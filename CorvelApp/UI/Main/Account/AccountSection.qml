@@ -357,6 +357,7 @@ MainPage {
 
         // Signed in: this computer.
         Card {
+            id: thisMacCard
             objectName: "thisMacCard"
             visible: page.signedIn
             width: (parent.width - 14) / 2
@@ -388,6 +389,7 @@ MainPage {
             id: privacyCard
             objectName: "privacyCard"
             width: page.signedIn ? (parent.width - 14) / 2 : parent.width
+            height: page.signedIn ? Math.max(implicitHeight, thisMacCard.implicitHeight) : implicitHeight
             Column {
                 width: parent.width
                 spacing: 12

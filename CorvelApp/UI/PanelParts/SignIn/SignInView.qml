@@ -22,6 +22,7 @@ Item {
         spacing: 0
         Item { width: 1; height: view.notch.height + 6 }
         Row {
+            objectName: "signInRow"
             anchors.horizontalCenter: parent.horizontalCenter
             height: 40
             spacing: 12
