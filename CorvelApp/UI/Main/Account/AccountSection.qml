@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import Quelby.Kit
 import Quelby.Main
 import Quelby.Modules
@@ -19,6 +21,8 @@ MainPage {
     title: "Account"
     maxWidth: 860
     side: 28
+
+    readonly property var usage: body.usage
 
     AccountModel {
         id: body
@@ -292,9 +296,9 @@ MainPage {
                 spacing: 10
                 Repeater {
                     model: [
-                        { label: "Today", value: body.usage.today },
-                        { label: "This week", value: body.usage.week },
-                        { label: "All time", value: body.usage.allTime }
+                        { label: "Today", value: page.usage.today },
+                        { label: "This week", value: page.usage.week },
+                        { label: "All time", value: page.usage.allTime }
                     ]
                     delegate: Rectangle {
                         id: stat
@@ -335,14 +339,14 @@ MainPage {
                 objectName: "usageChart"
                 width: parent.width
                 days: {
-                    body.usage // follows the ledger
+                    page.usage // follows the ledger
                     return TrayParts.week(page.context.tracker)
                 }
             }
             Text {
                 objectName: "usageCaption"
                 width: parent.width
-                text: body.usage.caption
+                text: page.usage.caption
                 font: Typo.make(12, 400)
                 color: Ink.faint
                 wrapMode: Text.WordWrap

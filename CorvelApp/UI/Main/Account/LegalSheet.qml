@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import Quelby.Kit
 import Quelby.Main
 import QtQuick
@@ -30,7 +32,8 @@ Popup {
         }
     }
 
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
         Item {
             id: header
             width: parent.width

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import Quelby.Kit
 import Quelby.Main
 import QtQuick
@@ -11,6 +13,12 @@ MainPage {
     required property MainContext context
 
     readonly property HomeModel home: home
+    // The tiles' values as plain objects.
+    readonly property var ev: home.event
+    readonly property var todo: home.tasks
+    readonly property var today: home.focus
+    readonly property var used: home.usage
+    readonly property var agentsNow: home.agents
 
     title: home.greeting
     subtitle: home.subtitle
@@ -70,7 +78,7 @@ MainPage {
                 onClicked: {
                     noteOpen.value = !noteOpen.value
                     if (noteOpen.value)
-                        Qt.callLater(() => noteField.forceActiveFocus())
+                        noteField.forceActiveFocus()
                 }
             }
             MainButton {
@@ -155,7 +163,7 @@ MainPage {
                     Text {
                         objectName: "eventTitle"
                         width: parent.width
-                        text: home.event.title
+                        text: page.ev.title
                         font: Typo.make(16, 700)
                         color: Ink.text
                         wrapMode: Text.WordWrap
@@ -164,14 +172,14 @@ MainPage {
                     }
                     Text {
                         objectName: "eventDetail"
-                        visible: home.event.kind !== "off"
-                        text: home.event.detail
+                        visible: page.ev.kind !== "off"
+                        text: page.ev.detail
                         font: Typo.make(12.5, 400)
-                        color: home.event.live ? Colors.lime : Ink.dim
+                        color: page.ev.live ? Colors.lime : Ink.dim
                     }
                     MainButton {
                         objectName: "allowCalendar"
-                        visible: home.event.kind === "off"
+                        visible: page.ev.kind === "off"
                         title: "Allow access"
                         compact: true
                         onClicked: home.allowCalendar()
@@ -187,27 +195,27 @@ MainPage {
                     title: "Tasks due"
                     Text {
                         objectName: "taskCount"
-                        visible: home.tasks.allowed === true
-                        text: visible ? String(home.tasks.count) : ""
+                        visible: page.todo.allowed === true
+                        text: visible ? String(page.todo.count) : ""
                         font: Typo.make(30, 700, true)
                         color: Ink.text
                     }
                     Text {
                         objectName: "taskDetail"
-                        visible: home.tasks.allowed === true
-                        text: visible ? home.tasks.detail : ""
+                        visible: page.todo.allowed === true
+                        text: visible ? page.todo.detail : ""
                         font: Typo.make(12.5, 400)
-                        color: home.tasks.overdue ? Colors.coral : Ink.dim
+                        color: page.todo.overdue ? Colors.coral : Ink.dim
                     }
                     Text {
-                        visible: home.tasks.allowed !== true
+                        visible: page.todo.allowed !== true
                         text: "Reminders is off"
                         font: Typo.make(16, 700)
                         color: Ink.text
                     }
                     MainButton {
                         objectName: "allowReminders"
-                        visible: home.tasks.allowed !== true
+                        visible: page.todo.allowed !== true
                         title: "Allow access"
                         compact: true
                         onClicked: home.allowReminders()
@@ -223,14 +231,14 @@ MainPage {
                     title: "Focus today"
                     Text {
                         objectName: "focusMinutes"
-                        text: home.focus.minutes
+                        text: page.today.minutes
                         font: Typo.make(30, 700, true)
                         color: Ink.text
                     }
                     Text {
                         objectName: "focusDetail"
                         width: parent.width
-                        text: home.focus.detail
+                        text: page.today.detail
                         font: Typo.make(12.5, 400)
                         color: Ink.dim
                         elide: Text.ElideRight
@@ -242,7 +250,7 @@ MainPage {
                         color: Qt.rgba(1, 1, 1, 0.1)
                         Rectangle {
                             objectName: "focusBar"
-                            width: parent.width * home.focus.fraction
+                            width: parent.width * page.today.fraction
                             height: parent.height
                             radius: 2.5
                             color: Colors.plum
@@ -259,13 +267,13 @@ MainPage {
                     title: "Usage today"
                     Text {
                         objectName: "usageToday"
-                        text: home.usage.today
+                        text: page.used.today
                         font: Typo.make(30, 700, true)
                         color: Ink.text
                     }
                     Text {
                         objectName: "usageWeek"
-                        text: home.usage.week
+                        text: page.used.week
                         font: Typo.make(12.5, 400)
                         color: Ink.dim
                     }
@@ -301,12 +309,12 @@ MainPage {
                             width: 9
                             height: 9
                             radius: 4.5
-                            color: home.agents.dot === "sun" ? Colors.sun
-                                   : home.agents.dot === "accent" ? Colors.accent : Qt.rgba(1, 1, 1, 0.25)
+                            color: page.agentsNow.dot === "sun" ? Colors.sun
+                                   : page.agentsNow.dot === "accent" ? Colors.accent : Qt.rgba(1, 1, 1, 0.25)
                         }
                         Text {
                             objectName: "agentsSummary"
-                            text: home.agents.summary
+                            text: page.agentsNow.summary
                             font: Typo.make(15, 600)
                             color: Ink.text
                         }
@@ -314,13 +322,13 @@ MainPage {
                     Text {
                         objectName: "agentsTools"
                         width: parent.width
-                        text: home.agents.tools
+                        text: page.agentsNow.tools
                         font: Typo.make(12.5, 400)
                         color: Ink.dim
                         wrapMode: Text.WordWrap
                     }
                     Repeater {
-                        model: home.agents.sessions
+                        model: page.agentsNow.sessions
                         delegate: Row {
                             id: session
                             required property var modelData

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import Quelby.Kit
 import QtQuick
 

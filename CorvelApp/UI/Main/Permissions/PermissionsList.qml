@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import Quelby.Kit
 import Quelby.Main
 import QtQuick
@@ -20,12 +22,11 @@ Column {
         running: list.visible
         onTriggered: list.model.refreshNow()
     }
-    Connections {
-        target: Qt.application
-        function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive)
-                list.model.refreshNow()
-        }
+    // The model refreshes itself whenever the app becomes active while this is shown.
+    Binding {
+        target: list.model
+        property: "watching"
+        value: list.visible
     }
 
     Repeater {
@@ -131,6 +132,7 @@ Column {
             }
             // The apps the app drives, under Automation.
             Column {
+                id: targetsColumn
                 objectName: "automationTargets"
                 visible: entry.isAutomation && !(entry.modelData.state === "granted" && list.model.targets.length === 0)
                 x: 36
@@ -143,7 +145,7 @@ Column {
                         id: line
                         required property var modelData
                         objectName: "target_" + modelData.bundle
-                        width: parent.width
+                        width: targetsColumn.width
                         height: 22
                         Rectangle {
                             objectName: "targetDot"

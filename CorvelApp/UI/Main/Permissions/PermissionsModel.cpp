@@ -3,6 +3,8 @@
 #include "Base/Defaults.h"
 #include "UI/Main/Window/WindowCenter.h"
 
+#include <QGuiApplication>
+
 #include <algorithm>
 
 using namespace std::chrono_literals;
@@ -61,7 +63,22 @@ QCoro::Task<> pause(QPointer<PermissionCenter> center, std::chrono::milliseconds
 
 } // namespace
 
-PermissionsModel::PermissionsModel(QObject* parent) : QObject(parent) {}
+PermissionsModel::PermissionsModel(QObject* parent) : QObject(parent)
+{
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (m_watching && state == Qt::ApplicationActive)
+                refreshNow();
+        });
+}
+
+void PermissionsModel::setWatching(bool watching)
+{
+    if (watching == m_watching)
+        return;
+    m_watching = watching;
+    Q_EMIT watchingChanged();
+}
 
 bool PermissionsModel::isPrompt(AppPermission permission)
 {

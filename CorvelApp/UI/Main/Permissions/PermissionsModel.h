@@ -30,6 +30,8 @@ class PermissionsModel : public QObject {
     Q_PROPERTY(bool finished READ finished NOTIFY finishedChanged FINAL)
     Q_PROPERTY(bool allGranted READ allGranted NOTIFY rowsChanged FINAL)
     Q_PROPERTY(bool hasAutomation READ hasAutomation NOTIFY rowsChanged FINAL)
+    // While a view shows the list, the app becoming active refreshes it.
+    Q_PROPERTY(bool watching READ watching WRITE setWatching NOTIFY watchingChanged FINAL)
 public:
     explicit PermissionsModel(QObject* parent = nullptr);
 
@@ -68,6 +70,8 @@ public:
 
     QVariantList rows() const;
     QVariantList targetList() const;
+    bool watching() const { return m_watching; }
+    void setWatching(bool watching);
     QString workingId() const { return m_working ? permissionId(*m_working) : QString(); }
 
 Q_SIGNALS:
@@ -76,6 +80,7 @@ Q_SIGNALS:
     void targetsChanged();
     void workingChanged();
     void finishedChanged();
+    void watchingChanged();
 
 private:
     void readInApp();
@@ -88,4 +93,5 @@ private:
     QHash<AppPermission, QString> m_advice;
     std::optional<AppPermission> m_working;
     bool m_finished = false;
+    bool m_watching = false;
 };

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import Quelby.Main
 import QtQuick
 
@@ -10,9 +12,10 @@ SettingsCard {
     objectName: "googleAlertsCard"
     // The live-alert centre: on, types, quietStart, holdDuringFocus, sound,
     // eligibleCount; setMaster, setType, setQuiet, setHold, setSound.
-    required property var center
-    readonly property bool on: center.on
-    readonly property var types: center.types
+    property var center: null
+    readonly property bool present: center !== null && center !== undefined
+    readonly property bool on: present && center.on
+    readonly property var types: present ? center.types : ({})
 
     // The kinds a user may choose here; the code-hosting kinds are set elsewhere.
     readonly property var kinds: [
@@ -28,13 +31,14 @@ SettingsCard {
         objectName: "alertsMaster"
         width: parent.width
         title: "Show new mail and invitations on the corvel"
-        detail: card.center.eligibleCount > 0
+        detail: card.present && card.center.eligibleCount > 0
                 ? "A banner appears when something new arrives. Read only."
                 : "Connect Gmail or Google Calendar in Account first. Read only: nothing is ever sent or changed."
         checked: card.on
         onToggled: on => card.center.setMaster(on)
     }
     Column {
+        id: options
         objectName: "alertsOptions"
         visible: card.on
         width: parent.width
@@ -44,7 +48,7 @@ SettingsCard {
             delegate: Column {
                 id: kind
                 required property var modelData
-                width: parent.width
+                width: options.width
                 spacing: 12
                 HairLine {}
                 SwitchRow {
@@ -63,7 +67,7 @@ SettingsCard {
             width: parent.width
             title: "Quiet hours"
             detail: "No banners from 10 PM to 7 AM. They wait and arrive as one summary."
-            checked: card.center.quietStart !== undefined && card.center.quietStart !== null
+            checked: card.present && card.center.quietStart !== undefined && card.center.quietStart !== null
             onToggled: on => on ? card.center.setQuiet(1320, 420) : card.center.setQuiet(null, null)
         }
         HairLine {}
@@ -72,7 +76,7 @@ SettingsCard {
             width: parent.width
             title: "Hold during focus and calls"
             detail: "Banners wait until your focus session or call ends."
-            checked: card.center.holdDuringFocus
+            checked: card.present && card.center.holdDuringFocus
             onToggled: on => card.center.setHold(on)
         }
         HairLine {}
@@ -80,7 +84,7 @@ SettingsCard {
             objectName: "alertsSound"
             width: parent.width
             title: "Sound"
-            checked: card.center.sound
+            checked: card.present && card.center.sound
             onToggled: on => card.center.setSound(on)
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import Quelby.Kit
 import Quelby.Main
 import Quelby.Modules
@@ -124,14 +126,11 @@ MainPage {
                 color: Ink.dim
                 wrapMode: Text.WordWrap
             }
-            Loader {
+            OwnedPermissionsPanel {
                 objectName: "permissionsPanel"
+                visible: page.context.permissions !== null
                 width: parent.width
-                active: page.context.permissions !== null
-                sourceComponent: OwnedPermissionsPanel {
-                    width: parent ? parent.width : 0
-                    center: page.context.permissions
-                }
+                center: page.context.permissions
             }
             Text {
                 objectName: "noPermissions"
@@ -205,13 +204,9 @@ MainPage {
             }
         }
 
-        Loader {
-            objectName: "alertsSlot"
-            width: parent.width
-            active: page.liveCenter !== null && page.liveCenter !== undefined
-            sourceComponent: GoogleAlertsCard {
-                center: page.liveCenter
-            }
+        GoogleAlertsCard {
+            visible: center !== null && center !== undefined
+            center: page.liveCenter
         }
 
         SettingsCard {
@@ -252,6 +247,7 @@ MainPage {
         }
 
         SettingsCard {
+            id: hotkeysCard
             objectName: "hotkeysCard"
             caption: "Hotkeys"
             Repeater {
@@ -260,7 +256,7 @@ MainPage {
                     id: key
                     required property var modelData
                     required property int index
-                    width: parent.width
+                    width: hotkeysCard.width - 32
                     spacing: 12
                     HairLine { visible: key.index > 0 }
                     SettingRow {

@@ -8,7 +8,9 @@ import QtQuick
 // plus 192, at least 408; content starts 6 below the notch.
 Item {
     id: view
-    required property AccountState account
+    property AccountState account: null
+    readonly property bool signingIn: account !== null && account.signingIn
+    readonly property string error: account !== null ? account.errorText : ""
     property size notch: Qt.size(200, 32)
     // Opens onboarding at its sign-in step; false when nothing could open it.
     signal signInRequested()
@@ -34,7 +36,8 @@ Item {
                     objectName: "signInLogo"
                     anchors.fill: parent
                     source: "qrc:/quelby/appicon/com.ferrolin.quelby.svg"
-                    sourceSize: Qt.size(120, 120)
+                    sourceSize.width: 120
+                    sourceSize.height: 120
                     smooth: true
                 }
                 Rectangle {
@@ -73,7 +76,7 @@ Item {
             height: 30
             GlassPill {
                 objectName: "signInContinue"
-                visible: !view.account.signingIn
+                visible: !view.signingIn
                 anchors.centerIn: parent
                 title: "Sign in to continue"
                 tint: Colors.accent
@@ -81,7 +84,7 @@ Item {
             }
             Row {
                 objectName: "signInWaiting"
-                visible: view.account.signingIn
+                visible: view.signingIn
                 anchors.centerIn: parent
                 spacing: 10
                 Canvas {
@@ -104,7 +107,7 @@ Item {
                         to: 360
                         duration: 900
                         loops: Animation.Infinite
-                        running: view.account.signingIn
+                        running: view.signingIn
                     }
                 }
                 Text {
@@ -131,19 +134,19 @@ Item {
                         color: Colors.label
                         verticalAlignment: Text.AlignVCenter
                     }
-                    onClicked: view.account.cancelSignIn()
+                    onClicked: if (view.account !== null) view.account.cancelSignIn()
                 }
             }
         }
         Item {
-            visible: view.account.errorText !== ""
+            visible: view.error !== ""
             width: parent.width
             height: 20
             Text {
                 objectName: "signInError"
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 24)
-                text: view.account.errorText
+                text: view.error
                 font: Typo.footnote
                 color: Colors.red
                 elide: Text.ElideRight
