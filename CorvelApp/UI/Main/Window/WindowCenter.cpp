@@ -22,7 +22,9 @@
 
 WindowCenter::WindowCenter(Setup setup, QObject* parent)
     : QObject(parent), m_setup(std::move(setup)),
-      m_onboardingView(m_setup.onboardingView.isEmpty() ? shippedOnboardingView() : m_setup.onboardingView)
+      m_onboardingView(!m_setup.onboardingView.isEmpty() ? m_setup.onboardingView
+                       : m_setup.shippedOnboarding   ? shippedOnboardingView()
+                                                     : QUrl())
 {}
 
 WindowCenter::~WindowCenter()

@@ -60,6 +60,8 @@ public:
         // model) and whose signal finished() ends onboarding. Empty: the
         // one shipped with the main window's module, if there is one.
         QUrl onboardingView = {};
+        // False: without an onboarding view of its own, there is none.
+        bool shippedOnboarding = true;
         // Standard output, for the "WINDOW id=... title=..." lines.
         std::function<void(const QString&)> print = {};
         // Diagnostic lines; none unless diagnosing.
