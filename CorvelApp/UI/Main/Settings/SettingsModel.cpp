@@ -4,6 +4,8 @@
 #include "Modules/Account/AccountState.h"
 #include "Modules/Clipboard/ClipboardState.h"
 #include "Modules/Features.h"
+#include "Modules/Notes/NotesState.h"
+#include "Modules/Planner/PlannerStore.h"
 #include "Modules/AI/AIClient.h"
 #include "Panel/CorvelConfig.h"
 #include "Panel/CorvelModel.h"
@@ -35,8 +37,13 @@ void SettingsModel::setContext(MainContext* context)
     if (m_context)
         disconnect(m_context->model(), nullptr, this, nullptr);
     m_context = context;
-    if (context)
+    if (context) {
         connect(context->model(), &CorvelModel::configChanged, this, &SettingsModel::behaviorChanged);
+        Features& features = context->model()->features();
+        connect(&store(), &Defaults::lastErrorChanged, this, &SettingsModel::problemsChanged);
+        connect(&features.planner(), &PlannerStore::errorChanged, this, &SettingsModel::problemsChanged);
+        connect(&features.notes(), &NotesState::errorChanged, this, &SettingsModel::problemsChanged);
+    }
     Q_EMIT contextChanged();
     Q_EMIT settingsChanged();
 }
@@ -71,6 +78,18 @@ QString SettingsModel::aiModel() const
     const std::optional<QString> stored =
         m_context ? store().string(aiModelKey) : std::nullopt;
     return stored && !stored->isEmpty() ? *stored : QStringLiteral("zai.glm-5");
+}
+
+QStringList SettingsModel::problems() const
+{
+    if (!m_context)
+        return {};
+    Features& features = m_context->model()->features();
+    QStringList list;
+    for (const QString& problem : {store().lastError(), features.planner().error(), features.notes().error()})
+        if (!problem.isEmpty())
+            list << problem;
+    return list;
 }
 
 bool SettingsModel::openOnHover() const

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -25,6 +26,8 @@ class SettingsModel : public QObject {
     Q_PROPERTY(bool openOnHover READ openOnHover WRITE setOpenOnHover NOTIFY behaviorChanged FINAL)
     Q_PROPERTY(bool peekOnHover READ peekOnHover WRITE setPeekOnHover NOTIFY behaviorChanged FINAL)
     Q_PROPERTY(bool sounds READ sounds WRITE setSounds NOTIFY behaviorChanged FINAL)
+    // What went wrong with the stored settings and documents, one sentence each.
+    Q_PROPERTY(QStringList problems READ problems NOTIFY problemsChanged FINAL)
     Q_PROPERTY(QString aiModel READ aiModel NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QString version READ version CONSTANT FINAL)
     Q_PROPERTY(QString build READ build CONSTANT FINAL)
@@ -48,6 +51,7 @@ public:
     Q_INVOKABLE bool offersClipboard() const;
     Q_INVOKABLE void setOffersClipboard(bool on);
     QString aiModel() const;
+    QStringList problems() const;
 
     bool openOnHover() const;
     void setOpenOnHover(bool on);
@@ -93,6 +97,7 @@ Q_SIGNALS:
     void contextChanged();
     void settingsChanged();
     void behaviorChanged();
+    void problemsChanged();
     void exportChanged();
 
 private:

@@ -52,6 +52,17 @@ MainPage {
         width: parent.width
         spacing: 14
 
+        // Stored settings or documents that could not be read or written.
+        Text {
+            objectName: "storageProblems"
+            visible: settings.problems.length > 0
+            width: parent.width
+            text: settings.problems.join("\n")
+            font: Typo.make(12.5, 500)
+            color: Colors.coral
+            wrapMode: Text.WordWrap
+        }
+
         SettingsCard {
             objectName: "generalCard"
             caption: "General"

@@ -232,7 +232,8 @@ TEST_F(MainWindowTest, AWindowThatIsNotRememberedOpensCentredAndWritesOnlyItsRec
     EXPECT_EQ(MainPrefs(*defaults).frame(), QRect(50, 60, 1000, 700)) << "moving it saves nothing";
     c->mainController()->willQuit();
     EXPECT_EQ(flag(MainPrefs::openAtQuitKey), false);
-    EXPECT_EQ(MainPrefs(*defaults).frame(), QRect(10, 20, 1320, 820)) << "saved at quit all the same";
+    // Regression: a demonstration run used to save its frame at quit over the user's own.
+    EXPECT_EQ(MainPrefs(*defaults).frame(), QRect(50, 60, 1000, 700)) << "nor does quitting";
 }
 
 TEST_F(MainWindowTest, OneControllerAndNoWindowWithoutTheModel)
