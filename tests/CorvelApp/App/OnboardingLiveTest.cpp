@@ -63,6 +63,34 @@ public:
         }
         return std::nullopt;
     }
+
+    // A switch that is on: an accent run with the white knob right after it.
+    std::optional<QPoint> switchOn(const QRect& area)
+    {
+        const auto accent = [](const Rgb& c) {
+            return std::abs(c.red - 46) < 16 && std::abs(c.green - 194) < 16 && std::abs(c.blue - 126) < 16;
+        };
+        const auto white = [](const Rgb& c) { return c.red > 235 && c.green > 235 && c.blue > 235; };
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            int green = 0;
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const Rgb c = pixel(x, y);
+                if (accent(c)) {
+                    ++green;
+                    continue;
+                }
+                if (green >= 8 && green <= 24 && white(c)) {
+                    int knob = 0;
+                    while (x + knob <= area.right() && white(pixel(x + knob, y)))
+                        ++knob;
+                    if (knob >= 8 && knob <= 20)
+                        return QPoint(x - green / 2, y);
+                }
+                green = 0;
+            }
+        }
+        return std::nullopt;
+    }
 };
 
 class OnboardingLive : public ::testing::Test {
@@ -179,7 +207,7 @@ TEST_F(OnboardingLive, ANewUserGoesThroughOnboardingOnceToTheMainWindow)
         // The last step: its switch shows open at login on; turning it off and on is the user's choice.
         std::optional<QPoint> toggle;
         ASSERT_TRUE(eventually(
-            [&] { return (toggle = x.accentRun(place->adjusted(0, 200, 0, -150), 30, 40)).has_value(); }))
+            [&] { return (toggle = x.switchOn(place->adjusted(0, 200, 0, -150))).has_value(); }))
             << "the open-at-login switch is on";
         x.clickAt(*toggle);
         EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(autostart()); }));
