@@ -10,19 +10,21 @@ import QtQuick
 SettingsCard {
     id: card
     objectName: "googleAlertsCard"
-    // The live-alert centre: on, types, quietStart, holdDuringFocus, sound,
-    // eligibleCount; setMaster, setType, setQuiet, setHold, setSound.
+    // The live-alert centre: on, holdDuringFocus, sound (each written to
+    // change it), quietStart (-1: off), typeOn(key), setType(key, on),
+    // setQuietMinutes(start, end) (-1: off).
     property var center: null
+    // Whether a Gmail or Google Calendar account can raise alerts.
+    property bool hasSources: false
     readonly property bool present: center !== null && center !== undefined
     readonly property bool on: present && center.on
-    readonly property var types: present ? center.types : ({})
 
     // The kinds a user may choose here; the code-hosting kinds are set elsewhere.
     readonly property var kinds: [
-        { key: "gmail.mail", title: "New email", on: true },
-        { key: "gmail.importantOnly", title: "Important email only", on: false },
-        { key: "calendar.invite", title: "Invitations", on: true },
-        { key: "calendar.moved", title: "Moved events", on: true }
+        { key: "gmail.mail", title: "New email" },
+        { key: "gmail.importantOnly", title: "Important email only" },
+        { key: "calendar.invite", title: "Invitations" },
+        { key: "calendar.moved", title: "Moved events" }
     ]
 
     caption: "Alerts from Google"
@@ -31,11 +33,11 @@ SettingsCard {
         objectName: "alertsMaster"
         width: parent.width
         title: "Show new mail and invitations on the corvel"
-        detail: card.present && card.center.eligibleCount > 0
+        detail: card.hasSources
                 ? "A banner appears when something new arrives. Read only."
                 : "Connect Gmail or Google Calendar in Account first. Read only: nothing is ever sent or changed."
         checked: card.on
-        onToggled: on => card.center.setMaster(on)
+        onToggled: on => card.center.on = on
     }
     Column {
         id: options
@@ -55,8 +57,10 @@ SettingsCard {
                     objectName: "alertKind_" + kind.modelData.key
                     width: parent.width
                     title: kind.modelData.title
-                    checked: card.types[kind.modelData.key] !== undefined ? card.types[kind.modelData.key]
-                                                                           : kind.modelData.on
+                    checked: {
+                        card.center.types // follows the stored switches
+                        return card.center.typeOn(kind.modelData.key)
+                    }
                     onToggled: on => card.center.setType(kind.modelData.key, on)
                 }
             }
@@ -67,8 +71,8 @@ SettingsCard {
             width: parent.width
             title: "Quiet hours"
             detail: "No banners from 10 PM to 7 AM. They wait and arrive as one summary."
-            checked: card.present && card.center.quietStart !== undefined && card.center.quietStart !== null
-            onToggled: on => on ? card.center.setQuiet(1320, 420) : card.center.setQuiet(null, null)
+            checked: card.present && card.center.quietStart >= 0
+            onToggled: on => on ? card.center.setQuietMinutes(1320, 420) : card.center.setQuietMinutes(-1, -1)
         }
         HairLine {}
         SwitchRow {
@@ -77,7 +81,7 @@ SettingsCard {
             title: "Hold during focus and calls"
             detail: "Banners wait until your focus session or call ends."
             checked: card.present && card.center.holdDuringFocus
-            onToggled: on => card.center.setHold(on)
+            onToggled: on => card.center.holdDuringFocus = on
         }
         HairLine {}
         SwitchRow {
@@ -85,7 +89,7 @@ SettingsCard {
             width: parent.width
             title: "Sound"
             checked: card.present && card.center.sound
-            onToggled: on => card.center.setSound(on)
+            onToggled: on => card.center.sound = on
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "Modules/Account/AccountState.h"
 #include "Modules/Clipboard/ClipboardState.h"
 #include "Modules/Features.h"
+#include "Modules/Integrations/IntegrationsState.h"
 #include "Modules/Notes/NotesState.h"
 #include "Modules/Planner/PlannerStore.h"
 #include "Modules/AI/AIClient.h"
@@ -43,6 +44,9 @@ void SettingsModel::setContext(MainContext* context)
         connect(&store(), &Defaults::lastErrorChanged, this, &SettingsModel::problemsChanged);
         connect(&features.planner(), &PlannerStore::errorChanged, this, &SettingsModel::problemsChanged);
         connect(&features.notes(), &NotesState::errorChanged, this, &SettingsModel::problemsChanged);
+        if (IntegrationsState* integrations = features.integrations())
+            connect(&integrations->store(), &ConnectionStore::connectionsChanged, this,
+                    &SettingsModel::sourcesChanged);
     }
     Q_EMIT contextChanged();
     Q_EMIT settingsChanged();
@@ -90,6 +94,18 @@ QStringList SettingsModel::problems() const
         if (!problem.isEmpty())
             list << problem;
     return list;
+}
+
+bool SettingsModel::googleAlertSources() const
+{
+    IntegrationsState* integrations = m_context ? m_context->model()->features().integrations() : nullptr;
+    if (!integrations)
+        return false;
+    for (const QString& app : {QStringLiteral("gmail"), QStringLiteral("google-calendar")})
+        for (const Connection& connection : integrations->store().connections(app))
+            if (!connection.needsReconnect)
+                return true;
+    return false;
 }
 
 bool SettingsModel::openOnHover() const

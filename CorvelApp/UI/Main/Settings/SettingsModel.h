@@ -26,8 +26,10 @@ class SettingsModel : public QObject {
     Q_PROPERTY(bool openOnHover READ openOnHover WRITE setOpenOnHover NOTIFY behaviorChanged FINAL)
     Q_PROPERTY(bool peekOnHover READ peekOnHover WRITE setPeekOnHover NOTIFY behaviorChanged FINAL)
     Q_PROPERTY(bool sounds READ sounds WRITE setSounds NOTIFY behaviorChanged FINAL)
-    // What went wrong with the stored settings and documents, one sentence each.
-    Q_PROPERTY(QStringList problems READ problems NOTIFY problemsChanged FINAL)
+    // What went wrong with the stored settings and documents, one sentence a line.
+    Q_PROPERTY(QString problems READ problemsText NOTIFY problemsChanged FINAL)
+    // A Gmail or Google Calendar connection that can raise alerts exists.
+    Q_PROPERTY(bool googleAlertSources READ googleAlertSources NOTIFY sourcesChanged FINAL)
     Q_PROPERTY(QString aiModel READ aiModel NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QString version READ version CONSTANT FINAL)
     Q_PROPERTY(QString build READ build CONSTANT FINAL)
@@ -52,6 +54,8 @@ public:
     Q_INVOKABLE void setOffersClipboard(bool on);
     QString aiModel() const;
     QStringList problems() const;
+    QString problemsText() const { return problems().join(QLatin1Char('\n')); }
+    bool googleAlertSources() const;
 
     bool openOnHover() const;
     void setOpenOnHover(bool on);
@@ -98,6 +102,7 @@ Q_SIGNALS:
     void settingsChanged();
     void behaviorChanged();
     void problemsChanged();
+    void sourcesChanged();
     void exportChanged();
 
 private:

@@ -13,7 +13,8 @@ MainPage {
     objectName: "settingsSection"
     required property MainContext context
     // The live-alert centre, when the app has one: its card shows then.
-    property var liveCenter: null
+    readonly property var states: context.model.features
+    property var liveCenter: states.live ?? null
 
     readonly property LoginItem loginItem: context.loginItem
     readonly property AIClient ai: context.model.features.ai
@@ -55,9 +56,9 @@ MainPage {
         // Stored settings or documents that could not be read or written.
         Text {
             objectName: "storageProblems"
-            visible: settings.problems.length > 0
+            visible: settings.problems !== ""
             width: parent.width
-            text: settings.problems.join("\n")
+            text: settings.problems
             font: Typo.make(12.5, 500)
             color: Colors.coral
             wrapMode: Text.WordWrap
@@ -218,6 +219,7 @@ MainPage {
         GoogleAlertsCard {
             visible: center !== null && center !== undefined
             center: page.liveCenter
+            hasSources: settings.googleAlertSources
         }
 
         SettingsCard {

@@ -30,26 +30,32 @@ using corvel::test::QuickView;
 // The live-alert centre as the card sees it: its preferences and setters.
 class FakeLiveCenter : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool on MEMBER on NOTIFY changed)
-    Q_PROPERTY(QVariantMap types MEMBER types NOTIFY changed)
-    Q_PROPERTY(QVariant quietStart MEMBER quietStart NOTIFY changed)
-    Q_PROPERTY(bool holdDuringFocus MEMBER holdDuringFocus NOTIFY changed)
-    Q_PROPERTY(bool sound MEMBER sound NOTIFY changed)
-    Q_PROPERTY(int eligibleCount MEMBER eligibleCount NOTIFY changed)
+    Q_PROPERTY(bool on READ isOn WRITE setMaster NOTIFY changed)
+    Q_PROPERTY(QVariantList types READ typeList NOTIFY changed)
+    Q_PROPERTY(int quietStart MEMBER quietStart NOTIFY changed)
+    Q_PROPERTY(bool holdDuringFocus READ hold WRITE setHold NOTIFY changed)
+    Q_PROPERTY(bool sound READ isSound WRITE setSound NOTIFY changed)
 public:
     bool on = false;
     QVariantMap types;
-    QVariant quietStart;
+    int quietStart = -1;
     bool holdDuringFocus = true;
     bool sound = false;
-    int eligibleCount = 0;
     QStringList calls;
 
-    Q_INVOKABLE void setMaster(bool value)
+    bool isOn() const { return on; }
+    bool hold() const { return holdDuringFocus; }
+    bool isSound() const { return sound; }
+    QVariantList typeList() const { return {types}; }
+    void setMaster(bool value)
     {
         calls << QStringLiteral("master %1").arg(value);
         on = value;
         Q_EMIT changed();
+    }
+    Q_INVOKABLE bool typeOn(const QString& key) const
+    {
+        return types.contains(key) ? types.value(key).toBool() : key != QLatin1String("gmail.importantOnly");
     }
     Q_INVOKABLE void setType(const QString& key, bool value)
     {
@@ -57,14 +63,14 @@ public:
         types.insert(key, value);
         Q_EMIT changed();
     }
-    Q_INVOKABLE void setQuiet(const QVariant& start, const QVariant& end)
+    Q_INVOKABLE void setQuietMinutes(int start, int end)
     {
-        calls << QStringLiteral("quiet %1 %2").arg(start.toString(), end.toString());
+        calls << QStringLiteral("quiet %1 %2").arg(start).arg(end);
         quietStart = start;
         Q_EMIT changed();
     }
-    Q_INVOKABLE void setHold(bool value) { calls << QStringLiteral("hold %1").arg(value); }
-    Q_INVOKABLE void setSound(bool value) { calls << QStringLiteral("sound %1").arg(value); }
+    void setHold(bool value) { calls << QStringLiteral("hold %1").arg(value); }
+    void setSound(bool value) { calls << QStringLiteral("sound %1").arg(value); }
 
 Q_SIGNALS:
     void changed();
@@ -299,7 +305,8 @@ TEST_F(SettingsViews, TheGoogleAlertsCardFollowsItsCentre)
     EXPECT_TRUE(view->find(QStringLiteral("alertsQuiet"))->property("checked").toBool());
     click(*view, inside(view->find(QStringLiteral("alertsQuiet")), QStringLiteral("rowSwitch")));
     click(*view, inside(view->find(QStringLiteral("alertsHold")), QStringLiteral("rowSwitch")));
-    EXPECT_EQ(live.calls.join(QLatin1Char('|')), QStringLiteral("master 1|type gmail.mail 0|quiet 1320 420|quiet  |hold 0"));
+    EXPECT_EQ(live.calls.join(QLatin1Char('|')),
+              QStringLiteral("master 1|type gmail.mail 0|quiet 1320 420|quiet -1 -1|hold 0"));
     EXPECT_FALSE(view->find(QStringLiteral("alertKind_gmail.mail"))->property("checked").toBool());
     view->save(QStringLiteral("settings-google-alerts"));
 }
