@@ -151,9 +151,13 @@ protected:
     QJsonObject settings() const
     {
         QFile file(path("config/Quelby/defaults.json"));
-        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                              : QJsonObject();
     }
-    std::filesystem::path autostart() const { return dir / "config" / "autostart" / "com.ferrolin.quelby.desktop"; }
+    std::filesystem::path autostart() const
+    {
+        return dir / "config" / "autostart" / "com.ferrolin.quelby.desktop";
+    }
 
     corvel::test::TempDir dir;
 };
@@ -162,7 +166,8 @@ TEST_F(OnboardingLive, ANewUserGoesThroughOnboardingOnceToTheMainWindow)
 {
     corvel::test::PrivateBus bus;
     ASSERT_FALSE(bus.address().isEmpty()) << "no private session bus";
-    Child google(python(), {QStringLiteral(CORVEL_FAKE_GOOGLE), QStringLiteral("--mode"), QStringLiteral("approve")},
+    Child google(python(),
+                 {QStringLiteral(CORVEL_FAKE_GOOGLE), QStringLiteral("--mode"), QStringLiteral("approve")},
                  QProcessEnvironment::systemEnvironment());
     const std::optional<QString> port = google.waitFor(QStringLiteral("^PORT (\\d+)$"));
     ASSERT_TRUE(port);
@@ -175,7 +180,8 @@ TEST_F(OnboardingLive, ANewUserGoesThroughOnboardingOnceToTheMainWindow)
         ASSERT_TRUE(id) << "onboarding opens at the first launch";
         const xcb_window_t window = id->toUInt();
         std::optional<QRect> place;
-        ASSERT_TRUE(eventually([&] { return (place = x.placeOf(window)) && place->size() == QSize(540, 700); }));
+        ASSERT_TRUE(
+            eventually([&] { return (place = x.placeOf(window)) && place->size() == QSize(540, 700); }));
         const QRect lower = place->adjusted(0, 400, 0, 0);
 
         // Welcome: "Get started".
@@ -197,7 +203,8 @@ TEST_F(OnboardingLive, ANewUserGoesThroughOnboardingOnceToTheMainWindow)
         ASSERT_TRUE(eventually([&] { return (button = x.accentRun(lower, 250, 320)).has_value(); }));
         x.clickAt(*button);
         ASSERT_TRUE(eventually(
-            [&] { return settings().value(QStringLiteral("permissions.asked.v1")) == QJsonValue(true); }, 90s))
+            [&] { return settings().value(QStringLiteral("permissions.asked.v1")) == QJsonValue(true); },
+            90s))
             << "the permissions pass ran";
         // "Continue" takes its place, lower than "Allow everything" was.
         ASSERT_TRUE(eventually(
@@ -206,9 +213,9 @@ TEST_F(OnboardingLive, ANewUserGoesThroughOnboardingOnceToTheMainWindow)
 
         // The last step: its switch shows open at login on; turning it off and on is the user's choice.
         std::optional<QPoint> toggle;
-        ASSERT_TRUE(eventually(
-            [&] { return (toggle = x.switchOn(place->adjusted(0, 200, 0, -150))).has_value(); }))
-            << "the open-at-login switch is on";
+        ASSERT_TRUE(eventually([&] {
+            return (toggle = x.switchOn(place->adjusted(0, 200, 0, -150))).has_value();
+        })) << "the open-at-login switch is on";
         x.clickAt(*toggle);
         EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(autostart()); }));
         EXPECT_EQ(settings().value(QStringLiteral("Quelby.openAtLoginDecided")), QJsonValue(true));

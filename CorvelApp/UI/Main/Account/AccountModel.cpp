@@ -36,7 +36,8 @@ void AccountModel::setContext(MainContext* context)
     m_context = context;
     m_integrations = context ? &context->model()->features().configureIntegrations() : nullptr;
     if (m_integrations) {
-        connect(&m_integrations->store(), &ConnectionStore::connectionsChanged, this, &AccountModel::appsChanged);
+        connect(&m_integrations->store(), &ConnectionStore::connectionsChanged, this,
+                &AccountModel::appsChanged);
         connect(m_integrations, &IntegrationsState::liveChanged, this, &AccountModel::appsChanged);
         connect(m_integrations, &IntegrationsState::confirmRemoveChanged, this, &AccountModel::appsChanged);
     }
@@ -99,7 +100,8 @@ QStringList AccountModel::connectable() const
     QStringList ids;
     for (const QVariant& entry : googleApps()) {
         const QVariantMap app = entry.toMap();
-        if (!app.value(QStringLiteral("soon")).toBool() && app.value(QStringLiteral("connection")).toString().isEmpty())
+        if (!app.value(QStringLiteral("soon")).toBool() &&
+            app.value(QStringLiteral("connection")).toString().isEmpty())
             ids << app.value(QStringLiteral("id")).toString();
     }
     return ids;
@@ -121,7 +123,8 @@ QVariantMap AccountModel::usageFigures(const UsageLedger& ledger, std::chrono::s
             {QStringLiteral("week"), text(UsageFormat::duration(week.active))},
             {QStringLiteral("allTime"), text(UsageFormat::duration(ledger.allTime()))},
             {QStringLiteral("caption"),
-             QStringLiteral("Corvel open: %1 today, %2 this week. Counted on this computer only, while you are at it.")
+             QStringLiteral(
+                 "Corvel open: %1 today, %2 this week. Counted on this computer only, while you are at it.")
                  .arg(text(UsageFormat::duration(todayCorvel)), text(UsageFormat::duration(week.corvel)))}};
 }
 
@@ -152,7 +155,8 @@ void AccountModel::startFlow(std::function<QCoro::Task<std::optional<QString>>()
     m_connecting = true;
     m_message.clear();
     Q_EMIT connectingChanged();
-    [](QPointer<AccountModel> self, std::function<QCoro::Task<std::optional<QString>>()> run) -> QCoro::Task<> {
+    [](QPointer<AccountModel> self,
+       std::function<QCoro::Task<std::optional<QString>>()> run) -> QCoro::Task<> {
         const std::optional<QString> sentence = co_await run();
         if (!self)
             co_return;
@@ -215,16 +219,17 @@ void AccountModel::tapErase()
         if (self->eraser) {
             erased = co_await self->eraser();
         } else {
-            erased = co_await DataEraser::eraseAll(*context->account(), self->m_integrations, context->loginItem(),
-                                                   &context->model()->features().ai().defaults(),
-                                                   DataEraser::Places::standard());
+            erased = co_await DataEraser::eraseAll(
+                *context->account(), self->m_integrations, context->loginItem(),
+                &context->model()->features().ai().defaults(), DataEraser::Places::standard());
         }
         if (!self)
             co_return;
         if (!erased) {
             // Never quit as if it had worked: say so and let the user try again.
-            self->m_eraseError = QStringLiteral("Some of Quelby's files could not be deleted. Try again, or remove "
-                                                "them from Quelby's data folder yourself.");
+            self->m_eraseError =
+                QStringLiteral("Some of Quelby's files could not be deleted. Try again, or remove "
+                               "them from Quelby's data folder yourself.");
             self->setErase(0);
             Q_EMIT self->eraseChanged();
             co_return;

@@ -56,7 +56,9 @@ void HomeModel::setContext(MainContext* context)
     m_context = context;
     if (context) {
         Features& features = context->model()->features();
-        const auto follow = [this](auto* source, auto signal) { connect(source, signal, this, &HomeModel::changed); };
+        const auto follow = [this](auto* source, auto signal) {
+            connect(source, signal, this, &HomeModel::changed);
+        };
         follow(&features.calendar(), &CalendarNext::eventsChanged);
         follow(&features.tasks(), &TasksState::itemsChanged);
         follow(&features.tasks(), &TasksState::allowedChanged);
@@ -107,7 +109,8 @@ QVariantMap HomeModel::event() const
         const bool live = next.start <= now() && next.end > now();
         return {{QStringLiteral("kind"), QStringLiteral("event")},
                 {QStringLiteral("title"), next.title},
-                {QStringLiteral("detail"), live ? QStringLiteral("Now, until ") + shortTime(next.end) : shortTime(next.start)},
+                {QStringLiteral("detail"),
+                 live ? QStringLiteral("Now, until ") + shortTime(next.end) : shortTime(next.start)},
                 {QStringLiteral("live"), live}};
     }
     if (calendar.allowed())
@@ -127,7 +130,8 @@ QVariantMap HomeModel::tasks() const
         return {};
     const TasksState& tasks = m_context->model()->features().tasks();
     if (!tasks.allowed())
-        return {{QStringLiteral("allowed"), false}, {QStringLiteral("title"), QStringLiteral("Reminders is off")}};
+        return {{QStringLiteral("allowed"), false},
+                {QStringLiteral("title"), QStringLiteral("Reminders is off")}};
     const corvel::Calendar calendar = corvel::Calendar::current();
     const auto moment = now();
     const auto startOfToday = calendar.startOfDay(moment);
@@ -198,14 +202,16 @@ QVariantMap HomeModel::agents() const
         rows.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(session.id)},
                                 {QStringLiteral("project"), QString::fromStdString(session.project())},
                                 {QStringLiteral("step"), AgentsState::stepText(session)},
-                                {QStringLiteral("status"), QString::fromUtf8(corvel::rawValue(session.status).data(), qsizetype(corvel::rawValue(session.status).size()))}});
+                                {QStringLiteral("status"),
+                                 QString::fromUtf8(corvel::rawValue(session.status).data(),
+                                                   qsizetype(corvel::rawValue(session.status).size()))}});
     }
     return {{QStringLiteral("dot"), waiting >= 1   ? QStringLiteral("sun")
                                     : working >= 1 ? QStringLiteral("accent")
                                                    : QStringLiteral("faint")},
-            {QStringLiteral("summary"), sessions.isEmpty() ? QStringLiteral("No live sessions")
-                                                           : HomeRules::agentsSummary(working, waiting,
-                                                                                      int(sessions.size()))},
+            {QStringLiteral("summary"),
+             sessions.isEmpty() ? QStringLiteral("No live sessions")
+                                : HomeRules::agentsSummary(working, waiting, int(sessions.size()))},
             {QStringLiteral("tools"), HomeRules::toolsLine(connected, hookReady, int(tools.size()))},
             {QStringLiteral("sessions"), rows}};
 }

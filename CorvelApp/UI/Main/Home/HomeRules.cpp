@@ -63,7 +63,10 @@ QString toolsLine(int connected, int hookReady, int all)
 {
     if (all == 0)
         return QStringLiteral("No coding agents found on this computer yet.");
-    return QStringLiteral("%1 of %2 hook-ready tools connected, %3 found.").arg(connected).arg(hookReady).arg(all);
+    return QStringLiteral("%1 of %2 hook-ready tools connected, %3 found.")
+        .arg(connected)
+        .arg(hookReady)
+        .arg(all);
 }
 
 const QStringList& tips()
@@ -73,8 +76,9 @@ const QStringList& tips()
         QStringLiteral("Drag tabs and widgets in the Corvel section to make the corvel yours."),
         QStringLiteral("Connect Claude Code, Codex or Cursor in Agents to see live sessions in the corvel."),
         QStringLiteral("Start a focus session from Home and the closed corvel shows the ring and time."),
-        QStringLiteral("Hover the corvel to peek. Turn on click to open in Settings, General, if hover gets in the "
-                       "way."),
+        QStringLiteral(
+            "Hover the corvel to peek. Turn on click to open in Settings, General, if hover gets in the "
+            "way."),
         QStringLiteral("Drop files on the corvel to keep them on the Tray until you need them."),
     };
     return list;

@@ -24,7 +24,8 @@ struct Row {
 // shows a consent dialog.
 constexpr Row table[] = {
     {AppPermission::calendar, "calendar", "Calendar", "Shows your next meeting, with a Join button.",
-     "Quelby reads your desktop's own calendar. Open your calendar app (Evolution or GNOME Calendar) once so it "
+     "Quelby reads your desktop's own calendar. Open your calendar app (Evolution or GNOME Calendar) once so "
+     "it "
      "makes one, then come back."},
     {AppPermission::reminders, "checklist", "Reminders", "Lets you tick reminders off from the notch.",
      "Quelby reads your desktop's task list. Open your tasks app (Evolution or GNOME To Do) once so it makes "

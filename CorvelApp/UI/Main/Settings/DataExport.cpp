@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -95,8 +95,9 @@ Result run(const fs::path& support, const fs::path& chosen, const QDate& date)
         if (fs::is_regular_file(support / name, error))
             present.push_back(name);
     if (present.empty()) {
-        result.error = QStringLiteral("There is nothing to export yet: no tasks, notes, plans, focus history or "
-                                      "lists are saved on this computer.");
+        result.error =
+            QStringLiteral("There is nothing to export yet: no tasks, notes, plans, focus history or "
+                           "lists are saved on this computer.");
         return result;
     }
     if (!fs::is_directory(chosen, error)) {
@@ -104,15 +105,15 @@ Result run(const fs::path& support, const fs::path& chosen, const QDate& date)
         return result;
     }
     const fs::path target = chosen / folderName(date).toStdString();
-    if (fs::exists(fs::symlink_status(target, error)) && !fs::is_directory(fs::symlink_status(target, error))) {
+    if (fs::exists(fs::symlink_status(target, error)) &&
+        !fs::is_directory(fs::symlink_status(target, error))) {
         result.error = QStringLiteral("Something named \u201c%1\u201d is already in that folder and is not a "
                                       "folder. Move it or choose another place.")
                            .arg(folderName(date));
         return result;
     }
-    const fs::path staging =
-        chosen / ("." + folderName(date).toStdString() + ".partial-" +
-                  std::to_string(QRandomGenerator::global()->generate()));
+    const fs::path staging = chosen / ("." + folderName(date).toStdString() + ".partial-" +
+                                       std::to_string(QRandomGenerator::global()->generate()));
     if (!fs::create_directory(staging, error)) {
         result.error = sentence(error ? error : std::make_error_code(std::errc::file_exists));
         return result;

@@ -12,7 +12,7 @@
 // failed export leaves nothing behind and says why.
 namespace DataExport {
 
-inline constexpr std::array<const char*, 6> documents{"planner.json", "notes.json", "plans.json",
+inline constexpr std::array<const char*, 6> documents{"planner.json", "notes.json",  "plans.json",
                                                       "focus.json",   "shield.json", "garden.json"};
 
 // "Quelby export yyyy-MM-dd".

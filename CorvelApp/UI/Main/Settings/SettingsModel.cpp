@@ -1,17 +1,17 @@
 #include "UI/Main/Settings/SettingsModel.h"
 
 #include "Base/Defaults.h"
+#include "Modules/AI/AIClient.h"
 #include "Modules/Account/AccountState.h"
 #include "Modules/Clipboard/ClipboardState.h"
 #include "Modules/Features.h"
 #include "Modules/Integrations/IntegrationsState.h"
 #include "Modules/Notes/NotesState.h"
+#include "Modules/Permissions/PermissionCenter.h"
 #include "Modules/Planner/PlannerStore.h"
-#include "Modules/AI/AIClient.h"
 #include "Panel/CorvelConfig.h"
 #include "Panel/CorvelModel.h"
 #include "Platform/HotKeys.h"
-#include "Modules/Permissions/PermissionCenter.h"
 #include "UI/Main/Settings/DataExport.h"
 #include "UI/Main/Window/AppMenuActions.h"
 #include "UI/Main/Window/MainContext.h"
@@ -79,8 +79,7 @@ void SettingsModel::setOffersClipboard(bool on)
 
 QString SettingsModel::aiModel() const
 {
-    const std::optional<QString> stored =
-        m_context ? store().string(aiModelKey) : std::nullopt;
+    const std::optional<QString> stored = m_context ? store().string(aiModelKey) : std::nullopt;
     return stored && !stored->isEmpty() ? *stored : QStringLiteral("zai.glm-5");
 }
 
@@ -152,14 +151,16 @@ QVariantMap SettingsModel::aiState(bool enabled, bool hasKey) const
 {
     if (enabled && hasKey)
         return {{QStringLiteral("detail"),
-                 QStringLiteral("Schedule my day, Top 3 tasks, Brain dump, Break down, Evening note and Ask about "
-                                "your day. Only task titles, due times and meeting titles are sent, nothing else.")},
+                 QStringLiteral(
+                     "Schedule my day, Top 3 tasks, Brain dump, Break down, Evening note and Ask about "
+                     "your day. Only task titles, due times and meeting titles are sent, nothing else.")},
                 {QStringLiteral("status"), QStringLiteral("Ready")},
                 {QStringLiteral("ready"), true}};
     return {{QStringLiteral("detail"),
-             enabled ? QStringLiteral("No key on this computer yet, so the helper is off. Everything else works "
-                                      "without it.")
-                     : QStringLiteral("Switched off. Nothing is sent anywhere.")},
+             enabled
+                 ? QStringLiteral("No key on this computer yet, so the helper is off. Everything else works "
+                                  "without it.")
+                 : QStringLiteral("Switched off. Nothing is sent anywhere.")},
             {QStringLiteral("status"), QStringLiteral("Off")},
             {QStringLiteral("ready"), false}};
 }
@@ -172,17 +173,16 @@ QString SettingsModel::version()
 
 QString SettingsModel::build()
 {
-    const QVariant build = QCoreApplication::instance()
-                               ? QCoreApplication::instance()->property("buildNumber")
-                               : QVariant();
+    const QVariant build =
+        QCoreApplication::instance() ? QCoreApplication::instance()->property("buildNumber") : QVariant();
     return build.typeId() == QMetaType::QString && !build.toString().isEmpty() ? build.toString()
-                                                                                : QStringLiteral("0");
+                                                                               : QStringLiteral("0");
 }
 
 QString SettingsModel::supportMail()
 {
     return qEnvironmentVariableIsEmpty("QUELBY_SUPPORT_MAIL") ? QStringLiteral("support@quelby.invalid")
-                                                               : qEnvironmentVariable("QUELBY_SUPPORT_MAIL");
+                                                              : qEnvironmentVariable("QUELBY_SUPPORT_MAIL");
 }
 
 QString SettingsModel::hotKeyProblem(std::optional<qint32> status)
@@ -191,8 +191,10 @@ QString SettingsModel::hotKeyProblem(std::optional<qint32> status)
         return {};
     // BadAccess: another client grabbed the same key first.
     if (*status == 10)
-        return QStringLiteral("Another app already uses this shortcut. Open the corvel from the tray icon instead.");
-    return QStringLiteral("The desktop did not accept this shortcut. Open the corvel from the tray icon instead.");
+        return QStringLiteral(
+            "Another app already uses this shortcut. Open the corvel from the tray icon instead.");
+    return QStringLiteral(
+        "The desktop did not accept this shortcut. Open the corvel from the tray icon instead.");
 }
 
 QString SettingsModel::hotKeyDetail(int id) const
@@ -255,12 +257,12 @@ void SettingsModel::exportTo(const QUrl& folder)
     const DataExport::Result result =
         DataExport::run(support(), folder.toLocalFile().toStdString(), QDate::currentDate());
     m_exportFailed = !result.ok();
-    m_exportMessage = result.ok() ? QStringLiteral("Exported %1 %2 into \u201c%3\u201d.")
-                                        .arg(result.copied)
-                                        .arg(result.copied == 1 ? QStringLiteral("document")
-                                                                : QStringLiteral("documents"))
-                                        .arg(QString::fromStdString(result.folder.filename().string()))
-                                  : result.error;
+    m_exportMessage =
+        result.ok() ? QStringLiteral("Exported %1 %2 into \u201c%3\u201d.")
+                          .arg(result.copied)
+                          .arg(result.copied == 1 ? QStringLiteral("document") : QStringLiteral("documents"))
+                          .arg(QString::fromStdString(result.folder.filename().string()))
+                    : result.error;
     Q_EMIT exportChanged();
     if (result.ok())
         m_context->reveal(QUrl::fromLocalFile(QString::fromStdString(result.folder.string())));

@@ -7,9 +7,9 @@
 #include "UI/Main/Account/AccountModel.h"
 #include "UI/Main/Window/MainContext.h"
 
-#include <CorvelCore/Calendar.h>
 #include "UI/Main/Account/LegalText.h"
 #include "UI/Main/Home/HomeRules.h"
+#include <CorvelCore/Calendar.h>
 
 #include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/PrivateFiles.h>
@@ -29,11 +29,16 @@ TEST(HomeRules, GreetingByHourAndFirstName)
         const char* expected;
     };
     const Row rows[] = {
-        {4, std::nullopt, "Good evening"},   {5, std::nullopt, "Good morning"},
-        {11, std::nullopt, "Good morning"},  {12, std::nullopt, "Good afternoon"},
-        {17, std::nullopt, "Good afternoon"}, {18, std::nullopt, "Good evening"},
-        {0, std::nullopt, "Good evening"},   {9, QStringLiteral("  Ada   Lovelace"), "Good morning, Ada"},
-        {9, QStringLiteral("\tGrace\t"), "Good morning, Grace"}, {9, QStringLiteral("   "), "Good morning"},
+        {4, std::nullopt, "Good evening"},
+        {5, std::nullopt, "Good morning"},
+        {11, std::nullopt, "Good morning"},
+        {12, std::nullopt, "Good afternoon"},
+        {17, std::nullopt, "Good afternoon"},
+        {18, std::nullopt, "Good evening"},
+        {0, std::nullopt, "Good evening"},
+        {9, QStringLiteral("  Ada   Lovelace"), "Good morning, Ada"},
+        {9, QStringLiteral("\tGrace\t"), "Good morning, Grace"},
+        {9, QStringLiteral("   "), "Good morning"},
         {9, QString(), "Good morning"},
     };
     for (const Row& row : rows) {

@@ -92,7 +92,8 @@ TEST_F(Sections, HomeOnAnEmptyDay)
     EXPECT_EQ(text(view->find(QStringLiteral("usageToday"))), QStringLiteral("0m"));
     EXPECT_EQ(text(view->find(QStringLiteral("usageWeek"))), QStringLiteral("0m this week"));
     EXPECT_EQ(text(view->find(QStringLiteral("agentsSummary"))), QStringLiteral("No live sessions"));
-    EXPECT_EQ(view->find(QStringLiteral("focusButton"))->property("title").toString(), QStringLiteral("Start focus"));
+    EXPECT_EQ(view->find(QStringLiteral("focusButton"))->property("title").toString(),
+              QStringLiteral("Start focus"));
     // Four tiles in one row, each at least 124 high.
     for (const char* name : {"eventTile", "taskTile", "focusTile", "usageTile"}) {
         QQuickItem* tile = view->find(QString::fromLatin1(name));
@@ -111,8 +112,9 @@ TEST_F(Sections, HomeOnAnEmptyDay)
 TEST_F(Sections, HomeWithADayUnderWay)
 {
     const auto now = std::chrono::system_clock::now();
-    account.adopt(QStringLiteral("refresh"), AccountUser{QStringLiteral("u1"), QStringLiteral("ada@example.com"),
-                                                         QStringLiteral("  Ada  Lovelace"), std::nullopt});
+    account.adopt(QStringLiteral("refresh"),
+                  AccountUser{QStringLiteral("u1"), QStringLiteral("ada@example.com"),
+                              QStringLiteral("  Ada  Lovelace"), std::nullopt});
     CalendarNext::Event meeting;
     meeting.id = QStringLiteral("m1");
     meeting.title = QStringLiteral("Design review");
@@ -127,7 +129,8 @@ TEST_F(Sections, HomeWithADayUnderWay)
     EXPECT_EQ(text(view->find(QStringLiteral("eventTitle"))), QStringLiteral("Design review"));
     EXPECT_TRUE(text(view->find(QStringLiteral("eventDetail"))).startsWith(QStringLiteral("Now, until ")));
     EXPECT_TRUE(shown(view->find(QStringLiteral("taskCount"))));
-    EXPECT_EQ(view->find(QStringLiteral("focusButton"))->property("title").toString(), QStringLiteral("Stop focus"));
+    EXPECT_EQ(view->find(QStringLiteral("focusButton"))->property("title").toString(),
+              QStringLiteral("Stop focus"));
     EXPECT_NE(text(view->find(QStringLiteral("agentsSummary"))), QStringLiteral("No live sessions"));
     view->save(QStringLiteral("home-day"));
 
@@ -165,22 +168,26 @@ TEST_F(Sections, AccountSignedOut)
     EXPECT_TRUE(shown(view->find(QStringLiteral("privacyCard"))));
     // A build without a Google client says so when asked to sign in.
     click(*view, view->find(QStringLiteral("googleSignIn")));
-    EXPECT_EQ(text(view->find(QStringLiteral("signInError"))), QStringLiteral("Sign-in is not set up in this build yet."));
+    EXPECT_EQ(text(view->find(QStringLiteral("signInError"))),
+              QStringLiteral("Sign-in is not set up in this build yet."));
     view->save(QStringLiteral("account-signed-out"));
 }
 
 TEST_F(Sections, AccountSignedInWithUsageAndTheLegalSheet)
 {
-    account.adopt(QStringLiteral("refresh"),
-                  AccountUser{QStringLiteral("u1"), QStringLiteral("ada@example.com"), QString(), std::nullopt});
+    account.adopt(
+        QStringLiteral("refresh"),
+        AccountUser{QStringLiteral("u1"), QStringLiteral("ada@example.com"), QString(), std::nullopt});
     auto view = page("AccountSection", QSize(900, 1300));
     EXPECT_EQ(text(view->find(QStringLiteral("profileName"))), QStringLiteral("Your account"));
     EXPECT_EQ(text(view->find(QStringLiteral("profileLine"))), QStringLiteral("ada@example.com"));
     EXPECT_TRUE(shown(view->find(QStringLiteral("googleAppsCard"))));
     EXPECT_TRUE(shown(view->find(QStringLiteral("thisMacCard"))));
     EXPECT_TRUE(shown(view->find(QStringLiteral("googleNotSetUp"))));
-    EXPECT_EQ(text(view->find(QStringLiteral("usageCaption"))),
-              QStringLiteral("Corvel open: 0m today, 0m this week. Counted on this computer only, while you are at it."));
+    EXPECT_EQ(
+        text(view->find(QStringLiteral("usageCaption"))),
+        QStringLiteral(
+            "Corvel open: 0m today, 0m this week. Counted on this computer only, while you are at it."));
     view->save(QStringLiteral("account-signed-in"));
     click(*view, view->find(QStringLiteral("privacyAndTerms")));
     view->settle(300);
@@ -233,8 +240,9 @@ TEST_F(Sections, ThePanelsSignInViewInEachState)
     const auto make = [&](QSizeF notch, AccountState* shownAccount = nullptr) {
         auto view = std::make_unique<QuickView>(
             *kit.services, QStringLiteral("import Quelby.PanelParts\nSignInView { }"),
-            QVariantMap{{QStringLiteral("account"), QVariant::fromValue(shownAccount ? shownAccount : &account)},
-                        {QStringLiteral("notch"), QVariant::fromValue(notch)}},
+            QVariantMap{
+                {QStringLiteral("account"), QVariant::fromValue(shownAccount ? shownAccount : &account)},
+                {QStringLiteral("notch"), QVariant::fromValue(notch)}},
             QSize(460, 200));
         EXPECT_EQ(str(view->error()), "");
         view->settle(60);
@@ -248,7 +256,8 @@ TEST_F(Sections, ThePanelsSignInViewInEachState)
     narrow->save(QStringLiteral("signin-idle"));
     account.setError(QStringLiteral("Sign-in took too long. Try again."));
     narrow->settle(20);
-    EXPECT_EQ(text(narrow->find(QStringLiteral("signInError"))), QStringLiteral("Sign-in took too long. Try again."));
+    EXPECT_EQ(text(narrow->find(QStringLiteral("signInError"))),
+              QStringLiteral("Sign-in took too long. Try again."));
     narrow->save(QStringLiteral("signin-error"));
 
     AccountState::Setup setup;

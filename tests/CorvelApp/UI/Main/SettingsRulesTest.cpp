@@ -88,8 +88,9 @@ TEST(DataExport, NothingToExportSaysSoAndMakesNoFolder)
     TempDir chosen;
     const DataExport::Result result = DataExport::run(support.path() / "never-made", chosen.path(), day);
     EXPECT_FALSE(result.ok());
-    EXPECT_EQ(result.error.toStdString(), "There is nothing to export yet: no tasks, notes, plans, focus history "
-                                          "or lists are saved on this computer.");
+    EXPECT_EQ(result.error.toStdString(),
+              "There is nothing to export yet: no tasks, notes, plans, focus history "
+              "or lists are saved on this computer.");
     EXPECT_TRUE(names(chosen.path()).empty());
 }
 

@@ -162,13 +162,15 @@ TEST_F(SettingsViews, EveryCardInItsOrderWithoutAnAlertsCentre)
     for (QQuickItem* child : cards->childItems())
         if (child->isVisible() && child->height() > 0)
             order << child->objectName();
-    const QStringList expected = QString::fromLatin1("generalCard permissionsCard trayCard aiCard yourDataCard "
-                                                     "hotkeysCard appearanceCard privacyCard aboutCard resetCard")
-                                     .split(QLatin1Char(' '));
+    const QStringList expected =
+        QString::fromLatin1("generalCard permissionsCard trayCard aiCard yourDataCard "
+                            "hotkeysCard appearanceCard privacyCard aboutCard resetCard")
+            .split(QLatin1Char(' '));
     EXPECT_EQ(order, expected);
     // The permissions list shows this session: location can be asked, screen
     // recording is missing, and the X server is a target.
-    EXPECT_TRUE(shown(inside(view->find(QStringLiteral("permissionRow_location")), QStringLiteral("permissionAllow"))));
+    EXPECT_TRUE(shown(
+        inside(view->find(QStringLiteral("permissionRow_location")), QStringLiteral("permissionAllow"))));
     EXPECT_EQ(text(inside(inside(view->find(QStringLiteral("permissionRow_screenRecording")),
                                  QStringLiteral("permissionAllow")),
                           QStringLiteral("pillTitle"))),
@@ -197,7 +199,8 @@ TEST_F(SettingsViews, SwitchesWriteThroughTheirOwners)
     QQuickItem* ai = view->find(QStringLiteral("planWithAI"));
     click(*view, inside(ai, QStringLiteral("rowSwitch")));
     EXPECT_EQ(features.ai().defaults().boolean(QStringLiteral("ai.enabled")), false);
-    EXPECT_EQ(text(inside(ai, QStringLiteral("rowDetail"))), QStringLiteral("Switched off. Nothing is sent anywhere."));
+    EXPECT_EQ(text(inside(ai, QStringLiteral("rowDetail"))),
+              QStringLiteral("Switched off. Nothing is sent anywhere."));
     EXPECT_EQ(text(view->find(QStringLiteral("aiStatus"))), QStringLiteral("Off"));
 
     // Open at login is the user's decision from then on.
@@ -235,10 +238,12 @@ TEST_F(SettingsViews, AHotKeyTheDesktopRefusedSaysSoUntilItWorksAgain)
     report.record(2, 3);
     report.record(9, 10);
     view->settle(20);
-    EXPECT_EQ(text(search), QStringLiteral("Open the command bar from anywhere. Another app already uses this "
-                                           "shortcut. Open the corvel from the tray icon instead."));
-    EXPECT_EQ(text(talk), QStringLiteral("Starts a voice request. The desktop did not accept this shortcut. Open "
-                                         "the corvel from the tray icon instead."));
+    EXPECT_EQ(text(search),
+              QStringLiteral("Open the command bar from anywhere. Another app already uses this "
+                             "shortcut. Open the corvel from the tray icon instead."));
+    EXPECT_EQ(text(talk),
+              QStringLiteral("Starts a voice request. The desktop did not accept this shortcut. Open "
+                             "the corvel from the tray icon instead."));
     view->save(QStringLiteral("settings-hotkeys-failed"));
     report.record(1, 0);
     view->settle(20);
@@ -291,8 +296,9 @@ TEST_F(SettingsViews, TheGoogleAlertsCardFollowsItsCentre)
     QQuickItem* master = view->find(QStringLiteral("alertsMaster"));
     ASSERT_NE(master, nullptr);
     EXPECT_EQ(text(inside(master, QStringLiteral("rowDetail"))),
-              QStringLiteral("Connect Gmail or Google Calendar in Account first. Read only: nothing is ever sent or "
-                             "changed."));
+              QStringLiteral(
+                  "Connect Gmail or Google Calendar in Account first. Read only: nothing is ever sent or "
+                  "changed."));
     EXPECT_FALSE(shown(view->find(QStringLiteral("alertsOptions"))));
     click(*view, inside(master, QStringLiteral("rowSwitch")));
     ASSERT_TRUE(shown(view->find(QStringLiteral("alertsOptions"))));
@@ -354,7 +360,8 @@ TEST_F(OnboardingViews, EachStepAndItsWayOn)
     EXPECT_FALSE(shown(view->find(QStringLiteral("permissionsContinue"))));
     view->save(QStringLiteral("onboarding-2-permissions"));
     click(*view, view->find(QStringLiteral("permissionsAllowAll")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(view->find(QStringLiteral("permissionsContinue"))); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return shown(view->find(QStringLiteral("permissionsContinue"))); }, 5000));
     EXPECT_EQ(defaults->boolean(WindowCenter::permissionsAskedKey), true);
     view->save(QStringLiteral("onboarding-2-permissions-done"));
     click(*view, view->find(QStringLiteral("permissionsContinue")));
