@@ -58,6 +58,8 @@ SettingsCard {
                     width: parent.width
                     title: kind.modelData.title
                     checked: {
+                        if (!card.present)
+                            return false
                         card.center.types // follows the stored switches
                         return card.center.typeOn(kind.modelData.key)
                     }
