@@ -9,6 +9,7 @@
 #include "Base/PowerGate.h"
 #include "Base/SoundKit.h"
 #include "Modules/Features.h"
+#include "Modules/Permissions/PermissionCenter.h"
 #include "Modules/Garden/GardenHooks.h"
 #include "Modules/System/BluetoothBattery.h"
 #include "Modules/Usage/UsageTracker.h"
@@ -391,8 +392,10 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
 AppRoot::~AppRoot()
 {
     // The windows go before the panel's model: its requests for them end first.
-    if (m_controller)
+    if (m_controller) {
         m_controller->model().mainSections = nullptr;
+        m_controller->model().onboarding = nullptr;
+    }
 }
 
 void AppRoot::startUsage()
@@ -472,6 +475,14 @@ void AppRoot::installWindows()
             return missing;
         };
     }
+    // The permissions lists read the session; a demonstration shows made-up answers.
+    PermissionProbe* listed = m_permissions.get();
+    if (!listed && !m_options.render) {
+        m_demoPermissions = std::make_unique<DemoPermissionProbe>();
+        listed = m_demoPermissions.get();
+    }
+    if (listed)
+        m_permissionCenter = std::make_unique<PermissionCenter>(*listed, *m_defaults);
     const bool debugging = qEnvironmentVariableIsSet("CORVEL_DEBUG");
     const auto print = [](const QString& line) {
         std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
@@ -485,7 +496,9 @@ void AppRoot::installWindows()
                               .defaults = *m_defaults,
                               .engine = *m_engine,
                               .delays = *m_delays,
-                              .permissions = m_permissions.get()};
+                              .permissions = m_permissions.get(),
+                              .permissionCenter = m_permissionCenter.get(),
+                              .hotKeys = &m_hotKeys->report()};
     setup.print = print;
     if (debugging)
         setup.debugLine = print;
@@ -524,6 +537,8 @@ void AppRoot::installWindows()
         layout();
         connect(&model, &CorvelModel::configChanged, this, layout);
     }
+    // The panel's sign-in view: onboarding at its sign-in step.
+    m_controller->model().onboarding = [&windows](int step) { windows.showOnboarding(step); };
 
     // The menu bar's requests.
     AppMenuActions& menu = windows.menuActions();

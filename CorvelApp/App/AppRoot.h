@@ -42,6 +42,7 @@ class Pasteboard;
 class PasteKeys;
 class PanelRender;
 class PermissionProbe;
+class PermissionCenter;
 class PowerGate;
 class PowerProfile;
 class PulseSoundOutput;
@@ -152,6 +153,9 @@ private:
     std::unique_ptr<UsageTracker> m_usage;
     std::unique_ptr<UsageSync> m_usageSync;
     std::unique_ptr<PermissionProbe> m_permissions;
+    // What the permissions lists show: the session's, or a demonstration's.
+    std::unique_ptr<PermissionProbe> m_demoPermissions;
+    std::unique_ptr<PermissionCenter> m_permissionCenter;
     std::unique_ptr<WindowCenter> m_windows;
     std::unique_ptr<QQuickWindow> m_glowWindow;
     QPointer<QQuickItem> m_root;

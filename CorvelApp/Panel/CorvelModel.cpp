@@ -151,6 +151,14 @@ bool CorvelModel::showMain(const QString& section)
     return true;
 }
 
+bool CorvelModel::showOnboarding(int step)
+{
+    if (!onboarding)
+        return false;
+    onboarding(step);
+    return true;
+}
+
 void CorvelModel::go(CorvelPage page)
 {
     if (page == m_page)

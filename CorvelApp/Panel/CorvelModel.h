@@ -127,6 +127,10 @@ public:
     Q_INVOKABLE bool showMain(const QString& section);
     // Set by whoever owns the main window.
     std::function<void(const QString& section)> mainSections;
+    // The onboarding window at a step, through whoever set `onboarding`; false,
+    // opening nothing, while nobody did.
+    Q_INVOKABLE bool showOnboarding(int step);
+    std::function<void(int step)> onboarding;
     void openHub(std::optional<CorvelPage> page) { Q_EMIT hubRequested(page); }
     Q_INVOKABLE void openHub(PanelPage::Value page) { openHub(ViewEnums::page(page)); }
     void pressAlertAction(const CorvelAlert& alert, int action) { Q_EMIT alertActionPressed(alert, action); }

@@ -1,4 +1,5 @@
 #include "CorvelCore/AtomicFile.h"
+#include "CorvelCore/WriteHold.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -188,6 +189,8 @@ const SystemCalls& systemCalls()
 std::error_code write(const std::filesystem::path& link, std::string_view bytes,
                       std::optional<mode_t> newFileMode, const SystemCalls& calls)
 {
+    if (WriteHold::held(link))
+        return std::make_error_code(std::errc::read_only_file_system);
     fs::path path;
     if (const std::error_code error = followLinks(link, path))
         return error;
@@ -254,6 +257,8 @@ std::error_code write(const std::filesystem::path& link, std::string_view bytes,
 std::error_code create(const std::filesystem::path& path, std::string_view bytes, mode_t mode,
                        const SystemCalls& calls)
 {
+    if (WriteHold::held(path))
+        return std::make_error_code(std::errc::read_only_file_system);
     const int fd = retrying(
         [&] { return calls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode); });
     if (fd < 0)

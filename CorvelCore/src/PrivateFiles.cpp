@@ -1,4 +1,5 @@
 #include "CorvelCore/PrivateFiles.h"
+#include "CorvelCore/WriteHold.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -29,6 +30,8 @@ std::error_code createMissing(const std::filesystem::path& folder)
 {
     if (folder.empty())
         return {};
+    if (WriteHold::held(folder))
+        return std::make_error_code(std::errc::read_only_file_system);
     std::filesystem::path partial;
     for (const auto& component : folder) {
         partial /= component;
@@ -49,6 +52,8 @@ std::error_code makeFolder(const std::filesystem::path& folder)
 {
     if (folder.empty())
         return {};
+    if (WriteHold::held(folder))
+        return std::make_error_code(std::errc::read_only_file_system);
     if (const std::error_code error = createMissing(folder))
         return error;
     struct stat status {};

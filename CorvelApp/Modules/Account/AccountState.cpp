@@ -1,5 +1,7 @@
 #include "Modules/Account/AccountState.h"
 
+#include <QDesktopServices>
+
 #include "Base/Logging.h"
 
 #include <CorvelCore/AtomicFile.h>
@@ -63,7 +65,8 @@ AccountState::AccountState(Setup setup, QObject* parent)
       m_vault(setup.vault ? *setup.vault
                           : SecretVault(setup.supportDirectory / "vault", SecretVault::machineID(),
                                         static_cast<std::uint32_t>(::getuid()))),
-      m_successCue(std::move(setup.successCue)), m_traceMark(std::move(setup.traceMark))
+      m_successCue(std::move(setup.successCue)), m_traceMark(std::move(setup.traceMark)),
+      m_openBrowser(setup.openBrowser)
 {
     if (setup.google) {
         m_google = setup.google;
@@ -282,6 +285,18 @@ void AccountState::signOut()
     setError(std::nullopt);
     if (token && !m_mode.isFake())
         m_google->revoke(*token);
+}
+
+bool AccountState::openBrowserAgain()
+{
+    const QUrl url = lastAuth();
+    if (!url.isValid() || url.isEmpty())
+        return false;
+    if (m_openBrowser)
+        m_openBrowser(url);
+    else
+        QDesktopServices::openUrl(url);
+    return true;
 }
 
 void AccountState::cancelSignIn()

@@ -42,6 +42,8 @@ class AccountState : public QObject {
     Q_PROPERTY(bool restoring READ restoring NOTIFY restoringChanged FINAL)
     Q_PROPERTY(bool signingIn READ signingIn NOTIFY signingInChanged FINAL)
     Q_PROPERTY(std::optional<QString> error READ error WRITE setError NOTIFY errorChanged FINAL)
+    // The error for the views: empty when there is none.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged FINAL)
     Q_PROPERTY(bool signInAvailable READ signInAvailable NOTIFY signInAvailableChanged FINAL)
 public:
     // A named demonstration account (no network, no vault), or the real one.
@@ -101,6 +103,7 @@ public:
     // The last sign-in problem, for the user.
     const std::optional<QString>& error() const { return m_error; }
     void setError(const std::optional<QString>& error);
+    QString errorText() const { return m_error.value_or(QString()); }
     // A Google client is configured, so signing in can work.
     bool signInAvailable() const { return m_signInAvailable; }
 
@@ -110,6 +113,8 @@ public:
     Q_INVOKABLE void signIn();
     Q_INVOKABLE void signOut();
     Q_INVOKABLE void cancelSignIn();
+    // Opens the last consent page again; false when no sign-in opened one.
+    Q_INVOKABLE bool openBrowserAgain();
     // Makes this refresh token and user the signed-in account and stores them.
     void adopt(const QString& refresh, const AccountUser& user);
     // The current refresh token, for the status menu's sign-out.
@@ -153,6 +158,7 @@ private:
     GoogleOAuth* m_google;
     std::function<void()> m_successCue;
     std::function<void(const QString&)> m_traceMark;
+    std::function<void(const QUrl&)> m_openBrowser;
 
     bool m_signedIn = false;
     std::optional<AccountUser> m_user;

@@ -7,6 +7,7 @@
 #include "Modules/Integrations/IntegrationsState.h"
 
 #include <CorvelCore/CorvelPaths.h>
+#include <CorvelCore/WriteHold.h>
 
 #include <QPointer>
 
@@ -77,7 +78,16 @@ QCoro::Task<bool> eraseAll(AccountState& account, IntegrationsState* integration
         co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(pause * 1000)));
     if (loginItem)
         loginItem->change(false);
-    co_return removeFiles(places, defaults);
+    const bool gone = removeFiles(places, defaults);
+    // The quitting app's last saves must not bring any of it back.
+    if (gone) {
+        std::vector<std::filesystem::path> held{places.support};
+        for (const auto& place : {places.caches, places.configuration, places.connections})
+            if (place)
+                held.push_back(*place);
+        corvel::WriteHold::holdUnder(held);
+    }
+    co_return gone;
 }
 
 } // namespace DataEraser

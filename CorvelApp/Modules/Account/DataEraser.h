@@ -28,7 +28,7 @@ struct Places {
 // Disconnects every connection (revoking Google grants in the background),
 // signs the account out, waits `pause` seconds for the revocations to leave,
 // switches opening at login off and removes the files. True when every
-// place is gone.
+// place is gone; nothing is written to any of them again by this process then.
 QCoro::Task<bool> eraseAll(AccountState& account, IntegrationsState* integrations, LoginItem* loginItem,
                            Defaults* defaults, Places places, double pause = 1.2);
 

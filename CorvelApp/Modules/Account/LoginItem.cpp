@@ -37,3 +37,9 @@ void LoginItem::applyDefaultAfterFirstSignIn()
     m_defaults.setBool(decidedKey, true);
     change(true);
 }
+
+void LoginItem::decide(bool on)
+{
+    m_defaults.setBool(decidedKey, true);
+    change(on);
+}

@@ -32,6 +32,9 @@ public:
     // Registers or unregisters when that changes anything, then refreshes; a
     // failure is logged and the real state shows.
     Q_INVOKABLE void change(bool on);
+    // The user's own choice: recorded as decided first, so the first sign-in
+    // never overrides it, then applied.
+    Q_INVOKABLE void decide(bool on);
     void applyDefaultAfterFirstSignIn();
 
 Q_SIGNALS:

@@ -165,6 +165,29 @@ QCoro::Task<std::optional<QString>> IntegrationsState::connectGoogleApps(QString
             std::none_of(selected.begin(), selected.end(), [&](const AppSpec& a) { return a.id == id; }))
             selected.append(*app);
     }
+    co_return co_await signInFor(std::move(selected));
+}
+
+QCoro::Task<std::optional<QString>> IntegrationsState::reconnectGoogleApp(QString connectionID)
+{
+    std::optional<Connection> old;
+    for (const Connection& connection : m_store->connections())
+        if (connection.id == connectionID)
+            old = connection;
+    const AppSpec* app = old ? m_catalog->app(old->app) : nullptr;
+    if (!app || !app->googleAuth() || app->isSoon())
+        co_return std::nullopt;
+    QPointer<IntegrationsState> self(this);
+    QList<AppSpec> selected{*app};
+    const std::optional<QString> sentence = co_await signInFor(std::move(selected));
+    // The old connection goes only once the new one is stored.
+    if (self && !sentence)
+        disconnect(connectionID);
+    co_return sentence;
+}
+
+QCoro::Task<std::optional<QString>> IntegrationsState::signInFor(QList<AppSpec> selected)
+{
     if (selected.isEmpty())
         co_return std::nullopt;
     if (m_store->damaged())

@@ -92,6 +92,11 @@ public:
     // connected; a sentence for the user, or none on success or when there
     // was nothing to connect.
     QCoro::Task<std::optional<QString>> connectGoogleApps(QStringList appIDs);
+    // Signs in again for the app of a connection that needs it; the old
+    // connection is removed only once the new one is stored, so a failed or
+    // cancelled sign-in leaves things as they were. Nothing for the user on
+    // success, else the sentence of connectGoogleApps.
+    QCoro::Task<std::optional<QString>> reconnectGoogleApp(QString connectionID);
     // Checks a pasted token with the service and keeps it as a connection; a
     // sentence for the user, or none on success.
     QCoro::Task<std::optional<QString>> connectToken(QString appID, QString token);
@@ -125,6 +130,7 @@ Q_SIGNALS:
     void signingInChanged();
 
 private:
+    QCoro::Task<std::optional<QString>> signInFor(QList<AppSpec> selected);
     QCoro::Task<std::optional<QString>> googleSignIn(QList<AppSpec> apps, QStringList scopes,
                                                      std::shared_ptr<OAuthCancel> cancel);
     void setLive(const QString& id, const std::optional<QString>& line);

@@ -43,11 +43,10 @@ PermissionState PermissionCenter::status(AppPermission permission)
     return state;
 }
 
-PermissionState PermissionCenter::automationStatus()
+QList<std::pair<AutomationTarget, PermissionState>> PermissionCenter::automationTargets()
 {
     const QStringList remembered = rememberedAutomation();
-    bool anyDenied = false;
-    bool anyNotAsked = false;
+    QList<std::pair<AutomationTarget, PermissionState>> result;
     for (const AutomationTarget& target : AutomationTarget::installed(m_probe)) {
         PermissionState state = PermissionState::notAsked;
         switch (m_probe.determine(target.bundle)) {
@@ -68,6 +67,16 @@ PermissionState PermissionCenter::automationStatus()
             state = remembered.contains(target.bundle) ? PermissionState::granted : PermissionState::notAsked;
             break;
         }
+        result.append({target, state});
+    }
+    return result;
+}
+
+PermissionState PermissionCenter::automationStatus()
+{
+    bool anyDenied = false;
+    bool anyNotAsked = false;
+    for (const auto& [target, state] : automationTargets()) {
         anyDenied = anyDenied || state == PermissionState::denied;
         anyNotAsked = anyNotAsked || state == PermissionState::notAsked;
     }

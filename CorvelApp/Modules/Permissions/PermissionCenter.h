@@ -53,6 +53,14 @@ public:
 
     QStringList rememberedAutomation() const;
 
+    // Each installed target with its state, read without asking anyone;
+    // definite answers are remembered on the way.
+    QList<std::pair<AutomationTarget, PermissionState>> automationTargets();
+    // The permissions list polls with these; a test's centre never waits.
+    const Sleep& sleep() const { return m_sleep; }
+    Defaults& defaults() const { return m_defaults; }
+    PermissionProbe* probe() const { return &m_probe; }
+
     // For the permissions list when its own refresh finds changed states.
     void notifyChanged() { Q_EMIT permissionsChanged(); }
 

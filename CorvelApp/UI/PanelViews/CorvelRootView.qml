@@ -402,6 +402,30 @@ Item {
             }
 
             ContentPresence {
+                objectName: "signInPresence"
+                width: content.width
+                height: content.height
+                style: PresenceStyle.Content
+                shown: root.model.kind === PresentationKind.SignIn
+                LazyLoader {
+                    id: signInLoader
+                    anchors.top: parent.top
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: content.width
+                    wanted: root.model.kind === PresentationKind.SignIn
+                    sourceComponent: SignInView { objectName: "signInView" }
+                }
+                Binding { target: signInLoader.item; property: "account"; value: root.model.features.account; when: signInLoader.item !== null }
+                Connections {
+                    target: signInLoader.item
+                    ignoreUnknownSignals: true
+                    function onSignInRequested() { root.model.showOnboarding(1) }
+                }
+                Binding { target: signInLoader.item; property: "notch"; value: root.model.notch; when: signInLoader.item !== null }
+                Binding { target: signInLoader.item; property: "width"; value: content.width; when: signInLoader.item !== null }
+            }
+
+            ContentPresence {
                 objectName: "voicePresence"
                 width: content.width
                 height: content.height

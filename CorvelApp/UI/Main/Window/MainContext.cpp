@@ -3,6 +3,13 @@
 #include "Base/Defaults.h"
 #include "Panel/CorvelConfig.h"
 #include "Panel/CorvelModel.h"
+#include "Platform/HotKeys.h"
+#include "Modules/Permissions/PermissionCenter.h"
+#include "UI/PanelParts/Tray/TrayParts.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
 
 MainContext::MainContext(States states, MainPrefs prefs, bool persists, QObject* parent)
     : QObject(parent), m_states(states), m_prefs(prefs), m_persists(persists), m_section(m_prefs.section()),
@@ -66,6 +73,46 @@ void MainContext::openSection(const QVariant& name)
         return;
     if (const std::optional<MainSection::Value> section = MainSection::fromFlag(name.toString()))
         select(*section);
+}
+
+void MainContext::reveal(const QUrl& location) const
+{
+    if (revealAction)
+        revealAction(location);
+    else
+        TrayParts::revealFile(location);
+}
+
+void MainContext::openUrl(const QUrl& address) const
+{
+    if (openUrlAction)
+        openUrlAction(address);
+    else
+        QDesktopServices::openUrl(address);
+}
+
+std::optional<QUrl> MainContext::chooseFolder(const QString& title, const QString& accept) const
+{
+    if (chooseFolderAction)
+        return chooseFolderAction(title, accept);
+    // The platform theme gives the desktop's own dialog (the portal's, where there is one).
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return std::nullopt;
+    QFileDialog dialog(nullptr, title);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, accept);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
+        return std::nullopt;
+    return dialog.selectedUrls().constFirst();
+}
+
+void MainContext::dataErased() const
+{
+    if (erasedAction)
+        erasedAction();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void MainContext::signIn() const

@@ -6,15 +6,19 @@
 #include <QObject>
 #include <QRectF>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <optional>
 
 class AccountState;
 class Delays;
 class CorvelModel;
 class GardenState;
+class HotKeyReport;
+class PermissionCenter;
 class LoginItem;
 class UsageSync;
 class UsageTracker;
@@ -31,6 +35,8 @@ class MainContext : public QObject {
     Q_MOC_INCLUDE("Modules/Account/LoginItem.h")
     Q_MOC_INCLUDE("Modules/Garden/GardenState.h")
     Q_MOC_INCLUDE("Modules/Usage/UsageTracker.h")
+    Q_MOC_INCLUDE("Modules/Permissions/PermissionCenter.h")
+    Q_MOC_INCLUDE("Platform/HotKeys.h")
     QML_ELEMENT
     QML_UNCREATABLE("The window centre makes the main context.")
     Q_PROPERTY(CorvelModel* model READ model CONSTANT FINAL)
@@ -38,6 +44,10 @@ class MainContext : public QObject {
     Q_PROPERTY(UsageTracker* tracker READ tracker CONSTANT FINAL)
     Q_PROPERTY(LoginItem* loginItem READ loginItem CONSTANT FINAL)
     Q_PROPERTY(GardenState* garden READ garden CONSTANT FINAL)
+    // The permission centre, and the report of the global keys that failed;
+    // either may be missing (a run that asks for nothing, no X server).
+    Q_PROPERTY(PermissionCenter* permissions READ permissions CONSTANT FINAL)
+    Q_PROPERTY(HotKeyReport* hotKeys READ hotKeys CONSTANT FINAL)
     Q_PROPERTY(MainSection::Value section READ section WRITE setSection NOTIFY sectionChanged FINAL)
     Q_PROPERTY(bool showInDock READ showInDock NOTIFY showInDockChanged FINAL)
     // True while a change of section that the user made is being published,
@@ -62,6 +72,8 @@ public:
     LoginItem* loginItem() const { return &m_states.loginItem; }
     GardenState* garden() const { return &m_states.garden; }
     const MainPrefs& prefs() const { return m_prefs; }
+    PermissionCenter* permissions() const { return permissionCenter; }
+    HotKeyReport* hotKeys() const { return hotKeyReport; }
     bool persists() const { return m_persists; }
 
     MainSection::Value section() const { return m_section; }
@@ -89,6 +101,15 @@ public:
     Q_INVOKABLE void playMoment(const QString& name) const;
     // The main window's rectangle on the desktop; empty when there is none.
     Q_INVOKABLE QRectF windowFrame() const;
+    // Shows a file or folder selected in the desktop's file manager.
+    Q_INVOKABLE void reveal(const QUrl& location) const;
+    // Opens an address (a web page, a mail) with the desktop's handler.
+    Q_INVOKABLE void openUrl(const QUrl& address) const;
+    // Asks the user for a folder (the desktop's own dialog, modal); nothing
+    // when the dialog was cancelled.
+    std::optional<QUrl> chooseFolder(const QString& title, const QString& accept) const;
+    // Everything the user had was erased: the app quits.
+    void dataErased() const;
 
     // Sidebar data of a section.
     Q_INVOKABLE QString title(MainSection::Value section) const { return MainSection::title(section); }
@@ -103,6 +124,14 @@ public:
     Delays* delays = nullptr;
     // Lists the window in the task bar or not; `raise` brings it forward too.
     std::function<void(bool listed, bool raise)> applyListing;
+    // Default to the desktop's file manager and handlers; tests record them.
+    std::function<void(const QUrl&)> revealAction;
+    std::function<void(const QUrl&)> openUrlAction;
+    std::function<std::optional<QUrl>(const QString& title, const QString& accept)> chooseFolderAction;
+    std::function<void()> erasedAction;
+    // Set by the window centre before any section is shown.
+    PermissionCenter* permissionCenter = nullptr;
+    HotKeyReport* hotKeyReport = nullptr;
 
 Q_SIGNALS:
     void sectionChanged();

@@ -95,7 +95,8 @@ void MainWindowController::willQuit()
     if (const std::optional<bool> open =
             MainWindowRules::openAtQuit(m_remembersFrame, exists, visible, minimised))
         prefs.setOpenAtQuit(*open);
-    if (exists)
+    // A demonstration's window never replaces the user's own frame.
+    if (exists && m_remembersFrame)
         prefs.setFrame(m_normalFrame.value_or(m_window->geometry()));
 }
 

@@ -4,6 +4,7 @@
 #include "Base/Logging.h"
 #include "Modules/Account/AccountState.h"
 #include "Modules/Account/LoginItem.h"
+#include "Modules/Permissions/PermissionCenter.h"
 #include "Platform/PermissionProbe.h"
 #include "UI/Main/Kit/Ink.h"
 #include "UI/Main/Window/MainContext.h"
@@ -21,7 +22,9 @@
 
 WindowCenter::WindowCenter(Setup setup, QObject* parent)
     : QObject(parent), m_setup(std::move(setup)),
-      m_onboardingView(m_setup.onboardingView.isEmpty() ? shippedOnboardingView() : m_setup.onboardingView)
+      m_onboardingView(!m_setup.onboardingView.isEmpty() ? m_setup.onboardingView
+                       : m_setup.shippedOnboarding   ? shippedOnboardingView()
+                                                     : QUrl())
 {}
 
 WindowCenter::~WindowCenter()
@@ -52,6 +55,8 @@ void WindowCenter::showMain(std::optional<MainSection::Value> section)
                                m_setup.sync, m_setup.loginItem, m_setup.garden};
     m_context = std::make_unique<MainContext>(states, MainPrefs(m_setup.defaults), remembersMainWindow);
     m_context->delays = &m_setup.delays;
+    m_context->permissionCenter = m_setup.permissionCenter;
+    m_context->hotKeyReport = m_setup.hotKeys;
     const QPointer<WindowCenter> self(this);
     m_context->signInAction = [self] {
         if (self)
@@ -87,6 +92,7 @@ bool WindowCenter::showOnboarding(std::optional<int> step)
                           ? component.createWithInitialProperties(
                                 {{QStringLiteral("account"), QVariant::fromValue(&m_setup.account)},
                                  {QStringLiteral("loginItem"), QVariant::fromValue(&m_setup.loginItem)},
+                                 {QStringLiteral("permissions"), QVariant::fromValue(m_setup.permissionCenter)},
                                  {QStringLiteral("model"), QVariant::fromValue(&m_onboarding)}})
                           : nullptr;
     auto* root = qobject_cast<QQuickItem*>(object);

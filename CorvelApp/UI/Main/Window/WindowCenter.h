@@ -23,6 +23,8 @@ class LoginItem;
 class MainContext;
 class MainWindowController;
 class PermissionProbe;
+class PermissionCenter;
+class HotKeyReport;
 class QQmlEngine;
 class UsageSync;
 class UsageTracker;
@@ -47,11 +49,19 @@ public:
         Delays& delays;
         // What the session allows; none: the permissions are never asked for.
         const PermissionProbe* permissions = nullptr;
+        // The permissions list's requests and states; none: the lists say
+        // that this run reads nothing.
+        PermissionCenter* permissionCenter = nullptr;
+        // The global keys whose registration failed, for the settings.
+        HotKeyReport* hotKeys = nullptr;
         // The onboarding window's content: a QML document whose root takes
-        // the properties "account", "loginItem" and "model" (the onboarding
+        // the properties "account", "loginItem", "permissions" (the
+        // permission centre, may be null) and "model" (the onboarding
         // model) and whose signal finished() ends onboarding. Empty: the
         // one shipped with the main window's module, if there is one.
         QUrl onboardingView = {};
+        // False: without an onboarding view of its own, there is none.
+        bool shippedOnboarding = true;
         // Standard output, for the "WINDOW id=... title=..." lines.
         std::function<void(const QString&)> print = {};
         // Diagnostic lines; none unless diagnosing.

@@ -10,7 +10,9 @@
 #include "ScriptedServer.h"
 #include "TempDir.h"
 
+#include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/CorvelPaths.h>
+#include <CorvelCore/PrivateFiles.h>
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -132,6 +134,19 @@ TEST(DataEraser, EverythingOfTheAppGoesAndNothingElse)
     revoked.sort();
     EXPECT_EQ(revoked, (QStringList{QStringLiteral("/revoke token=1%2F%2Faccount"),
                                     QStringLiteral("/revoke token=1%2F%2Fgrant")}));
+
+    // The app quits right after: its last saves (the settings, the running
+    // focus session, the usage sample) must not bring anything back.
+    defaults.setBool(QStringLiteral("main.openAtQuit"), true);
+    EXPECT_FALSE(defaults.sync());
+    EXPECT_TRUE(corvel::PrivateFiles::makeFolder(places.support));
+    EXPECT_TRUE(corvel::AtomicFile::write(places.support / "focus-running.json", "{}"));
+    EXPECT_TRUE(corvel::PrivateFiles::createMissing(places.support));
+    EXPECT_FALSE(std::filesystem::exists(places.support));
+    EXPECT_FALSE(std::filesystem::exists(*places.configuration));
+    EXPECT_EQ(filesUnder(home.home),
+              (std::vector<std::string>{".cache/other-app/c", ".config/autostart/other-app.desktop",
+                                        ".local/share/other-app/data.db", "notes.txt"}));
 
     // Erasing again finds nothing missing to complain about.
     EXPECT_TRUE(DataEraser::removeFiles(places, nullptr));

@@ -430,3 +430,34 @@ TEST(AppIntegrations, APastedTokenConnectsWithItsSummary)
     ASSERT_EQ(again.configureIntegrations().store().connections().size(), 1);
     EXPECT_EQ(again.integrations()->store().connections().front().token, QStringLiteral("ghp_live"));
 }
+
+// Reconnecting keeps the old connection until the new sign-in has worked: a
+// refused sign-in leaves the user as connected as before.
+TEST_F(Integrations, AReconnectReplacesTheOldConnectionOnlyOnceTheNewOneIsIn)
+{
+    Connection old = google("old", "gmail", std::nullopt, "1//old");
+    old.needsReconnect = true;
+    ASSERT_TRUE(state->store().persist({old}));
+
+    // The user says no in the browser.
+    tokenAnswer = R"({"error":"access_denied"})";
+    const std::optional<QString> refused = corvel::test::await(state->reconnectGoogleApp(QStringLiteral("old")));
+    EXPECT_TRUE(refused.has_value());
+    ASSERT_EQ(state->store().connections().size(), 1);
+    EXPECT_EQ(state->store().connections().front().id, QStringLiteral("old"));
+    EXPECT_EQ(requestsTo("/revoke"), 0) << "the old grant is left alone";
+
+    tokenAnswer = R"({"access_token":"ya29.first","expires_in":3600,"refresh_token":"1//grant","scope":"a b"})";
+    EXPECT_EQ(corvel::test::await(state->reconnectGoogleApp(QStringLiteral("old"))), std::nullopt);
+    const QList<Connection> list = state->store().connections();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_NE(list.front().id, QStringLiteral("old"));
+    EXPECT_EQ(list.front().app, QStringLiteral("gmail"));
+    EXPECT_FALSE(list.front().needsReconnect);
+    EXPECT_EQ(list.front().refreshToken, QStringLiteral("1//grant"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requestsTo("/revoke") == 1; }, 5000)) << "the old grant is revoked";
+
+    // An unknown connection asks for nothing.
+    EXPECT_EQ(corvel::test::await(state->reconnectGoogleApp(QStringLiteral("nobody"))), std::nullopt);
+    EXPECT_EQ(opened, 2);
+}

@@ -43,7 +43,9 @@ protected:
     }
 
     // A window centre over these states; `lines` collects what it prints.
-    std::unique_ptr<WindowCenter> center(const PermissionProbe* permissions = nullptr, QUrl onboarding = {})
+    // `shipped` false: no onboarding view unless `onboarding` names one.
+    std::unique_ptr<WindowCenter> center(const PermissionProbe* permissions = nullptr, QUrl onboarding = {},
+                                         bool shipped = true)
     {
         WindowCenter::Setup setup{.account = account,
                                   .tracker = *tracker,
@@ -55,6 +57,7 @@ protected:
                                   .delays = delays};
         setup.permissions = permissions;
         setup.onboardingView = std::move(onboarding);
+        setup.shippedOnboarding = shipped;
         setup.print = [this](const QString& line) { lines << line; };
         auto made = std::make_unique<WindowCenter>(setup);
         made->model = model.get();

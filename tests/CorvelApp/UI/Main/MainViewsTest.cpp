@@ -427,7 +427,11 @@ TEST_F(FrameViews, EachSectionInTheFrame)
         QQuickItem* shown = page(*view);
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(str(shown->objectName()), row.page);
-        EXPECT_EQ(str(shown->property("title").toString()), row.title);
+        // Home greets instead of naming itself.
+        if (row.section == MainSection::Home)
+            EXPECT_TRUE(shown->property("title").toString().startsWith(QStringLiteral("Good ")));
+        else
+            EXPECT_EQ(str(shown->property("title").toString()), row.title);
         EXPECT_EQ(number(shown, "opacity"), 1);
         EXPECT_EQ(number(shown, "width"), 1320 - 209) << "the page takes the rest of the window";
         view->save(QStringLiteral("main-frame-") + QString::fromLatin1(row.page));
@@ -457,8 +461,8 @@ TEST_F(FrameViews, TheProfileAndTheAccountPageWhenSignedIn)
     click(*view, view->find(QStringLiteral("profileButton")));
     view->settle(300);
     EXPECT_EQ(context.section(), MainSection::Account);
-    EXPECT_EQ(str(text(*view, "accountEmail")), "sam@example.com");
-    EXPECT_TRUE(shows(*view, "profileCard"));
+    EXPECT_EQ(str(text(*view, "profileLine")), "sam@example.com");
+    EXPECT_TRUE(shows(*view, "profileHeader"));
     EXPECT_FALSE(shows(*view, "signInCard"));
     view->save(QStringLiteral("main-frame-account-signed-in"));
 }

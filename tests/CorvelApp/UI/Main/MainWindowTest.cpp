@@ -232,7 +232,8 @@ TEST_F(MainWindowTest, AWindowThatIsNotRememberedOpensCentredAndWritesOnlyItsRec
     EXPECT_EQ(MainPrefs(*defaults).frame(), QRect(50, 60, 1000, 700)) << "moving it saves nothing";
     c->mainController()->willQuit();
     EXPECT_EQ(flag(MainPrefs::openAtQuitKey), false);
-    EXPECT_EQ(MainPrefs(*defaults).frame(), QRect(10, 20, 1320, 820)) << "saved at quit all the same";
+    // Regression: a demonstration run used to save its frame at quit over the user's own.
+    EXPECT_EQ(MainPrefs(*defaults).frame(), QRect(50, 60, 1000, 700)) << "nor does quitting";
 }
 
 TEST_F(MainWindowTest, OneControllerAndNoWindowWithoutTheModel)
@@ -253,7 +254,7 @@ TEST_F(MainWindowTest, OneControllerAndNoWindowWithoutTheModel)
 
 TEST_F(MainWindowTest, TheContextsRequestsReachTheirOwners)
 {
-    auto c = center();
+    auto c = center(nullptr, {}, false);
     int opened = 0;
     QStringList moments;
     c->openCorvel = [&] { ++opened; };
@@ -283,6 +284,7 @@ QUrl onboardingView(const corvel::test::TempDir& dir)
                            "    property var account\n"
                            "    property var loginItem\n"
                            "    property var model\n"
+                           "    property var permissions\n"
                            "    signal finished()\n"
                            "}\n";
     return QUrl::fromLocalFile(QString::fromStdString(file.string()));
@@ -292,7 +294,7 @@ QUrl onboardingView(const corvel::test::TempDir& dir)
 
 TEST_F(MainWindowTest, OnboardingStepsAndItsWindow)
 {
-    auto without = center();
+    auto without = center(nullptr, {}, false);
     EXPECT_FALSE(without->showOnboarding(7)) << "no onboarding view yet";
     EXPECT_EQ(without->onboarding().step(), 3) << "the step is clamped, not refused";
     without->showOnboarding(-2);
@@ -430,7 +432,7 @@ TEST_F(MainWindowTest, ThePermissionsAreAskedForOnceAfterSigningIn)
     {
         // Regression: without an onboarding view to show the prompt, nothing
         // may be recorded as asked, or the prompt would never come.
-        auto c = center(&probe);
+        auto c = center(&probe, {}, false);
         c->watchAccount(false);
         account.adopt(QStringLiteral("refresh"), user);
         delays.advance(5);
