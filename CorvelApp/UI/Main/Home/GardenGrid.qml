@@ -122,6 +122,7 @@ GardenPanel {
                 Repeater {
                     model: cards.collection
                     Rectangle {
+                        id: tile
                         required property int species
                         required property string name
                         required property bool unlocked
@@ -140,10 +141,10 @@ GardenPanel {
                                 width: parent.width
                                 height: 62
                                 stage: 5
-                                species: species
+                                species: tile.species
                                 ground: true
-                                grey: !unlocked
-                                opacity: unlocked ? 1 : 0.28
+                                grey: !tile.unlocked
+                                opacity: tile.unlocked ? 1 : 0.28
                             }
                             Text {
                                 width: parent.width

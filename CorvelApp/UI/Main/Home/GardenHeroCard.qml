@@ -70,8 +70,7 @@ Item {
                             id: badge
                             objectName: "plantedBadge"
                             visible: cards.planted
-                            anchors.baseline: title.baseline
-                            anchors.baselineOffset: -6
+                            anchors.verticalCenter: title.verticalCenter
                             width: badgeText.implicitWidth + 16
                             height: 20
                             radius: 10
@@ -80,10 +79,8 @@ Item {
                                 id: badgeText
                                 anchors.centerIn: parent
                                 text: "PLANTED"
-                                font.family: Typo.make(10.5, 700).family
-                                font.pixelSize: 10.5
-                                font.weight: Font.Bold
-                                font.letterSpacing: 0.8
+                                font: Typo.make(10.5, 700)
+                                Component.onCompleted: font.letterSpacing = 0.8
                                 color: Colors.ink
                             }
                         }

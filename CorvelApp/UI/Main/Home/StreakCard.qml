@@ -2,6 +2,7 @@ import Quelby.Kit
 import Quelby.Main
 import Quelby.Modules
 import QtQuick
+import QtQuick.Shapes
 
 // The streak card beside today's tree: the current and longest streaks, the
 // way to the next milestone and what it unlocks, the rain day, and the six
@@ -29,11 +30,21 @@ Rectangle {
         Item {
             width: parent.width
             height: Math.max(46, current.height)
-            Rectangle {
+            Shape {
                 // The flame's warm glow while a streak runs.
+                objectName: "flameGlow"
                 visible: card.cards.current > 0
-                x: -4; y: -4; width: 54; height: 54; radius: 27
-                color: GardenTones.faded(GardenTones.sun, 0.12)
+                x: -10; y: (parent.height - 66) / 2; width: 66; height: 66
+                ShapePath {
+                    strokeColor: "transparent"
+                    fillGradient: RadialGradient {
+                        centerX: 33; centerY: 33; centerRadius: 33
+                        focalX: 33; focalY: 33
+                        GradientStop { position: 0.45; color: GardenTones.faded(GardenTones.sun, 0.4) }
+                        GradientStop { position: 1; color: GardenTones.faded(GardenTones.sun, 0) }
+                    }
+                    PathAngleArc { centerX: 33; centerY: 33; radiusX: 33; radiusY: 33; startAngle: 0; sweepAngle: 360 }
+                }
             }
             FlameMark {
                 id: flame
