@@ -188,7 +188,7 @@ Item {
                                         objectName: "goalBar"
                                         height: 6
                                         radius: 3
-                                        width: GardenCards.goalBar(goalRow.value, goalRow.target, track.width)
+                                        width: cards.goalBar(goalRow.value, goalRow.target, track.width)
                                         color: goalRow.done ? GardenTones.pemble : GardenTones.leaf
                                         Behavior on width { MotionAnimation { curve: Motion.snappy } }
                                     }

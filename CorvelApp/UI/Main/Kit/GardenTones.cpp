@@ -2,6 +2,8 @@
 
 #include "UI/Kit/Garden/GardenTone.h"
 
+#include <algorithm>
+
 QColor GardenTones::leaf()
 {
     return GardenTone::leaf();
@@ -50,4 +52,20 @@ QColor GardenTones::outline()
 QColor GardenTones::faded(const QColor& color, double opacity)
 {
     return GardenTone::faded(color, opacity);
+}
+
+QColor GardenTones::heat(int level)
+{
+    switch (std::clamp(level, 0, 4)) {
+    case 0:
+        return GardenTone::faded(Qt::white, 0.06);
+    case 1:
+        return GardenTone::faded(GardenTone::leaf(), 0.32);
+    case 2:
+        return GardenTone::faded(GardenTone::leaf(), 0.65);
+    case 3:
+        return GardenTone::leaf();
+    default:
+        return GardenTone::pemble();
+    }
 }

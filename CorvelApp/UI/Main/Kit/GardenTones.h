@@ -32,5 +32,7 @@ public:
     static QColor outline();
 
     // The same colour at `opacity` of its own alpha.
+    // The activity calendar's shade of a level 0-4 (outside: the nearest level).
+    Q_INVOKABLE static QColor heat(int level);
     Q_INVOKABLE static QColor faded(const QColor& color, double opacity);
 };

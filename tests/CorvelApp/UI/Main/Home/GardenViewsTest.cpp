@@ -7,6 +7,7 @@
 
 #include "QuickRender.h"
 
+#include "UI/Main/Home/AnalyticsModel.h"
 #include "UI/Main/Home/GardenCards.h"
 
 #include <QQuickItem>
@@ -145,6 +146,13 @@ TEST(GardenViews, EditingGoalsRescoresTheTreeAtOnce)
     EXPECT_EQ(all(*view, "goalRow").size(), 2);
     EXPECT_EQ(str(text(view->find(QStringLiteral("heroTitle")))),
               str(view->root()->property("cards").value<GardenCards*>()->title()));
+    view->settle(400);
+    const QList<QQuickItem*> bars = all(*view, "goalBar");
+    ASSERT_EQ(bars.size(), 2);
+    QQuickItem* track = bars[0]->parentItem();
+    EXPECT_GT(track->width(), 100);
+    EXPECT_DOUBLE_EQ(bars[0]->width(), track->width()) << "focus 50 of 45: a full bar";
+    EXPECT_NEAR(bars[1]->width(), track->width() * 20 / 30, 0.5) << "time 20 of 30 minutes";
 }
 
 TEST(GardenViews, AYearOfRecords)
@@ -205,4 +213,54 @@ TEST(GardenViews, StreakChip)
                   streak == 0 ? "Start a streak" : std::to_string(streak) + " day streak");
         view.save(QStringLiteral("streak-chip-") + QString::number(streak));
     }
+}
+
+TEST(AnalyticsViews, EmptyThenAYearAndTheRangeSwitch)
+{
+    auto empty = gardenOf({}, now);
+    auto view = card("AnalyticsView", *empty, QSize(1000, 400));
+    EXPECT_EQ(str(text(view->find(QStringLiteral("analyticsSubtitle")))), "Nothing to count yet");
+    EXPECT_TRUE(shown(view->find(QStringLiteral("analyticsEmpty"))));
+    EXPECT_FALSE(shown(view->find(QStringLiteral("statTiles"))));
+    view->save(QStringLiteral("analytics-empty"));
+
+    auto garden = gardenOf(yearLedger(now), now);
+    auto year = card("AnalyticsView", *garden, QSize(1000, 1500));
+    EXPECT_FALSE(shown(year->find(QStringLiteral("analyticsEmpty"))));
+    const QList<QQuickItem*> tiles = all(*year, "statCard");
+    ASSERT_EQ(tiles.size(), 6);
+    for (QQuickItem* tile : tiles)
+        EXPECT_GE(tile->width(), 160);
+    EXPECT_EQ(tiles[0]->y(), tiles[4]->y()) << "five or more 160-point tiles in a row at 1000 wide";
+    // The day bars beside 24 hours, 7 weekdays and the empty card's 10 (hidden).
+    EXPECT_EQ(all(*year, "bar").size() - 24 - 7 - 10, 30);
+    QQuickItem* heatmap = year->find(QStringLiteral("heatmap"));
+    ASSERT_NE(heatmap, nullptr);
+    const QList<QQuickItem*> cells = all(*year, "heatCell");
+    EXPECT_EQ(cells.size() % 7, 0);
+    EXPECT_GE(cells.size(), 4 * 7);
+    EXPECT_LE(cells.back()->x() + cells.back()->width(), heatmap->width() - 28 + 0.5) << "the weeks fit the card";
+    QQuickItem* cardsFlow = year->find(QStringLiteral("analyticsCards"));
+    QQuickItem* heatCard = year->find(QStringLiteral("heatmapCard"));
+    EXPECT_GE(heatCard->width(), 360);
+    EXPECT_LE(heatCard->width(), cardsFlow->width());
+    EXPECT_EQ(all(*year, "shareRow").size(), 6) << "three agents and three apps";
+    EXPECT_GE(all(*year, "historyRow").size(), 1);
+    year->save(QStringLiteral("analytics-year-30"));
+
+    click(*year, year->find(QStringLiteral("range90")));
+    EXPECT_EQ(year->root()->property("model").value<AnalyticsModel*>()->range(), 90);
+    EXPECT_EQ(all(*year, "bar").size() - 24 - 7 - 10, 90);
+    QList<QQuickItem*> bars;
+    collect(year->find(QStringLiteral("dayBars")), QStringLiteral("bar"), bars);
+    ASSERT_EQ(bars.size(), 90);
+    EXPECT_NEAR(bars[1]->x() - bars[0]->x() - bars[0]->width(), 1.5, 0.01) << "90 bars 1.5 apart";
+    year->save(QStringLiteral("analytics-year-90"));
+    click(*year, year->find(QStringLiteral("range7")));
+    EXPECT_TRUE(str(text(year->find(QStringLiteral("analyticsSubtitle")))).ends_with("planted in 7 days"));
+
+    // Narrow: the cards take the whole width one under the other.
+    auto narrow = card("AnalyticsView", *garden, QSize(600, 2600));
+    EXPECT_EQ(narrow->find(QStringLiteral("heatmapCard"))->width(), 600);
+    narrow->save(QStringLiteral("analytics-narrow"));
 }
