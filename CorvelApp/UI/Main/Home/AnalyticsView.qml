@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import Quelby.Kit
 import Quelby.Main
 import Quelby.Modules

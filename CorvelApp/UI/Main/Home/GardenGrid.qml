@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import Quelby.Kit
 import Quelby.Main
 import Quelby.Modules
@@ -53,15 +54,16 @@ GardenPanel {
                         { label: "Today", tone: GardenTones.pemble }
                     ]
                     Row {
+                        id: item
                         required property var modelData
                         spacing: 5
                         Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 7; height: 7; radius: 3.5
-                            color: modelData.tone
+                            color: item.modelData.tone
                         }
                         Text {
-                            text: modelData.label
+                            text: item.modelData.label
                             font: Typo.make(11.5, 500)
                             color: Ink.dim
                         }
@@ -86,13 +88,14 @@ GardenPanel {
                 Repeater {
                     model: cards.days
                     GardenPlot {
+                        id: cell
                         required status
                         required species
                         required isToday
                         required tip
                         objectName: "plot"
                         width: field.cell
-                        stage: isToday ? cards.stage : 0
+                        stage: cell.isToday ? cards.stage : 0
                     }
                 }
             }
@@ -150,18 +153,18 @@ GardenPanel {
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
                                 elide: Text.ElideRight
-                                text: name
+                                text: tile.name
                                 font: Typo.make(11.5, 600)
-                                color: unlocked ? Ink.text : Ink.faint
+                                color: tile.unlocked ? Ink.text : Ink.faint
                             }
                             Text {
                                 objectName: "collectionCaption"
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
                                 elide: Text.ElideRight
-                                text: caption
+                                text: tile.caption
                                 font: Typo.make(10.5, 500)
-                                color: unlocked ? GardenTones.pemble : Ink.faint
+                                color: tile.unlocked ? GardenTones.pemble : Ink.faint
                             }
                         }
                     }

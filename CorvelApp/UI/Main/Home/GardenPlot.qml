@@ -28,34 +28,35 @@ Item {
              : plot.status === 3 ? "#1D3A27"
              : Qt.rgba(1, 1, 1, 0.025)
     }
-    Loader {
-        objectName: "plotArt"
+    // One drawing by status; the hidden ones are never painted.
+    PlantArt {
+        objectName: "plotPlant"
+        visible: plot.status === 0 || plot.status === 3
         anchors.fill: parent
-        anchors.margins: plot.status === 1 ? 4 : plot.status === 2 || plot.status === 4 ? 5 : 3
-        sourceComponent: plot.status === 0 ? grown
-                       : plot.status === 1 ? rain
-                       : plot.status === 2 ? missed
-                       : plot.status === 3 ? pending : empty
+        anchors.margins: 3
+        stage: plot.status === 0 ? 5 : plot.stage
+        species: plot.species
+        ground: true
     }
-    Component {
-        id: grown
-        PlantArt { stage: 5; species: plot.species; ground: true }
+    RainArt {
+        objectName: "plotRain"
+        visible: plot.status === 1
+        anchors.fill: parent
+        anchors.margins: 4
     }
-    Component {
-        id: pending
-        PlantArt { stage: plot.stage; species: plot.species; ground: true }
+    WitheredArt {
+        objectName: "plotWithered"
+        visible: plot.status === 2
+        anchors.fill: parent
+        anchors.margins: 5
+        opacity: 0.85
     }
-    Component {
-        id: rain
-        RainArt {}
-    }
-    Component {
-        id: missed
-        WitheredArt { opacity: 0.85 }
-    }
-    Component {
-        id: empty
-        DashedFrame { radius: 9 }
+    DashedFrame {
+        objectName: "plotEmpty"
+        visible: plot.status === 4
+        anchors.fill: parent
+        anchors.margins: 5
+        radius: 9
     }
     Rectangle {
         objectName: "plotOutline"

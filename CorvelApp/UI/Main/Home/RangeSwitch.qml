@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import Quelby.Kit
 import Quelby.Main
 import QtQuick
@@ -29,15 +30,15 @@ Rectangle {
                 readonly property bool chosen: control.selection === modelData
                 objectName: "range" + modelData
                 pressScale: 0.96
-                implicitWidth: label.implicitWidth + 24
+                leftPadding: 12
+                rightPadding: 12
                 implicitHeight: 26
-                Accessible.name: label.text
+                Accessible.name: modelData + " days"
                 background: Rectangle {
                     radius: height / 2
                     color: option.chosen ? GardenTones.pemble : "transparent"
                 }
                 contentItem: Text {
-                    id: label
                     text: option.modelData + " days"
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

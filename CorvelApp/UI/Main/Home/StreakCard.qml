@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import Quelby.Kit
 import Quelby.Main
 import Quelby.Modules
@@ -202,6 +203,7 @@ Rectangle {
                 Repeater {
                     model: card.cards.badges
                     Column {
+                        id: badge
                         required property int days
                         required property bool earned
                         required property string help
@@ -212,18 +214,18 @@ Rectangle {
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: Math.min(56, parent.width)
                             height: width
-                            days: parent.days
-                            earned: parent.earned
+                            days: badge.days
+                            earned: badge.earned
                         }
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: days
+                            text: badge.days
                             font: Typo.make(11, 700, true)
-                            color: earned ? Ink.text : Ink.faint
+                            color: badge.earned ? Ink.text : Ink.faint
                         }
                         HoverHandler { id: badgeHover }
                         HelpTip.visible: badgeHover.hovered
-                        HelpTip.text: help
+                        HelpTip.text: badge.help
                     }
                 }
             }

@@ -36,7 +36,8 @@ inline GardenLedger yearLedger(corvel::SysTime now, const corvel::Calendar& cale
 {
     GardenLedger ledger;
     for (int i = 0; i < 365; ++i) {
-        DayRollup r = day(i % 9 == 4 ? 30 : 120, 20 + (i * 37) % 160, (i * 13) % 90, i % 6);
+        const bool missed = i % 9 == 4 || i == 20 || i == 21; // two in a row: one stays missed
+        DayRollup r = day(missed ? 30 : 120, 20 + (i * 37) % 160, (i * 13) % 90, i % 6);
         r.hours = {};
         for (int h = 8; h < 20; ++h)
             r.hours[std::size_t(h)] = r.active / 12 * (h == 14 ? 2 : 1) * 12 / 13;
