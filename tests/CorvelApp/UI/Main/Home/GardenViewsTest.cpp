@@ -160,9 +160,16 @@ TEST(GardenViews, AYearOfRecords)
     auto garden = gardenOf(yearLedger(now), now);
     auto hero = card("GardenHeroCard", *garden, QSize(1000, 560));
     EXPECT_EQ(str(text(hero->find(QStringLiteral("streakCurrent")))), QString::number(garden->currentStreak()).toStdString());
-    EXPECT_EQ(str(text(hero->find(QStringLiteral("milestoneDone")))),
-              "Every milestone reached. The golden tree is yours.");
-    EXPECT_TRUE(shown(hero->find(QStringLiteral("milestoneDone"))) == (garden->currentStreak() >= 100));
+    // Two missed days 20 days back broke the run: the 20 days since, less
+    // the two rain days in them (4 and 13 days back), which do not count.
+    EXPECT_EQ(garden->currentStreak(), 18);
+    EXPECT_GE(garden->longestStreak(), 100);
+    EXPECT_EQ(str(text(hero->find(QStringLiteral("milestoneTitle")))), "Next: Grove keeper");
+    EXPECT_FALSE(shown(hero->find(QStringLiteral("milestoneDone"))));
+    QList<QQuickItem*> badges = all(*hero, "streakBadge");
+    ASSERT_EQ(badges.size(), 6);
+    for (QQuickItem* badge : badges)
+        EXPECT_TRUE(badge->property("earned").toBool()) << "every badge by the longest streak";
     hero->save(QStringLiteral("garden-hero-year"));
 
     auto grid = card("GardenGrid", *garden, QSize(900, 820));
