@@ -66,13 +66,13 @@ GardenDrawing withered(double s)
         return t;
     };
     const QTransform hanging = placed(0.22, 1.0, {0.62, 0.58});
-    GardenDraw::fillStroke(d, hanging.map(PlantDrawing::leafPath(0.84, 0.06 * Hand::jitter(2163))), hex(0x8E7544),
-                           outline);
+    GardenDraw::fillStroke(d, hanging.map(PlantDrawing::leafPath(0.84, 0.06 * Hand::jitter(2163))),
+                           hex(0x8E7544), outline);
     GardenDraw::stroke(d, hanging.map(PlantDrawing::veinPath()),
                        GardenDraw::pen(GardenTone::outline(), 0.7 * ow, Style::roundMiter), 0.45);
     const QTransform fallen = placed(0.13, -0.25, {0.3, 0.9});
-    GardenDraw::fillStroke(d, fallen.map(PlantDrawing::leafPath(0.84, 0.06 * Hand::jitter(1508))), hex(0x7A6238),
-                           outline);
+    GardenDraw::fillStroke(d, fallen.map(PlantDrawing::leafPath(0.84, 0.06 * Hand::jitter(1508))),
+                           hex(0x7A6238), outline);
     return d;
 }
 
@@ -86,7 +86,8 @@ GardenDrawing rain(double s)
     const QPen outline = GardenDraw::pen(GardenTone::outline(), ow, Style::roundRound);
     const QPainterPath cloud = Hand::closedSpline(scaled(Hand::wobble({0.5, 0.2}, 0.3, 0.11, 8, 12, 0.1), s));
     GardenDraw::fillStroke(d, cloud, hex(0xD9E3DC), outline);
-    const QPainterPath shine = Hand::closedSpline(scaled(Hand::wobble({0.42, 0.16}, 0.1, 0.04, 6, 5, 0.1), s));
+    const QPainterPath shine =
+        Hand::closedSpline(scaled(Hand::wobble({0.42, 0.16}, 0.1, 0.04, 6, 5, 0.1), s));
     GardenDraw::fill(d, shine, QColor(255, 255, 255), 0.7);
     const double xs[3] = {0.36, 0.5, 0.64};
     for (int i = 0; i < 3; ++i) {
@@ -114,8 +115,8 @@ GardenDrawing rainChip(double s)
                             0.38 * s + 0.22 * s * std::sin(angle) * factor);
     }
     GardenDraw::fillStroke(d, Hand::closedSpline(points), QColor(217, 227, 220),
-                           GardenDraw::pen(GardenTone::faded(GardenTone::outline(), 0.8), std::max(0.06 * s, 1.0),
-                                           Style::buttRound));
+                           GardenDraw::pen(GardenTone::faded(GardenTone::outline(), 0.8),
+                                           std::max(0.06 * s, 1.0), Style::buttRound));
     const QPen drop = GardenDraw::pen(GardenTone::leafLight(), 0.1 * s, Style::roundMiter);
     for (double x : {0.34, 0.58}) {
         QPainterPath line;

@@ -46,8 +46,7 @@ QVariantList numbers(const std::vector<double>& values)
 } // namespace
 
 AnalyticsModel::AnalyticsModel(QObject* parent)
-    : QObject(parent),
-      m_stats(new CardRows({"label", "value", "detail", "tint"}, this)),
+    : QObject(parent), m_stats(new CardRows({"label", "value", "detail", "tint"}, this)),
       m_weekdayLabels(new CardRows({"weekday", "label", "best"}, this)),
       m_agents(new CardRows({"id", "name", "icon", "countText", "fraction", "first"}, this)),
       m_apps(new CardRows({"id", "name", "icon", "countText", "fraction", "first"}, this)),
@@ -108,7 +107,8 @@ void AnalyticsModel::refresh()
     const GardenSummary summary =
         GardenAnalytics::summary(m_garden->ledger(), m_garden->streak(), m_range, now, calendar);
     const GardenSummary recent =
-        m_range == 90 ? summary : GardenAnalytics::summary(m_garden->ledger(), m_garden->streak(), 90, now, calendar);
+        m_range == 90 ? summary
+                      : GardenAnalytics::summary(m_garden->ledger(), m_garden->streak(), 90, now, calendar);
     m_hasData = AnalyticsText::hasData(recent);
     m_subtitle = AnalyticsText::subtitle(m_hasData, summary.grownDays, m_range);
     const double counted = std::max(summary.countedDays, 1);
@@ -116,7 +116,8 @@ void AnalyticsModel::refresh()
     const DayFormat dayMonth(calendar, "dMMM");
 
     std::vector<QVariantMap> tiles;
-    for (const Stat& stat : AnalyticsText::stats(summary, m_range, summary.bestDay ? full(summary.bestDay->date) : QString()))
+    for (const Stat& stat :
+         AnalyticsText::stats(summary, m_range, summary.bestDay ? full(summary.bestDay->date) : QString()))
         tiles.push_back({{QStringLiteral("label"), stat.label},
                          {QStringLiteral("value"), stat.value},
                          {QStringLiteral("detail"), stat.detail},
@@ -158,7 +159,8 @@ void AnalyticsModel::refresh()
             m_weekdayDetail = duration(average) + QStringLiteral(" on average");
         }
         m_weekdayColors << (best ? GardenTone::pemble() : faint);
-        m_weekdayTips << nameOf(wide, w) + QStringLiteral(": ") + duration(average) + QStringLiteral(" a day");
+        m_weekdayTips << nameOf(wide, w) + QStringLiteral(": ") + duration(average) +
+                             QStringLiteral(" a day");
         labels.push_back({{QStringLiteral("weekday"), w},
                           {QStringLiteral("label"), nameOf(narrow, w)},
                           {QStringLiteral("best"), best}});
@@ -204,7 +206,8 @@ void AnalyticsModel::refresh()
     m_apps->set(std::move(apps));
 
     std::vector<QVariantMap> runs;
-    for (const Run& run : AnalyticsText::history(m_garden->streak(), [&](corvel::SysTime t) { return dayMonth(t); }))
+    for (const Run& run :
+         AnalyticsText::history(m_garden->streak(), [&](corvel::SysTime t) { return dayMonth(t); }))
         runs.push_back({{QStringLiteral("span"), run.span},
                         {QStringLiteral("best"), run.best},
                         {QStringLiteral("lengthText"), run.lengthText},

@@ -42,8 +42,8 @@ QString subtitle(bool data, int grownDays, int range)
 {
     if (!data)
         return QStringLiteral("Nothing to count yet");
-    return number(grownDays) + QLatin1Char(' ') + plural(grownDays, "tree", "trees") + QStringLiteral(" planted in ") +
-           number(range) + QStringLiteral(" days");
+    return number(grownDays) + QLatin1Char(' ') + plural(grownDays, "tree", "trees") +
+           QStringLiteral(" planted in ") + number(range) + QStringLiteral(" days");
 }
 
 bool hasData(const GardenSummary& recent)
@@ -60,13 +60,14 @@ std::vector<Stat> stats(const GardenSummary& s, int range, const QString& bestDa
         if (const auto kind = corvel::agentKindFromRaw(s.agents.front().id))
             mostly = QStringLiteral("mostly ") + QString::fromUtf8(corvel::displayName(*kind));
     return {
-        {QStringLiteral("Total time"), duration(s.totalActiveMinutes), QStringLiteral("last ") + number(range) +
-                                                                            QStringLiteral(" days"),
-         Tint::leaf},
+        {QStringLiteral("Total time"), duration(s.totalActiveMinutes),
+         QStringLiteral("last ") + number(range) + QStringLiteral(" days"), Tint::leaf},
         {QStringLiteral("Daily average"), duration(s.averageActiveMinutes),
-         QStringLiteral("over ") + number(s.countedDays) + QLatin1Char(' ') + plural(s.countedDays, "day", "days"),
+         QStringLiteral("over ") + number(s.countedDays) + QLatin1Char(' ') +
+             plural(s.countedDays, "day", "days"),
          Tint::pemble},
-        {QStringLiteral("Best day"), s.bestDay ? duration(s.bestDay->activeMinutes) : QStringLiteral("None yet"),
+        {QStringLiteral("Best day"),
+         s.bestDay ? duration(s.bestDay->activeMinutes) : QStringLiteral("None yet"),
          s.bestDay ? bestDay : QStringLiteral("Your busiest day shows here"), Tint::sun},
         {QStringLiteral("Focus time"), duration(double(s.totalFocusMinutes)),
          number(s.totalFocusMinutes / d) + QStringLiteral(" min a day"), Tint::plum},
@@ -184,7 +185,8 @@ Heat heat(const GardenLedger& ledger, corvel::SysTime now, const corvel::Calenda
     out.weeks = heatWeeks(width, side, gap);
     const corvel::SysTime today = calendar.startOfDay(now);
     const int back = (calendar.weekday(today) - calendar.firstWeekday() + 7) % 7;
-    const corvel::SysTime weekStart = calendar.adding(corvel::CalendarUnit::day, -back, today).value_or(today);
+    const corvel::SysTime weekStart =
+        calendar.adding(corvel::CalendarUnit::day, -back, today).value_or(today);
     const corvel::SysTime gridStart =
         calendar.adding(corvel::CalendarUnit::day, 7 - 7 * out.weeks, weekStart).value_or(today);
     for (int r = 0; r < 7; ++r)
@@ -192,13 +194,15 @@ Heat heat(const GardenLedger& ledger, corvel::SysTime now, const corvel::Calenda
 
     double peak = 0;
     for (int w = 0; w < out.weeks; ++w) {
-        const corvel::SysTime first = calendar.adding(corvel::CalendarUnit::day, 7 * w, gridStart).value_or(gridStart);
+        const corvel::SysTime first =
+            calendar.adding(corvel::CalendarUnit::day, 7 * w, gridStart).value_or(gridStart);
         out.weekFirst.push_back(first);
         const auto before = calendar.adding(corvel::CalendarUnit::day, -7, first);
         out.monthStarts.push_back(w == 0 || calendar.components(first).month !=
                                                 calendar.components(before.value_or(first)).month);
         for (int r = 0; r < 7; ++r) {
-            HeatCell cell{w, r, std::nullopt, calendar.adding(corvel::CalendarUnit::day, 7 * w + r, gridStart), 0};
+            HeatCell cell{w, r, std::nullopt,
+                          calendar.adding(corvel::CalendarUnit::day, 7 * w + r, gridStart), 0};
             if (cell.date && calendar.startOfDay(*cell.date) <= today) {
                 const auto entry = ledger.days.find(DayKey::of(*cell.date, calendar));
                 cell.value = entry == ledger.days.end() ? 0 : entry->second.active / 60;

@@ -87,10 +87,10 @@ struct HeatCell {
 struct Heat {
     int weeks = 4;
     double peak = 1;
-    std::vector<HeatCell> cells; // week by week, rows 0-6
-    std::vector<bool> monthStarts; // per week: a month name stands over it
+    std::vector<HeatCell> cells;            // week by week, rows 0-6
+    std::vector<bool> monthStarts;          // per week: a month name stands over it
     std::vector<corvel::SysTime> weekFirst; // each week's first day
-    std::vector<int> rowWeekdays;  // 1 = Sunday ... 7, per row
+    std::vector<int> rowWeekdays;           // 1 = Sunday ... 7, per row
 };
 // Weeks that fit `width` (4 to 26); 28 points go to the weekday column.
 int heatWeeks(double width, double side, double gap);

@@ -1,6 +1,8 @@
 #include "UI/Main/Home/CardRows.h"
 
-CardRows::CardRows(QByteArrayList roles, QObject* parent) : QAbstractListModel(parent), m_roles(std::move(roles)) {}
+CardRows::CardRows(QByteArrayList roles, QObject* parent)
+    : QAbstractListModel(parent), m_roles(std::move(roles))
+{}
 
 int CardRows::rowCount(const QModelIndex& parent) const
 {

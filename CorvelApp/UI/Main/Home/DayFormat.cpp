@@ -11,7 +11,8 @@ struct DayFormat::Impl {
     std::unique_ptr<icu::DateFormat> format;
 };
 
-DayFormat::DayFormat(const corvel::Calendar& calendar, const char* skeleton) : m_impl(std::make_unique<Impl>())
+DayFormat::DayFormat(const corvel::Calendar& calendar, const char* skeleton)
+    : m_impl(std::make_unique<Impl>())
 {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale(calendar.localeID().c_str());
@@ -49,8 +50,7 @@ std::vector<QString> DayFormat::weekdays(const corvel::Calendar& calendar, Width
                       : width == Width::abbreviated ? icu::DateFormatSymbols::ABBREVIATED
                                                     : icu::DateFormatSymbols::NARROW;
     int32_t count = 0;
-    const icu::UnicodeString* names =
-        symbols.getWeekdays(count, icu::DateFormatSymbols::STANDALONE, kind);
+    const icu::UnicodeString* names = symbols.getWeekdays(count, icu::DateFormatSymbols::STANDALONE, kind);
     // ICU's list starts with an empty entry, so Sunday is at 1.
     for (int i = 1; i < count && i <= 7; ++i)
         out[std::size_t(i - 1)] =

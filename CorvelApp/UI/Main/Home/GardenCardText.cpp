@@ -164,7 +164,8 @@ std::int64_t stepped(GardenGoalKind kind, std::int64_t target, int direction)
 QString goalFootnote(int goalsOn)
 {
     const bool few = goalsOn < 2;
-    return QStringLiteral("A tree grows when any ") + number(few ? 1 : 2) + QStringLiteral(" of your goals are met") +
+    return QStringLiteral("A tree grows when any ") + number(few ? 1 : 2) +
+           QStringLiteral(" of your goals are met") +
            (few ? QStringLiteral(" (the one you picked)") : QString()) + QLatin1Char('.');
 }
 

@@ -66,7 +66,7 @@ struct Milestone {
     QString title;     // "Next: One full week"
     QString remaining; // "4 days to go"
     double fraction = 0;
-    QString unlocks;   // "Unlocks the birch in your garden."
+    QString unlocks; // "Unlocks the birch in your garden."
 };
 Milestone milestone(std::int64_t current);
 QString daysText(std::int64_t days); // "1 day", "5 days"

@@ -17,8 +17,7 @@ QString qs(const std::string& text)
 } // namespace
 
 GardenCards::GardenCards(QObject* parent)
-    : QObject(parent),
-      m_goals(new CardRows({"kind", "title", "valueText", "done", "value", "target"}, this)),
+    : QObject(parent), m_goals(new CardRows({"kind", "title", "valueText", "done", "value", "target"}, this)),
       m_editor(new CardRows({"kind", "title", "on", "stepper"}, this)),
       m_badges(new CardRows({"days", "earned", "help"}, this)),
       m_days(new CardRows({"key", "status", "species", "isToday", "tip"}, this)),
@@ -134,12 +133,11 @@ void GardenCards::refresh()
             cells.push_back(
                 {{QStringLiteral("key"), QString::fromStdString(day.key)},
                  {QStringLiteral("status"), int(s)},
-                 {QStringLiteral("species"),
-                  TreeSpeciesTable::raw(
-                      TreeSpeciesTable::forStreak(length == streak.lengthOn.end() ? 0 : length->second))},
+                 {QStringLiteral("species"), TreeSpeciesTable::raw(TreeSpeciesTable::forStreak(
+                                                 length == streak.lengthOn.end() ? 0 : length->second))},
                  {QStringLiteral("isToday"), day.isToday},
-                 {QStringLiteral("tip"), dayTip(format(day.date), s,
-                                                rollup == ledger.days.end() ? nullptr : &rollup->second)}});
+                 {QStringLiteral("tip"),
+                  dayTip(format(day.date), s, rollup == ledger.days.end() ? nullptr : &rollup->second)}});
         }
     }
     m_days->set(std::move(cells));

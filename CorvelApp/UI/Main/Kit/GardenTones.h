@@ -4,7 +4,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-// The garden palette (GardenTone, whose header cannot sit beside Ink.h) for the main window's garden, focus and analytics views.
+// The garden palette (GardenTone, whose header cannot sit beside Ink.h) for the main window's garden, focus
+// and analytics views.
 class GardenTones : public QObject {
     Q_OBJECT
     QML_ELEMENT

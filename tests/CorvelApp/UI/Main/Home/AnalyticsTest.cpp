@@ -41,12 +41,9 @@ TEST(AnalyticsText, TilesFromASummary)
     const std::vector<Stat> tiles = stats(s, 7, QStringLiteral("Mon, Mar 4"));
     ASSERT_EQ(tiles.size(), 6u);
     const std::vector<std::array<std::string, 3>> expected = {
-        {"Total time", "1h 30m", "last 7 days"},
-        {"Daily average", "30m", "over 3 days"},
-        {"Best day", "1h 1m", "Mon, Mar 4"},
-        {"Focus time", "1h 40m", "33 min a day"}, // whole minutes
-        {"Tasks done", "20", "6.7 a day"},
-        {"Agent runs", "5", "mostly OpenAI Codex"},
+        {"Total time", "1h 30m", "last 7 days"}, {"Daily average", "30m", "over 3 days"},
+        {"Best day", "1h 1m", "Mon, Mar 4"},     {"Focus time", "1h 40m", "33 min a day"}, // whole minutes
+        {"Tasks done", "20", "6.7 a day"},       {"Agent runs", "5", "mostly OpenAI Codex"},
     };
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         SCOPED_TRACE(expected[i][0]);
@@ -94,7 +91,8 @@ TEST(AnalyticsText, SharesNamesAndHistory)
     EXPECT_EQ(str(agentName(QStringLiteral("claude"))), "Claude Code");
     EXPECT_EQ(str(agentName(QStringLiteral("somebot"))), "somebot");
     EXPECT_EQ(str(appName(QStringLiteral("org.gnome.Terminal"), std::nullopt)), "Terminal");
-    EXPECT_EQ(str(appName(QStringLiteral("org.example.Editor"), QStringLiteral("Fine Editor"))), "Fine Editor");
+    EXPECT_EQ(str(appName(QStringLiteral("org.example.Editor"), QStringLiteral("Fine Editor"))),
+              "Fine Editor");
     EXPECT_EQ(str(appName(QStringLiteral("org.example.Editor"), std::nullopt)), "Editor");
     EXPECT_EQ(str(appName(QStringLiteral("..."), std::nullopt)), "...");
 
@@ -151,8 +149,8 @@ TEST(AnalyticsText, ActivityCalendarLayout)
         double peak;
         int level;
     };
-    for (const Level& l : {Level{10, 45, 1}, Level{12, 45, 2}, Level{34, 45, 4}, Level{45, 45, 4}, Level{0, 45, 0},
-                           Level{-3, 45, 0}, Level{0.5, 1, 2}})
+    for (const Level& l : {Level{10, 45, 1}, Level{12, 45, 2}, Level{34, 45, 4}, Level{45, 45, 4},
+                           Level{0, 45, 0}, Level{-3, 45, 0}, Level{0.5, 1, 2}})
         EXPECT_EQ(heatLevel(l.value, l.peak), l.level) << l.value << " of " << l.peak;
 
     // Wednesday 2024-03-06, weeks from Sunday: the last column is Mar 3-9,
@@ -215,7 +213,8 @@ TEST(AnalyticsModel, AYearOfRecordsAndTheRangeSwitch)
     EXPECT_EQ(str(model.agents()->at(0, QStringLiteral("name")).toString()), "Claude Code");
     EXPECT_EQ(str(model.apps()->at(0, QStringLiteral("name")).toString()), "VS Code");
     EXPECT_LE(model.history()->count(), 6);
-    EXPECT_FALSE(model.weekdayTitle().endsWith(QStringLiteral("s"))) << "a weekday name as the locale gives it";
+    EXPECT_FALSE(model.weekdayTitle().endsWith(QStringLiteral("s")))
+        << "a weekday name as the locale gives it";
     EXPECT_EQ(model.weekdayLabels()->count(), 7);
 
     model.setRange(90);

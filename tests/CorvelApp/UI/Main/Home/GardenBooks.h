@@ -18,7 +18,8 @@ inline std::string dayKey(int ago, corvel::SysTime now, const corvel::Calendar& 
 }
 
 // A day that grew its tree (points 120) or not (30), with some activity.
-inline DayRollup day(double points, double activeMinutes = 45, std::int64_t focus = 25, std::int64_t tasks = 2)
+inline DayRollup day(double points, double activeMinutes = 45, std::int64_t focus = 25,
+                     std::int64_t tasks = 2)
 {
     DayRollup r;
     r.points = points;
@@ -42,7 +43,8 @@ inline GardenLedger yearLedger(corvel::SysTime now, const corvel::Calendar& cale
         for (int h = 8; h < 20; ++h)
             r.hours[std::size_t(h)] = r.active / 12 * (h == 14 ? 2 : 1) * 12 / 13;
         r.agentRuns = {{"claude", i % 4}, {"codex", i % 3 == 0 ? 1 : 0}, {"cursor", i % 7 == 0 ? 2 : 0}};
-        r.apps = {{"com.microsoft.VSCode", i % 4}, {"org.gnome.Terminal", i % 3 == 0 ? 1 : 0},
+        r.apps = {{"com.microsoft.VSCode", i % 4},
+                  {"org.gnome.Terminal", i % 3 == 0 ? 1 : 0},
                   {"dev.warp.Warp-Stable", i % 7 == 0 ? 2 : 0}};
         ledger.days[dayKey(i, now, calendar)] = r;
     }
@@ -53,7 +55,8 @@ inline GardenLedger yearLedger(corvel::SysTime now, const corvel::Calendar& cale
 inline std::unique_ptr<GardenState> gardenOf(GardenLedger ledger, corvel::SysTime now,
                                              const corvel::Calendar& calendar = newYork())
 {
-    return std::make_unique<GardenState>(nullptr, calendar, [now] { return now; }, std::move(ledger));
+    return std::make_unique<GardenState>(
+        nullptr, calendar, [now] { return now; }, std::move(ledger));
 }
 
 } // namespace corvel::test

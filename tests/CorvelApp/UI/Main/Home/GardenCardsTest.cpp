@@ -76,15 +76,16 @@ TEST(GardenCardText, GoalValuesBarsStepsAndFootnote)
         double width;
     };
     const std::pair<Bar, double> bars[] = {
-        {{0.2, 60, 200}, 6},  // a trace of progress is still 6 points wide
-        {{0, 60, 200}, 0},    {{30, 60, 200}, 100}, {{60, 60, 200}, 200},
-        {{90, 60, 200}, 200}, // never beyond the track
-        {{0.5, 1, 100}, 50},  // a target below 2 divides by 1
-        {{3, 0, 100}, 100},   // a stored target of 0 divides by 1, not by 0
-        {{2, 5, 4}, 4},       // a track narrower than the minimum fill
+        {{0.2, 60, 200}, 6}, // a trace of progress is still 6 points wide
+        {{0, 60, 200}, 0},    {{30, 60, 200}, 100},
+        {{60, 60, 200}, 200}, {{90, 60, 200}, 200}, // never beyond the track
+        {{0.5, 1, 100}, 50},                        // a target below 2 divides by 1
+        {{3, 0, 100}, 100},                         // a stored target of 0 divides by 1, not by 0
+        {{2, 5, 4}, 4},                             // a track narrower than the minimum fill
     };
     for (const auto& [bar, width] : bars)
-        EXPECT_DOUBLE_EQ(goalBar(bar.value, bar.target, bar.width), width) << bar.value << " of " << bar.target;
+        EXPECT_DOUBLE_EQ(goalBar(bar.value, bar.target, bar.width), width)
+            << bar.value << " of " << bar.target;
 
     struct Step {
         GardenGoalKind kind;
@@ -94,15 +95,20 @@ TEST(GardenCardText, GoalValuesBarsStepsAndFootnote)
     };
     const std::int64_t huge = std::numeric_limits<std::int64_t>::max();
     const Step steps[] = {
-        {GardenGoalKind::focus, 15, -1, 15},  {GardenGoalKind::focus, 60, 1, 75},
-        {GardenGoalKind::agents, 20, 1, 20},  {GardenGoalKind::time, 465, 1, 480},
-        {GardenGoalKind::time, 480, 1, 480},  {GardenGoalKind::tasks, 3, -1, 2},
+        {GardenGoalKind::focus, 15, -1, 15},
+        {GardenGoalKind::focus, 60, 1, 75},
+        {GardenGoalKind::agents, 20, 1, 20},
+        {GardenGoalKind::time, 465, 1, 480},
+        {GardenGoalKind::time, 480, 1, 480},
+        {GardenGoalKind::tasks, 3, -1, 2},
         {GardenGoalKind::tasks, huge, 1, 20}, // a corrupt target comes back into range without overflow
         {GardenGoalKind::tasks, -huge - 1, -1, 1},
-        {GardenGoalKind::focus, 500, -1, 240}, // a stored target above the range: the first press brings it in
+        {GardenGoalKind::focus, 500, -1,
+         240}, // a stored target above the range: the first press brings it in
     };
     for (const Step& step : steps)
-        EXPECT_EQ(stepped(step.kind, step.from, step.direction), step.to) << step.from << " by " << step.direction;
+        EXPECT_EQ(stepped(step.kind, step.from, step.direction), step.to)
+            << step.from << " by " << step.direction;
     EXPECT_EQ(str(stepperText(GardenGoalKind::focus, 60)), "60 min");
     EXPECT_EQ(str(stepperText(GardenGoalKind::tasks, 3)), "3 tasks");
     EXPECT_EQ(str(stepperText(GardenGoalKind::agents, 3)), "3 runs");
@@ -241,7 +247,9 @@ TEST(GardenCards, GridCountsGrownDaysInsideTheWindowAndPicksTheRunsSpecies)
     GardenCards cards;
     cards.setGarden(garden.get());
     EXPECT_EQ(str(cards.countLine()), "14 trees in the last 60 days");
-    const auto cell = [&](int ago, const char* role) { return cards.days()->at(59 - ago, QString::fromLatin1(role)); };
+    const auto cell = [&](int ago, const char* role) {
+        return cards.days()->at(59 - ago, QString::fromLatin1(role));
+    };
     EXPECT_EQ(cell(1, "species").toInt(), int(TreeSpecies::maple)) << "run length 14 on the last day";
     EXPECT_EQ(cell(8, "species").toInt(), int(TreeSpecies::birch)) << "run length 7";
     EXPECT_EQ(cell(13, "species").toInt(), int(TreeSpecies::oak)) << "run length 2";

@@ -60,7 +60,9 @@ QList<QQuickItem*> all(QuickView& view, const char* name)
 std::unique_ptr<QuickView> card(const char* type, GardenState& garden, QSize size)
 {
     auto view = std::make_unique<QuickView>(
-        QStringLiteral("import Quelby.Main\n%1 { width: %2 }").arg(QString::fromLatin1(type)).arg(size.width()),
+        QStringLiteral("import Quelby.Main\n%1 { width: %2 }")
+            .arg(QString::fromLatin1(type))
+            .arg(size.width()),
         QVariantMap{{QStringLiteral("garden"), QVariant::fromValue(&garden)}}, size);
     EXPECT_EQ(str(view->error()), "");
     view->settle(60);
@@ -85,7 +87,8 @@ TEST(GardenViews, HeroOnTheFirstRun)
     auto view = card("GardenHeroCard", *garden, QSize(1000, 560));
     EXPECT_EQ(str(text(view->find(QStringLiteral("heroTitle")))), "Plant your first seed");
     EXPECT_FALSE(shown(view->find(QStringLiteral("plantedBadge"))));
-    EXPECT_EQ(str(text(view->find(QStringLiteral("growthLine")))), "0 of 100 growth points, it will grow into an oak");
+    EXPECT_EQ(str(text(view->find(QStringLiteral("growthLine")))),
+              "0 of 100 growth points, it will grow into an oak");
     EXPECT_TRUE(shown(view->find(QStringLiteral("startFocusButton"))));
     EXPECT_EQ(all(*view, "goalRow").size(), 3);
     QQuickItem* scene = view->find(QStringLiteral("gardenScene"));
@@ -159,7 +162,8 @@ TEST(GardenViews, AYearOfRecords)
 {
     auto garden = gardenOf(yearLedger(now), now);
     auto hero = card("GardenHeroCard", *garden, QSize(1000, 560));
-    EXPECT_EQ(str(text(hero->find(QStringLiteral("streakCurrent")))), QString::number(garden->currentStreak()).toStdString());
+    EXPECT_EQ(str(text(hero->find(QStringLiteral("streakCurrent")))),
+              QString::number(garden->currentStreak()).toStdString());
     // Two missed days 20 days back broke the run: the 20 days since, less
     // the two rain days in them (4 and 13 days back), which do not count.
     EXPECT_EQ(garden->currentStreak(), 18);
@@ -246,7 +250,8 @@ TEST(AnalyticsViews, EmptyThenAYearAndTheRangeSwitch)
     const QList<QQuickItem*> cells = all(*year, "heatCell");
     EXPECT_EQ(cells.size() % 7, 0);
     EXPECT_GE(cells.size(), 4 * 7);
-    EXPECT_LE(cells.back()->x() + cells.back()->width(), heatmap->width() - 28 + 0.5) << "the weeks fit the card";
+    EXPECT_LE(cells.back()->x() + cells.back()->width(), heatmap->width() - 28 + 0.5)
+        << "the weeks fit the card";
     QQuickItem* cardsFlow = year->find(QStringLiteral("analyticsCards"));
     QQuickItem* heatCard = year->find(QStringLiteral("heatmapCard"));
     EXPECT_GE(heatCard->width(), 360);
