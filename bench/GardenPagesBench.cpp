@@ -22,6 +22,7 @@
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(Quelby_MainPlugin)
+Q_IMPORT_QML_PLUGIN(Quelby_ShieldPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_ModulesPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPlugin)
 
