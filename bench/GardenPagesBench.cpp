@@ -5,12 +5,21 @@
 // 60-day grid's plots are drawn again after the garden publishes a change
 // that leaves the days as they were, and the number of times any plot's
 // shapes were built before and after is printed (cached: the same).
-// Nothing is asserted.
+// The Focus section's cards are timed the same way over a book of 10,000
+// sessions. Nothing is asserted.
 #include "GardenBooks.h"
 #include "QuickRender.h"
 
 #include "UI/Kit/Garden/GardenItems.h"
+#include "UI/Main/Focus/FocusSectionModel.h"
 #include "UI/Main/Home/AnalyticsModel.h"
+
+#include "Modules/Focus/FocusSession.h"
+#include "Modules/Focus/FocusStore.h"
+#include "TempDir.h"
+
+#include <QEventLoop>
+#include <QUuid>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -103,6 +112,73 @@ int main(int argc, char** argv)
     report("garden hero with streak card",
            open(QStringLiteral("GardenHeroCard"), *garden, QSize(1100, 560), runs));
     report("60-day garden grid", open(QStringLiteral("GardenGrid"), *garden, QSize(1100, 900), runs));
+
+    // The Focus section's cards over a book of 10,000 sessions over a year, read from its file.
+    corvel::test::TempDir folder;
+    {
+        FocusBook book;
+        const auto span = std::chrono::hours(24 * 365);
+        for (int i = 0; i < 10000; ++i) {
+            FocusRecord r;
+            r.id = QUuid::createUuid();
+            r.end = now - span + span * (i + 1) / 10001;
+            r.focusedSeconds = 60 * (10 + (i * 7) % 50);
+            r.start = r.end - std::chrono::seconds(r.focusedSeconds);
+            r.outcome = i % 7 == 3 ? FocusOutcome::gaveUp : FocusOutcome::completed;
+            r.tagID = i % 3 == 0 ? QStringLiteral("work") : QStringLiteral("study");
+            r.species = i % 7;
+            r.finalStage = 5;
+            r.coins = 12;
+            book.records.push_back(r);
+        }
+        FocusStore(folder.path(), [now] { return now; }).save(book, now);
+    }
+    FocusSession::Environment environment;
+    environment.clock = [now] { return now; };
+    environment.calendar = corvel::test::newYork();
+    environment.store = std::make_unique<FocusStore>(folder.path(), [now] { return now; });
+    FocusSession focus(std::move(environment));
+    focus.waitForBook();
+    std::printf("focus book: %zu sessions\n", focus.book().records.size());
+    std::vector<double> modelTimes;
+    for (int i = 0; i < runs; ++i) {
+        timer.start();
+        FocusSectionModel model;
+        model.setFocus(&focus);
+        modelTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    report("focus section figures (a week)", modelTimes);
+    std::vector<double> focusPage;
+    for (int i = 0; i < runs; ++i) {
+        timer.start();
+        FocusSectionModel model;
+        model.setFocus(&focus);
+        corvel::test::QuickView cards(QStringLiteral(R"(
+import Quelby.Main
+import QtQuick
+Column {
+    property FocusSectionModel body
+    width: 1100
+    spacing: 14
+    TimerCard { width: 1100; body: parent.body }
+    ForestCard { width: 1100; body: parent.body }
+    TimeCard { width: 540; body: parent.body }
+    TagTimeCard { width: 540; body: parent.body }
+    HistoryCard { width: 1100; body: parent.body }
+    TagsCard { width: 540; body: parent.body }
+    TreeShopCard { width: 540; body: parent.body }
+    BadgesCard { width: 1100; body: parent.body }
+    FocusSettingsCard { width: 1100; body: parent.body }
+})"),
+                                      {{QStringLiteral("body"), QVariant::fromValue(&model)}}, QSize(1100, 2600));
+        if (!cards.error().isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(cards.error()));
+            return 1;
+        }
+        cards.grab();
+        focusPage.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    report("focus section cards, 10,000 sessions", focusPage);
 
     corvel::test::QuickView grid(QStringLiteral("import Quelby.Main\nGardenGrid { width: 1100 }"),
                                  {{QStringLiteral("garden"), QVariant::fromValue(garden.get())}},
