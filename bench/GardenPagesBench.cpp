@@ -170,7 +170,8 @@ Column {
     BadgesCard { width: 1100; body: parent.body }
     FocusSettingsCard { width: 1100; body: parent.body }
 })"),
-                                      {{QStringLiteral("body"), QVariant::fromValue(&model)}}, QSize(1100, 2600));
+                                      {{QStringLiteral("body"), QVariant::fromValue(&model)}},
+                                      QSize(1100, 2600));
         if (!cards.error().isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(cards.error()));
             return 1;

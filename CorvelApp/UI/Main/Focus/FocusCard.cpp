@@ -36,13 +36,15 @@ Words words(State state, bool stopwatchMode, bool isStopwatch)
         if (stopwatchMode)
             return {QStringLiteral("Stopwatch"), QStringLiteral("Start the clock"),
                     QStringLiteral("Work as long as you like. Ten minutes or more grows a tree.")};
-        return {QStringLiteral("Ready"), QStringLiteral("Plant a tree"),
-                QStringLiteral("Drag the ring to choose the time. Finish it and the tree stays in your forest.")};
+        return {
+            QStringLiteral("Ready"), QStringLiteral("Plant a tree"),
+            QStringLiteral("Drag the ring to choose the time. Finish it and the tree stays in your forest.")};
     case State::running:
-        return {isStopwatch ? QStringLiteral("Stopwatch") : QStringLiteral("Growing"), QStringLiteral("Stay with it"),
-                growing};
+        return {isStopwatch ? QStringLiteral("Stopwatch") : QStringLiteral("Growing"),
+                QStringLiteral("Stay with it"), growing};
     case State::resting:
-        return {QStringLiteral("Paused"), QStringLiteral("Resting"), QStringLiteral("The tree is safe while you rest.")};
+        return {QStringLiteral("Paused"), QStringLiteral("Resting"),
+                QStringLiteral("The tree is safe while you rest.")};
     }
     return {};
 }
@@ -98,26 +100,31 @@ std::vector<Button> buttons(State state, const Controls& c)
         return {{QStringLiteral("skip"), QStringLiteral("Skip break"), QStringLiteral("forward.end.fill"),
                  Style::secondary}};
     case State::waiting:
-        return {{QStringLiteral("resume"), QStringLiteral("Resume"), QStringLiteral("play.fill"), Style::primary},
-                {QStringLiteral("end"), QStringLiteral("End session"), QString(), Style::quiet}};
+        return {
+            {QStringLiteral("resume"), QStringLiteral("Resume"), QStringLiteral("play.fill"), Style::primary},
+            {QStringLiteral("end"), QStringLiteral("End session"), QString(), Style::quiet}};
     case State::ready:
-        return {{QStringLiteral("plant"), QStringLiteral("Plant"), QStringLiteral("leaf.fill"), Style::primary}};
+        return {
+            {QStringLiteral("plant"), QStringLiteral("Plant"), QStringLiteral("leaf.fill"), Style::primary}};
     case State::running:
     case State::resting:
         break;
     }
     std::vector<Button> out;
     if (c.paused)
-        out.push_back({QStringLiteral("pause"), QStringLiteral("Resume"), QStringLiteral("play.fill"), Style::secondary});
+        out.push_back({QStringLiteral("pause"), QStringLiteral("Resume"), QStringLiteral("play.fill"),
+                       Style::secondary});
     else if (c.canPause)
-        out.push_back(
-            {QStringLiteral("pause"), QStringLiteral("Rest 5 min"), QStringLiteral("pause.fill"), Style::secondary});
+        out.push_back({QStringLiteral("pause"), QStringLiteral("Rest 5 min"), QStringLiteral("pause.fill"),
+                       Style::secondary});
     if (c.isStopwatch)
-        out.push_back({QStringLiteral("finish"), QStringLiteral("Finish"), QStringLiteral("checkmark"), Style::secondary});
+        out.push_back({QStringLiteral("finish"), QStringLiteral("Finish"), QStringLiteral("checkmark"),
+                       Style::secondary});
     if (c.canCancelFree)
         out.push_back({QStringLiteral("cancel"), QStringLiteral("Cancel"), QString(), Style::quiet});
     else if (!c.isStopwatch)
-        out.push_back({QStringLiteral("giveUp"), c.armed ? QStringLiteral("Give up?") : QStringLiteral("Give up"),
+        out.push_back({QStringLiteral("giveUp"),
+                       c.armed ? QStringLiteral("Give up?") : QStringLiteral("Give up"),
                        QStringLiteral("flag.fill"), Style::danger});
     return out;
 }

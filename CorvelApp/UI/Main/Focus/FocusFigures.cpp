@@ -100,9 +100,9 @@ QString showMore(int hidden)
 
 const std::vector<QString>& tints()
 {
-    static const std::vector<QString> names{QStringLiteral("lime"), QStringLiteral("leaf"), QStringLiteral("teal"),
-                                            QStringLiteral("sun"),  QStringLiteral("moss"), QStringLiteral("coral"),
-                                            QStringLiteral("plum")};
+    static const std::vector<QString> names{
+        QStringLiteral("lime"), QStringLiteral("leaf"),  QStringLiteral("teal"), QStringLiteral("sun"),
+        QStringLiteral("moss"), QStringLiteral("coral"), QStringLiteral("plum")};
     return names;
 }
 
@@ -132,8 +132,8 @@ QString speciesName(TreeSpecies species)
     return {};
 }
 
-Shop shop(TreeSpecies species, std::int64_t coins, std::int64_t longestStreak, const std::vector<std::int64_t>& bought,
-          std::int64_t chosen)
+Shop shop(TreeSpecies species, std::int64_t coins, std::int64_t longestStreak,
+          const std::vector<std::int64_t>& bought, std::int64_t chosen)
 {
     Shop out;
     out.owned = FocusEconomy::owns(species, longestStreak, bought);

@@ -52,12 +52,12 @@ struct Shop {
     bool owned = false;
     bool current = false;
     bool canBuy = false;
-    QString status;    // "Planting", "Owned", or empty
-    QString price;     // "Buy 150" when it can be bought, "150 coins" when not, empty when owned
-    QString unlock;    // "or a 3 day streak"; empty when owned
+    QString status; // "Planting", "Owned", or empty
+    QString price;  // "Buy 150" when it can be bought, "150 coins" when not, empty when owned
+    QString unlock; // "or a 3 day streak"; empty when owned
 };
-Shop shop(TreeSpecies species, std::int64_t coins, std::int64_t longestStreak, const std::vector<std::int64_t>& bought,
-          std::int64_t chosen);
+Shop shop(TreeSpecies species, std::int64_t coins, std::int64_t longestStreak,
+          const std::vector<std::int64_t>& bought, std::int64_t chosen);
 
 // "Sound off", "Rain", ...; an unknown text reads "Sound off".
 QString soundTitle(const QString& raw);

@@ -47,9 +47,7 @@ QString idOf(const QUuid& id)
 } // namespace
 
 FocusSectionModel::FocusSectionModel(QObject* parent)
-    : QObject(parent),
-      m_ownDelays(std::make_unique<TimerDelays>()),
-      m_delays(m_ownDelays.get()),
+    : QObject(parent), m_ownDelays(std::make_unique<TimerDelays>()), m_delays(m_ownDelays.get()),
       m_stop(std::make_unique<StopConfirm>(*m_delays, 3)),
       m_tags(new CardRows({"id", "name", "color", "selected"}, this)),
       m_buttons(new CardRows({"key", "title", "symbol", "style"}, this)),
@@ -59,7 +57,8 @@ FocusSectionModel::FocusSectionModel(QObject* parent)
                               "outcome", "note", "focused", "coins", "deleteArmed"},
                              this)),
       m_tagRows(new CardRows({"id", "name", "color", "archived"}, this)),
-      m_shop(new CardRows({"species", "name", "owned", "current", "canBuy", "status", "price", "unlock"}, this)),
+      m_shop(
+          new CardRows({"species", "name", "owned", "current", "canBuy", "status", "price", "unlock"}, this)),
       m_badges(new CardRows({"id", "title", "earned", "detail"}, this))
 {
     connect(m_stop.get(), &StopConfirm::armedChanged, this, &FocusSectionModel::refresh);
@@ -85,10 +84,10 @@ void FocusSectionModel::setFocus(FocusSession* focus)
     m_focus = focus;
     if (m_focus) {
         for (const auto signal :
-             {&FocusSession::phaseChanged, &FocusSession::endDateChanged, &FocusSession::pausedRemainingChanged,
-              &FocusSession::sessionsTodayChanged, &FocusSession::minutesTodayChanged,
-              &FocusSession::needsResumeChanged, &FocusSession::loadedChanged, &FocusSession::bookChanged,
-              &FocusSession::runningChanged})
+             {&FocusSession::phaseChanged, &FocusSession::endDateChanged,
+              &FocusSession::pausedRemainingChanged, &FocusSession::sessionsTodayChanged,
+              &FocusSession::minutesTodayChanged, &FocusSession::needsResumeChanged,
+              &FocusSession::loadedChanged, &FocusSession::bookChanged, &FocusSession::runningChanged})
             connect(m_focus, signal, this, &FocusSectionModel::refresh);
     }
     refresh();
@@ -187,8 +186,9 @@ void FocusSectionModel::press(const QString& key)
         const bool deep = book.prefs.deepByDefault;
         const bool strict = deep && f.deepStrict ? f.deepStrict() : false;
         // Mended: the length planted is the length shown, by the same rule.
-        f.plant(FocusCard::plantMinutes(book.prefs.minutes), m_stopwatch ? FocusMode::stopwatch : FocusMode::timer,
-                book.prefs.lastTagID, species, std::nullopt, deep, strict);
+        f.plant(FocusCard::plantMinutes(book.prefs.minutes),
+                m_stopwatch ? FocusMode::stopwatch : FocusMode::timer, book.prefs.lastTagID, species,
+                std::nullopt, deep, strict);
     } else if (key == QStringLiteral("pause")) {
         f.togglePause();
     } else if (key == QStringLiteral("finish")) {
@@ -506,12 +506,14 @@ void FocusSectionModel::refreshBook()
         forest.push_back(
             {{QStringLiteral("id"), idOf(r.id)},
              {QStringLiteral("withered"), withered},
-             {QStringLiteral("stage"), PlantStages::raw(PlantStages::fromRaw(r.finalStage).value_or(PlantStage::sapling))},
+             {QStringLiteral("stage"),
+              PlantStages::raw(PlantStages::fromRaw(r.finalStage).value_or(PlantStage::sapling))},
              {QStringLiteral("species"), TreeSpeciesTable::raw(TreeSpeciesTable::fromRawOrOak(r.species))},
              {QStringLiteral("tip"), QString(duration(minutes) + QStringLiteral(", ") + moment(r.end) +
                                              (withered ? QStringLiteral(", withered") : QString()))},
-             {QStringLiteral("spoken"), QString((withered ? QStringLiteral("Withered tree, ") : QStringLiteral("Tree, ")) +
-                                                count(minutes, "minute", "minutes"))}});
+             {QStringLiteral("spoken"),
+              QString((withered ? QStringLiteral("Withered tree, ") : QStringLiteral("Tree, ")) +
+                      count(minutes, "minute", "minutes"))}});
     }
     m_forest->set(std::move(forest));
 
@@ -550,16 +552,19 @@ void FocusSectionModel::refreshBook()
         rows.push_back(
             {{QStringLiteral("id"), idOf(r.id)},
              {QStringLiteral("kind"), kind},
-             {QStringLiteral("stage"), PlantStages::raw(PlantStages::fromRaw(r.finalStage).value_or(PlantStage::sapling))},
+             {QStringLiteral("stage"),
+              PlantStages::raw(PlantStages::fromRaw(r.finalStage).value_or(PlantStage::sapling))},
              {QStringLiteral("species"), TreeSpeciesTable::raw(TreeSpeciesTable::fromRawOrOak(r.species))},
-             {QStringLiteral("timeLine"), QString(startFormat(r.start) + QStringLiteral(" to ") + endFormat(r.end))},
+             {QStringLiteral("timeLine"),
+              QString(startFormat(r.start) + QStringLiteral(" to ") + endFormat(r.end))},
              {QStringLiteral("hasTag"), tag.has_value()},
              {QStringLiteral("tagName"), tag ? tag->name : QString()},
              {QStringLiteral("tagColor"), tag ? tag->color() : QColor()},
              {QStringLiteral("outcome"), outcomeLine(r)},
              {QStringLiteral("note"), r.note},
              {QStringLiteral("focused"), duration(r.focusedSeconds / 60)},
-             {QStringLiteral("coins"), r.coins >= 1 ? QString(QStringLiteral("+") + QString::number(r.coins)) : QString()},
+             {QStringLiteral("coins"),
+              r.coins >= 1 ? QString(QStringLiteral("+") + QString::number(r.coins)) : QString()},
              {QStringLiteral("deleteArmed"), m_deleteArmed == idOf(r.id)}});
     }
     m_history->set(std::move(rows));
@@ -595,8 +600,9 @@ void FocusSectionModel::refreshBook()
         badges.push_back({{QStringLiteral("id"), a.id},
                           {QStringLiteral("title"), a.title},
                           {QStringLiteral("earned"), has},
-                          {QStringLiteral("detail"), has ? QString(QStringLiteral("Earned ") + earnedFormat(earned->second))
-                                                         : count(a.coins, "coin", "coins")}});
+                          {QStringLiteral("detail"),
+                           has ? QString(QStringLiteral("Earned ") + earnedFormat(earned->second))
+                               : count(a.coins, "coin", "coins")}});
     }
     m_badges->set(std::move(badges));
 }

@@ -14,7 +14,8 @@ namespace corvel::test {
 inline FocusBook bookOf(FocusSession::TimePoint now, int count, int days, std::int64_t coins = 420)
 {
     FocusBook book;
-    book.tags.push_back({QStringLiteral("long"), QStringLiteral("Quarterly planning with the whole design team"),
+    book.tags.push_back({QStringLiteral("long"),
+                         QStringLiteral("Quarterly planning with the whole design team"),
                          QStringLiteral("plum"), false});
     book.coins = coins;
     const auto span = std::chrono::hours(24) * days;
@@ -25,8 +26,12 @@ inline FocusBook bookOf(FocusSession::TimePoint now, int count, int days, std::i
         r.focusedSeconds = 60 * (10 + (i * 7) % 50);
         r.plannedSeconds = r.focusedSeconds;
         r.start = r.end - std::chrono::seconds(r.focusedSeconds);
-        r.outcome = i % 7 == 3 ? FocusOutcome::gaveUp : i % 11 == 5 ? FocusOutcome::interrupted : FocusOutcome::completed;
-        r.tagID = i % 4 == 0 ? std::optional<QString>() : i % 4 == 1 ? QStringLiteral("long") : QStringLiteral("work");
+        r.outcome = i % 7 == 3    ? FocusOutcome::gaveUp
+                    : i % 11 == 5 ? FocusOutcome::interrupted
+                                  : FocusOutcome::completed;
+        r.tagID = i % 4 == 0   ? std::optional<QString>()
+                  : i % 4 == 1 ? QStringLiteral("long")
+                               : QStringLiteral("work");
         r.species = i % 7;
         r.finalStage = r.outcome == FocusOutcome::completed ? 3 + i % 4 : 1;
         r.coins = r.outcome == FocusOutcome::completed ? 10 + i % 5 : 0;

@@ -77,7 +77,8 @@ TEST(FocusCard, StatesWordsAndButtons)
     EXPECT_EQ(titles(State::running, {false, true, false, false, false}), (T{"Rest 5 min", "Give up"}));
     EXPECT_EQ(titles(State::running, {false, false, false, false, true}), (T{"Give up?"})) << "pause used";
     EXPECT_EQ(titles(State::resting, {true, false, false, false, false}), (T{"Resume", "Give up"}));
-    EXPECT_EQ(titles(State::running, {false, true, true, true, false}), (T{"Rest 5 min", "Finish", "Cancel"}));
+    EXPECT_EQ(titles(State::running, {false, true, true, true, false}),
+              (T{"Rest 5 min", "Finish", "Cancel"}));
     EXPECT_EQ(titles(State::running, {false, false, true, false, false}), (T{"Finish"})) << "no third button";
 }
 
@@ -96,10 +97,11 @@ TEST(FocusCard, LengthsDialAndPreview)
         int minutes;
         PlantStage stage;
     };
-    for (const Preview& p : {Preview{true, 10, PlantStage::fullTree}, Preview{false, 24, PlantStage::sapling},
-                             Preview{false, 25, PlantStage::youngTree}, Preview{false, 59, PlantStage::youngTree},
-                             Preview{false, 60, PlantStage::fullTree}, Preview{false, 89, PlantStage::fullTree},
-                             Preview{false, 90, PlantStage::blossom}, Preview{false, 5, PlantStage::sapling}})
+    for (const Preview& p :
+         {Preview{true, 10, PlantStage::fullTree}, Preview{false, 24, PlantStage::sapling},
+          Preview{false, 25, PlantStage::youngTree}, Preview{false, 59, PlantStage::youngTree},
+          Preview{false, 60, PlantStage::fullTree}, Preview{false, 89, PlantStage::fullTree},
+          Preview{false, 90, PlantStage::blossom}, Preview{false, 5, PlantStage::sapling}})
         EXPECT_EQ(FocusCard::previewStage(p.stopwatch, p.minutes), p.stage) << p.minutes;
 
     const double size = 220;
@@ -185,10 +187,7 @@ TEST(FocusFigures, TodayHistoryTagsShopAndSettings)
 
 class FocusSectionModelTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        model.setDelays(harness.delays);
-    }
+    void SetUp() override { model.setDelays(harness.delays); }
     FocusSession& launch(std::optional<FocusBook> book = std::nullopt)
     {
         if (book)
@@ -309,7 +308,8 @@ TEST_F(FocusSectionModelTest, ShopTagsBadgesAndSettings)
     EXPECT_FALSE(model.addTag(QStringLiteral("  reading "))) << "an active tag of that name exists";
     EXPECT_FALSE(model.addTag(QStringLiteral("   "))) << "a blank name adds nothing";
     model.renameTag(QStringLiteral("long"), QStringLiteral("  "));
-    EXPECT_EQ(str(tagOf(s.book().tags, QStringLiteral("long"))->name), "Quarterly planning with the whole design team");
+    EXPECT_EQ(str(tagOf(s.book().tags, QStringLiteral("long"))->name),
+              "Quarterly planning with the whole design team");
     model.toggleArchived(QStringLiteral("long"));
     EXPECT_TRUE(tagOf(s.book().tags, QStringLiteral("long"))->archived);
 
@@ -334,4 +334,3 @@ TEST_F(FocusSectionModelTest, ShopTagsBadgesAndSettings)
     model.setSound(QStringLiteral("rain"));
     EXPECT_EQ(str(model.soundTitle()), "Rain");
 }
-

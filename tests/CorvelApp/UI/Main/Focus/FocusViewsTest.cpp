@@ -80,8 +80,9 @@ protected:
     std::unique_ptr<QuickView> card(const char* type, QSize size)
     {
         auto view = std::make_unique<QuickView>(
-            QStringLiteral("import Quelby.Main\nimport QtQuick\nRectangle { color: \"#07100a\"; property alias body: "
-                           "card.body\n %1 { id: card; x: 18; y: 18; width: %2 } }")
+            QStringLiteral(
+                "import Quelby.Main\nimport QtQuick\nRectangle { color: \"#07100a\"; property alias body: "
+                "card.body\n %1 { id: card; x: 18; y: 18; width: %2 } }")
                 .arg(QString::fromLatin1(type))
                 .arg(size.width() - 36),
             QVariantMap{{QStringLiteral("body"), QVariant::fromValue(&model)}}, size);
@@ -98,14 +99,14 @@ protected:
 TEST_F(FocusPage, TheWholeSectionOnAFirstRun)
 {
     MainContext context(states(), MainPrefs(*defaults), false);
-    QuickView view(*kit.services,
-                   QStringLiteral("import Quelby.Main\nFocusSection { width: 1100; height: 3600 }"),
-                   QVariantMap{{QStringLiteral("context"), QVariant::fromValue(&context)}}, QSize(1100, 3600));
+    QuickView view(
+        *kit.services, QStringLiteral("import Quelby.Main\nFocusSection { width: 1100; height: 3600 }"),
+        QVariantMap{{QStringLiteral("context"), QVariant::fromValue(&context)}}, QSize(1100, 3600));
     ASSERT_EQ(str(view.error()), "");
     view.settle(120);
     EXPECT_EQ(str(view.root()->property("subtitle").toString()), "Plant a tree and stay with it.");
-    for (const char* name : {"timerCard", "shieldCard", "forestCard", "timeCard", "tagTimeCard", "historyCard",
-                             "tagsCard", "shopCard", "badgesCard", "settingsCard"})
+    for (const char* name : {"timerCard", "shieldCard", "forestCard", "timeCard", "tagTimeCard",
+                             "historyCard", "tagsCard", "shopCard", "badgesCard", "settingsCard"})
         EXPECT_TRUE(shown(view.find(QString::fromLatin1(name)))) << name;
     EXPECT_LT(view.find(QStringLiteral("timerCard"))->y(), view.find(QStringLiteral("shieldCard"))->y())
         << "the blocking card in its place, under the timer";
@@ -198,7 +199,8 @@ TEST_F(FocusCards, AYearOfSessionsWithLongTagNames)
     EXPECT_EQ(all(*history, "historyRow").size(), 8);
     EXPECT_TRUE(str(text(first(*history, "showMore"))).empty());
     // The year is the current month and the eleven before it: not all 365 days.
-    const auto inYear = FocusStats::records(s.book().records, StatsPeriod::year, s.now(), s.calendar()).size();
+    const auto inYear =
+        FocusStats::records(s.book().records, StatsPeriod::year, s.now(), s.calendar()).size();
     EXPECT_LT(inYear, 600u);
     EXPECT_EQ(str(first(*history, "showMore")->property("title").toString()),
               "Show " + std::to_string(inYear - 8) + " more");
