@@ -57,6 +57,17 @@ Row {
                     stage: Math.max(0, card.body.treeStage)
                     species: card.body.treeSpecies
                     opacity: card.body.treeOpacity
+                    // A new stage grows in from its ground point.
+                    transform: Scale { id: grow; origin.x: 50; origin.y: 92; xScale: grow.yScale }
+                    onStageChanged: growIn.restart()
+                    MotionAnimation {
+                        id: growIn
+                        target: grow
+                        property: "yScale"
+                        from: 0.85
+                        to: 1
+                        curve: Motion.snappy
+                    }
                 }
             }
             Text {
