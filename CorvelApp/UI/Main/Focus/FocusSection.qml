@@ -39,6 +39,17 @@ MainPage {
                 body: body
             }
         }
+        PanelCard {
+            objectName: "coachCard"
+            width: parent.width
+            FocusCoachCard {
+                width: parent.width
+                coach: FocusCoachModel {
+                    focus: section.focusSession
+                    plan: section.context.model.features.plan
+                }
+            }
+        }
         ShieldCard {
             objectName: "shieldCard"
             width: parent.width

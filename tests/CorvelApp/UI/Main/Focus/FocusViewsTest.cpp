@@ -5,7 +5,14 @@
 #include "FocusBooks.h"
 #include "MainFixture.h"
 
+#include "UI/Main/Focus/FocusCoachModel.h"
 #include "UI/Main/Focus/FocusSectionModel.h"
+
+#include "Modules/AI/AIAssistant.h"
+#include "Modules/Planner/DailyPlanState.h"
+#include "Modules/Planner/PlannerStore.h"
+
+#include "ScriptedServer.h"
 
 #include "Modules/Focus/FocusEconomy.h"
 #include "Modules/Focus/FocusStats.h"
@@ -73,6 +80,36 @@ void click(QuickView& view, QQuickItem* item)
 }
 
 class FocusPage : public ::testing::Test, public MainFixture {};
+
+// A home of the test's own, so no key file of this machine is read, and no key in the environment.
+struct NoKeyHere {
+    TempDir home;
+    ScopedEnv homeVariable{"HOME", home.path().string()};
+    ScopedEnv key{"QB_AI_KEY", std::nullopt};
+};
+
+class FocusCoach : private NoKeyHere, public ::testing::Test, public MainFixture {
+protected:
+    void SetUp() override
+    {
+        features.ai().defaults().setString(QStringLiteral("ai.base"), server.base());
+        coach.setFocus(&features.focus());
+        coach.setPlan(&features.plan());
+    }
+    std::unique_ptr<QuickView> card()
+    {
+        auto view = std::make_unique<QuickView>(
+            *kit.services,
+            QStringLiteral("import Quelby.Main\nimport QtQuick\nRectangle { color: \"#07100a\"; property alias "
+                           "coach: card.coach\n FocusCoachCard { id: card; x: 18; y: 18; width: 864 } }"),
+            QVariantMap{{QStringLiteral("coach"), QVariant::fromValue(&coach)}}, QSize(900, 260));
+        EXPECT_EQ(str(view->error()), "");
+        view->settle(60);
+        return view;
+    }
+    ScriptedServer server;
+    FocusCoachModel coach;
+};
 
 class FocusCards : public ::testing::Test {
 protected:
@@ -239,4 +276,61 @@ TEST_F(FocusCards, AYearOfSessionsWithLongTagNames)
     EXPECT_EQ(model.reminders().size(), 1);
     EXPECT_TRUE(shown(first(*settings, "addReminder")));
     settings->save(QStringLiteral("focus-settings"));
+}
+
+TEST_F(FocusCoach, PresetsAndASuggestionStartedWithOneClick)
+{
+    FocusSession& focus = features.focus();
+    auto view = card();
+    const auto selected = [&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < coach.presets()->count(); ++i)
+            if (coach.presets()->at(i, QStringLiteral("selected")).toBool())
+                names.push_back(coach.presets()->at(i, QStringLiteral("name")).toString().toStdString());
+        return names;
+    };
+    EXPECT_EQ(selected(), (std::vector<std::string>{"Pomodoro"})) << "25 and 5";
+    focus.setShortBreakMinutes(6);
+    EXPECT_TRUE(selected().empty()) << "25 and 6 is no preset";
+    click(*view, first(*view, "preset:Flow"));
+    EXPECT_EQ(focus.focusMinutes(), 90);
+    EXPECT_EQ(focus.shortBreakMinutes(), 20);
+    EXPECT_FALSE(focus.running()) << "a preset starts nothing";
+    EXPECT_EQ(str(text(first(*view, "coachUnavailable"))), "The AI coach needs the AI helper key on this computer.");
+    EXPECT_FALSE(shown(first(*view, "coachArea")));
+    view->save(QStringLiteral("focus-coach-no-key"));
+
+    features.ai().defaults().setString(QStringLiteral("ai.key"), QStringLiteral("sk-test"));
+    features.ai().recheck();
+    view->settle(20);
+    ASSERT_TRUE(shown(first(*view, "coachArea")));
+    PlannerStore::Task task;
+    task.title = QStringLiteral("Write the quarterly report");
+    task.due = std::chrono::system_clock::now();
+    features.planner().add(task);
+    server.queue(200, QByteArray(R"({"choices":[{"message":{"role":"assistant","content":)"
+                                 R"("{\"task\":\"0\",\"minutes\":45,\"break\":9,\"why\":\"Start with the report.\"}"}}]})"));
+    click(*view, first(*view, "coachMe"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coach.hasPick(); }, 10000)) << str(coach.tip());
+    view->settle(40);
+    EXPECT_EQ(str(text(first(*view, "pickTitle"))), "Write the quarterly report");
+    EXPECT_EQ(str(text(first(*view, "pickDetail"))), "45 minutes, then a 9 minute break. Start with the report.");
+    view->save(QStringLiteral("focus-coach-suggestion"));
+
+    click(*view, first(*view, "startPick"));
+    ASSERT_TRUE(focus.running());
+    EXPECT_EQ(focus.running()->plannedSeconds, 45 * 60);
+    ASSERT_TRUE(focus.running()->task.has_value()) << "on the picked task";
+    EXPECT_EQ(focus.shortBreakMinutes(), 9);
+    EXPECT_FALSE(features.plan().ai().coach().has_value()) << "the suggestion goes";
+    EXPECT_FALSE(coach.canCoach()) << "no coaching while a session runs";
+    EXPECT_FALSE(first(*view, "preset:Sprint")->isEnabled());
+    focus.cancel();
+}
+
+TEST(FocusCoachText, TheSuggestionsLine)
+{
+    EXPECT_EQ(FocusCoachModel::pickDetailOf(25, 5, QString()).toStdString(), "25 minutes, then a 5 minute break");
+    EXPECT_EQ(FocusCoachModel::pickDetailOf(25, 5, QStringLiteral("Go")).toStdString(),
+              "25 minutes, then a 5 minute break. Go");
 }
