@@ -1,29 +1,27 @@
-// What opening the home page's garden cards and the analytics page costs on
-// the software renderer, offscreen, over a year of garden days: the time from
-// making each view to its first frame drawn, several times over, printed as
-// the median, the 95th percentile and the slowest in milliseconds. Then the
-// 60-day grid's plots are drawn again after the garden publishes a change
-// that leaves the days as they were, and the number of times any plot's
-// shapes were built before and after is printed (cached: the same).
-// The Focus section's cards are timed the same way over a book of 10,000
-// sessions. Nothing is asserted.
+// What opening the home page's garden cards, the analytics page and the
+// Focus section's cards costs on the software renderer, offscreen, as the
+// running app opens them: in one QML engine whose documents are already
+// compiled, from making the view to its first frame drawn. Each is opened
+// and closed several times; the median, the 95th percentile and the slowest
+// are printed in milliseconds. The garden is a year of days, the focus book
+// 10,000 sessions over a year, read from its file. Then the 60-day grid's
+// plots are drawn again after the garden publishes a change that leaves the
+// days as they were, and the number of times any plot's shapes were built
+// before and after is printed (cached: the same). Nothing is asserted.
 #include "GardenBooks.h"
 #include "QuickRender.h"
+#include "TempDir.h"
 
+#include "Modules/Focus/FocusSession.h"
+#include "Modules/Focus/FocusStore.h"
 #include "UI/Kit/Garden/GardenItems.h"
 #include "UI/Main/Focus/FocusSectionModel.h"
 #include "UI/Main/Home/AnalyticsModel.h"
 
-#include "Modules/Focus/FocusSession.h"
-#include "Modules/Focus/FocusStore.h"
-#include "TempDir.h"
-
-#include <QEventLoop>
-#include <QUuid>
-
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QUuid>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
@@ -40,7 +38,7 @@ namespace {
 void report(const char* name, std::vector<double> ms)
 {
     std::sort(ms.begin(), ms.end());
-    std::printf("%-34s runs=%zu median=%.1fms p95=%.1fms max=%.1fms\n", name, ms.size(), ms[ms.size() / 2],
+    std::printf("%-38s runs=%zu median=%.1fms p95=%.1fms max=%.1fms\n", name, ms.size(), ms[ms.size() / 2],
                 ms[std::min(ms.size() - 1, ms.size() * 95 / 100)], ms.back());
 }
 
@@ -55,23 +53,32 @@ int builds(QQuickItem* item)
     return sum;
 }
 
-// `type` is a view of Quelby.Main with a `garden`; the body is made `size.width()` wide.
-std::vector<double> open(const QString& type, GardenState& garden, QSize size, int runs)
+// `content` (QML of Quelby.Main, reading `root.input`) in a loader of one
+// view: made and drawn `runs` times after a first, untimed opening that
+// compiles it; closed between runs.
+std::vector<double> open(const QString& content, QObject* input, QSize size, int runs)
 {
+    corvel::test::QuickView view(QStringLiteral("import Quelby.Main\nimport QtQuick\n"
+                                                "Item { id: root; property QtObject input\n"
+                                                "Loader { objectName: \"loader\"; active: false\n"
+                                                "sourceComponent: Component { %1 } } }")
+                                     .arg(content),
+                                 {{QStringLiteral("input"), QVariant::fromValue(input)}}, size);
+    if (!view.error().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(view.error()));
+        std::exit(1);
+    }
+    QQuickItem* loader = view.find(QStringLiteral("loader"));
     std::vector<double> ms;
     QElapsedTimer timer;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i <= runs; ++i) {
         timer.start();
-        corvel::test::QuickView view(QStringLiteral("import Quelby.Main\nimport QtQuick\n%1 { width: %2 }")
-                                         .arg(type)
-                                         .arg(size.width()),
-                                     {{QStringLiteral("garden"), QVariant::fromValue(&garden)}}, size);
-        if (!view.error().isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(view.error()));
-            std::exit(1);
-        }
+        loader->setProperty("active", true);
         view.grab();
-        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (i > 0)
+            ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        loader->setProperty("active", false);
+        view.settle(5);
     }
     return ms;
 }
@@ -90,13 +97,6 @@ int main(int argc, char** argv)
     std::printf("garden: %zu days, streak %d, longest %d\n", garden->ledger().days.size(),
                 garden->currentStreak(), garden->longestStreak());
 
-    // One view first, so fonts and the QML types are loaded before the timing.
-    open(QStringLiteral("GardenGrid"), *garden, QSize(1100, 900), 1);
-    // What every run pays before the page: a QML engine, the design kit and a
-    // window (the width each run appends is left in a comment).
-    report("an empty view (the runs' own cost)",
-           open(QStringLiteral("Item { property QtObject garden; height: 10 } // "), *garden,
-                QSize(1100, 900), runs));
     std::vector<double> figures;
     QElapsedTimer timer;
     for (int i = 0; i < runs; ++i) {
@@ -108,12 +108,14 @@ int main(int argc, char** argv)
     }
     report("analytics figures, 30 then 90 days", figures);
     report("analytics page, 30 days (1100 wide)",
-           open(QStringLiteral("AnalyticsView"), *garden, QSize(1100, 1500), runs));
+           open(QStringLiteral("AnalyticsView { width: 1100; garden: root.input }"), garden.get(),
+                QSize(1100, 1500), runs));
     report("garden hero with streak card",
-           open(QStringLiteral("GardenHeroCard"), *garden, QSize(1100, 560), runs));
-    report("60-day garden grid", open(QStringLiteral("GardenGrid"), *garden, QSize(1100, 900), runs));
+           open(QStringLiteral("GardenHeroCard { width: 1100; garden: root.input }"), garden.get(),
+                QSize(1100, 560), runs));
+    report("60-day garden grid", open(QStringLiteral("GardenGrid { width: 1100; garden: root.input }"),
+                                      garden.get(), QSize(1100, 900), runs));
 
-    // The Focus section's cards over a book of 10,000 sessions over a year, read from its file.
     corvel::test::TempDir folder;
     {
         FocusBook book;
@@ -140,6 +142,7 @@ int main(int argc, char** argv)
     FocusSession focus(std::move(environment));
     focus.waitForBook();
     std::printf("focus book: %zu sessions\n", focus.book().records.size());
+
     std::vector<double> modelTimes;
     for (int i = 0; i < runs; ++i) {
         timer.start();
@@ -148,16 +151,11 @@ int main(int argc, char** argv)
         modelTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     report("focus section figures (a week)", modelTimes);
-    std::vector<double> focusPage;
-    for (int i = 0; i < runs; ++i) {
-        timer.start();
-        FocusSectionModel model;
-        model.setFocus(&focus);
-        corvel::test::QuickView cards(QStringLiteral(R"(
-import Quelby.Main
-import QtQuick
+    // The section's cards with their model, as the page makes them (the
+    // blocking card is the blocking engine's and not timed here).
+    report("focus section cards, 10,000 sessions", open(QStringLiteral(R"(
 Column {
-    property FocusSectionModel body
+    property FocusSectionModel body: FocusSectionModel { focus: root.input }
     width: 1100
     spacing: 14
     TimerCard { width: 1100; body: parent.body }
@@ -170,16 +168,7 @@ Column {
     BadgesCard { width: 1100; body: parent.body }
     FocusSettingsCard { width: 1100; body: parent.body }
 })"),
-                                      {{QStringLiteral("body"), QVariant::fromValue(&model)}},
-                                      QSize(1100, 2600));
-        if (!cards.error().isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(cards.error()));
-            return 1;
-        }
-        cards.grab();
-        focusPage.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    report("focus section cards, 10,000 sessions", focusPage);
+                                                        &focus, QSize(1100, 2600), runs));
 
     corvel::test::QuickView grid(QStringLiteral("import Quelby.Main\nGardenGrid { width: 1100 }"),
                                  {{QStringLiteral("garden"), QVariant::fromValue(garden.get())}},

@@ -43,6 +43,11 @@ Column {
             required property string coins
             required property bool deleteArmed
             property bool editing: false
+            function startEditing() {
+                noteField.text = row.note
+                row.editing = true
+                noteField.forceActiveFocus()
+            }
             objectName: "historyRow"
             width: card.width
             spacing: 0
@@ -170,25 +175,9 @@ Column {
                                 color: Ink.faint
                             }
                         }
-                        onClicked: menu.popup(more, 0, more.height)
-                    }
-                    Basic.Menu {
-                        id: menu
-                        objectName: "historyMenuList"
-                        Basic.MenuItem {
-                            objectName: "noteItem"
-                            text: row.note === "" ? "Add a note" : "Edit note"
-                            onTriggered: {
-                                noteField.text = row.note
-                                row.editing = true
-                                noteField.forceActiveFocus()
-                            }
-                        }
-                        Basic.MenuItem {
-                            objectName: "deleteItem"
-                            // The first tap arms; a second within 3 seconds deletes.
-                            text: row.deleteArmed ? "Delete?" : "Delete"
-                            onTriggered: card.body.deleteRecord(row.id)
+                        onClicked: {
+                            menu.row = row
+                            menu.popup(more, 0, more.height)
                         }
                     }
                     MainButton {
@@ -205,6 +194,23 @@ Column {
             HairLine {
                 visible: row.index < card.body.history.count - 1
             }
+        }
+    }
+    // One menu for every row, opened for the row whose "…" was clicked.
+    Basic.Menu {
+        id: menu
+        objectName: "historyMenuList"
+        property var row: null
+        Basic.MenuItem {
+            objectName: "noteItem"
+            text: menu.row && menu.row.note !== "" ? "Edit note" : "Add a note"
+            onTriggered: if (menu.row) menu.row.startEditing()
+        }
+        Basic.MenuItem {
+            objectName: "deleteItem"
+            // The first tap arms; a second within 3 seconds deletes.
+            text: menu.row && menu.row.deleteArmed ? "Delete?" : "Delete"
+            onTriggered: if (menu.row) card.body.deleteRecord(menu.row.id)
         }
     }
     MainButton {

@@ -39,21 +39,13 @@ Column {
                         color: tag.color
                     }
                 }
-                onClicked: tints.popup(swatch, 0, swatch.height)
+                onClicked: {
+                    tints.tagId = tag.id
+                    tints.popup(swatch, 0, swatch.height)
+                }
                 HoverHandler { id: swatchHover }
                 HelpTip.visible: swatchHover.hovered
                 HelpTip.text: "Change the colour"
-            }
-            Basic.Menu {
-                id: tints
-                Repeater {
-                    model: card.body.tints
-                    Basic.MenuItem {
-                        required property string modelData
-                        text: modelData.charAt(0).toUpperCase() + modelData.slice(1)
-                        onTriggered: card.body.tintTag(tag.id, modelData)
-                    }
-                }
             }
             TextInput {
                 id: nameField
@@ -79,6 +71,19 @@ Column {
                 style: MainButtonStyle.Quiet
                 compact: true
                 onClicked: card.body.toggleArchived(tag.id)
+            }
+        }
+    }
+    // One colour menu for every row, opened for the tag whose swatch was clicked.
+    Basic.Menu {
+        id: tints
+        property string tagId: ""
+        Repeater {
+            model: card.body.tints
+            Basic.MenuItem {
+                required property string modelData
+                text: modelData.charAt(0).toUpperCase() + modelData.slice(1)
+                onTriggered: card.body.tintTag(tints.tagId, modelData)
             }
         }
     }

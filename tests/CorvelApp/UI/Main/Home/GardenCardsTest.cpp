@@ -5,6 +5,7 @@
 // garden that the goal editor changes.
 #include "GardenBooks.h"
 
+#include "UI/Kit/Garden/GardenScenery.h"
 #include "UI/Main/Home/GardenCardText.h"
 #include "UI/Main/Home/GardenCards.h"
 
@@ -300,4 +301,25 @@ TEST(GardenCards, TheGoalEditorChangesTargetsAndSwitchesAndRescoresToday)
     EXPECT_EQ(str(cards.title()), "Seed");
     cards.step(7, 1); // no such goal: nothing
     EXPECT_EQ(garden->ledger().goals.target(GardenGoalKind::focus), 45);
+}
+
+TEST(GardenScenery, DayDrawingsStayInTheirSquare)
+{
+    for (const double s : {22.0, 60.0, 214.0}) {
+        SCOPED_TRACE(s);
+        for (const GardenDrawing& drawing :
+             {GardenScenery::withered(s), GardenScenery::rain(s), GardenScenery::rainChip(s)}) {
+            ASSERT_FALSE(drawing.empty());
+            EXPECT_TRUE(GardenDraw::finite(drawing));
+            const QRectF box = GardenDraw::bounds(drawing);
+            EXPECT_GE(box.left(), -0.02 * s);
+            EXPECT_GE(box.top(), -0.02 * s);
+            EXPECT_LE(box.right(), 1.02 * s);
+            EXPECT_LE(box.bottom(), 1.02 * s);
+        }
+    }
+    for (const double bad : {0.0, -4.0, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_TRUE(GardenScenery::withered(bad).empty() && GardenScenery::rain(bad).empty() &&
+                    GardenScenery::rainChip(bad).empty())
+            << "nothing to draw, and no NaN, at side " << bad;
 }
