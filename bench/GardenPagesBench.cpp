@@ -170,6 +170,13 @@ Column {
 })"),
                                                         &focus, QSize(1100, 2600), runs));
 
+    // Card by card, to see where the time goes.
+    for (const char* type : {"TimerCard", "ForestCard", "TimeCard", "TagTimeCard", "HistoryCard", "TagsCard",
+                             "TreeShopCard", "BadgesCard", "FocusSettingsCard"})
+        report(type, open(QStringLiteral("%1 { width: 1100; body: FocusSectionModel { focus: root.input } }")
+                              .arg(QString::fromLatin1(type)),
+                          &focus, QSize(1100, 900), runs));
+
     corvel::test::QuickView grid(QStringLiteral("import Quelby.Main\nGardenGrid { width: 1100 }"),
                                  {{QStringLiteral("garden"), QVariant::fromValue(garden.get())}},
                                  QSize(1100, 900));

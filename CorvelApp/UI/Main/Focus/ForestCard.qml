@@ -87,53 +87,17 @@ Column {
             Text { text: "Plant your first tree above. It will stand here."; font: Typo.make(12.5, 400); color: Ink.dim }
         }
     }
-    Flow {
+    ForestArt {
         id: trees
         objectName: "forestTrees"
         visible: card.body.forest.count > 0
-        // Columns 48 to 56 wide, 8 apart.
-        readonly property int columns: Math.max(1, Math.floor((width + 8) / 56))
-        readonly property real tile: Math.min(56, (width - (columns - 1) * 8) / columns)
         width: card.width
-        spacing: 8
-        Repeater {
-            model: card.body.forest
-            Item {
-                id: tree
-                required property bool withered
-                required property int stage
-                required property int species
-                required property string tip
-                required property string spoken
-                objectName: "forestTile"
-                width: trees.tile
-                height: 50
-                Rectangle {
-                    anchors.fill: parent
-                    radius: 11
-                    color: GardenTones.plot
-                    border.width: 1
-                    border.color: Ink.line
-                }
-                WitheredArt {
-                    visible: tree.withered
-                    anchors.fill: parent
-                    anchors.margins: 6
-                }
-                PlantArt {
-                    visible: !tree.withered
-                    anchors.fill: parent
-                    anchors.margins: 3
-                    ground: true
-                    stage: tree.stage
-                    species: tree.species
-                }
-                Accessible.role: Accessible.Graphic
-                Accessible.name: tree.spoken
-                HoverHandler { id: treeHover }
-                HelpTip.visible: treeHover.hovered
-                HelpTip.text: tree.tip
-            }
-        }
+        height: implicitHeight
+        trees: card.body.forest
+        Accessible.role: Accessible.Graphic
+        Accessible.name: card.body.summary[1] + " trees, " + card.body.summary[2] + " withered"
+        HoverHandler { id: treeHover }
+        HelpTip.visible: treeHover.hovered && trees.tipAt(treeHover.point.position.x, treeHover.point.position.y) !== ""
+        HelpTip.text: trees.tipAt(treeHover.point.position.x, treeHover.point.position.y)
     }
 }

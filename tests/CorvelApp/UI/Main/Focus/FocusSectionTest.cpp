@@ -7,6 +7,7 @@
 #include "UI/Main/Focus/FocusCard.h"
 #include "UI/Main/Focus/FocusFigures.h"
 #include "UI/Main/Focus/FocusSectionModel.h"
+#include "UI/Main/Focus/ForestArt.h"
 
 #include <gtest/gtest.h>
 
@@ -333,4 +334,20 @@ TEST_F(FocusSectionModelTest, ShopTagsBadgesAndSettings)
     EXPECT_TRUE(model.reminders().isEmpty());
     model.setSound(QStringLiteral("rain"));
     EXPECT_EQ(str(model.soundTitle()), "Rain");
+}
+
+TEST(ForestArt, ColumnsBetween48And56PointsWide)
+{
+    struct Row {
+        double width;
+        int columns;
+    };
+    for (const Row& row : {Row{0, 1}, Row{47, 1}, Row{56, 1}, Row{104, 2}, Row{1000, 18}})
+        EXPECT_EQ(ForestArt::columns(row.width), row.columns) << row.width;
+    EXPECT_DOUBLE_EQ(ForestArt::tileWidth(1000), 48);
+    EXPECT_DOUBLE_EQ(ForestArt::tileWidth(1100), (1100 - 18 * 8) / 19.0);
+    EXPECT_DOUBLE_EQ(ForestArt::tileWidth(60), 56) << "never wider than 56";
+    EXPECT_EQ(ForestArt::heightFor(0, 1000), 0);
+    EXPECT_EQ(ForestArt::heightFor(18, 1000), 50);
+    EXPECT_EQ(ForestArt::heightFor(19, 1000), 108);
 }

@@ -7,6 +7,7 @@
 
 #include "UI/Main/Focus/FocusCoachModel.h"
 #include "UI/Main/Focus/FocusSectionModel.h"
+#include "UI/Main/Focus/ForestArt.h"
 
 #include "Modules/AI/AIAssistant.h"
 #include "Modules/Planner/DailyPlanState.h"
@@ -100,8 +101,9 @@ protected:
     {
         auto view = std::make_unique<QuickView>(
             *kit.services,
-            QStringLiteral("import Quelby.Main\nimport QtQuick\nRectangle { color: \"#07100a\"; property alias "
-                           "coach: card.coach\n FocusCoachCard { id: card; x: 18; y: 18; width: 864 } }"),
+            QStringLiteral(
+                "import Quelby.Main\nimport QtQuick\nRectangle { color: \"#07100a\"; property alias "
+                "coach: card.coach\n FocusCoachCard { id: card; x: 18; y: 18; width: 864 } }"),
             QVariantMap{{QStringLiteral("coach"), QVariant::fromValue(&coach)}}, QSize(900, 260));
         EXPECT_EQ(str(view->error()), "");
         view->settle(60);
@@ -216,13 +218,20 @@ TEST_F(FocusCards, AYearOfSessionsWithLongTagNames)
 
     auto forest = card("ForestCard", QSize(1000, 900));
     EXPECT_FALSE(shown(first(*forest, "forestEmpty")));
-    const QList<QQuickItem*> tiles = all(*forest, "forestTile");
-    EXPECT_GT(tiles.size(), 400);
-    for (QQuickItem* tile : tiles.mid(0, 20)) {
-        EXPECT_GE(tile->width(), 48);
-        EXPECT_LE(tile->width(), 56);
-        EXPECT_EQ(tile->height(), 50);
-    }
+    auto* trees = qobject_cast<ForestArt*>(first(*forest, "forestTrees"));
+    ASSERT_NE(trees, nullptr);
+    EXPECT_GT(trees->count(), 400);
+    EXPECT_EQ(trees->count(), model.forest()->count());
+    EXPECT_GE(trees->tileWidth(), 48);
+    EXPECT_LE(trees->tileWidth(), 56);
+    EXPECT_EQ(trees->height(), ForestArt::heightFor(trees->count(), trees->width()));
+    const QRectF second = trees->tileRect(1);
+    EXPECT_EQ(second.height(), 50);
+    EXPECT_NEAR(second.left(), trees->tileWidth() + 8, 1e-9);
+    EXPECT_EQ(trees->tileAt(second.center().x(), second.center().y()), 1);
+    EXPECT_EQ(trees->tileAt(trees->tileWidth() + 4, 10), -1) << "between tiles";
+    EXPECT_EQ(str(trees->tipAt(second.center().x(), second.center().y())),
+              str(model.forest()->at(1, QStringLiteral("tip")).toString()));
     forest->save(QStringLiteral("focus-forest-year"));
 
     auto time = card("TimeCard", QSize(520, 260));
@@ -296,7 +305,8 @@ TEST_F(FocusCoach, PresetsAndASuggestionStartedWithOneClick)
     EXPECT_EQ(focus.focusMinutes(), 90);
     EXPECT_EQ(focus.shortBreakMinutes(), 20);
     EXPECT_FALSE(focus.running()) << "a preset starts nothing";
-    EXPECT_EQ(str(text(first(*view, "coachUnavailable"))), "The AI coach needs the AI helper key on this computer.");
+    EXPECT_EQ(str(text(first(*view, "coachUnavailable"))),
+              "The AI coach needs the AI helper key on this computer.");
     EXPECT_FALSE(shown(first(*view, "coachArea")));
     view->save(QStringLiteral("focus-coach-no-key"));
 
@@ -308,13 +318,16 @@ TEST_F(FocusCoach, PresetsAndASuggestionStartedWithOneClick)
     task.title = QStringLiteral("Write the quarterly report");
     task.due = std::chrono::system_clock::now();
     features.planner().add(task);
-    server.queue(200, QByteArray(R"({"choices":[{"message":{"role":"assistant","content":)"
-                                 R"("{\"task\":\"0\",\"minutes\":45,\"break\":9,\"why\":\"Start with the report.\"}"}}]})"));
+    server.queue(
+        200, QByteArray(
+                 R"({"choices":[{"message":{"role":"assistant","content":)"
+                 R"("{\"task\":\"0\",\"minutes\":45,\"break\":9,\"why\":\"Start with the report.\"}"}}]})"));
     click(*view, first(*view, "coachMe"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return coach.hasPick(); }, 10000)) << str(coach.tip());
     view->settle(40);
     EXPECT_EQ(str(text(first(*view, "pickTitle"))), "Write the quarterly report");
-    EXPECT_EQ(str(text(first(*view, "pickDetail"))), "45 minutes, then a 9 minute break. Start with the report.");
+    EXPECT_EQ(str(text(first(*view, "pickDetail"))),
+              "45 minutes, then a 9 minute break. Start with the report.");
     view->save(QStringLiteral("focus-coach-suggestion"));
 
     click(*view, first(*view, "startPick"));
@@ -330,7 +343,8 @@ TEST_F(FocusCoach, PresetsAndASuggestionStartedWithOneClick)
 
 TEST(FocusCoachText, TheSuggestionsLine)
 {
-    EXPECT_EQ(FocusCoachModel::pickDetailOf(25, 5, QString()).toStdString(), "25 minutes, then a 5 minute break");
+    EXPECT_EQ(FocusCoachModel::pickDetailOf(25, 5, QString()).toStdString(),
+              "25 minutes, then a 5 minute break");
     EXPECT_EQ(FocusCoachModel::pickDetailOf(25, 5, QStringLiteral("Go")).toStdString(),
               "25 minutes, then a 5 minute break. Go");
 }
