@@ -27,8 +27,11 @@ Item {
     height: size
     implicitWidth: size
     implicitHeight: size
+    activeFocusOnTab: draggable
     Accessible.role: Accessible.Dial
     Accessible.name: "Session length"
+    Accessible.onIncreaseAction: if (dial.draggable) dial.adjusted(1)
+    Accessible.onDecreaseAction: if (dial.draggable) dial.adjusted(-1)
 
     Shape {
         anchors.fill: parent

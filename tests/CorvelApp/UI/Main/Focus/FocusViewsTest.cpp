@@ -182,6 +182,12 @@ TEST_F(FocusCards, TheTimerCardFromDialToGivingUp)
     EXPECT_EQ(harness.defaults->integer(QStringLiteral("focus.focusMinutes")).value_or(0), 30);
     EXPECT_EQ(str(text(first(*view, "timerTime"))), "30 min");
     EXPECT_EQ(first(*view, "timerTree")->property("stage").toInt(), int(PlantStage::youngTree));
+    // The keys step the length by 5 once the ring has the keyboard.
+    dial->forceActiveFocus();
+    QTest::keyClick(&view->window(), Qt::Key_Up);
+    EXPECT_EQ(s.book().prefs.minutes, 35);
+    QTest::keyClick(&view->window(), Qt::Key_Down);
+    EXPECT_EQ(s.book().prefs.minutes, 30);
     view->save(QStringLiteral("focus-timer-ready"));
 
     click(*view, first(*view, "control:plant"));
