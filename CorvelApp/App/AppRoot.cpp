@@ -76,6 +76,7 @@ Q_IMPORT_QML_PLUGIN(Quelby_ModulesPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPartsPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_PanelViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Quelby_ShieldPlugin)
 
 namespace {
 

@@ -91,6 +91,8 @@ public:
     void loadVoiceDemo(corvel::SysTime now);
     // Forgets the spoken plan and its answer.
     void clearVoice() { setVoice({}, {}); }
+    // Forgets the coach's suggestion (it was started).
+    void clearCoach() { setCoach(std::nullopt); }
     // The proposed block of a task when it starts today.
     std::optional<DaySlot> slot(const TaskRef& ref) const;
 

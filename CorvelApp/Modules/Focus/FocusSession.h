@@ -138,8 +138,8 @@ public:
     // Starts a focus session; false when one already runs. A locked species plants oak.
     bool plant(int minutes, FocusMode mode, std::optional<QString> tag, TreeSpecies species,
                std::optional<TaskRef> task, bool deep, bool strict);
-    // A timer session from the settings.
-    void startFocus();
+    // A timer session from the settings (the home page's first-run button calls it).
+    Q_INVOKABLE void startFocus();
     // A break when no focus session runs: by the settings' rule without minutes.
     void startBreak(std::optional<int> minutes = std::nullopt);
     void togglePause();

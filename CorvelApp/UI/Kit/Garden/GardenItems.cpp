@@ -1,6 +1,7 @@
 #include "UI/Kit/Garden/GardenItems.h"
 
 #include "UI/Kit/Garden/GardenMarks.h"
+#include "UI/Kit/Garden/GardenScenery.h"
 #include "UI/Kit/Garden/GardenTone.h"
 #include "UI/Kit/Garden/PlantDrawing.h"
 
@@ -114,6 +115,15 @@ PlantStage stageOf(int raw)
 
 } // namespace
 
+void PlantArt::setGrey(bool grey)
+{
+    if (m_grey == grey)
+        return;
+    m_grey = grey;
+    inputsChanged();
+    Q_EMIT greyChanged();
+}
+
 QString PlantArt::spoken() const
 {
     return PlantDrawing::stageName(stageOf(m_stage));
@@ -121,8 +131,9 @@ QString PlantArt::spoken() const
 
 GardenDrawing PlantArt::build(QSizeF size) const
 {
-    return PlantDrawing::draw(stageOf(m_stage), TreeSpeciesTable::fromRawOrOak(m_species), m_ground,
-                              side(size), m_seed);
+    GardenDrawing plant = PlantDrawing::draw(stageOf(m_stage), TreeSpeciesTable::fromRawOrOak(m_species),
+                                             m_ground, side(size), m_seed);
+    return m_grey ? GardenDraw::desaturated(std::move(plant)) : plant;
 }
 
 QPointF PlantArt::origin(QSizeF size) const
@@ -287,4 +298,36 @@ GardenDrawing GardenCardChrome::chrome(QSizeF size, bool wash)
                        GardenDraw::pen(wash ? GardenTone::faded(GardenTone::leaf(), 0.28) : Ink::line(), 1,
                                        GardenDraw::Style::buttMiter));
     return d;
+}
+
+// MARK: day scenery
+
+GardenDrawing WitheredArt::build(QSizeF size) const
+{
+    return GardenScenery::withered(side(size));
+}
+
+QPointF WitheredArt::origin(QSizeF size) const
+{
+    return centredSquare(size);
+}
+
+GardenDrawing RainArt::build(QSizeF size) const
+{
+    return GardenScenery::rain(side(size));
+}
+
+QPointF RainArt::origin(QSizeF size) const
+{
+    return centredSquare(size);
+}
+
+GardenDrawing RainChip::build(QSizeF size) const
+{
+    return GardenScenery::rainChip(side(size));
+}
+
+QPointF RainChip::origin(QSizeF size) const
+{
+    return centredSquare(size);
 }

@@ -46,6 +46,8 @@ class PlantArt : public GardenCanvas {
     Q_PROPERTY(int species READ species WRITE setSpecies NOTIFY speciesChanged FINAL)
     Q_PROPERTY(bool ground READ ground WRITE setGround NOTIFY groundChanged FINAL)
     Q_PROPERTY(int seed READ seed WRITE setSeed NOTIFY seedChanged FINAL)
+    // Drawn without colour (a species not yet had).
+    Q_PROPERTY(bool grey READ grey WRITE setGrey NOTIFY greyChanged FINAL)
     // The stage's name, for the accessibility label.
     Q_PROPERTY(QString spoken READ spoken NOTIFY stageChanged FINAL)
 public:
@@ -59,6 +61,8 @@ public:
     void setGround(bool ground);
     int seed() const { return m_seed; }
     void setSeed(int seed);
+    bool grey() const { return m_grey; }
+    void setGrey(bool grey);
     QString spoken() const;
 
 Q_SIGNALS:
@@ -66,6 +70,7 @@ Q_SIGNALS:
     void speciesChanged();
     void groundChanged();
     void seedChanged();
+    void greyChanged();
 
 protected:
     GardenDrawing build(QSizeF size) const override;
@@ -76,6 +81,7 @@ private:
     int m_species = 0;
     bool m_ground = false;
     int m_seed = 3;
+    bool m_grey = false;
 };
 
 // The streak flame, lit or not, in the centred square.
@@ -212,4 +218,40 @@ protected:
 
 private:
     bool m_wash = false;
+};
+
+// A dried plant on dry soil: a missed day, a given-up session.
+class WitheredArt : public GardenCanvas {
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    using GardenCanvas::GardenCanvas;
+
+protected:
+    GardenDrawing build(QSizeF size) const override;
+    QPointF origin(QSizeF size) const override;
+};
+
+// A pemble on its mound under a rain cloud: a day a rain day saved.
+class RainArt : public GardenCanvas {
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    using GardenCanvas::GardenCanvas;
+
+protected:
+    GardenDrawing build(QSizeF size) const override;
+    QPointF origin(QSizeF size) const override;
+};
+
+// The small rain cloud of the streak card.
+class RainChip : public GardenCanvas {
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    using GardenCanvas::GardenCanvas;
+
+protected:
+    GardenDrawing build(QSizeF size) const override;
+    QPointF origin(QSizeF size) const override;
 };

@@ -419,8 +419,7 @@ Item {
             }
         }
     }
-    // Until the garden's withered tree arrives: a grey leaf, enlarged about
-    // the ground point like the drawing.
+    // The garden's withered tree: a dried plant on dry soil.
     Component {
         id: witheredPiece
         PieceFrame {
@@ -432,22 +431,8 @@ Item {
                 height: frame.piece.size
                 Accessible.role: Accessible.Graphic
                 Accessible.name: frame.piece.label
-                SystemGlyph {
-                    // The drawing leaves air above the tree; the leaf does the same.
-                    width: witheredBox.width * 0.7
-                    height: width
-                    x: (witheredBox.width - width) / 2
-                    y: witheredBox.height * 0.96 - height
-                    name: "leaf"
-                    size: width / 1.2
-                    weight: 500
-                    color: Colors.gray
-                    transform: Scale {
-                        origin.x: 0.5 * witheredBox.width
-                        origin.y: 0.96 * witheredBox.height
-                        xScale: 1.35
-                        yScale: 1.35
-                    }
+                WitheredArt {
+                    anchors.fill: parent
                 }
             }
         }

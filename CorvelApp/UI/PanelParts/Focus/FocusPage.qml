@@ -202,8 +202,22 @@ Item {
                             opacity: parts.running && parts.paused ? 0.5 : 1
                             Accessible.role: Accessible.Graphic
                             Accessible.name: spoken
-                            transform: Scale { origin.x: 20; origin.y: 38.4; xScale: 1.3; yScale: 1.3 }
+                            transform: [
+                                Scale { origin.x: 20; origin.y: 38.4; xScale: 1.3; yScale: 1.3 },
+                                // A new stage grows in from its ground point.
+                                Scale { id: grow; origin.x: 20; origin.y: 38.4; xScale: grow.yScale }
+                            ]
                             Behavior on opacity { MotionAnimation { curve: Motion.snappy } }
+                            onStageChanged: growIn.restart()
+                            MotionAnimation {
+                                id: growIn
+                                objectName: "stageGrowth"
+                                target: grow
+                                property: "yScale"
+                                from: 0.85
+                                to: 1
+                                curve: Motion.snappy
+                            }
                         }
                         MouseArea {
                             objectName: "treeTap"
@@ -244,6 +258,8 @@ Item {
                         color: index < page.parts.dots ? Colors.focus : Qt.rgba(1, 1, 1, 0.12)
                         border.color: Colors.focus
                         border.width: index === page.parts.ringedDot ? 1.5 : 0
+                        Behavior on color { MotionColorAnimation { curve: Motion.snappy } }
+                        Behavior on border.width { MotionAnimation { curve: Motion.snappy } }
                     }
                 }
             }

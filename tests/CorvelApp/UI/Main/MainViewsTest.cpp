@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(Quelby_MainPlugin)
+Q_IMPORT_QML_PLUGIN(Quelby_ShieldPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_ModulesPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPlugin)
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(Quelby_MainPlugin)
+Q_IMPORT_QML_PLUGIN(Quelby_ShieldPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPartsPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_ModulesPlugin)

@@ -25,6 +25,7 @@
 #include <functional>
 
 Q_IMPORT_QML_PLUGIN(Quelby_MainPlugin)
+Q_IMPORT_QML_PLUGIN(Quelby_ShieldPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_ModulesPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPlugin)
 
