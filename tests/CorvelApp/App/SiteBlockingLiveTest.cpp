@@ -148,6 +148,10 @@ protected:
         appEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         app = new Child(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--allow-second")}, appEnv);
         started = app->waitFor(QStringLiteral("^CORVEL ")).has_value();
+        // A first launch opens the main window. The browsers start once it has
+        // the front, so it never takes the front from them halfway through.
+        if (started && app->waitFor(QStringLiteral("^WINDOW ")))
+            eventually([] { return frontTitle(*env) == QStringLiteral("Quelby"); }, 20s);
     }
     static void TearDownTestSuite()
     {

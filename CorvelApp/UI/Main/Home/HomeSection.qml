@@ -49,10 +49,25 @@ MainPage {
         onTriggered: noteSaved.value = false
     }
 
+    trailing: Row {
+        spacing: 10
+        StreakChip {
+            anchors.verticalCenter: parent.verticalCenter
+            streak: page.context.garden.currentStreak
+        }
+    }
+
     Column {
         objectName: "homeCards"
         width: parent.width
         spacing: 14
+
+        // Today's tree and goals.
+        GardenHeroCard {
+            width: parent.width
+            garden: page.context.garden
+            onStartFocus: home.startFocusIfIdle()
+        }
 
         // The actions row.
         Row {
@@ -279,6 +294,16 @@ MainPage {
                     }
                 }
             }
+        }
+
+        GardenGrid {
+            width: parent.width
+            garden: page.context.garden
+        }
+
+        AnalyticsView {
+            width: parent.width
+            garden: page.context.garden
         }
 
         // The agents and the tip of the day.
