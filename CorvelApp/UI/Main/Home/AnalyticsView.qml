@@ -398,7 +398,7 @@ Column {
             }
         }
         Panel {
-            objectName: "agentsCard"
+            objectName: "topAgentsCard"
             width: cards.card
             Breakdown {
                 width: parent.width
