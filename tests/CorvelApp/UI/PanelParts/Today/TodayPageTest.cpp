@@ -33,6 +33,31 @@ using Tone = TodayRules::Tone;
 
 namespace {
 
+// The first item called `name` under `item`, depth first.
+QQuickItem* named(const QQuickItem* item, const QString& name)
+{
+    for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem* found = named(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The check of the task row titled `title`.
+QQuickItem* checkOf(const QQuickItem* item, const QString& title)
+{
+    for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == QLatin1String("taskCheck") && child->parentItem()->parentItem() &&
+            child->parentItem()->parentItem()->property("title").toString() == title)
+            return child;
+        if (QQuickItem* found = checkOf(child, title))
+            return found;
+    }
+    return nullptr;
+}
+
 // ICU's short US time puts a narrow no-break space before AM and PM.
 QString usTime(const char* clock, const char* half)
 {
@@ -576,16 +601,18 @@ TEST_F(TodayView, FullWithMusicAndAPlan)
     EXPECT_TRUE(shown("moreRow"));
     EXPECT_EQ(text("moreText"), QStringLiteral("+3 more"));
 
-    // The check fills at once; the task goes after the pause.
-    QQuickItem* check = view->find(QStringLiteral("taskCheck"));
+    // The check fills at once; the task goes after the pause. The row is found
+    // by its title: the list's delegates need not be in the scene in row order.
+    QQuickItem* check = checkOf(view->root(), QStringLiteral("Call the dentist"));
     ASSERT_TRUE(check);
     const QPointF centre = check->mapToScene(QPointF(check->width() / 2, check->height() / 2));
     QTest::mouseClick(&view->window(), Qt::LeftButton, {}, centre.toPoint());
     view->settle(100);
     view->save(QStringLiteral("today-ticked"));
-    const QQuickItem* strike = view->find(QStringLiteral("taskStrike"));
+    const QQuickItem* row = check->parentItem()->parentItem();
+    const QQuickItem* strike = named(row, QStringLiteral("taskStrike"));
     ASSERT_TRUE(strike);
-    EXPECT_TRUE(strike->parentItem()->parentItem()->parentItem()->property("checked").toBool());
+    EXPECT_TRUE(row->property("checked").toBool());
     EXPECT_TRUE(strike->isVisible()) << "struck through while the completion waits";
     EXPECT_EQ(features.planner().task(b.id)->status, PlannerStore::Status::todo);
     delays.advance(0.45);
