@@ -97,6 +97,39 @@ protected:
         return std::nullopt;
     }
 
+    // The button's row once the banner has stopped moving: the same row for
+    // 300 ms. A loaded machine may still be opening the banner when its button
+    // is first seen, and a click then lands where the button no longer is.
+    std::optional<int> steadyButtonRow(XClient& x, bool (*tinted)(const XClient::Rgb&))
+    {
+        std::optional<int> seen;
+        auto since = std::chrono::steady_clock::now();
+        std::optional<int> steady;
+        eventually(
+            [&] {
+                const std::optional<int> now = buttonRow(x, tinted);
+                const auto at = std::chrono::steady_clock::now();
+                if (now != seen) {
+                    seen = now;
+                    since = at;
+                } else if (now && at - since >= 300ms) {
+                    steady = now;
+                }
+                return steady.has_value();
+            },
+            10s);
+        return steady;
+    }
+
+    // Presses the button seen at `row`, looked for again first: the pointer's
+    // arrival may still move the banner.
+    void pressWhereItIs(XClient& x, int row, bool (*tinted)(const XClient::Rgb&))
+    {
+        if (const std::optional<int> now = steadyButtonRow(x, tinted); now && *now != row)
+            x.moveTo(852, *now + 8);
+        x.click();
+    }
+
     corvel::test::TempDir dir;
 };
 
@@ -131,11 +164,11 @@ TEST_F(LiveAlertsLive, DemonstrationBannersComeUpAndTheirButtonsAct)
         << app.output().toStdString();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << "a few seconds after the start";
     std::optional<int> row;
-    ASSERT_TRUE(eventually([&] { return (row = buttonRow(x, coral)).has_value(); }, 5s))
+    ASSERT_TRUE((row = steadyButtonRow(x, coral)).has_value())
         << "the coral Open button";
     x.moveTo(852, *row + 8);
     ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE .*inside=true")));
-    x.click();
+    pressWhereItIs(x, *row, coral);
     std::optional<QJsonObject> task;
     ASSERT_TRUE(eventually([&] {
         return (task = taskTitled(dir, QStringLiteral("Re: Launch checklist"))).has_value();
@@ -150,11 +183,11 @@ TEST_F(LiveAlertsLive, DemonstrationBannersComeUpAndTheirButtonsAct)
     // The invitation: its banner carries Join, which hands the meeting link to the desktop.
     ASSERT_TRUE(app.waitFor(
         QStringLiteral("^ALERT liveCalendar \\| Design sync \\| Fri 3:00 to 3:30 PM, from Ada$"), 20s));
-    ASSERT_TRUE(eventually([&] { return (row = buttonRow(x, accent)).has_value(); }, 5s))
+    ASSERT_TRUE((row = steadyButtonRow(x, accent)).has_value())
         << "the green Open button";
     x.moveTo(852, *row + 8);
     ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE .*inside=true")));
-    x.click();
+    pressWhereItIs(x, *row, accent);
     ASSERT_TRUE(eventually([&] {
         return slurp(dir / "opened").find("https://meet.google.com/abc-defg-hij") != std::string::npos;
     })) << "Join opened the meeting: "
