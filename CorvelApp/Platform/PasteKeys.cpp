@@ -1,4 +1,5 @@
 #include "Platform/PasteKeys.h"
+#include "Platform/XcbKeys.h"
 #include "Platform/XcbReply.h"
 
 #include <QByteArray>
@@ -110,23 +111,7 @@ struct X11PasteKeys::Connection {
         return {};
     }
 
-    xcb_keycode_t keycode(xcb_keysym_t keysym)
-    {
-        const xcb_setup_t* setup = xcb_get_setup(c);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        Reply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
-            c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr));
-        if (!mapping)
-            return 0;
-        const int perCode = mapping->keysyms_per_keycode;
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.p);
-        const int total = xcb_get_keyboard_mapping_keysyms_length(mapping.p);
-        for (int i = 0; perCode > 0 && i < total; ++i) {
-            if (syms[i] == keysym)
-                return xcb_keycode_t(setup->min_keycode + i / perCode);
-        }
-        return 0;
-    }
+    xcb_keycode_t keycode(xcb_keysym_t keysym) { return xcbKeycodeOf(c, keysym); }
 };
 
 X11PasteKeys::X11PasteKeys(QObject* parent) : PasteKeys(parent), m_x(std::make_unique<Connection>()) {}
