@@ -309,8 +309,9 @@ std::vector<XClient::Layer> XClient::layersAt(int x, int y)
     return layers;
 }
 
-std::optional<QPoint> XClient::whiteCapsule(const QRect& area, int run)
+XClient::Picture XClient::picture(const QRect& area)
 {
+    Picture picture{area, {}};
     Owned<xcb_get_image_reply_t> image(
         xcb_get_image_reply(m_c,
                             xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(area.x()),
@@ -319,15 +320,26 @@ std::optional<QPoint> XClient::whiteCapsule(const QRect& area, int run)
                             nullptr),
         &std::free);
     if (!image || xcb_get_image_data_length(image.get()) < area.width() * area.height() * 4)
-        return std::nullopt;
+        return picture;
     const uint8_t* pixels = xcb_get_image_data(image.get());
-    for (int y = 0; y < area.height(); ++y) {
+    picture.colours.reserve(std::size_t(area.width() * area.height()));
+    for (int i = 0; i < area.width() * area.height(); ++i)
+        picture.colours.push_back({pixels[i * 4 + 2], pixels[i * 4 + 1], pixels[i * 4]});
+    return picture;
+}
+
+std::optional<QPoint> XClient::whiteCapsule(const QRect& area, int run)
+{
+    const Picture shot = picture(area);
+    if (shot.colours.empty())
+        return std::nullopt;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         int length = 0;
-        for (int x = 0; x < area.width(); ++x) {
-            const uint8_t* p = pixels + (y * area.width() + x) * 4;
-            length = p[0] > 245 && p[1] > 245 && p[2] > 245 ? length + 1 : 0;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const Rgb c = shot.at(x, y);
+            length = c.red > 245 && c.green > 245 && c.blue > 245 ? length + 1 : 0;
             if (length >= run)
-                return area.topLeft() + QPoint(x - run / 2, y + 20);
+                return QPoint(x - run / 2, y + 20);
         }
     }
     return std::nullopt;

@@ -88,6 +88,18 @@ public:
     // The colour on screen at (x, y).
     Rgb pixel(int x, int y);
 
+    // The screen's colours in `area`, read in one request: a scan pixel by
+    // pixel takes one round trip each, too slow on a loaded machine.
+    struct Picture {
+        QRect area;
+        std::vector<Rgb> colours; // row by row; empty when unreadable
+        Rgb at(int x, int y) const
+        {
+            return colours.empty() ? Rgb{} : colours[std::size_t((y - area.y()) * area.width() + (x - area.x()))];
+        }
+    };
+    Picture picture(const QRect& area);
+
     // The middle of the first white capsule in `area` of the screen: the
     // first row with a run of at least `run` white pixels, 20 pixels down.
     std::optional<QPoint> whiteCapsule(const QRect& area, int run);

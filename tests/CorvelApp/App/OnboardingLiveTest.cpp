@@ -49,10 +49,11 @@ public:
         const auto accent = [](const Rgb& c) {
             return std::abs(c.red - 46) < 12 && std::abs(c.green - 194) < 12 && std::abs(c.blue - 126) < 12;
         };
+        const Picture shot = picture(area);
         for (int y = area.bottom(); y >= area.top(); y -= 2) {
             int run = 0;
             for (int x = area.left(); x <= area.right() + 1; ++x) {
-                if (x <= area.right() && accent(pixel(x, y))) {
+                if (x <= area.right() && accent(shot.at(x, y))) {
                     ++run;
                     continue;
                 }
@@ -71,17 +72,18 @@ public:
             return std::abs(c.red - 46) < 16 && std::abs(c.green - 194) < 16 && std::abs(c.blue - 126) < 16;
         };
         const auto white = [](const Rgb& c) { return c.red > 235 && c.green > 235 && c.blue > 235; };
+        const Picture shot = picture(area);
         for (int y = area.top(); y <= area.bottom(); ++y) {
             int green = 0;
             for (int x = area.left(); x <= area.right(); ++x) {
-                const Rgb c = pixel(x, y);
+                const Rgb c = shot.at(x, y);
                 if (accent(c)) {
                     ++green;
                     continue;
                 }
                 if (green >= 8 && green <= 24 && white(c)) {
                     int knob = 0;
-                    while (x + knob <= area.right() && white(pixel(x + knob, y)))
+                    while (x + knob <= area.right() && white(shot.at(x + knob, y)))
                         ++knob;
                     if (knob >= 8 && knob <= 20)
                         return QPoint(x - green / 2, y);
