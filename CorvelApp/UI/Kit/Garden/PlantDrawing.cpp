@@ -418,4 +418,25 @@ QString stageName(PlantStage stage)
     return {};
 }
 
+QString speciesName(TreeSpecies species)
+{
+    switch (species) {
+    case TreeSpecies::oak:
+        return QStringLiteral("Oak");
+    case TreeSpecies::pine:
+        return QStringLiteral("Pine");
+    case TreeSpecies::birch:
+        return QStringLiteral("Birch");
+    case TreeSpecies::maple:
+        return QStringLiteral("Maple");
+    case TreeSpecies::blossom:
+        return QStringLiteral("Cherry blossom");
+    case TreeSpecies::ancient:
+        return QStringLiteral("Ancient oak");
+    case TreeSpecies::golden:
+        return QStringLiteral("Golden tree");
+    }
+    return {};
+}
+
 } // namespace PlantDrawing

@@ -24,4 +24,7 @@ QPainterPath veinPath();
 // The stage's name as the views say it: "Seed" ... "Blossom".
 QString stageName(PlantStage stage);
 
+// The species' name as the views say it: "Oak" ... "Golden tree".
+QString speciesName(TreeSpecies species);
+
 } // namespace PlantDrawing

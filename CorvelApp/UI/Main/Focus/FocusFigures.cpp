@@ -111,27 +111,6 @@ QString tintFor(std::size_t tagCount)
     return tints()[tagCount % tints().size()];
 }
 
-QString speciesName(TreeSpecies species)
-{
-    switch (species) {
-    case TreeSpecies::oak:
-        return QStringLiteral("Oak");
-    case TreeSpecies::pine:
-        return QStringLiteral("Pine");
-    case TreeSpecies::birch:
-        return QStringLiteral("Birch");
-    case TreeSpecies::maple:
-        return QStringLiteral("Maple");
-    case TreeSpecies::blossom:
-        return QStringLiteral("Cherry blossom");
-    case TreeSpecies::ancient:
-        return QStringLiteral("Ancient oak");
-    case TreeSpecies::golden:
-        return QStringLiteral("Golden tree");
-    }
-    return {};
-}
-
 Shop shop(TreeSpecies species, std::int64_t coins, std::int64_t longestStreak,
           const std::vector<std::int64_t>& bought, std::int64_t chosen)
 {

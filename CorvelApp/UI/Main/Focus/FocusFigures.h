@@ -46,8 +46,6 @@ QString showMore(int hidden);
 const std::vector<QString>& tints();
 QString tintFor(std::size_t tagCount);
 
-// The tree shop's words for a species.
-QString speciesName(TreeSpecies species);
 struct Shop {
     bool owned = false;
     bool current = false;

@@ -1,5 +1,6 @@
 #include "UI/Main/Focus/FocusSectionModel.h"
 
+#include "UI/Kit/Garden/PlantDrawing.h"
 #include "UI/Kit/Garden/GardenTone.h"
 #include "UI/Kit/Tokens/Palette.h"
 #include "UI/Main/Focus/FocusCard.h"
@@ -582,7 +583,7 @@ void FocusSectionModel::refreshBook()
     for (const TreeSpecies species : TreeSpeciesTable::all) {
         const Shop s = FocusFigures::shop(species, book.coins, longest, book.bought, book.prefs.species);
         shopRows.push_back({{QStringLiteral("species"), TreeSpeciesTable::raw(species)},
-                            {QStringLiteral("name"), speciesName(species)},
+                            {QStringLiteral("name"), PlantDrawing::speciesName(species)},
                             {QStringLiteral("owned"), s.owned},
                             {QStringLiteral("current"), s.current},
                             {QStringLiteral("canBuy"), s.canBuy},

@@ -1,5 +1,6 @@
 #include "UI/Main/Home/GardenCardText.h"
 
+#include "UI/Kit/Garden/PlantDrawing.h"
 #include "Modules/Garden/DayKey.h"
 
 #include <algorithm>
@@ -32,27 +33,6 @@ QString article(const QString& word)
     return vowels.contains(trimmed.front()) ? QStringLiteral("an") : QStringLiteral("a");
 }
 
-QString speciesName(TreeSpecies species)
-{
-    switch (species) {
-    case TreeSpecies::oak:
-        return QStringLiteral("Oak");
-    case TreeSpecies::pine:
-        return QStringLiteral("Pine");
-    case TreeSpecies::birch:
-        return QStringLiteral("Birch");
-    case TreeSpecies::maple:
-        return QStringLiteral("Maple");
-    case TreeSpecies::blossom:
-        return QStringLiteral("Cherry blossom");
-    case TreeSpecies::ancient:
-        return QStringLiteral("Ancient oak");
-    case TreeSpecies::golden:
-        return QStringLiteral("Golden tree");
-    }
-    return QStringLiteral("Oak");
-}
-
 QString goalTitle(GardenGoalKind kind)
 {
     switch (kind) {
@@ -77,23 +57,7 @@ QString heroTitle(double points, bool isFresh)
 {
     if (isFresh)
         return QStringLiteral("Plant your first seed");
-    switch (PlantStages::forPoints(points)) {
-    case PlantStage::seed:
-        return QStringLiteral("Seed");
-    case PlantStage::pemble:
-        return QStringLiteral("Pemble");
-    case PlantStage::seedling:
-        return QStringLiteral("Seedling");
-    case PlantStage::sapling:
-        return QStringLiteral("Sapling");
-    case PlantStage::youngTree:
-        return QStringLiteral("Young tree");
-    case PlantStage::fullTree:
-        return QStringLiteral("Full tree");
-    case PlantStage::blossom:
-        return QStringLiteral("Blossom");
-    }
-    return QStringLiteral("Seed");
+    return PlantDrawing::stageName(PlantStages::forPoints(points));
 }
 
 bool planted(double points, bool isFresh)
@@ -104,7 +68,7 @@ bool planted(double points, bool isFresh)
 QString growthLine(double points, TreeSpecies species)
 {
     const double shown = std::isfinite(points) ? std::round(points) : 0;
-    const QString name = speciesName(species).toLower();
+    const QString name = PlantDrawing::speciesName(species).toLower();
     return number(std::int64_t(shown)) + QStringLiteral(" of 100 growth points") +
            (points >= 100 ? QStringLiteral(", growing into ") : QStringLiteral(", it will grow into ")) +
            article(name) + QLatin1Char(' ') + name;
@@ -246,7 +210,7 @@ Milestone milestone(std::int64_t current)
     out.unlocks = QStringLiteral("A new badge for your shelf.");
     for (const TreeSpecies species : TreeSpeciesTable::all)
         if (TreeSpeciesTable::unlock(species) == next->target) {
-            out.unlocks = QStringLiteral("Unlocks the ") + speciesName(species).toLower() +
+            out.unlocks = QStringLiteral("Unlocks the ") + PlantDrawing::speciesName(species).toLower() +
                           QStringLiteral(" in your garden.");
             break;
         }

@@ -22,7 +22,6 @@ QString plural(std::int64_t n, const QString& one, const QString& other);
 // "a" or "an" by the word's first sound ("an oak", "a pine").
 QString article(const QString& word);
 
-QString speciesName(TreeSpecies species);
 QString goalTitle(GardenGoalKind kind);
 
 // MARK: today's tree

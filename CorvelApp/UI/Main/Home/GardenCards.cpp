@@ -1,5 +1,6 @@
 #include "UI/Main/Home/GardenCards.h"
 
+#include "UI/Kit/Garden/PlantDrawing.h"
 #include "UI/Main/Home/DayFormat.h"
 #include "UI/Main/Home/GardenCardText.h"
 
@@ -145,7 +146,7 @@ void GardenCards::refresh()
     std::vector<QVariantMap> collection;
     for (const TreeSpecies tree : TreeSpeciesTable::all)
         collection.push_back({{QStringLiteral("species"), TreeSpeciesTable::raw(tree)},
-                              {QStringLiteral("name"), speciesName(tree)},
+                              {QStringLiteral("name"), PlantDrawing::speciesName(tree)},
                               {QStringLiteral("unlocked"), unlockedInCollection(tree, streak.longest)},
                               {QStringLiteral("caption"), collectionCaption(tree, streak.longest)}});
     m_collection->set(std::move(collection));
