@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <optional>
+
 namespace corvel::test {
 
 // Every feature state of the app in a temporary support folder, with
@@ -18,7 +20,9 @@ class FeatureFixture {
 protected:
     // The account's launch-time restore (a read of the empty vault) is over
     // before a test begins, so it changes nothing under the test.
-    FeatureFixture()
+    // `shieldDemo`: the blocking demonstration's word, as "--shield-demo" gives it.
+    explicit FeatureFixture(std::optional<QString> shieldDemo = std::nullopt)
+        : features(environment(std::move(shieldDemo)))
     {
         const QDeadlineTimer deadline(5000);
         while (account.restoring() && !deadline.hasExpired())
@@ -29,13 +33,21 @@ protected:
     // Claude Code's settings file, which the palette reads: none, in the test's folder.
     ScopedEnv claudeSettings{"CORVEL_CLAUDE_SETTINGS", (dir.path() / "claude-settings.json").string()};
     DemoCaptureDevices devices;
-    Features features{Features::Environment{devices, dir.path()}};
+    Features features;
     MediaState& media = features.media();
     SystemState& system = features.system();
     AgentsState& agents = features.agents();
     TimerState& timer = features.timer();
     CommandState& command = features.command();
     AccountState& account = features.account();
+
+private:
+    Features::Environment environment(std::optional<QString> shieldDemo)
+    {
+        Features::Environment environment{devices, dir.path()};
+        environment.shieldDemo = std::move(shieldDemo);
+        return environment;
+    }
 };
 
 } // namespace corvel::test

@@ -77,6 +77,8 @@ class ShieldEngine : public QObject {
     Q_PROPERTY(int activeCount READ activeCount NOTIFY activeChanged FINAL)
     Q_PROPERTY(FocusModeHelper* notifications READ notificationsObject CONSTANT FINAL)
     Q_PROPERTY(QString demoVariant READ demoVariant CONSTANT FINAL)
+    // "--shield-demo" was given (its word may be empty).
+    Q_PROPERTY(bool demoGiven READ demoGiven CONSTANT FINAL)
 public:
     using TimePoint = std::chrono::system_clock::time_point;
     using Clock = std::function<TimePoint()>;
@@ -124,6 +126,7 @@ public:
     bool reviewed() const { return m_book.prefs.reviewed; }
     bool blockNow() const { return m_book.prefs.blockNow; }
     QString demoVariant() const { return m_demoVariant.value_or(QString()); }
+    bool demoGiven() const { return m_demoVariant.has_value(); }
     bool isDemo() const { return m_demoVariant.has_value() || !m_store; }
 
     FocusModeHelper& notifications() { return *m_helper; }

@@ -15,6 +15,8 @@ MainPage {
 
     readonly property FocusSectionModel body: body
     readonly property FocusSession focusSession: context.model.features.focus
+    // The blocking demonstration shows the page from its blocking card on.
+    readonly property bool shieldDemo: context.model.features.shield.demoGiven
 
     title: "Focus"
     subtitle: "Plant a tree and stay with it."
@@ -33,6 +35,7 @@ MainPage {
 
         PanelCard {
             objectName: "timerCard"
+            visible: !section.shieldDemo
             width: parent.width
             TimerCard {
                 width: parent.width
@@ -41,6 +44,7 @@ MainPage {
         }
         PanelCard {
             objectName: "coachCard"
+            visible: !section.shieldDemo
             width: parent.width
             FocusCoachCard {
                 width: parent.width

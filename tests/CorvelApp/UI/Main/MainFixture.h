@@ -24,7 +24,7 @@ namespace corvel::test {
 
 class MainFixture : public FeatureFixture {
 protected:
-    MainFixture()
+    explicit MainFixture(std::optional<QString> shieldDemo = std::nullopt) : FeatureFixture(std::move(shieldDemo))
     {
         model = std::make_unique<CorvelModel>(NotchGeometry{true, QSizeF(198, 32), 756, 982}, features,
                                               CorvelModel::Environment{*defaults});

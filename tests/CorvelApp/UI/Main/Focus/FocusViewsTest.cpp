@@ -82,6 +82,12 @@ void click(QuickView& view, QQuickItem* item)
 
 class FocusPage : public ::testing::Test, public MainFixture {};
 
+// The blocking demonstration ("--shield-demo") in this run.
+class FocusShieldDemo : public ::testing::Test, public MainFixture {
+protected:
+    FocusShieldDemo() : MainFixture(QStringLiteral("ready")) {}
+};
+
 // A home of the test's own, so no key file of this machine is read, and no key in the environment.
 struct NoKeyHere {
     TempDir home;
@@ -158,6 +164,21 @@ TEST_F(FocusPage, TheWholeSectionOnAFirstRun)
     EXPECT_EQ(all(view, "focusBadge").size(), 12);
     EXPECT_EQ(first(view, "focusDial")->width(), 220);
     view.save(QStringLiteral("focus-section-first-run"));
+}
+
+TEST_F(FocusShieldDemo, TheBlockingDemonstrationStartsThePageWithTheBlockingCard)
+{
+    MainContext context(states(), MainPrefs(*defaults), false);
+    QuickView view(
+        *kit.services, QStringLiteral("import Quelby.Main\nFocusSection { width: 1100; height: 3600 }"),
+        QVariantMap{{QStringLiteral("context"), QVariant::fromValue(&context)}}, QSize(1100, 3600));
+    ASSERT_EQ(str(view.error()), "");
+    view.settle(120);
+    EXPECT_FALSE(shown(view.find(QStringLiteral("timerCard"))));
+    EXPECT_FALSE(shown(view.find(QStringLiteral("coachCard"))));
+    EXPECT_TRUE(shown(view.find(QStringLiteral("shieldCard"))));
+    EXPECT_EQ(view.find(QStringLiteral("shieldCard"))->y(), 0) << "the page starts with the blocking card";
+    view.save(QStringLiteral("focus-section-shield-demo"));
 }
 
 TEST_F(FocusCards, TheTimerCardFromDialToGivingUp)
