@@ -198,11 +198,15 @@ TEST_F(AppBlockingX11, TheThirdTryAsksTheWindowsToCloseAndAWindowThatRefusesIsHi
     EXPECT_TRUE(listed(talkID)) << "it refused, and stays hidden";
 
     // One that agrees to close goes. Its appearing is a launch, its first
-    // activation another try: each try ends iconic, or gone.
+    // activation another try: each try ends iconic, or gone. Each try waits
+    // for the editor to come back first: an activation sent while the engine
+    // still brings it back can be over before the engine sees it.
     TestWindow quitter({QStringLiteral("--class"), QStringLiteral("Talker"), QStringLiteral("--close-on-delete")});
     const quint32 quitterID = quitter.id();
     ASSERT_TRUE(quitter.waitFor(QStringLiteral("ICONIC")));
     for (int tries = 1; tries < 3 && listed(quitterID); ++tries) {
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return workspace->activeWindow() == editorID; }, corvel::test::patienceMs));
         workspace->activate(quitterID);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return !listed(quitterID) || quitter.count(QStringLiteral("ICONIC")) > tries; },
