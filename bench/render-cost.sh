@@ -8,9 +8,17 @@
 # turn, and the medians are printed per scene with the spread (lowest to
 # highest) and the ratio of OpenGL to the software renderer.
 #
+# Beside them, in each round, runs the yardstick "floor" (bench_render_floor,
+# beside the app in the build): a bare Qt Quick window of the panel's size on
+# the software renderer, with one item of the scene's moving size redrawn 30
+# times a second. It is the least Qt Quick spends on such a scene on this
+# machine; "x floor" is a backend's CPU over the floor's, the median of the
+# rounds' ratios with their spread.
+#
 #   bench/render-cost.sh [seconds per sample] [rounds] [app]
 #
-# SCENES="waveform" (or "mascot") measures one scene; BACKENDS="chosen" one backend.
+# SCENES="waveform" (or "mascot") measures one scene; BACKENDS="chosen" one
+# backend. FLOOR=<program> names the yardstick; FLOOR=none leaves it out.
 #
 # Backends: "opengl" is Qt's default (QT_QUICK_BACKEND=rhi, OpenGL through
 # Mesa), "software" is Qt Quick's software renderer, "chosen" is what the app
@@ -24,8 +32,15 @@ cd "$(dirname "$0")/.."
 seconds=${1:-10}
 rounds=${2:-3}
 app=${3:-build/release/bin/quelby}
+floor=${FLOOR:-$(dirname "$app")/../bench/bench_render_floor}
 settle=3
 [ -x "$app" ] || { echo "no app at $app (build it first: see the README)" >&2; exit 2; }
+if [ "$floor" = none ]; then
+  floor=""
+elif [ ! -x "$floor" ]; then
+  echo "no yardstick at $floor (build the bench_render_floor target, or FLOOR=none)" >&2
+  exit 2
+fi
 for tool in Xvfb xev stdbuf; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
 done
@@ -62,6 +77,13 @@ scene_args() {
     mascot) echo "--allow-second --pin --state=expanded --page=notes --demo" ;;
   esac
 }
+# The size of what moves in a scene: the waveform's five bars, the mascot's drawing.
+floor_args() {
+  case $1 in
+    waveform) echo "23 14" ;;
+    mascot) echo "28 28" ;;
+  esac
+}
 tck=$(getconf CLK_TCK)
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -75,19 +97,23 @@ now_ms() { date +%s%3N; }
 # One run: prints "cpu wakeups threads rss_mb map_ms".
 sample() {
   local backend=$1 scene=$2 extra=()
-  local app_args
+  local program=$app app_args
   read -r -a app_args <<<"$(scene_args "$scene")"
   case $backend in
     opengl) extra=(QT_QUICK_BACKEND=rhi) ;;
     software) extra=(QT_QUICK_BACKEND=software) ;;
     chosen) extra=() ;;
+    floor)
+      program=$floor
+      read -r -a app_args <<<"$(floor_args "$scene")"
+      ;;
   esac
   # xev reports the root window's children being mapped: the first one is the panel.
   coproc XEV { exec stdbuf -oL xev -display "$display" -root -event substructure 2>/dev/null; }
   sleep 0.3
   local started line map=-1
   started=$(now_ms)
-  "${base_env[@]}" "${extra[@]}" "$app" "${app_args[@]}" >"$work/app.log" 2>&1 &
+  "${base_env[@]}" "${extra[@]}" "$program" "${app_args[@]}" >"$work/app.log" 2>&1 &
   app_pid=$!
   while read -r -t 10 line <&"${XEV[0]}"; do
     if [[ $line == MapNotify* ]]; then
@@ -110,11 +136,12 @@ sample() {
 }
 
 read -r -a backends <<<"${BACKENDS:-opengl software chosen}"
+[ -n "$floor" ] && backends+=(floor)
 read -r -a scenes <<<"${SCENES:-waveform mascot}"
 for ((r = 1; r <= rounds; r++)); do
   for scene in "${scenes[@]}"; do
     for b in "${backends[@]}"; do
-      echo "$scene $b $(sample "$b" "$scene")" >>"$work/samples"
+      echo "$scene $b $(sample "$b" "$scene") $r" >>"$work/samples"
     done
   done
   echo "round $r of $rounds done" >&2
@@ -141,6 +168,17 @@ for scene in "${scenes[@]}"; do
       "$(ratio "${med[opengl,3]}" "${med[software,3]}")x" "" "$(ratio "${med[opengl,4]}" "${med[software,4]}")x" "" \
       "$(ratio "${med[opengl,5]}" "${med[software,5]}")x" "$(ratio "${med[opengl,6]}" "${med[software,6]}")x" \
       "$(ratio "${med[opengl,7]}" "${med[software,7]}")x"
+  fi
+  if [ -n "$floor" ]; then
+    for b in "${backends[@]}"; do
+      [ "$b" = floor ] && continue
+      # Each round's ratio, so both sides of a ratio saw the same moment of a noisy machine.
+      ratios=$(awk -v s="$scene" -v b="$b" '
+        $1 == s && $2 == b { app[$8] = $3 }
+        $1 == s && $2 == "floor" { fl[$8] = $3 }
+        END { for (r in app) if (fl[r] > 0) printf "%.2f\n", app[r] / fl[r] }' "$work/samples")
+      [ -n "$ratios" ] && printf '%-9s %8s %14s\n' "$b x floor" "$(median <<<"$ratios")x" "$(spread <<<"$ratios")"
+    done
   fi
   unset med
   declare -A med
