@@ -299,7 +299,10 @@ void CorvelController::installMonitors()
     // the desktop's, so a motion is handled at once: queueing every motion of
     // the whole screen would cost an event each. The other handlers run on a
     // later turn of the event loop; the controller owns the connections.
-    connect(&input, &GlobalInput::pointerMoved, this, [this] { handleMouse(false); });
+    connect(&input, &GlobalInput::pointerMoved, this, [this](QPointF global) {
+        m_features.pointer().setDesktop(global);
+        handleMouse(false);
+    });
     connect(
         &input, &GlobalInput::leftPressed, this,
         [this] {

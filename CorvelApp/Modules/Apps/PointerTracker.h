@@ -9,7 +9,10 @@
 #include <optional>
 
 // The pointer in panel-view coordinates (origin top-left, y down), published
-// while an open panel shows the apps page; none otherwise.
+// while an open panel shows the apps page; none otherwise. Beside it, the
+// pointer anywhere on the desktop (global coordinates) as the input layer
+// last saw it, so a view that follows the pointer need not ask the display
+// server on every frame; none while no layer follows the pointer.
 class PointerTracker : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -25,9 +28,18 @@ public:
             Q_EMIT locationChanged();
     }
 
+    std::optional<QPointF> desktop() const { return m_desktop; }
+    void setDesktop(const std::optional<QPointF>& desktop)
+    {
+        if (assignIfChanged(m_desktop, desktop))
+            Q_EMIT desktopChanged();
+    }
+
 Q_SIGNALS:
     void locationChanged();
+    void desktopChanged();
 
 private:
     std::optional<QPointF> m_location;
+    std::optional<QPointF> m_desktop;
 };

@@ -225,12 +225,19 @@ void MascotCanvas::stepTo(double now)
 
 bool MascotCanvas::readPointer(MascotRig::Pointer& into) const
 {
-    // The panel's own tracking is the better source while it knows the place;
-    // only without it is the server asked (a round trip each step).
+    // The panel's own tracking is the better source while it knows the place,
+    // then where the input layer last saw the pointer; only without either is
+    // the server asked (a round trip each step).
     std::optional<QPointF> inPanel;
-    if (m_tracker && m_window)
-        inPanel = m_tracker->location();
-    const QPointF at = inPanel ? QPointF(m_window->position()) + *inPanel : QPointF(QCursor::pos());
+    std::optional<QPointF> desktop;
+    if (m_tracker) {
+        if (m_window)
+            inPanel = m_tracker->location();
+        desktop = m_tracker->desktop();
+    }
+    const QPointF at = inPanel   ? QPointF(m_window->position()) + *inPanel
+                       : desktop ? *desktop
+                                 : QPointF(QCursor::pos());
     into.at = {at.x(), at.y()};
     const QList<QScreen*> screens = QGuiApplication::screens();
     into.screens.clear();

@@ -87,6 +87,8 @@ public:
     double nextWander() const { return m_nextWander; }
     Point wander() const { return m_wander; }
     std::size_t tapCount() const { return m_taps.size(); }
+    // For tests: where the last step was told the pointer is.
+    const Pointer& lastPointer() const { return m_pointer; }
 
     // The longest step the springs take, seconds.
     static constexpr double maxStep = 0.05;

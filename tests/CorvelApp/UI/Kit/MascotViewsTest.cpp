@@ -10,6 +10,7 @@
 #include "UI/Kit/Mascot/MascotCanvas.h"
 #include "UI/Kit/Mascot/MascotFace.h"
 
+#include <QCursor>
 #include <QPainter>
 #include <QTest>
 
@@ -236,6 +237,34 @@ TEST_F(MascotViews, DrawsItsLayersAndRunsWhileSeen)
     EXPECT_EQ(m->steps(), hidden);
     view->root()->setVisible(true);
     EXPECT_TRUE(m->running());
+}
+
+TEST_F(MascotViews, FollowsThePanelsTrackingThenTheInputLayerThenTheServer)
+{
+    auto view = mascot();
+    MascotCanvas* m = canvas(*view);
+    PointerTracker tracker;
+    m->setTracker(&tracker);
+    const QPointF window = view->window().position();
+    QCursor::setPos(QPoint(3, 4));
+    const QPointF server = QCursor::pos();
+    struct Row {
+        std::optional<QPointF> location, desktop;
+        QPointF expected;
+        const char* why;
+    };
+    const Row rows[] = {
+        {QPointF(10, 20), QPointF(500, 600), window + QPointF(10, 20), "the panel's tracking knows the place"},
+        {std::nullopt, QPointF(500, 600), QPointF(500, 600), "where the input layer last saw it"},
+        {std::nullopt, std::nullopt, server, "only then the server"},
+    };
+    for (const Row& row : rows) {
+        tracker.setLocation(row.location);
+        tracker.setDesktop(row.desktop);
+        m->stepTo(MascotCanvas::wallSeconds());
+        const MascotRig::Point at = m->rig().lastPointer().at;
+        EXPECT_EQ(QPointF(at.x, at.y), row.expected) << row.why;
+    }
 }
 
 TEST_F(MascotViews, WithoutArtAGreenEllipseWithAFaceThatStillMoves)
