@@ -6,6 +6,7 @@
 // dump against a scripted chat-completions server on 127.0.0.1. What the
 // user did is checked in the files the states write.
 #include "MainFixture.h"
+#include "Patience.h"
 #include "PlannerHarness.h"
 #include "ScriptedServer.h"
 #include "XvfbSession.h"
@@ -13,6 +14,7 @@
 #include "Modules/Planner/DailyPlanState.h"
 #include "UI/Main/Window/MainWindowController.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -40,7 +42,7 @@ namespace {
 
 XvfbSession* server = nullptr;
 
-bool eventually(const std::function<bool()>& condition, int ms = 5000)
+bool eventually(const std::function<bool()>& condition, int ms = corvel::test::patienceMs)
 {
     return QTest::qWaitFor(condition, ms);
 }
@@ -189,7 +191,18 @@ protected:
                 QTest::qWait(120);
             }
         }
-        const QPointF centre = item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2));
+        // Where the item rests: a page that just opened may still be sliding
+        // in, and a click at its first place would miss it.
+        const auto at = [item] { return item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)); };
+        QPointF centre = at();
+        QElapsedTimer clock;
+        clock.start();
+        for (int same = 0; same < 3 && clock.elapsed() < 5000;) {
+            QTest::qWait(30);
+            const QPointF now = at();
+            same = now == centre ? same + 1 : 0;
+            centre = now;
+        }
         hands.click(centre.toPoint());
         QTest::qWait(250);
     }
@@ -304,10 +317,11 @@ TEST_F(PlanSectionX11, QuickAddAndMovingACardOnTheBoard)
     QQuickItem* card = find(QStringLiteral("boardCard:") + key);
     ASSERT_NE(card, nullptr);
     click(card->findChild<QQuickItem*>(QStringLiteral("boardMove")));
-    EXPECT_EQ(withText(QStringLiteral("Move to To do")), nullptr) << "not to its own column";
-    QQuickItem* toDoing = withText(QStringLiteral("Move to Doing"));
-    ASSERT_NE(toDoing, nullptr);
+    // The menu opens on a later frame; a loaded machine can take a while to draw it.
+    QQuickItem* toDoing = nullptr;
+    ASSERT_TRUE(eventually([&] { return (toDoing = withText(QStringLiteral("Move to Doing"))) != nullptr; }));
     ASSERT_NE(withText(QStringLiteral("Move to Done")), nullptr);
+    EXPECT_EQ(withText(QStringLiteral("Move to To do")), nullptr) << "not to its own column";
     click(toDoing);
     ASSERT_TRUE(
         eventually([&] { return features.planner().tasks().front().status == PlannerStore::Status::doing; }));
