@@ -5,11 +5,11 @@
 // box), the Behavior editor, the two-tap reset and a narrow window. Texts,
 // sizes and clicks as laid out; CORVEL_RENDER_DIR=<folder> writes each state
 // as a PNG.
+#include "AtRest.h"
 #include "MainFixture.h"
 
 #include "UI/Main/Corvel/CustomizeUI.h"
 
-#include <QElapsedTimer>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -88,21 +88,10 @@ protected:
     {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
-    // The centre of an item once its slide has ended: tiles move aside with an
-    // animation, and on a loaded machine a short settle can end before the
-    // slide does. Three equal readings in a row, or the last after 5 s.
-    static QPoint restingCentre(QuickView& view, QQuickItem* item)
+    // The centre of an item once its slide has ended.
+    static QPoint restingCentre(QQuickItem* item)
     {
-        QPoint last = centre(item);
-        QElapsedTimer clock;
-        clock.start();
-        for (int same = 0; same < 3 && clock.elapsed() < 5000;) {
-            view.settle(20);
-            const QPoint now = centre(item);
-            same = now == last ? same + 1 : 0;
-            last = now;
-        }
-        return last;
+        return corvel::test::atRest([item] { return QPointF(centre(item)); }).toPoint();
     }
     void click(QuickView& view, QQuickItem* item)
     {
@@ -195,8 +184,8 @@ TEST_F(CorvelViews, DraggingATileReordersTheSwitcher)
     QQuickItem* dashboard = find(*view, QStringLiteral("tab-dashboard"));
     QQuickItem* notes = find(*view, QStringLiteral("tab-notes"));
     ASSERT_TRUE(dashboard && notes);
-    const QPoint over = restingCentre(*view, notes);
-    dragMouse(*view, restingCentre(*view, dashboard), over, false);
+    const QPoint over = restingCentre(notes);
+    dragMouse(*view, restingCentre(dashboard), over, false);
     EXPECT_TRUE(ui(*view)->dragging());
     EXPECT_TRUE(model->savingSuspended);
     EXPECT_EQ(tabs(), (std::vector<P>{P::plan, P::timer, P::notes, P::dashboard, P::shelf, P::media}))
@@ -228,8 +217,8 @@ TEST_F(CorvelViews, ClosingTheWindowDuringADragRestoresAndSavesAgain)
 {
     auto view = section();
     const std::vector<P> before = tabs();
-    dragMouse(*view, restingCentre(*view, find(*view, QStringLiteral("tab-dashboard"))),
-              restingCentre(*view, find(*view, QStringLiteral("tab-shelf"))), false);
+    dragMouse(*view, restingCentre(find(*view, QStringLiteral("tab-dashboard"))),
+              restingCentre(find(*view, QStringLiteral("tab-shelf"))), false);
     ASSERT_NE(tabs(), before);
     ASSERT_TRUE(model->savingSuspended);
     view->window().hide();
@@ -249,8 +238,8 @@ TEST_F(CorvelViews, BadgesAndTheHiddenTray)
               "5 pages");
 
     // Drag the hidden page back onto the Focus tile: it lands in that place.
-    const QPoint timer = restingCentre(*view, find(*view, QStringLiteral("tab-timer")));
-    dragMouse(*view, restingCentre(*view, find(*view, QStringLiteral("hidden-Tasks"))), timer, false);
+    const QPoint timer = restingCentre(find(*view, QStringLiteral("tab-timer")));
+    dragMouse(*view, restingCentre(find(*view, QStringLiteral("hidden-Tasks"))), timer, false);
     EXPECT_EQ(ui(*view)->gapIndex(), 1);
     EXPECT_NE(find(*view, QStringLiteral("ghost")), nullptr);
     view->save(QStringLiteral("corvel-pages-placeholder"));
@@ -280,7 +269,7 @@ TEST_F(CorvelViews, APageDraggedOffTheWindowIsHidden)
     auto view = section();
     QQuickItem* media = find(*view, QStringLiteral("tab-media"));
     ASSERT_NE(media, nullptr);
-    const QPoint from = restingCentre(*view, media);
+    const QPoint from = restingCentre(media);
     dragMouse(*view, from, QPoint(from.x(), 5), false);
     ASSERT_TRUE(ui(*view)->dragging());
     // Let go off the window: no zone takes it, the poll ends the drag there.
@@ -325,8 +314,8 @@ TEST_F(CorvelViews, ClosedCorvelByClickAndByDrag)
     // The music chip dragged onto the left box.
     QQuickItem* left = inside(find(*view, QStringLiteral("box-left")), QStringLiteral("boxFrame"));
     ASSERT_NE(left, nullptr);
-    const QPoint leftBox = restingCentre(*view, left);
-    dragMouse(*view, restingCentre(*view, find(*view, QStringLiteral("chip-music"))), leftBox, false);
+    const QPoint leftBox = restingCentre(left);
+    dragMouse(*view, restingCentre(find(*view, QStringLiteral("chip-music"))), leftBox, false);
     EXPECT_EQ(str(ui(*view)->hover()), "left");
     view->save(QStringLiteral("corvel-closed-dragging"));
     QTest::mouseRelease(&view->window(), Qt::LeftButton, {}, leftBox);
@@ -339,8 +328,8 @@ TEST_F(CorvelViews, ClosedCorvelByClickAndByDrag)
     EXPECT_TRUE(note->isVisible()) << "the music symbol on the left wing";
 
     // A priority chip dragged over another takes its place.
-    dragMouse(*view, restingCentre(*view, find(*view, QStringLiteral("priority-app"))),
-              restingCentre(*view, find(*view, QStringLiteral("priority-event"))));
+    dragMouse(*view, restingCentre(find(*view, QStringLiteral("priority-app"))),
+              restingCentre(find(*view, QStringLiteral("priority-event"))));
     EXPECT_EQ(model->config().compact.priority,
               (std::vector<S>{S::battery, S::app, S::event, S::agents, S::focus, S::timer, S::music}));
     view->save(QStringLiteral("corvel-closed"));

@@ -5,6 +5,7 @@
 // the tasks card, moving a card on the board, and the AI planner card's brain
 // dump against a scripted chat-completions server on 127.0.0.1. What the
 // user did is checked in the files the states write.
+#include "AtRest.h"
 #include "MainFixture.h"
 #include "Patience.h"
 #include "PlannerHarness.h"
@@ -14,7 +15,6 @@
 #include "Modules/Planner/DailyPlanState.h"
 #include "UI/Main/Window/MainWindowController.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -193,16 +193,8 @@ protected:
         }
         // Where the item rests: a page that just opened may still be sliding
         // in, and a click at its first place would miss it.
-        const auto at = [item] { return item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)); };
-        QPointF centre = at();
-        QElapsedTimer clock;
-        clock.start();
-        for (int same = 0; same < 3 && clock.elapsed() < 5000;) {
-            QTest::qWait(30);
-            const QPointF now = at();
-            same = now == centre ? same + 1 : 0;
-            centre = now;
-        }
+        const QPointF centre = corvel::test::atRest(
+            [item] { return item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)); });
         hands.click(centre.toPoint());
         QTest::qWait(250);
     }
