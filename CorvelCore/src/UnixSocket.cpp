@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -219,7 +220,11 @@ void UnixSocketServer::stop()
     }
     // Senders still in the queue were told their bytes went through: each is
     // taken now and what it has sent is handed on, without waiting for more.
-    // The socket file is gone, so the queue only shrinks.
+    // A sender that found the file before it went can still join the queue
+    // until the socket stops listening: shutting its reading side turns such
+    // senders away (their connect is refused, so they know) and leaves the
+    // queue to be taken, so the sweep below sees every sender that got in.
+    ::shutdown(m_listen.get(), SHUT_RD);
     for (;;) {
         const int fd = ::accept4(m_listen.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
@@ -229,13 +234,15 @@ void UnixSocketServer::stop()
         }
         const Clock::time_point now = m_now();
         Client client{UniqueFD(fd), {}, now, now};
-        readClient(client, m_limits.maxBytes);
+        readLast(client);
         if (!client.bytes.empty())
             m_handler(std::move(client.bytes));
     }
     // Whatever a client still holds open is handed on as it stands.
-    while (!m_clients.empty())
+    while (!m_clients.empty()) {
+        readLast(m_clients.begin()->second);
         finish(m_clients.begin()->first);
+    }
     m_poll.reset();
     m_listen.reset();
     m_accepting = false;
@@ -359,6 +366,16 @@ bool UnixSocketServer::readClient(Client& client, std::size_t budget)
         return true; // end of stream, or an error that ends the client
     }
     return false;
+}
+
+void UnixSocketServer::readLast(Client& client)
+{
+    // Closing a connection with bytes unread drops them, though their sender
+    // was told they went through. Once the reading side is shut, a sender's
+    // next write fails (so it knows), and what it wrote before is all there
+    // is to read.
+    ::shutdown(client.fd.get(), SHUT_RD);
+    readClient(client, m_limits.maxBytes);
 }
 
 void UnixSocketServer::finish(int fd)

@@ -136,6 +136,9 @@ private:
     void acceptPending(Clock::time_point now);
     // Reads what the client has; true when the client is finished.
     bool readClient(Client& client, std::size_t budget);
+    // The last read at a stop: the reading side is shut first, so nothing a
+    // sender is told went through is dropped.
+    void readLast(Client& client);
     void finish(int fd);
     void setAccepting(bool on);
     void removeOwnSocketFile();

@@ -485,6 +485,11 @@ TEST_F(SystemServicesTest, LogindTellsWhetherTheScreenIsLocked)
 // and says why.
 TEST(ScreenLockWithoutBus, IsUnknownAndSaysWhy)
 {
+    // After the tests above, this process's system bus connection may not
+    // have noticed yet that their bus is gone; app_screen_lock_without_bus
+    // runs this test alone, with an address that leads nowhere.
+    if (!qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS").startsWith(QStringLiteral("unix:path=/nonexistent/")))
+        GTEST_SKIP() << "runs alone, with no system bus (app_screen_lock_without_bus)";
     LogindScreenLock lock;
     EXPECT_EQ(lock.state(), ScreenLock::State::unknown);
     EXPECT_FALSE(lock.isLocked());
