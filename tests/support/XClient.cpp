@@ -278,6 +278,12 @@ std::optional<QRect> XClient::placeOf(xcb_window_t window)
     return QRect(corner->dst_x, corner->dst_y, geometry->width, geometry->height);
 }
 
+bool XClient::managed(xcb_window_t window)
+{
+    Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_c, xcb_query_tree(m_c, window), nullptr), &std::free);
+    return tree && tree->parent != m_root && tree->parent != XCB_NONE;
+}
+
 std::vector<XClient::Layer> XClient::layersAt(int x, int y)
 {
     std::vector<Layer> layers;

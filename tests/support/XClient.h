@@ -68,6 +68,9 @@ public:
     bool panelActiveAt(int x, int y);
     // The window's inside on the screen.
     std::optional<QRect> placeOf(xcb_window_t window);
+    // The window manager has taken the window in: it sits in a frame, not on
+    // the root. Before that its place is where the app asked, not where it shows.
+    bool managed(xcb_window_t window);
 
     // A top-level window whose box holds a point, and whether a press there
     // would go to it.

@@ -26,6 +26,7 @@
 #include <csignal>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -181,9 +182,15 @@ TEST_F(OnboardingLive, ANewUserGoesThroughOnboardingOnceToTheMainWindow)
             app.waitFor(QStringLiteral("^WINDOW id=(\\d+) title=Welcome to Quelby$"), 30s);
         ASSERT_TRUE(id) << "onboarding opens at the first launch";
         const xcb_window_t window = id->toUInt();
+        // Where the window manager shows it: mapped first where the app asked,
+        // it moves once the manager frames it.
         std::optional<QRect> place;
-        ASSERT_TRUE(
-            eventually([&] { return (place = x.placeOf(window)) && place->size() == QSize(540, 700); }));
+        ASSERT_TRUE(eventually([&] {
+            const std::optional<QRect> before = x.managed(window) ? x.placeOf(window) : std::nullopt;
+            std::this_thread::sleep_for(100ms);
+            place = x.placeOf(window);
+            return before && place == before && place->size() == QSize(540, 700);
+        }));
         const QRect lower = place->adjusted(0, 400, 0, 0);
 
         // Welcome: "Get started".
