@@ -1,7 +1,6 @@
 #include "Platform/KeyChords.h"
 
 #include "Platform/XcbKeys.h"
-#include "Platform/XcbReply.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>

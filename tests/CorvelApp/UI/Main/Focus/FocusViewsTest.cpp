@@ -80,12 +80,29 @@ void click(QuickView& view, QQuickItem* item)
     view.settle(40);
 }
 
-class FocusPage : public ::testing::Test, public MainFixture {};
+// The whole Focus section over the fixture's states, as the main window shows it.
+class FocusPage : public ::testing::Test, public MainFixture {
+protected:
+    explicit FocusPage(std::optional<QString> shieldDemo = std::nullopt) : MainFixture(std::move(shieldDemo)) {}
+
+    QuickView& section()
+    {
+        sectionContext = std::make_unique<MainContext>(states(), MainPrefs(*defaults), false);
+        sectionView = std::make_unique<QuickView>(
+            *kit.services, QStringLiteral("import Quelby.Main\nFocusSection { width: 1100; height: 3600 }"),
+            QVariantMap{{QStringLiteral("context"), QVariant::fromValue(sectionContext.get())}}, QSize(1100, 3600));
+        sectionView->settle(120);
+        return *sectionView;
+    }
+
+    std::unique_ptr<MainContext> sectionContext;
+    std::unique_ptr<QuickView> sectionView;
+};
 
 // The blocking demonstration ("--shield-demo") in this run.
-class FocusShieldDemo : public ::testing::Test, public MainFixture {
+class FocusShieldDemo : public FocusPage {
 protected:
-    FocusShieldDemo() : MainFixture(QStringLiteral("ready")) {}
+    FocusShieldDemo() : FocusPage(QStringLiteral("ready")) {}
 };
 
 // A home of the test's own, so no key file of this machine is read, and no key in the environment.
@@ -143,12 +160,8 @@ protected:
 
 TEST_F(FocusPage, TheWholeSectionOnAFirstRun)
 {
-    MainContext context(states(), MainPrefs(*defaults), false);
-    QuickView view(
-        *kit.services, QStringLiteral("import Quelby.Main\nFocusSection { width: 1100; height: 3600 }"),
-        QVariantMap{{QStringLiteral("context"), QVariant::fromValue(&context)}}, QSize(1100, 3600));
+    QuickView& view = section();
     ASSERT_EQ(str(view.error()), "");
-    view.settle(120);
     EXPECT_EQ(str(view.root()->property("subtitle").toString()), "Plant a tree and stay with it.");
     for (const char* name : {"timerCard", "shieldCard", "forestCard", "timeCard", "tagTimeCard",
                              "historyCard", "tagsCard", "shopCard", "badgesCard", "settingsCard"})
@@ -168,12 +181,8 @@ TEST_F(FocusPage, TheWholeSectionOnAFirstRun)
 
 TEST_F(FocusShieldDemo, TheBlockingDemonstrationStartsThePageWithTheBlockingCard)
 {
-    MainContext context(states(), MainPrefs(*defaults), false);
-    QuickView view(
-        *kit.services, QStringLiteral("import Quelby.Main\nFocusSection { width: 1100; height: 3600 }"),
-        QVariantMap{{QStringLiteral("context"), QVariant::fromValue(&context)}}, QSize(1100, 3600));
+    QuickView& view = section();
     ASSERT_EQ(str(view.error()), "");
-    view.settle(120);
     EXPECT_FALSE(shown(view.find(QStringLiteral("timerCard"))));
     EXPECT_FALSE(shown(view.find(QStringLiteral("coachCard"))));
     EXPECT_TRUE(shown(view.find(QStringLiteral("shieldCard"))));
