@@ -59,7 +59,7 @@ TEST(JsonText, TypedReadersTakeOnlyTheirOwnKind)
         {"nothing", {}, {}, {}, {}, {}, {}},
         {"list", {}, {}, {}, {}, {}, {}},
         {"object", {}, {}, {}, {}, {}, {}},
-        {"beyondInt", {}, 4294967296, {}, 4294967296.0, {}, 4294967296.0},
+        {"beyondInt", {}, 4294967296, {}, 4294967296.0, {}, {}},
         {"missing", {}, {}, {}, {}, {}, {}},
     };
     for (const Row& row : rows) {
@@ -74,8 +74,9 @@ TEST(JsonText, TypedReadersTakeOnlyTheirOwnKind)
         EXPECT_EQ(JsonText::boolean(member), row.boolean);
         const auto seconds = JsonText::seconds(member);
         EXPECT_EQ(seconds.has_value(), row.seconds.has_value());
-        if (seconds && row.seconds)
+        if (seconds && row.seconds) {
             EXPECT_EQ(std::chrono::duration<double>(*seconds).count(), *row.seconds);
+        }
     }
     for (const Json& notAnObject : {Json::array({1}), Json("text"), Json(nullptr), Json(3)})
         EXPECT_EQ(JsonText::member(notAnObject, "text"), nullptr) << notAnObject.dump();
