@@ -186,7 +186,7 @@ void LinuxEventStore::rewatch()
     const auto want = [&](const Source& source) {
         // The file itself, and the nearest existing folder above it (its own,
         // or an ancestor until the calendar program first makes it).
-        if (fs::exists(source.file))
+        if (std::error_code unseen; fs::exists(source.file, unseen))
             wanted.insert(QString::fromStdString(source.file.string()));
         for (fs::path folder = source.file.parent_path(); !folder.empty(); folder = folder.parent_path()) {
             std::error_code ignored;

@@ -1,6 +1,8 @@
 #include "CorvelCore/Json.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -164,14 +166,86 @@ std::string dump(const Json& value)
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::optional<std::string> string(const Json& object, std::string_view key)
+const Json* member(const Json& object, std::string_view key)
 {
     if (!object.is_object())
-        return std::nullopt;
+        return nullptr;
     const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
+    return it == object.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> string(const Json& object, std::string_view key)
+{
+    return string(member(object, key));
+}
+
+std::optional<std::string> string(const Json* value)
+{
+    if (!value || !value->is_string())
         return std::nullopt;
-    return it->get<std::string>();
+    return value->get_ref<const std::string&>();
+}
+
+std::optional<std::int64_t> integer(const Json* value)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_unsigned()) {
+        const auto unsignedValue = value->get<std::uint64_t>();
+        if (unsignedValue > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return std::int64_t(unsignedValue);
+    }
+    if (value->is_number_integer())
+        return value->get<std::int64_t>();
+    if (value->is_number_float()) {
+        const double d = value->get<double>();
+        // 2^63 itself is not representable; the bounds are exact doubles.
+        if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 &&
+            d < 9223372036854775808.0)
+            return std::int64_t(d);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> smallInteger(const Json* value)
+{
+    const std::optional<std::int64_t> whole = integer(value);
+    if (!whole || *whole < std::numeric_limits<int>::min() || *whole > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*whole);
+}
+
+std::optional<double> number(const Json* value)
+{
+    if (!value || !value->is_number())
+        return std::nullopt;
+    const double d = value->get<double>();
+    return std::isfinite(d) ? std::optional(d) : std::nullopt;
+}
+
+std::optional<bool> boolean(const Json* value)
+{
+    if (!value || !value->is_boolean())
+        return std::nullopt;
+    return value->get<bool>();
+}
+
+std::optional<std::chrono::system_clock::duration> seconds(double value)
+{
+    // The clock counts nanoseconds in 64 bits, about 292 years either way;
+    // half of that leaves room to add the result to any time of this century.
+    constexpr double limit = 4e9;
+    if (!(value >= -limit && value <= limit))
+        return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<double>(value));
+}
+
+std::optional<std::chrono::system_clock::duration> seconds(const Json* value)
+{
+    const std::optional<double> count = number(value);
+    return count ? seconds(*count) : std::nullopt;
 }
 
 } // namespace corvel::JsonText

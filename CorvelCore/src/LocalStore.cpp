@@ -48,8 +48,13 @@ std::optional<double> real(const std::optional<std::string>& text)
     return value;
 }
 
-Time fromUnixMicroseconds(double microseconds)
+// Within about 285 years of 1970: the clock's nanosecond count holds it. Any
+// other value (a huge or infinite one, or not a number) is no date.
+std::optional<Time> fromUnixMicroseconds(double microseconds)
 {
+    constexpr double limit = 9e15;
+    if (!(microseconds >= -limit && microseconds <= limit))
+        return std::nullopt;
     return Time(
         std::chrono::duration_cast<Time::duration>(std::chrono::duration<double, std::micro>(microseconds)));
 }
@@ -118,10 +123,26 @@ struct Connection {
     ~Connection() { sqlite3_close(db); }
 };
 
+// Whether the opened file is a database: SQLite reads the file only when a
+// statement needs it, so "SELECT 1" would run even on a text file.
+bool readsSchema(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    bool read =
+        sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema LIMIT 1", -1, &statement, nullptr) == SQLITE_OK;
+    if (read) {
+        const int step = sqlite3_step(statement);
+        read = step == SQLITE_ROW || step == SQLITE_DONE;
+    }
+    sqlite3_finalize(statement);
+    return read;
+}
+
 std::optional<std::vector<Row>> run(const std::string& name, int flags, std::string_view sql, int columns)
 {
     Connection connection;
-    if (sqlite3_open_v2(name.c_str(), &connection.db, flags, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(name.c_str(), &connection.db, flags, nullptr) != SQLITE_OK ||
+        !readsSchema(connection.db))
         return std::nullopt;
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(connection.db, sql.data(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace corvel;
 
 TEST(JsonText, ParsesWithinTheNestingLimit)
@@ -27,6 +29,62 @@ TEST(JsonText, StringMember)
     EXPECT_EQ(JsonText::string(object, "n"), std::nullopt);
     EXPECT_EQ(JsonText::string(object, "missing"), std::nullopt);
     EXPECT_EQ(JsonText::string(Json::array(), "s"), std::nullopt);
+}
+
+// Each reader gives its value only for a member of its own kind within range;
+// anything else, the whole document included, reads as missing and nothing throws.
+TEST(JsonText, TypedReadersTakeOnlyTheirOwnKind)
+{
+    const Json document = Json::parse(R"({"text": "a", "whole": 7, "wholeFloat": 7.0, "fraction": 7.5,
+        "big": 18446744073709551615, "huge": 1e300, "negative": -3, "yes": true, "nothing": null,
+        "list": [1], "object": {"x": 1}, "beyondInt": 4294967296})");
+    struct Row {
+        const char* key;
+        std::optional<std::string> string;
+        std::optional<std::int64_t> integer;
+        std::optional<int> smallInteger;
+        std::optional<double> number;
+        std::optional<bool> boolean;
+        std::optional<double> seconds;
+    };
+    const Row rows[] = {
+        {"text", "a", {}, {}, {}, {}, {}},
+        {"whole", {}, 7, 7, 7.0, {}, 7.0},
+        {"wholeFloat", {}, 7, 7, 7.0, {}, 7.0},
+        {"fraction", {}, {}, {}, 7.5, {}, 7.5},
+        {"big", {}, {}, {}, 18446744073709551615.0, {}, {}},
+        {"huge", {}, {}, {}, 1e300, {}, {}},
+        {"negative", {}, -3, -3, -3.0, {}, -3.0},
+        {"yes", {}, {}, {}, {}, true, {}},
+        {"nothing", {}, {}, {}, {}, {}, {}},
+        {"list", {}, {}, {}, {}, {}, {}},
+        {"object", {}, {}, {}, {}, {}, {}},
+        {"beyondInt", {}, 4294967296, {}, 4294967296.0, {}, {}},
+        {"missing", {}, {}, {}, {}, {}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        const Json* member = JsonText::member(document, row.key);
+        EXPECT_EQ(member == nullptr, std::string_view(row.key) == "missing");
+        EXPECT_EQ(JsonText::string(member), row.string);
+        EXPECT_EQ(JsonText::string(document, row.key), row.string);
+        EXPECT_EQ(JsonText::integer(member), row.integer);
+        EXPECT_EQ(JsonText::smallInteger(member), row.smallInteger);
+        EXPECT_EQ(JsonText::number(member), row.number);
+        EXPECT_EQ(JsonText::boolean(member), row.boolean);
+        const auto seconds = JsonText::seconds(member);
+        EXPECT_EQ(seconds.has_value(), row.seconds.has_value());
+        if (seconds && row.seconds) {
+            EXPECT_EQ(std::chrono::duration<double>(*seconds).count(), *row.seconds);
+        }
+    }
+    for (const Json& notAnObject : {Json::array({1}), Json("text"), Json(nullptr), Json(3)})
+        EXPECT_EQ(JsonText::member(notAnObject, "text"), nullptr) << notAnObject.dump();
+    // Every time of this century plus a century stays within the clock.
+    EXPECT_TRUE(JsonText::seconds(4e9));
+    EXPECT_FALSE(JsonText::seconds(4.1e9));
+    EXPECT_FALSE(JsonText::seconds(std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(JsonText::seconds(std::numeric_limits<double>::quiet_NaN()));
 }
 
 TEST(JsonText, ANulByteIsDamageNotTheEnd)

@@ -58,6 +58,8 @@ public:
 
     // Requests are recorded but not answered until answerHeld().
     bool holds = false;
+    // Requests are recorded, then their connection is closed unanswered.
+    bool drops = false;
     // Answers the oldest held request whose client is still connected; false when none is.
     bool answerHeld(Reply reply)
     {
@@ -111,6 +113,10 @@ private:
         request.body = buffer.mid(end + 4, length);
         m_buffers.remove(socket);
         m_requests.append(request);
+        if (drops) {
+            socket->disconnectFromHost();
+            return;
+        }
         if (holds) {
             m_held.append(socket);
             return;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -17,6 +18,8 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
+#include <cstring>
 #include <system_error>
 
 namespace {
@@ -50,6 +53,40 @@ std::optional<QByteArray> readSmallFile(const std::filesystem::path& path)
         return std::nullopt;
     return file.read(maxKeyFileBytes);
 }
+
+// The request body, readable once. Qt's HTTP layer sends a request again on a
+// fresh connection when the server closed the first one without answering; it
+// rewinds the body to do so. Refusing the rewind makes that a failure
+// (ContentReSendError) instead: a paid request is never sent twice unasked.
+class BodyReadOnce : public QIODevice {
+public:
+    explicit BodyReadOnce(QByteArray bytes, QObject* parent) : QIODevice(parent), m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override { return m_bytes.size(); }
+    bool reset() override { return !m_read && QIODevice::reset(); }
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        const qint64 n = std::min(max, m_bytes.size() - pos());
+        if (n <= 0)
+            return 0;
+        std::memcpy(out, m_bytes.constData() + pos(), std::size_t(n));
+        m_read = true;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    bool m_read = false;
+};
+
+// How much of the answer Qt hands over at a time: the cap is checked as the
+// answer arrives, not once all of it has been buffered.
+constexpr qint64 answerReadBytes = 64 * 1024;
 
 } // namespace
 
@@ -201,15 +238,27 @@ QCoro::Task<AIClient::Result> AIClient::send(QString model, QString system, QStr
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
 
     QPointer<QObject> job(ticket);
-    QNetworkReply* reply = m_network->post(request, requestBody(model, system, user, maxTokens));
+    const QByteArray body = requestBody(model, system, user, maxTokens);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    auto* upload = new BodyReadOnce(body, nullptr);
+    QNetworkReply* reply = m_network->post(request, upload);
+    upload->setParent(reply);
     QPointer<QNetworkReply> watched(reply);
+    // The answer is taken as it arrives and the request stops once it passes
+    // the cap, so an endless answer is never held whole.
+    reply->setReadBufferSize(answerReadBytes);
+    const auto answer = std::make_shared<QByteArray>();
     const auto cut = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cut](qint64 received, qint64) {
-        if (received > maxAnswerBytes && !*cut) {
+    const auto take = [reply, answer, cut] {
+        if (*cut)
+            return;
+        *answer += reply->read(maxAnswerBytes + 1 - answer->size());
+        if (answer->size() > maxAnswerBytes) {
             *cut = true;
             reply->abort();
         }
-    });
+    };
+    connect(reply, &QNetworkReply::readyRead, reply, take);
     // The job was cancelled or its owner is gone: the request stops (after
     // the owner's own code has returned).
     if (ticket)
@@ -229,15 +278,18 @@ QCoro::Task<AIClient::Result> AIClient::send(QString model, QString system, QStr
     reply->deleteLater();
     if (!job)
         co_return Failure::network();
+    take();
     if (*cut)
         co_return Failure::badAnswer();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     // Errors below ContentAccessDenied are the connection's; from there on
-    // the server answered and its status tells the rest.
+    // the server answered and its status tells the rest. A request the
+    // server dropped unanswered, which Qt could only have sent again, has no
+    // status either.
     if (!status.isValid() || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied))
         co_return Failure::network();
-    co_return readAnswer(status.toInt(), reply->readAll());
+    co_return readAnswer(status.toInt(), *answer);
 }
 
 QCoro::Task<AIClient::Result> AIClient::complete(QString system, QString user, int maxTokens, QObject* ticket)

@@ -230,9 +230,10 @@ QCoro::Task<Outcome<OAuthTokens, OAuthFailure>> GoogleOAuth::tokens(QList<std::p
 
     const auto access = object.find("access_token");
     if (status == 200 && !object.empty() && access != object.end() && access->is_string()) {
-        double expires = 3600;
-        if (const auto it = object.find("expires_in"); it != object.end() && it->is_number())
-            expires = it->get<double>();
+        // A lifetime the clock cannot hold reads as missing.
+        const std::chrono::system_clock::duration expires =
+            corvel::JsonText::seconds(corvel::JsonText::member(object, "expires_in"))
+                .value_or(std::chrono::hours(1));
         OAuthTokens tokens;
         tokens.access = QString::fromStdString(access->get<std::string>());
         tokens.scopes = stringMember(object, "scope").split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -240,9 +241,7 @@ QCoro::Task<Outcome<OAuthTokens, OAuthFailure>> GoogleOAuth::tokens(QList<std::p
             tokens.refresh = QString::fromStdString(*refresh);
         else
             tokens.refresh = previousRefresh;
-        tokens.expiresAt = std::chrono::system_clock::now() +
-                           std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                               std::chrono::duration<double>(expires));
+        tokens.expiresAt = std::chrono::system_clock::now() + expires;
         co_return tokens;
     }
     const std::optional<std::string> error = corvel::JsonText::string(object, "error");

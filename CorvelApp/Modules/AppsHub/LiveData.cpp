@@ -163,7 +163,11 @@ LiveData::Services LiveData::Services::current()
     services.home = QDir::homePath().toStdString();
     services.configHome = folderOf(QStandardPaths::GenericConfigLocation);
     services.dataHome = folderOf(QStandardPaths::GenericDataLocation);
-    services.scratch = environmentFolder("XDG_RUNTIME_DIR", std::filesystem::temp_directory_path());
+    // TMPDIR naming no folder is no reason to fail: the usual one is taken.
+    std::error_code unset;
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(unset);
+    services.scratch =
+        environmentFolder("XDG_RUNTIME_DIR", unset ? std::filesystem::path("/tmp") : temporary);
     return services;
 }
 

@@ -2,55 +2,28 @@
 
 #include "Base/VersionedFile.h"
 
-#include <cmath>
-#include <limits>
-
 using corvel::Json;
 
 namespace LenientJson {
 
 const Json* member(const Json& object, std::string_view key)
 {
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
+    return corvel::JsonText::member(object, key);
 }
 
 std::optional<std::int64_t> integer(const Json* value)
 {
-    if (!value)
-        return std::nullopt;
-    if (value->is_number_unsigned()) {
-        const auto unsignedValue = value->get<std::uint64_t>();
-        if (unsignedValue > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-            return std::nullopt;
-        return std::int64_t(unsignedValue);
-    }
-    if (value->is_number_integer())
-        return value->get<std::int64_t>();
-    if (value->is_number_float()) {
-        const double d = value->get<double>();
-        // 2^63 itself is not representable; the bounds are exact doubles.
-        if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 &&
-            d < 9223372036854775808.0)
-            return std::int64_t(d);
-    }
-    return std::nullopt;
+    return corvel::JsonText::integer(value);
 }
 
 std::optional<double> number(const Json* value)
 {
-    if (!value || !value->is_number())
-        return std::nullopt;
-    return value->get<double>();
+    return corvel::JsonText::number(value);
 }
 
 std::optional<bool> boolean(const Json* value)
 {
-    if (!value || !value->is_boolean())
-        return std::nullopt;
-    return value->get<bool>();
+    return corvel::JsonText::boolean(value);
 }
 
 std::optional<QString> string(const Json* value)

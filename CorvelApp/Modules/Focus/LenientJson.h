@@ -13,6 +13,7 @@
 // Field readers for documents that must load whatever an older or newer build,
 // or a hand edit, left in them: each gives nothing when the member is missing
 // or holds a value of another kind, so the caller applies the field's default.
+// The app's side of the core's JsonText readers, in Qt's types.
 namespace LenientJson {
 
 using Time = std::chrono::system_clock::time_point;
@@ -22,6 +23,7 @@ const corvel::Json* member(const corvel::Json& object, std::string_view key);
 
 // A JSON integer, or a floating value that is a whole number within 64 bits.
 std::optional<std::int64_t> integer(const corvel::Json* value);
+// Any finite number.
 std::optional<double> number(const corvel::Json* value);
 std::optional<bool> boolean(const corvel::Json* value);
 std::optional<QString> string(const corvel::Json* value);

@@ -105,10 +105,12 @@ void ConnectionStore::reload()
         return;
     }
     // Another key, a changed byte or a layout this version cannot read: the
-    // file is moved aside, never deleted and never written over, so nothing in
-    // it is lost even when this happens again.
-    std::filesystem::path movedTo;
-    if (corvel::AtomicFile::setAside(m_file, ".old", corvel::AtomicFile::AsideName::afterName, &movedTo)) {
+    // file is moved to "connections.v1.old", replacing an earlier one there, so
+    // one copy is kept however often this happens. A file that cannot be moved
+    // stays where it is and the store is locked.
+    std::filesystem::path movedTo = m_file;
+    movedTo += ".old";
+    if (std::filesystem::rename(m_file, movedTo, error); error) {
         qCWarning(lcAccounts, "the saved connections do not open and could not be moved aside; they are kept");
         setConnections({});
         setDamaged(true);

@@ -531,8 +531,13 @@ IntegrationsState& IntegrationsHub::configureDemo(const QList<Connection>& conne
                                                   std::chrono::system_clock::time_point now,
                                                   std::unique_ptr<ConnectionRunner> runner)
 {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("quelby-demo-" + newID().toStdString()) / "connections.v1";
+    // TMPDIR naming no folder is no reason to fail: the usual one is taken.
+    std::error_code unset;
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(unset);
+    if (unset)
+        temporary = "/tmp";
+    const std::filesystem::path file =
+        temporary / ("quelby-demo-" + newID().toStdString()) / "connections.v1";
     SecretVault::SymmetricKey key{};
     // Without a random key the demonstration keeps no sealed file at all.
     const bool keyed = RAND_bytes(key.data(), int(key.size())) == 1;

@@ -118,14 +118,16 @@ QCoro::Task<LivePollResult> GitHubSource::poll(LiveCursor incoming, LiveTime now
     if (const std::optional<QString> header = reply.value().header(QStringLiteral("x-poll-interval"))) {
         bool ok = false;
         const double seconds = header->trimmed().toDouble(&ok);
-        if (ok && std::isfinite(seconds))
+        // The wait is added to a date: one longer than a day (or negative) reads as missing.
+        if (ok && seconds >= 0 && seconds <= 86400)
             minInterval = seconds;
     }
     if (reply.value().status == 304)
         co_return LivePoll{{}, 0, cursor, minInterval, {}};
     const QByteArray& body = reply.value().body;
-    const Json json = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    bool objects = !json.is_discarded() && json.is_array();
+    const Json json = corvel::JsonText::parse(std::string_view(body.constData(), std::size_t(body.size())))
+                          .value_or(Json());
+    bool objects = json.is_array();
     if (objects)
         for (const Json& element : json)
             objects = objects && element.is_object();

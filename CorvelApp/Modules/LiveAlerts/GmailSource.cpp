@@ -1,5 +1,7 @@
 #include "Modules/LiveAlerts/GmailSource.h"
 
+#include <CorvelCore/Json.h>
+
 #include <QUrl>
 
 #include <algorithm>
@@ -10,10 +12,7 @@ using corvel::Json;
 
 std::optional<Json> objectOf(const QByteArray& body)
 {
-    Json json = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (json.is_discarded() || !json.is_object())
-        return std::nullopt;
-    return json;
+    return corvel::JsonText::parseObject(std::string_view(body.constData(), std::size_t(body.size())));
 }
 
 std::optional<QString> stringAt(const Json& object, const char* key)

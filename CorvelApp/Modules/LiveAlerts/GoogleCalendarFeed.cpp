@@ -1,5 +1,7 @@
 #include "Modules/LiveAlerts/GoogleCalendarFeed.h"
 
+#include <CorvelCore/Json.h>
+
 #include <QPointer>
 
 namespace {
@@ -43,9 +45,11 @@ const QRegularExpression& meeting()
 
 std::optional<std::vector<GoogleEvent>> parse(const QByteArray& body)
 {
-    const Json json = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    const std::optional<Json> parsed =
+        corvel::JsonText::parseObject(std::string_view(body.constData(), std::size_t(body.size())));
+    if (!parsed)
         return std::nullopt;
+    const Json& json = *parsed;
     std::vector<GoogleEvent> events;
     const auto items = json.find("items");
     if (items == json.end() || !items->is_array())

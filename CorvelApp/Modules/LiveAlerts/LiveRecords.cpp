@@ -60,9 +60,7 @@ std::optional<int> minutes(const Json& json, const char* key, int fallback)
     const auto it = json.find(key);
     if (it == json.end())
         return fallback;
-    if (!it->is_number_integer())
-        return std::nullopt;
-    return it->get<int>();
+    return corvel::JsonText::smallInteger(&*it);
 }
 
 } // namespace
@@ -229,8 +227,8 @@ void from_json(const corvel::Json& json, LiveCursor& cursor)
     for (const auto& [id, start] : mapOf<std::string>(json, "known").toStdMap())
         cursor.known.insert(id, QString::fromStdString(start));
     cursor.lastPoll = optionalDate(json, "lastPoll");
-    if (const auto it = json.find("failures"); it != json.end() && it->is_number_integer())
-        cursor.failures = std::max(0, it->get<int>());
+    cursor.failures =
+        std::max(0, corvel::JsonText::smallInteger(corvel::JsonText::member(json, "failures")).value_or(0));
     cursor.backoffUntil = optionalDate(json, "backoffUntil");
 }
 

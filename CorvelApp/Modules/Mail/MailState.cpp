@@ -3,6 +3,8 @@
 #include "Base/TimerTrace.h"
 #include "Modules/LiveAlerts/GmailSource.h"
 
+#include <CorvelCore/Json.h>
+
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
@@ -15,10 +17,7 @@ using corvel::Json;
 
 std::optional<Json> objectOf(const QByteArray& body)
 {
-    Json json = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (json.is_discarded() || !json.is_object())
-        return std::nullopt;
-    return json;
+    return corvel::JsonText::parseObject(std::string_view(body.constData(), std::size_t(body.size())));
 }
 
 } // namespace
@@ -143,9 +142,9 @@ QCoro::Task<Outcome<MailState::Fetched, RunFailure>> MailState::fetch(LiveHTTP& 
     const Outcome<HTTPReply, RunFailure> label = co_await http.get(account.id, labelPath, {}, {});
     if (label && label.value().status == 200)
         if (const std::optional<Json> inbox = objectOf(label.value().body))
-            if (const auto unread = inbox->find("messagesUnread");
-                unread != inbox->end() && unread->is_number_integer())
-                fetched.total = std::max(unread->get<int>(), int(ids.size()));
+            if (const std::optional<int> unread =
+                    corvel::JsonText::smallInteger(corvel::JsonText::member(*inbox, "messagesUnread")))
+                fetched.total = std::max(*unread, int(ids.size()));
 
     const GmailSource source(account.id, account.account, http);
     for (const QString& id : std::as_const(ids)) {

@@ -34,7 +34,6 @@ std::vector<NotesState::Note> lossyNotes(const Json& array, DateForm form)
 {
     if (!array.is_array())
         throw Json::type_error::create(302, "type must be array, but is " + std::string(array.type_name()), &array);
-    const SysTime readAt = std::chrono::system_clock::now();
     std::vector<NotesState::Note> notes;
     for (const Json& element : array) {
         const std::optional<QString> text = L::string(L::member(element, "text"));
@@ -43,7 +42,7 @@ std::vector<NotesState::Note> lossyNotes(const Json& array, DateForm form)
         NotesState::Note note;
         note.id = L::uuid(L::member(element, "id")).value_or(QUuid::createUuid());
         note.text = *text;
-        note.created = dateOf(L::member(element, "created"), form).value_or(readAt);
+        note.created = dateOf(L::member(element, "created"), form).value_or(NotesState::undated);
         note.updated = dateOf(L::member(element, "updated"), form).value_or(note.created);
         note.pinned = L::boolean(L::member(element, "pinned")).value_or(false);
         notes.push_back(std::move(note));
@@ -121,6 +120,14 @@ NotesState::NotesState(Setup setup, QObject* parent)
     m_loadStatus = loaded.status;
     if (loaded.payload)
         m_notes = std::move(loaded.payload->notes);
+    // A note saved without its dates is dated now, by this state's clock.
+    const SysTime loadedAt = m_clock();
+    for (Note& note : m_notes) {
+        if (note.created == undated)
+            note.created = loadedAt;
+        if (note.updated == undated)
+            note.updated = loadedAt;
+    }
     order(m_notes);
     if (m_loadStatus == LoadStatus::newer)
         m_readOnlyError = newerText;

@@ -41,6 +41,10 @@ public:
         bool operator==(const Note&) const = default;
     };
 
+    // `created` or `updated` of a note read without it, until its state dates
+    // it by its own clock (no stored date can be this one).
+    static constexpr corvel::SysTime undated = corvel::SysTime::min();
+
     struct Payload {
         std::vector<Note> notes;
         bool operator==(const Payload&) const = default;

@@ -138,7 +138,8 @@ void from_json(const Json& json, ActivityEntry& entry)
     entry.goal = textOf(json, "goal");
     entry.summary = textOf(json, "summary");
     entry.steps = std::max(integerOf(json, "steps"), 0);
-    entry.credits = json.contains("credits") ? std::optional(integerOf(json, "credits")) : std::nullopt;
+    // Optional: a value that is no whole number is missing; the entry stays.
+    entry.credits = corvel::JsonText::smallInteger(corvel::JsonText::member(json, "credits"));
     entry.success = json.at("success").get<bool>();
     const auto source = ActivityEntry::sourceFromRawValue(textOf(json, "source"));
     if (!source)

@@ -1,6 +1,7 @@
 #include "Modules/Pemble/Routine.h"
 
 #include "Base/VersionedFile.h"
+#include "Modules/Focus/LenientJson.h"
 #include "Modules/Pemble/PembleJson.h"
 #include "Modules/Pemble/WakeMatcher.h"
 
@@ -225,10 +226,9 @@ std::optional<Schedule> Schedule::fromJson(const Json& json)
             return std::nullopt;
         schedule.enabled = json.at("enabled").get<bool>();
         schedule.created = DocumentDate::fromJson(json.at("created"));
-        if (json.contains("onceDate"))
-            schedule.onceDate = DocumentDate::fromJson(json.at("onceDate"));
-        if (json.contains("lastFired"))
-            schedule.lastFired = DocumentDate::fromJson(json.at("lastFired"));
+        // Optional dates that cannot be read are missing; the schedule stays.
+        schedule.onceDate = LenientJson::date(LenientJson::member(json, "onceDate"));
+        schedule.lastFired = LenientJson::date(LenientJson::member(json, "lastFired"));
         return schedule;
     } catch (const std::exception&) {
         return std::nullopt;

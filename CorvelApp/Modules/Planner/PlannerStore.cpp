@@ -43,7 +43,7 @@ PlannerStore::Subtask subtaskFromJson(const Json& json)
     return subtask;
 }
 
-PlannerStore::Task taskFromJson(const Json& json, DateForm form, SysTime readAt)
+PlannerStore::Task taskFromJson(const Json& json, DateForm form)
 {
     const std::optional<QString> title = L::string(L::member(json, "title"));
     if (!title)
@@ -84,7 +84,7 @@ PlannerStore::Task taskFromJson(const Json& json, DateForm form, SysTime readAt)
     }
     if (const Json* recurrence = L::member(json, "recurrence"))
         task.recurrence = corvel::recurrenceFromJson(*recurrence);
-    task.created = dateOf(L::member(json, "created"), form).value_or(readAt);
+    task.created = dateOf(L::member(json, "created"), form).value_or(PlannerStore::undated);
     task.completedAt = dateOf(L::member(json, "completedAt"), form);
     task.lastCompleted = dateOf(L::member(json, "lastCompleted"), form);
     task.link = L::string(L::member(json, "link"));
@@ -96,12 +96,11 @@ std::vector<PlannerStore::Task> lossyTasks(const Json& array, DateForm form)
 {
     if (!array.is_array())
         throw Json::type_error::create(302, "type must be array, but is " + std::string(array.type_name()), &array);
-    const SysTime readAt = std::chrono::system_clock::now();
     std::vector<PlannerStore::Task> tasks;
     tasks.reserve(array.size());
     for (const Json& element : array) {
         try {
-            tasks.push_back(taskFromJson(element, form, readAt));
+            tasks.push_back(taskFromJson(element, form));
         } catch (const std::exception&) {
             // An entry this build cannot read is dropped; the others load.
         }
@@ -368,6 +367,12 @@ PlannerStore::PlannerStore(Setup setup, QObject* parent)
     m_loadStatus = loaded.status;
     if (loaded.payload)
         m_tasks = std::move(loaded.payload->tasks);
+    // A task saved without its date of creation is dated now, by this store's clock.
+    const SysTime loadedAt = m_clock();
+    for (Task& task : m_tasks) {
+        if (task.created == undated)
+            task.created = loadedAt;
+    }
     if (m_loadStatus == LoadStatus::newer)
         m_readOnlyError = newerText;
     else if (m_loadStatus == LoadStatus::unreadable)

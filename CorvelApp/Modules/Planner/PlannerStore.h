@@ -80,6 +80,10 @@ public:
     // The colour of a priority: 1 to 4, else none's grey.
     static QColor priorityColor(int priority);
 
+    // `created` of a task read without one, until its store dates it by its
+    // own clock (no stored date can be this one).
+    static constexpr corvel::SysTime undated = corvel::SysTime::min();
+
     // The document's content: {"tasks": [...]}.
     struct Payload {
         std::vector<Task> tasks;

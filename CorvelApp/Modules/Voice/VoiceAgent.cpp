@@ -2,6 +2,8 @@
 
 #include "Base/Logging.h"
 
+#include <CorvelCore/Json.h>
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -364,9 +366,9 @@ void VoiceAgent::receive(const QByteArray& data)
 
 void VoiceAgent::handleLine(const QByteArray& line)
 {
-    const Json object = Json::parse(line.begin(), line.end(), nullptr, false);
-    if (object.is_object())
-        handle(object);
+    if (const std::optional<Json> object =
+            corvel::JsonText::parseObject(std::string_view(line.constData(), std::size_t(line.size()))))
+        handle(*object);
 }
 
 void VoiceAgent::handle(const Json& object)

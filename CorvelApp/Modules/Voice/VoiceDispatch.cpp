@@ -223,8 +223,9 @@ std::optional<VoiceState::Answer> VoiceState::addTask(const QString& words)
     QString phrase;
     if (due.date() == today || due.date() == today.addDays(1)) {
         phrase = due.date() == today ? QStringLiteral("today") : QStringLiteral("tomorrow");
+        // Said the way the user reads times elsewhere: a 24-hour locale hears "15:30".
         if (task.hasTime)
-            phrase += QStringLiteral(" at ") + english(due, QStringLiteral("h:mm AP"));
+            phrase += QStringLiteral(" at ") + QLocale().toString(due.time(), QLocale::ShortFormat);
     } else {
         phrase = english(due, task.hasTime ? QStringLiteral("dddd 'at' h:mm AP") : QStringLiteral("dddd"));
     }

@@ -64,13 +64,16 @@ WeatherState::WeatherState(Setup setup, QObject* parent)
             m_status = Status::ready;
         }
     }
+    // A time the clock cannot hold (a hand-edited 1e300) makes the fix unreadable too.
     if (const std::optional<corvel::Json> fix = m_defaults->value(coordinateKey);
-        fix && fix->is_array() && fix->size() == 3 &&
-        std::all_of(fix->begin(), fix->end(), [](const corvel::Json& v) { return v.is_number(); })) {
-        m_coordinate = Coordinate{(*fix)[0].get<double>(), (*fix)[1].get<double>()};
-        m_located = std::chrono::system_clock::time_point(
-            std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                std::chrono::duration<double>((*fix)[2].get<double>())));
+        fix && fix->is_array() && fix->size() == 3) {
+        const std::optional<double> latitude = corvel::JsonText::number(&(*fix)[0]);
+        const std::optional<double> longitude = corvel::JsonText::number(&(*fix)[1]);
+        const auto located = corvel::JsonText::seconds(&(*fix)[2]);
+        if (latitude && longitude && located) {
+            m_coordinate = Coordinate{*latitude, *longitude};
+            m_located = std::chrono::system_clock::time_point(*located);
+        }
     }
 }
 

@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace corvel {
@@ -47,8 +50,27 @@ RewritableObject parseObjectToRewrite(std::string_view text, int depthLimit = ma
 // Compact serialisation; invalid UTF-8 is replaced rather than refused.
 std::string dump(const Json& value);
 
+// Typed reads of input that may hold anything: a member that is missing or
+// holds a value of another kind reads as nothing, so the caller applies its
+// default. None of them throws.
+
+// The member `key` of an object; nothing when `object` is no object or lacks it.
+const Json* member(const Json& object, std::string_view key);
+
 // The value of `key` when `object` is an object holding a string there.
 std::optional<std::string> string(const Json& object, std::string_view key);
+std::optional<std::string> string(const Json* value);
+// A JSON integer, or a floating value that is a whole number within 64 bits.
+std::optional<std::int64_t> integer(const Json* value);
+// A whole number within int's range.
+std::optional<int> smallInteger(const Json* value);
+// Any finite number.
+std::optional<double> number(const Json* value);
+std::optional<bool> boolean(const Json* value);
+// A number of seconds as a clock's duration; nothing beyond about 126 years
+// either way, which the system clock could not hold once added to a date.
+std::optional<std::chrono::system_clock::duration> seconds(double value);
+std::optional<std::chrono::system_clock::duration> seconds(const Json* value);
 
 } // namespace JsonText
 } // namespace corvel

@@ -181,6 +181,11 @@ TEST(LocalStore, MissingOrForeignDatabasesGiveNothing)
     std::ofstream(dir / "text") << "not a database";
     // SQLite reads the file only for a statement that needs it.
     EXPECT_FALSE(query(dir / "text", "SELECT count(*) FROM sqlite_master", 1).has_value());
+    // Nor for one that reads no table: the file is still no database.
+    EXPECT_FALSE(query(dir / "text", "SELECT 1", 1).has_value());
+    std::ofstream(dir / "empty");
+    EXPECT_EQ(query(dir / "empty", "SELECT 1", 1), std::vector<Row>{Row{"1"}})
+        << "an empty file is an empty database";
     EXPECT_FALSE(fs::exists(dir / "none.sqlite")); // never created by a read
 }
 
@@ -307,4 +312,45 @@ TEST(LocalStore, WhatsAppChatsNewestFirstWithoutBroadcasts)
     }
     EXPECT_FALSE(whatsAppChats(other).has_value());
     EXPECT_FALSE(whatsAppChats(dir / "missing.sqlite").has_value());
+}
+
+// Dates no clock can hold (huge, infinite, far in the past) read as missing;
+// the rows themselves are kept.
+TEST(LocalStore, OutOfRangeDatesReadAsMissing)
+{
+    TempDir dir;
+    const char* dates[] = {
+        "1e300", "-1e300", "9e999", "-9e999", "9223372036854775807", "-9223372036854775807"};
+    const fs::path history = dir / "History";
+    const fs::path store = dir / "Chat Storage.sqlite";
+    {
+        Db h(history);
+        h.exec("CREATE TABLE urls(id INTEGER PRIMARY KEY, url, title, visit_count, last_visit_time, hidden)");
+        Db c(store);
+        c.exec("CREATE TABLE ZWACHATSESSION(Z_PK INTEGER PRIMARY KEY, ZPARTNERNAME, ZLASTMESSAGETEXT, "
+               "ZLASTMESSAGEDATE, ZUNREADCOUNT, ZCONTACTJID)");
+        int n = 0;
+        for (const char* date : dates) {
+            const std::string i = std::to_string(n++);
+            h.exec("INSERT INTO urls(url, title, visit_count, last_visit_time, hidden) VALUES('https://e" +
+                   i + ".example/', 'page " + i + "', 1, " + date + ", 0)");
+            c.exec(
+                "INSERT INTO ZWACHATSESSION(ZPARTNERNAME, ZLASTMESSAGETEXT, ZLASTMESSAGEDATE, ZUNREADCOUNT, "
+                "ZCONTACTJID) VALUES('chat " +
+                i + "', 'x', " + date + ", 0, '" + i + "@s.whatsapp.net')");
+        }
+    }
+    const std::vector<Visit> pages = visits(history, true);
+    EXPECT_EQ(pages.size(), 6u);
+    for (const Visit& page : pages) {
+        SCOPED_TRACE(page.title);
+        EXPECT_FALSE(page.date.has_value());
+    }
+    const auto chats = whatsAppChats(store);
+    ASSERT_TRUE(chats.has_value());
+    EXPECT_EQ(chats->size(), 6u);
+    for (const Chat& chat : *chats) {
+        SCOPED_TRACE(chat.name);
+        EXPECT_FALSE(chat.date.has_value());
+    }
 }

@@ -129,7 +129,8 @@ Result run(const fs::path& support, const fs::path& chosen, const QDate& date)
         error = copyFile(support / name, staging / name);
         if (error) {
             // A document that went away or cannot be read makes the export incomplete.
-            if (error.value() == ENOENT || !fs::exists(support / name))
+            std::error_code unseen;
+            if (error.value() == ENOENT || !fs::exists(support / name, unseen))
                 return fail(QStringLiteral("%1 could not be read, so nothing was exported. Try again.")
                                 .arg(QString::fromLatin1(name)));
             return fail(sentence(error));

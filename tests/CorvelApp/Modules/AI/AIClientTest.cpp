@@ -13,6 +13,8 @@
 #include "TempDir.h"
 
 #include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QUrl>
 
@@ -50,6 +52,43 @@ protected:
         ++created;
         return QNetworkAccessManager::createRequest(op, request, data);
     }
+};
+
+// Answers every request with a chunked 200 whose body starts with `burst`
+// bytes sent at once and never ends: the rest of an endless answer.
+class EndlessServer : public QObject {
+public:
+    explicit EndlessServer(qint64 burst) : m_burst(burst)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                    m_head += socket->readAll();
+                    if (m_answered || !m_head.contains("\r\n\r\n"))
+                        return;
+                    m_answered = true;
+                    const QByteArray chunk(64 * 1024, 'a');
+                    QByteArray bytes = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                       "Transfer-Encoding: chunked\r\n\r\n";
+                    for (qint64 sent = 0; sent < m_burst; sent += chunk.size())
+                        bytes += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+                    socket->write(bytes);
+                });
+                connect(socket, &QTcpSocket::disconnected, this, [this] { m_closedByClient = true; });
+            }
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    bool closedByClient() const { return m_closedByClient; }
+
+private:
+    QTcpServer m_server;
+    qint64 m_burst;
+    QByteArray m_head;
+    bool m_answered = false;
+    bool m_closedByClient = false;
 };
 
 class Transport : public ::testing::Test {
@@ -347,6 +386,28 @@ TEST_F(Transport, AnOverlongAnswerIsCutOff)
 {
     server.queue(200, answer(std::string(AIClient::maxAnswerBytes + 10, 'a')));
     EXPECT_EQ(complete().failure(), Failure::badAnswer());
+}
+
+// An endless answer is stopped as soon as it passes the cap: the request ends
+// as unusable while the server still has more to send, without waiting for
+// the time limit (which the test never advances).
+TEST_F(Transport, AnEndlessAnswerIsStoppedAtTheCap)
+{
+    EndlessServer endless(4 * AIClient::maxAnswerBytes);
+    defaults->setString(QStringLiteral("ai.base"), endless.base() + QStringLiteral("/v1"));
+    EXPECT_EQ(complete().failure(), Failure::badAnswer());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return endless.closedByClient(); }, 10000)) << "the client hung up";
+    EXPECT_EQ(delays.pending(), 0);
+}
+
+// A server that reads a request and closes without answering gets it once:
+// the network layer's own resend would send a paid request twice.
+TEST_F(Transport, ARequestDroppedUnansweredIsNotSentAgain)
+{
+    server.drops = true;
+    EXPECT_EQ(complete().failure(), Failure::network());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 class KeySources : public ::testing::Test {

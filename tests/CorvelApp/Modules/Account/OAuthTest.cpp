@@ -216,6 +216,17 @@ TEST(TokenEndpoint, AnswersBecomeTokensOrFailures)
               QByteArray("client_id=cid&client_secret=shh&grant_type=refresh_token&refresh_token=1%2F%2Fold"));
     EXPECT_EQ(server.requests().back().header("content-type"), QByteArray("application/x-www-form-urlencoded"));
 
+    // A lifetime of the wrong kind, or one no clock can hold, reads as not said.
+    for (const char* expires : {R"("3600")", "null", "1e300", "-1e300", "18446744073709551615"}) {
+        SCOPED_TRACE(expires);
+        server.queue(200, QByteArray(R"({"access_token":"ya29.n","expires_in":)") + expires + "}");
+        const auto asked = std::chrono::system_clock::now();
+        tokens = corvel::test::await(google.refresh(QStringLiteral("1//old")));
+        ASSERT_TRUE(tokens);
+        EXPECT_GE(tokens.value().expiresAt, asked + std::chrono::seconds(3599));
+        EXPECT_LE(tokens.value().expiresAt, std::chrono::system_clock::now() + std::chrono::seconds(3600));
+    }
+
     struct Row {
         const char* name;
         int status;

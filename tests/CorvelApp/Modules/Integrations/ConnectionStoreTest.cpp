@@ -130,8 +130,8 @@ TEST(ConnectionStore, RemovingKeepsOrder)
     EXPECT_EQ(store.connections(), (QList<Connection>{github(), third}));
 }
 
-// A file that reads but does not open here is moved aside, never deleted and
-// never replaced: a second one goes beside the first.
+// A file that reads but does not open here is moved to "connections.v1.old",
+// replacing an earlier copy there: one copy is kept, not one more per failure.
 TEST(ConnectionStore, FilesThatDoNotOpenAreSetAsideAndKept)
 {
     const QByteArray good = *ConnectionStore::seal({github()}, keyOf(1));
@@ -165,9 +165,9 @@ TEST(ConnectionStore, FilesThatDoNotOpenAreSetAsideAndKept)
         EXPECT_FALSE(store.damaged());
         EXPECT_TRUE(store.reconnectNeeded());
         EXPECT_FALSE(std::filesystem::exists(file));
-        EXPECT_EQ(bytes(dir / "connections.v1.old"), "an earlier set-aside file") << "never replaced";
-        ASSERT_TRUE(store.setAside());
-        EXPECT_EQ(bytes(*store.setAside()), row.contents);
+        EXPECT_EQ(store.setAside(), dir / "connections.v1.old");
+        EXPECT_EQ(bytes(dir / "connections.v1.old"), row.contents) << "the earlier copy is replaced";
+        EXPECT_FALSE(std::filesystem::exists(dir / "connections.v1.old-2"));
 
         ASSERT_TRUE(store.persist({gmail()})) << "the user connects again";
         EXPECT_TRUE(store.reconnectNeeded()) << "until the next start";
@@ -175,6 +175,22 @@ TEST(ConnectionStore, FilesThatDoNotOpenAreSetAsideAndKept)
         EXPECT_FALSE(next.reconnectNeeded());
         EXPECT_EQ(next.connections(), QList<Connection>{gmail()});
     }
+}
+
+// Nothing is lost when the copy cannot be made: a folder holding the ".old"
+// name leaves the file in place and the store locked.
+TEST(ConnectionStore, AFileThatCannotBeMovedAsideIsKept)
+{
+    corvel::test::TempDir dir;
+    const auto file = dir / "connections.v1";
+    const QByteArray contents = *ConnectionStore::seal({github()}, keyOf(2));
+    put(file, contents);
+    std::filesystem::create_directories(dir / "connections.v1.old" / "inside");
+    ConnectionStore store(file, fixed(1));
+    EXPECT_TRUE(store.damaged());
+    EXPECT_FALSE(store.reconnectNeeded());
+    EXPECT_FALSE(store.setAside());
+    EXPECT_EQ(bytes(file), contents);
 }
 
 TEST(ConnectionStore, LockedWhenTheFileOrTheKeyCannotBeHad)

@@ -504,6 +504,14 @@ TEST_F(GitHub, ConditionalPollsAndThePollInterval)
     const LivePollResult news = await(source.poll(unchanged.value().cursor, now + seconds(120)));
     ASSERT_TRUE(news.ok());
     EXPECT_FALSE(news.value().minInterval) << "an interval that is no number";
+    // A wait no date could be moved by is no interval either.
+    for (const char* wait : {"1e300", "-5", "inf"}) {
+        SCOPED_TRACE(wait);
+        replies = {ScriptedServer::Reply{304, {}, {{"X-Poll-Interval", wait}}}};
+        const LivePollResult odd = await(source.poll(news.value().cursor, now + seconds(180)));
+        ASSERT_TRUE(odd.ok());
+        EXPECT_FALSE(odd.value().minInterval);
+    }
     ASSERT_EQ(news.value().items.size(), 2u);
     const LiveItem& mention = news.value().items[0];
     EXPECT_EQ(mention.id, QStringLiteral("gh:1|2026-03-02T09:00:00Z")) << "new activity is a new item";

@@ -103,6 +103,16 @@ TEST_F(Mail, ListsTheUnreadInbox)
     settle();
     EXPECT_EQ(mail.total(), 3);
     EXPECT_EQ(mail.status(), MailState::Status::ready);
+    // A count of another kind, or beyond what a count can be, is no count
+    // (2^32 + 57 once wrapped round to 57).
+    labelStatus = 200;
+    for (const char* count : {R"("57")", "4294967353", "1e300", "57.5"}) {
+        SCOPED_TRACE(count);
+        label = QByteArray(R"({"messagesUnread": )") + count + "}";
+        mail.refresh();
+        settle();
+        EXPECT_EQ(mail.total(), 3);
+    }
 }
 
 TEST_F(Mail, FailuresAndRefusals)

@@ -100,6 +100,14 @@ TEST_F(Notes, TheDocumentInEveryForm)
     ASSERT_EQ(notes->count(), 2);
     EXPECT_EQ(notes->notes()[0].text, QStringLiteral("dated"));
     EXPECT_EQ(notes->notes()[0].updated, notes->notes()[0].created) << "missing \"updated\" takes \"created\"";
+    // Missing dates are the state's now, not the system's.
+    EXPECT_EQ(notes->notes()[1].created, now);
+    EXPECT_EQ(notes->notes()[1].updated, now);
+    put(file, R"({"version": 1, "payload": {"notes": [{"text": "changed", "updated": "2025-03-01T10:00:00Z"}]}})");
+    notes = open();
+    ASSERT_EQ(notes->count(), 1);
+    EXPECT_EQ(notes->notes()[0].created, now);
+    EXPECT_EQ(notes->notes()[0].updated, SysTime(std::chrono::seconds(1740823200)));
 
     const std::string legacy = R"([{"text": "legacy", "created": 762000000, "updated": 763000000}])";
     put(file, legacy);

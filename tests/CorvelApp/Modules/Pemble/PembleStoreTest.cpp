@@ -94,6 +94,27 @@ TEST(PembleStore, WithoutAFolderOrFileTheStartingRoutinesAreFresh)
     EXPECT_EQ(store.loadBook().value.routines, Routine::templates());
 }
 
+// Credits are optional: a value that is no whole number reads as none and the
+// entry stays.
+TEST(PembleStore, ActivityCreditsOfAnotherKindReadAsNone)
+{
+    TempDir dir;
+    Json entries = Json::array();
+    for (const Json& credits : {Json("lots"), Json(1.5), Json(1e300), Json::array(), Json(4)}) {
+        Json entry = entryJson(idA, "2026-03-02T10:00:00Z");
+        entry["credits"] = credits;
+        entries.push_back(entry);
+    }
+    write(dir / "pemble/activity.json", Json{{"version", 1}, {"payload", {{"entries", entries}}}}.dump());
+    PembleStore store(dir / "pemble");
+    const auto activity = store.loadActivity();
+    EXPECT_EQ(activity.status, LoadStatus::ok);
+    ASSERT_EQ(activity.value.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_FALSE(activity.value[i].credits) << i;
+    EXPECT_EQ(activity.value[4].credits, 4);
+}
+
 TEST(PembleStore, OneBadElementDropsOnlyItself)
 {
     TempDir dir;

@@ -150,6 +150,18 @@ TEST(Schedule, ReadsItsJsonForm)
     Json missing = schedule.toJson();
     missing.erase("created");
     EXPECT_FALSE(Schedule::fromJson(missing));
+    // Optional dates of another kind read as missing; the schedule stays.
+    for (const Json& odd : {Json(7), Json("soon"), Json::object(), Json(nullptr)}) {
+        SCOPED_TRACE(odd.dump());
+        Json oddDates = schedule.toJson();
+        oddDates["lastFired"] = odd;
+        oddDates["onceDate"] = odd;
+        const std::optional<Schedule> read = Schedule::fromJson(oddDates);
+        ASSERT_TRUE(read);
+        EXPECT_FALSE(read->lastFired);
+        EXPECT_FALSE(read->onceDate);
+        EXPECT_EQ(read->created, schedule.created);
+    }
 }
 
 } // namespace

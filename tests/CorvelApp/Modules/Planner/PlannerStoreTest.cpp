@@ -96,6 +96,7 @@ TEST_F(Planner, ReadsLeniently)
     ASSERT_EQ(kept.subtasks.size(), 2u) << "the checklist item without a title goes alone";
     EXPECT_FALSE(kept.subtasks[1].done);
     EXPECT_FALSE(kept.id.isNull()) << "a missing id gets a new one";
+    EXPECT_EQ(kept.created, now) << "a missing date of creation is the store's now, not the system's";
     EXPECT_EQ(store->tasks()[1].id, QUuid(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF")));
     EXPECT_EQ(store->tasks()[1].due, ny(2025, 3, 8, 0));
 

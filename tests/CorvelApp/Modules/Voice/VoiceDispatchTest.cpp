@@ -415,6 +415,41 @@ TEST(VoiceDispatch, AddedTasksNameTheirDay)
     }
 }
 
+// Today's and tomorrow's times are read back in the user's own short time
+// style; the wording around them stays English.
+TEST(VoiceDispatch, ADueTimeIsSaidTheLocalesWay)
+{
+    struct Row {
+        QLocale locale;
+        const char* today;
+        const char* tomorrow;
+    };
+    const Row rows[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Added “gym”, for today at 3:30 PM.",
+         "Added “gym”, for tomorrow at 9:05 AM."},
+        // The regression: 24-hour locales heard "3:30 PM".
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "Added “gym”, for today at 15:30.",
+         "Added “gym”, for tomorrow at 09:05."},
+        {QLocale(QLocale::German, QLocale::Germany), "Added “gym”, for today at 15:30.",
+         "Added “gym”, for tomorrow at 09:05."},
+        {QLocale(QLocale::Finnish, QLocale::Finland), "Added “gym”, for today at 15.30.",
+         "Added “gym”, for tomorrow at 9.05."},
+    };
+    const QLocale before;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        QLocale::setDefault(row.locale);
+        DispatchRig rig;
+        for (const ReplyRow& said :
+             {ReplyRow{"today", withText(Kind::addTask, "gym today 15:30"), row.today},
+              ReplyRow{"tomorrow", withText(Kind::addTask, "gym tomorrow 9:05"), row.tomorrow}}) {
+            SCOPED_TRACE(said.name);
+            expectReply(said, rig.perform(said.intent));
+        }
+    }
+    QLocale::setDefault(before);
+}
+
 TEST(VoiceDispatch, AddingATaskByVoiceKeepsIt)
 {
     DispatchRig rig;

@@ -318,6 +318,13 @@ TEST_F(Weather, UnreadableCacheIsIgnored)
     make();
     EXPECT_EQ(weather->status(), Status::off);
     EXPECT_FALSE(weather->coordinate());
+    // A time of the fix that no clock can hold makes the fix unreadable too.
+    for (const double located : {1e300, -1e300}) {
+        SCOPED_TRACE(located);
+        defaults->setValue(QStringLiteral("weather.coordinate"), corvel::Json::array({52.5, 13.4, located}));
+        make();
+        EXPECT_FALSE(weather->coordinate());
+    }
 }
 
 TEST(WeatherSpoken, Sentences)
