@@ -1,10 +1,14 @@
 #include "HostRelay.h"
 
+#include <CorvelCore/Json.h>
 #include <CorvelCore/UniqueFD.h>
 #include <CorvelCore/UnixSocket.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -72,10 +76,13 @@ nlohmann::json hello(const std::filesystem::path& executable)
 
 int run(const Setup& setup)
 {
+    using Clock = std::chrono::steady_clock;
     Reader fromBrowser(Reader::Format::frames);
     std::optional<Reader> fromApp;
     UniqueFD app;
     std::optional<std::string> lastTab; // the browser's last tab report, as a line
+    Clock::time_point lastSent;         // when the app was last sent a line
+    const std::string keepAlive = *NativeMessaging::line(keepAliveLine);
 
     const auto disconnect = [&] {
         app.reset();
@@ -84,6 +91,17 @@ int run(const Setup& setup)
     const auto sendToApp = [&](const std::string& line) {
         if (app && !writeAll(app.get(), line, true))
             disconnect();
+        lastSent = Clock::now();
+    };
+    // A message is passed over, with a word on standard error, when anything
+    // in handling it fails: no message ends the relay.
+    const auto guarded = [](const char* direction, auto&& handle) {
+        try {
+            handle();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "quelby-browser-host: a message %s was passed over: %s\n", direction,
+                         error.what());
+        }
     };
 
     for (;;) {
@@ -96,8 +114,17 @@ int run(const Setup& setup)
                     sendToApp(*lastTab);
             }
         }
+        int timeout = int(setup.retry.count());
+        if (app) {
+            const auto due = std::chrono::ceil<std::chrono::milliseconds>(lastSent + setup.keepAlive - Clock::now());
+            if (due.count() <= 0) {
+                sendToApp(keepAlive);
+                continue;
+            }
+            timeout = int(std::min<std::int64_t>(due.count(), 3'600'000));
+        }
         pollfd fds[2] = {{setup.in, POLLIN, 0}, {app ? app.get() : -1, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, app ? -1 : int(setup.retry.count()));
+        const int ready = ::poll(fds, 2, timeout);
         if (ready < 0 && errno != EINTR)
             return 1;
         if (ready <= 0)
@@ -114,12 +141,15 @@ int run(const Setup& setup)
                     std::fprintf(stderr, "quelby-browser-host: %s\n", read.error.c_str());
                     return 1;
                 }
-                const std::optional<std::string> line = NativeMessaging::line(read.message);
-                if (!line)
-                    continue;
-                if (read.message.value("type", "") == "tab")
-                    lastTab = line;
-                sendToApp(*line);
+                guarded("from the browser", [&] {
+                    const std::optional<std::string> line = NativeMessaging::line(read.message);
+                    if (!line)
+                        return;
+                    // A "type" of another kind reads as none.
+                    if (JsonText::string(read.message, "type") == "tab")
+                        lastTab = line;
+                    sendToApp(*line);
+                });
             }
         }
 
@@ -136,8 +166,12 @@ int run(const Setup& setup)
                     disconnect();
                     break;
                 }
-                const std::optional<std::string> frame = NativeMessaging::frame(read.message);
-                if (frame && !writeAll(setup.out, *frame, false))
+                bool browserGone = false;
+                guarded("from the app", [&] {
+                    const std::optional<std::string> frame = NativeMessaging::frame(read.message);
+                    browserGone = frame && !writeAll(setup.out, *frame, false);
+                });
+                if (browserGone)
                     return 0;
             }
         }

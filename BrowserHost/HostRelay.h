@@ -22,14 +22,19 @@ struct Setup {
     // The first line on every connection: which browser this host serves.
     nlohmann::json hello;
     std::chrono::milliseconds retry{1000};
+    // Well inside the app's idle limit for a connection that said hello.
+    std::chrono::milliseconds keepAlive{20'000};
 };
+
+// The line the host sends when the browser has been quiet for `keepAlive`.
+inline const nlohmann::json keepAliveLine = {{"type", "alive"}};
 
 // The hello line of a host started by `executable`:
 // {"type":"hello","browser":"chromium"|null,"exe":"/usr/lib/chromium/chromium"}.
 nlohmann::json hello(const std::filesystem::path& executable);
 
 // Relays until the browser closes its end (status 0) or sends a frame that is
-// too large or not a JSON object (status 1; a browser never does).
+// too large, not a JSON object or nested too deep (status 1; a browser never does).
 int run(const Setup& setup);
 
 } // namespace corvel::HostRelay

@@ -5,6 +5,8 @@
 #include "HostRelay.h"
 
 #include <csignal>
+#include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -19,5 +21,11 @@ int main()
     HostRelay::Setup setup;
     setup.socket = NativeMessaging::socketPath();
     setup.hello = HostRelay::hello(parent);
-    return HostRelay::run(setup);
+    try {
+        return HostRelay::run(setup);
+    } catch (const std::exception& failure) {
+        // Out of memory, say: the browser sees the host end, as after a bad frame.
+        std::fprintf(stderr, "quelby-browser-host: %s\n", failure.what());
+        return 1;
+    }
 }

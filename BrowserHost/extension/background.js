@@ -1,6 +1,7 @@
 // Quelby site blocking: reports the active tab of the focused window to the
-// Quelby app through its native messaging host, and loads the address the app
-// asks for in a tab. Nothing is kept and nothing else is read.
+// Quelby app through its native messaging host, loads the address the app
+// asks for in a tab, and, when the app asks, lists the open tabs (title and
+// address) and brings one forward. Nothing is kept and nothing else is read.
 "use strict";
 
 const api = globalThis.browser ?? globalThis.chrome;
@@ -63,9 +64,48 @@ async function report() {
   send({ type: "tab", tabId: tab.id, windowId: tab.windowId, url: tab.url ?? tab.pendingUrl ?? "" });
 }
 
-async function onCommand(message) {
-  if (!message || message.type !== "navigate" || typeof message.url !== "string") return;
+// A list the host can always pass on: the browser sends a host at most 1 MiB
+// at once, so a very long list is cut short (its counts still cover all).
+const listedTabs = 200;
+const titleLength = 200;
+const addressLength = 800;
+
+async function listTabs(request) {
+  let tabs = [];
   try {
+    tabs = await api.tabs.query({});
+  } catch (error) {
+    tabs = [];
+  }
+  const windows = new Set(tabs.map((tab) => tab.windowId));
+  send({
+    type: "tabs",
+    id: request,
+    total: tabs.length,
+    windows: windows.size,
+    tabs: tabs.slice(0, listedTabs).map((tab) => ({
+      tabId: tab.id,
+      windowId: tab.windowId,
+      title: (tab.title ?? "").slice(0, titleLength),
+      url: (tab.url ?? tab.pendingUrl ?? "").slice(0, addressLength),
+      active: tab.active === true,
+    })),
+  });
+}
+
+async function onCommand(message) {
+  if (!message) return;
+  if (message.type === "tabs" && Number.isSafeInteger(message.id)) {
+    await listTabs(message.id);
+    return;
+  }
+  try {
+    if (message.type === "select" && Number.isInteger(message.tabId)) {
+      await api.tabs.update(message.tabId, { active: true });
+      if (Number.isInteger(message.windowId)) await api.windows.update(message.windowId, { focused: true });
+      return;
+    }
+    if (message.type !== "navigate" || typeof message.url !== "string") return;
     if (Number.isInteger(message.tabId)) await api.tabs.update(message.tabId, { url: message.url });
     else await api.tabs.update({ url: message.url });
   } catch (error) {

@@ -134,7 +134,8 @@ void AppRoot::openAppAtLaunch()
         };
         connect(&live, &LiveData::stateChanged, this, report);
         connect(&live, &LiveData::headlineChanged, this, report);
-        connect(&live.rows(), &LiveRows::countChanged, this, report);
+        // Every new list, also one as long as the last.
+        connect(&live.rows(), &QAbstractItemModel::modelReset, this, report);
     }
     if (!o.appBundle)
         return;

@@ -323,6 +323,7 @@ void Features::bindMiniApps(const Environment& environment)
     live.mail = &m_mail;
     live.sounds = environment.sounds;
     live.clock = environment.clock;
+    live.browsers = &m_shield->scripting();
     m_hub.live().setServices(std::move(live));
     // "Send to Notes" hands the note to Gnote, which answers later.
     m_notes.notesApp = [this](const QString&, const QString& text) {

@@ -9,6 +9,27 @@
 #include <QUrl>
 
 #include <optional>
+#include <vector>
+
+// One open tab of a browser, as its extension lists it.
+struct BrowserTab {
+    qint64 id = 0;
+    qint64 window = 0;
+    QString title;
+    QUrl url;
+    bool active = false;
+    bool operator==(const BrowserTab&) const = default;
+};
+
+// A browser's open tabs, window by window in the browser's order.
+struct BrowserTabList {
+    std::vector<BrowserTab> tabs;
+    // All tabs open and the windows they are in; a long list is cut short,
+    // and these still count every tab.
+    qint64 total = 0;
+    qint64 windows = 0;
+    bool operator==(const BrowserTabList&) const = default;
+};
 
 // The front tab of the user's browsers, named by their desktop-entry ids:
 // its address, loading another address in it, and whether this app may do
@@ -27,6 +48,25 @@ public:
     virtual QCoro::Task<AutomationState> permission(QString browser, bool ask) = 0;
     // Opens where the user lets this app read the browsers; false when there is no such place.
     virtual bool openSettings() { return false; }
+
+    // Whether the browser's open tabs can be listed now; `reachable` tells of changes.
+    virtual bool listsTabs(const QString& browser) const
+    {
+        Q_UNUSED(browser);
+        return false;
+    }
+    // The browser's open tabs; none when they cannot be read now.
+    virtual QCoro::Task<std::optional<BrowserTabList>> tabs(QString browser)
+    {
+        Q_UNUSED(browser);
+        co_return std::nullopt;
+    }
+    // Brings the tab forward in its window and its window to the front.
+    virtual void selectTab(const QString& browser, const BrowserTab& tab)
+    {
+        Q_UNUSED(browser);
+        Q_UNUSED(tab);
+    }
 
 Q_SIGNALS:
     // The browser came within reach or went out of it (its consent may have changed).

@@ -1,157 +1,239 @@
 #include "Platform/LinuxBrowserScripting.h"
 
-#include <CorvelCore/PrivateFiles.h>
+#include <CorvelCore/Json.h>
 
-#include <QLocalSocket>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 
-#include <CorvelCore/UniqueFD.h>
-#include <CorvelCore/UnixSocket.h>
-
+#include <algorithm>
 #include <cerrno>
-#include <sys/socket.h>
-#include <unistd.h>
-
-using corvel::NativeMessaging::Read;
-using corvel::NativeMessaging::Reader;
+#include <cstring>
+#include <vector>
 
 namespace {
 
-// Whether a server answers at `path`: anything but a refusal (no socket file,
-// or one nobody listens on) counts as a live one.
-bool answered(const std::filesystem::path& path)
+Q_LOGGING_CATEGORY(lcBrowsers, "quelby.browsers", QtWarningMsg)
+
+// A whole number at `key`; none when it is missing or of another type.
+std::optional<qint64> integer(const nlohmann::json& object, const char* key)
 {
-    const auto address = corvel::UnixSocket::address(path.string());
-    if (!address)
-        return false;
-    corvel::UniqueFD probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!probe)
-        return false;
-    int rc;
-    do {
-        rc = ::connect(probe.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0 || (errno != ECONNREFUSED && errno != ENOENT);
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_number_integer())
+        return std::nullopt;
+    return found->get<qint64>();
 }
 
 } // namespace
 
-struct LinuxBrowserScripting::Connection {
-    QLocalSocket* socket = nullptr;
-    Reader reader{Reader::Format::lines};
-    QString browser; // empty until the host said hello
-    std::optional<QUrl> url;
-    std::optional<qint64> tabId;
-    quint64 reported = 0; // when it last reported, in order of reports
-};
-
 LinuxBrowserScripting::LinuxBrowserScripting(Setup setup, QObject* parent)
-    : BrowserScripting(parent), m_setup(std::move(setup))
+    : BrowserScripting(parent), m_setup(std::move(setup)), m_relistenDelay(m_setup.relisten),
+      m_server(
+          m_setup.socket.string(),
+          corvel::UnixLineServer::Handler{
+              [this](ClientId client, const nlohmann::json& message, bool first) {
+                  return take(client, message, first);
+              },
+              [this](ClientId client) { post(Event{Event::Kind::closed, client, {}, {}, 0, {}}); }},
+          m_setup.limits, [this](int) { post(Event{Event::Kind::failed, 0, {}, {}, 0, {}}); }, m_setup.accept)
 {
     if (!m_setup.isRunning)
         m_setup.isRunning = [](const QString& browser) { return runsIn("/proc", browser); };
-    connect(&m_server, &QLocalServer::newConnection, this, &LinuxBrowserScripting::accept);
+    m_relisten.setSingleShot(true);
+    connect(&m_relisten, &QTimer::timeout, this, &LinuxBrowserScripting::listenAgain);
 }
 
 LinuxBrowserScripting::~LinuxBrowserScripting()
 {
-    for (const auto& connection : m_connections)
-        connection->socket->disconnect(this);
-    m_server.close();
+    m_server.stop();
 }
 
 std::optional<QString> LinuxBrowserScripting::start()
 {
-    if (m_server.isListening())
+    if (m_server.isRunning())
         return std::nullopt;
-    if (const std::error_code error = corvel::PrivateFiles::makeFolder(m_setup.socket.parent_path()))
-        return QStringLiteral("The folder for the browsers' connection cannot be made: %1")
-            .arg(QString::fromStdString(error.message()));
+    const std::optional<corvel::UnixLineServer::StartError> error = m_server.start();
+    if (!error)
+        return std::nullopt;
     const QString path = QString::fromStdString(m_setup.socket.string());
-    // A socket file nobody answers is a crashed run's; a live one is left alone.
-    if (answered(m_setup.socket))
+    const QString reason = QString::fromLocal8Bit(std::strerror(error->code));
+    switch (error->code) {
+    case EADDRINUSE:
+        // A live server's socket, or a file that is no socket: either is left alone.
         return QStringLiteral("Another program takes the browsers' connection at %1").arg(path);
-    QLocalServer::removeServer(path);
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server.listen(path))
-        return QStringLiteral("The browsers cannot reach Quelby: %1").arg(m_server.errorString());
-    return std::nullopt;
-}
-
-void LinuxBrowserScripting::accept()
-{
-    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-        auto connection = std::make_unique<Connection>();
-        connection->socket = socket;
-        socket->setParent(this);
-        Connection* raw = connection.get();
-        m_connections.push_back(std::move(connection));
-        connect(socket, &QLocalSocket::readyRead, this, [this, raw] { readFrom(raw); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, raw] { drop(raw); });
-        readFrom(raw);
+    case ENOTDIR:
+    case EPERM:
+        return QStringLiteral("The folder for the browsers' connection cannot be made: %1")
+            .arg(error->code == EPERM ? QStringLiteral("it is another user's or shared") : reason);
+    case ENOENT:
+        return QStringLiteral("The folder for the browsers' connection cannot be made: "
+                              "the runtime folder ($XDG_RUNTIME_DIR) does not exist");
+    default:
+        return QStringLiteral("The browsers cannot reach Quelby: %1").arg(reason);
     }
 }
 
-void LinuxBrowserScripting::readFrom(Connection* connection)
+void LinuxBrowserScripting::listenAgain()
 {
-    connection->reader.feed(connection->socket->readAll().toStdString());
-    for (Read read = connection->reader.next(); read.kind != Read::Kind::needMore;
-         read = connection->reader.next()) {
-        if (read.kind == Read::Kind::failed) {
-            drop(connection);
-            return;
-        }
-        const nlohmann::json& message = read.message;
-        const std::string type = message.value("type", "");
-        if (connection->browser.isEmpty()) {
-            // The first line says which browser; a host that cannot tell is of no use.
-            const auto browser = message.find("browser");
-            if (type != "hello" || browser == message.end() || !browser->is_string() ||
-                browser->get<std::string>().empty()) {
-                drop(connection);
-                return;
-            }
-            connection->browser = QString::fromStdString(browser->get<std::string>());
-            Q_EMIT reachable(connection->browser);
-            continue;
-        }
-        if (type != "tab")
-            continue;
-        const auto url = message.find("url");
-        const auto tab = message.find("tabId");
-        connection->url = url != message.end() && url->is_string()
-                              ? std::optional(QUrl(QString::fromStdString(url->get<std::string>())))
-                              : std::nullopt;
-        connection->tabId = tab != message.end() && tab->is_number_integer()
-                                ? std::optional(tab->get<qint64>())
-                                : std::nullopt;
-        connection->reported = ++m_reports;
-        Q_EMIT reported(connection->browser);
-    }
-}
-
-void LinuxBrowserScripting::drop(Connection* connection)
-{
-    const auto it = std::find_if(m_connections.begin(), m_connections.end(),
-                                 [connection](const auto& held) { return held.get() == connection; });
-    if (it == m_connections.end())
+    if (const std::optional<QString> error = start()) {
+        qCWarning(lcBrowsers) << *error;
+        m_relistenDelay = std::min(m_relistenDelay * 2, std::chrono::milliseconds(60'000));
+        m_relisten.start(m_relistenDelay);
         return;
-    std::unique_ptr<Connection> gone = std::move(*it);
-    m_connections.erase(it);
-    gone->socket->disconnect(this);
-    gone->socket->abort();
-    gone->socket->deleteLater();
-    if (!gone->browser.isEmpty())
-        Q_EMIT reachable(gone->browser);
+    }
+    m_relistenDelay = m_setup.relisten;
 }
 
-LinuxBrowserScripting::Connection* LinuxBrowserScripting::latest(const QString& browser) const
+bool LinuxBrowserScripting::take(ClientId client, const nlohmann::json& message, bool first)
 {
-    Connection* best = nullptr;
-    for (const auto& connection : m_connections)
-        if (connection->browser == browser && (!best || connection->reported > best->reported))
-            best = connection.get();
+    // A member of another type reads as missing, like one that is not there.
+    const std::optional<std::string> type = corvel::JsonText::string(message, "type");
+    if (first) {
+        // The first line says which browser; a host that cannot tell is of no use.
+        const std::optional<std::string> browser = corvel::JsonText::string(message, "browser");
+        if (type != "hello" || !browser || browser->empty())
+            return false;
+        post(Event{Event::Kind::hello, client, QString::fromStdString(*browser), {}, 0, {}});
+        return true;
+    }
+    if (type == "tab") {
+        TabReport report;
+        if (const std::optional<std::string> url = corvel::JsonText::string(message, "url"))
+            report.url = QUrl(QString::fromStdString(*url));
+        report.tabId = integer(message, "tabId");
+        std::lock_guard lock(m_inboxMutex);
+        // Only the latest report of a connection matters: one waiting is replaced in its place.
+        const bool waiting = m_reportsWaiting.contains(client);
+        m_reportsWaiting[client] = std::move(report);
+        if (!waiting)
+            m_events.push_back(Event{Event::Kind::tab, client, {}, {}, 0, {}});
+        if (!m_turnQueued) {
+            m_turnQueued = true;
+            QMetaObject::invokeMethod(this, &LinuxBrowserScripting::deliverTurn, Qt::QueuedConnection);
+        }
+    } else if (type == "tabs") {
+        const std::optional<qint64> request = integer(message, "id");
+        if (request && *request > 0)
+            post(Event{Event::Kind::tabs, client, {}, {}, quint64(*request), readTabs(message)});
+    }
+    return true;
+}
+
+void LinuxBrowserScripting::post(Event event)
+{
+    std::lock_guard lock(m_inboxMutex);
+    m_events.push_back(std::move(event));
+    if (!m_turnQueued) {
+        m_turnQueued = true;
+        QMetaObject::invokeMethod(this, &LinuxBrowserScripting::deliverTurn, Qt::QueuedConnection);
+    }
+}
+
+void LinuxBrowserScripting::deliverTurn()
+{
+    std::vector<Event> batch;
+    bool more = false;
+    {
+        std::lock_guard lock(m_inboxMutex);
+        while (!m_events.empty() && batch.size() < eventsPerTurn) {
+            Event event = std::move(m_events.front());
+            m_events.pop_front();
+            if (event.kind == Event::Kind::tab) {
+                const auto report = m_reportsWaiting.find(event.client);
+                if (report == m_reportsWaiting.end())
+                    continue;
+                event.report = std::move(report->second);
+                m_reportsWaiting.erase(report);
+            }
+            batch.push_back(std::move(event));
+        }
+        more = !m_events.empty();
+        // While more wait, the turn that hands them on is already queued.
+        m_turnQueued = more;
+    }
+    QPointer<LinuxBrowserScripting> self(this);
+    for (Event& event : batch) {
+        handle(event);
+        if (!self)
+            return;
+    }
+    // More wait: the next turn takes them, so a flood never holds the loop.
+    if (more)
+        QMetaObject::invokeMethod(this, &LinuxBrowserScripting::deliverTurn, Qt::QueuedConnection);
+}
+
+void LinuxBrowserScripting::handle(Event& event)
+{
+    switch (event.kind) {
+    case Event::Kind::hello: {
+        Connection connection;
+        connection.id = event.client;
+        connection.browser = event.browser;
+        m_connections[event.client] = connection;
+        Q_EMIT reachable(event.browser);
+        return;
+    }
+    case Event::Kind::tab: {
+        const auto it = m_connections.find(event.client);
+        if (it == m_connections.end() || !event.report)
+            return;
+        it->second.url = event.report->url;
+        it->second.tabId = event.report->tabId;
+        it->second.reported = ++m_reports;
+        Q_EMIT reported(it->second.browser);
+        return;
+    }
+    case Event::Kind::tabs:
+        if (m_pending.contains(event.request) && m_pending.at(event.request) == event.client)
+            answer(event.request, std::move(event.list));
+        return;
+    case Event::Kind::closed: {
+        const auto it = m_connections.find(event.client);
+        if (it == m_connections.end())
+            return;
+        const QString browser = it->second.browser;
+        m_connections.erase(it);
+        // Requests it still owed an answer end now rather than at their time limit.
+        std::vector<quint64> owed;
+        for (const auto& [request, client] : m_pending)
+            if (client == event.client)
+                owed.push_back(request);
+        for (const quint64 request : owed)
+            answer(request, std::nullopt);
+        Q_EMIT reachable(browser);
+        return;
+    }
+    case Event::Kind::failed:
+        // Every connection went with the socket; the hosts come back once it listens again.
+        qCWarning(lcBrowsers) << "the browsers' socket failed; listening again shortly";
+        m_relistenDelay = m_setup.relisten;
+        m_relisten.start(m_relistenDelay);
+        return;
+    }
+}
+
+void LinuxBrowserScripting::answer(quint64 request, std::optional<BrowserTabList> list)
+{
+    m_pending.erase(request);
+    m_answers[request] = std::move(list);
+    Q_EMIT tabsAnswered(request);
+}
+
+void LinuxBrowserScripting::send(ClientId client, const nlohmann::json& message)
+{
+    if (const std::optional<std::string> line = corvel::NativeMessaging::line(message))
+        m_server.send(client, *line);
+}
+
+const LinuxBrowserScripting::Connection* LinuxBrowserScripting::latest(const QString& browser) const
+{
+    const Connection* best = nullptr;
+    for (const auto& [id, connection] : m_connections)
+        if (connection.browser == browser && (!best || connection.reported > best->reported))
+            best = &connection;
     return best;
 }
 
@@ -172,16 +254,86 @@ QCoro::Task<std::optional<QUrl>> LinuxBrowserScripting::frontURL(QString browser
 
 QCoro::Task<> LinuxBrowserScripting::navigate(QString browser, QString address)
 {
-    Connection* connection = latest(browser);
+    const Connection* connection = latest(browser);
     if (!connection)
         co_return;
     nlohmann::json command{{"type", "navigate"}, {"url", address.toStdString()}};
     if (connection->tabId)
         command["tabId"] = *connection->tabId;
-    if (const std::optional<std::string> line = corvel::NativeMessaging::line(command)) {
-        connection->socket->write(line->data(), qint64(line->size()));
-        connection->socket->flush();
+    send(connection->id, command);
+}
+
+bool LinuxBrowserScripting::listsTabs(const QString& browser) const
+{
+    const Connection* connection = latest(browser);
+    return connection && !connection->tabsUnanswered;
+}
+
+QCoro::Task<std::optional<BrowserTabList>> LinuxBrowserScripting::tabs(QString browser)
+{
+    const Connection* connection = latest(browser);
+    if (!connection || connection->tabsUnanswered)
+        co_return std::nullopt;
+    const ClientId client = connection->id;
+    const quint64 request = ++m_requests;
+    m_pending.emplace(request, client);
+    send(client, nlohmann::json{{"type", "tabs"}, {"id", request}});
+    const auto deadline = std::chrono::steady_clock::now() + m_setup.tabsLimit;
+    for (;;) {
+        if (const auto it = m_answers.find(request); it != m_answers.end()) {
+            std::optional<BrowserTabList> list = std::move(it->second);
+            m_answers.erase(it);
+            co_return list;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        // Named here, not made inside the co_await: this compiler destroys such
+        // temporaries twice. A destroyed bridge never resumes this wait.
+        auto answered = qCoro(this, &LinuxBrowserScripting::tabsAnswered, left);
+        co_await answered;
     }
+    m_pending.erase(request);
+    // An extension from before tab lists says nothing: its browser's windows serve instead.
+    if (const auto it = m_connections.find(client); it != m_connections.end())
+        it->second.tabsUnanswered = true;
+    co_return std::nullopt;
+}
+
+void LinuxBrowserScripting::selectTab(const QString& browser, const BrowserTab& tab)
+{
+    if (const Connection* connection = latest(browser))
+        send(connection->id, nlohmann::json{{"type", "select"}, {"tabId", tab.id}, {"windowId", tab.window}});
+}
+
+std::optional<BrowserTabList> LinuxBrowserScripting::readTabs(const nlohmann::json& answer)
+{
+    const auto tabs = answer.find("tabs");
+    if (!answer.is_object() || tabs == answer.end() || !tabs->is_array())
+        return std::nullopt;
+    BrowserTabList list;
+    QSet<qint64> windows;
+    for (const nlohmann::json& item : *tabs) {
+        if (!item.is_object())
+            continue;
+        const std::optional<qint64> id = integer(item, "tabId");
+        const std::optional<qint64> window = integer(item, "windowId");
+        if (!id || !window)
+            continue;
+        BrowserTab tab;
+        tab.id = *id;
+        tab.window = *window;
+        tab.title = QString::fromStdString(corvel::JsonText::string(item, "title").value_or(std::string()));
+        tab.url = QUrl(QString::fromStdString(corvel::JsonText::string(item, "url").value_or(std::string())));
+        const auto active = item.find("active");
+        tab.active = active != item.end() && active->is_boolean() && active->get<bool>();
+        windows.insert(tab.window);
+        list.tabs.push_back(std::move(tab));
+    }
+    // The counts cover tabs beyond a list cut short; never fewer than are listed.
+    list.total = std::max<qint64>(integer(answer, "total").value_or(0), qint64(list.tabs.size()));
+    list.windows = std::max<qint64>(integer(answer, "windows").value_or(0), qint64(windows.size()));
+    return list;
 }
 
 QCoro::Task<AutomationState> LinuxBrowserScripting::permission(QString browser, bool ask)

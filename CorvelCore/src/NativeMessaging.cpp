@@ -1,6 +1,7 @@
 #include "CorvelCore/NativeMessaging.h"
 
 #include "CorvelCore/CorvelPaths.h"
+#include "CorvelCore/Json.h"
 
 #include <array>
 #include <cstring>
@@ -77,15 +78,17 @@ Read Reader::next()
 
 namespace {
 
-// The message of a text, or why there is none.
+// The message of a text, or why there is none. A NUL byte would end the
+// text early and deep nesting would overflow the stack when the message is
+// written out again: both are damage, like any other text that is not JSON.
 std::pair<nlohmann::json, const char*> parse(std::string_view text)
 {
-    nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (value.is_discarded())
+    std::optional<nlohmann::json> value = JsonText::parse(text);
+    if (!value)
         return {nullptr, "not JSON"};
-    if (!value.is_object())
+    if (!value->is_object())
         return {nullptr, "not a JSON object"};
-    return {std::move(value), nullptr};
+    return {std::move(*value), nullptr};
 }
 
 } // namespace

@@ -70,6 +70,84 @@ std::optional<Address> address(std::string_view path)
 
 } // namespace UnixSocket
 
+namespace UnixSocket {
+
+std::optional<StartError> Listener::open()
+{
+    close();
+    const auto address = UnixSocket::address(m_path);
+    if (!address)
+        return StartError{ENAMETOOLONG};
+    // The folder guards the socket: in a folder others may write to, anyone
+    // could put their own socket in its place. A folder the user named through
+    // CORVEL_SOCKET is theirs to set up (it may be /run) and is only created.
+    const std::string folder = parentOf(m_path);
+    const bool ownFolder = std::filesystem::path(folder) == CorvelPaths::runtimeDirectory();
+    // The session manager makes $XDG_RUNTIME_DIR; when it is missing the
+    // session is not set up, and a folder made in its place would not be cleaned up.
+    if (ownFolder && std::getenv("XDG_RUNTIME_DIR") != nullptr) {
+        struct stat st {};
+        if (::stat(parentOf(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return StartError{ENOENT};
+    }
+    if (const std::error_code error =
+            ownFolder ? PrivateFiles::makeFolder(folder) : PrivateFiles::createMissing(folder))
+        return StartError{errnoOf(error)};
+
+    // A socket nobody answers any more was left by an earlier run and is
+    // replaced. One that answers belongs to a live server, and anything that
+    // is not a socket is someone's file: both stay, and bind reports them.
+    struct stat found {};
+    if (::lstat(m_path.c_str(), &found) == 0) {
+        if (!S_ISSOCK(found.st_mode))
+            return StartError{EADDRINUSE};
+        if (!answersNobody(*address))
+            return StartError{EADDRINUSE};
+        ::unlink(m_path.c_str());
+    }
+
+    UniqueFD listen(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!listen)
+        return StartError{errno};
+    // On Linux the file that bind creates takes the socket's own mode, so the
+    // socket is private from its first moment, with no process-wide umask change.
+    ::fchmod(listen.get(), 0600);
+    if (::bind(listen.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0)
+        return StartError{errno};
+    struct stat made {};
+    if (::lstat(m_path.c_str(), &made) != 0)
+        return StartError{errno};
+    m_device = made.st_dev;
+    m_inode = made.st_ino;
+    // Many clients may start at once; the queue holds them while the server
+    // is busy instead of refusing them.
+    if (::listen(listen.get(), SOMAXCONN) != 0) {
+        const int code = errno;
+        removeOwnFile();
+        return StartError{code};
+    }
+    m_fd = std::move(listen);
+    return std::nullopt;
+}
+
+void Listener::close()
+{
+    if (!m_fd)
+        return;
+    removeOwnFile();
+    m_fd.reset();
+}
+
+void Listener::removeOwnFile()
+{
+    struct stat st {};
+    if (::lstat(m_path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == m_device &&
+        st.st_ino == m_inode)
+        ::unlink(m_path.c_str());
+}
+
+} // namespace UnixSocket
+
 namespace UnixSocketClient {
 
 bool send(std::string_view bytes, std::string_view path, double timeoutSeconds)
@@ -115,7 +193,7 @@ bool send(std::string_view bytes, std::string_view path, double timeoutSeconds)
 } // namespace UnixSocketClient
 
 UnixSocketServer::UnixSocketServer(std::string path, Handler handler, Limits limits, Now now)
-    : m_path(std::move(path)), m_handler(std::move(handler)), m_limits(limits),
+    : m_listener(std::move(path)), m_handler(std::move(handler)), m_limits(limits),
       m_now(now ? std::move(now) : Now([] { return Clock::now(); }))
 {}
 
@@ -128,70 +206,22 @@ std::optional<UnixSocketServer::StartError> UnixSocketServer::start()
 {
     if (isRunning())
         stop();
-
-    const auto address = UnixSocket::address(m_path);
-    if (!address)
-        return StartError{ENAMETOOLONG};
-    // The folder guards the socket: in a folder others may write to, anyone
-    // could put their own socket in its place. A folder the user named through
-    // CORVEL_SOCKET is theirs to set up (it may be /run) and is only created.
-    const std::string folder = parentOf(m_path);
-    const bool ownFolder = std::filesystem::path(folder) == CorvelPaths::runtimeDirectory();
-    // The session manager makes $XDG_RUNTIME_DIR; when it is missing the
-    // session is not set up, and a folder made in its place would not be cleaned up.
-    if (ownFolder && std::getenv("XDG_RUNTIME_DIR") != nullptr) {
-        struct stat st {};
-        if (::stat(parentOf(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return StartError{ENOENT};
-    }
-    if (const std::error_code error =
-            ownFolder ? PrivateFiles::makeFolder(folder) : PrivateFiles::createMissing(folder))
-        return StartError{errnoOf(error)};
-
-    // A socket nobody answers any more was left by an earlier run and is
-    // replaced. One that answers belongs to a live server, and anything that
-    // is not a socket is someone's file: both stay, and bind reports them.
-    struct stat found {};
-    if (::lstat(m_path.c_str(), &found) == 0) {
-        if (!S_ISSOCK(found.st_mode))
-            return StartError{EADDRINUSE};
-        if (!answersNobody(*address))
-            return StartError{EADDRINUSE};
-        ::unlink(m_path.c_str());
-    }
-
-    UniqueFD listen(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!listen)
-        return StartError{errno};
-    // On Linux the file that bind creates takes the socket's own mode, so the
-    // socket is private from its first moment, with no process-wide umask change.
-    ::fchmod(listen.get(), 0600);
-    if (::bind(listen.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0)
-        return StartError{errno};
-    struct stat made {};
-    if (::lstat(m_path.c_str(), &made) != 0)
-        return StartError{errno};
-    m_device = made.st_dev;
-    m_inode = made.st_ino;
+    if (auto error = m_listener.open())
+        return error;
     // From here on a failure takes the new socket file away again.
     const auto fail = [this](int code) {
-        removeOwnSocketFile();
+        m_listener.close();
         return StartError{code};
     };
-    // Many hook tools may start at once; the queue holds them while the event
-    // loop is busy instead of refusing them.
-    if (::listen(listen.get(), SOMAXCONN) != 0)
-        return fail(errno);
     UniqueFD poll(::epoll_create1(EPOLL_CLOEXEC));
     if (!poll)
         return fail(errno);
     epoll_event event{};
     event.events = EPOLLIN;
-    event.data.fd = listen.get();
-    if (::epoll_ctl(poll.get(), EPOLL_CTL_ADD, listen.get(), &event) != 0)
+    event.data.fd = m_listener.descriptor();
+    if (::epoll_ctl(poll.get(), EPOLL_CTL_ADD, m_listener.descriptor(), &event) != 0)
         return fail(errno);
 
-    m_listen = std::move(listen);
     m_poll = std::move(poll);
     m_accepting = true;
     m_pausedUntil.reset();
@@ -204,11 +234,11 @@ void UnixSocketServer::stop()
         return;
     // Senders told their line went through must not lose it: new senders are
     // turned away first (the file goes), then what is queued or open is served.
-    removeOwnSocketFile();
+    m_listener.removeOwnFile();
     const Clock::time_point deadline = Clock::now() + m_limits.drainLimit;
     for (;;) {
         serve();
-        pollfd listen{m_listen.get(), POLLIN, 0};
+        pollfd listen{m_listener.descriptor(), POLLIN, 0};
         const bool queued = ::poll(&listen, 1, 0) > 0;
         const Clock::time_point now = Clock::now();
         if ((m_clients.empty() && !queued) || now >= deadline)
@@ -224,9 +254,9 @@ void UnixSocketServer::stop()
     // until the socket stops listening: shutting its reading side turns such
     // senders away (their connect is refused, so they know) and leaves the
     // queue to be taken, so the sweep below sees every sender that got in.
-    ::shutdown(m_listen.get(), SHUT_RD);
+    ::shutdown(m_listener.descriptor(), SHUT_RD);
     for (;;) {
-        const int fd = ::accept4(m_listen.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        const int fd = ::accept4(m_listener.descriptor(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR)
                 continue;
@@ -244,27 +274,19 @@ void UnixSocketServer::stop()
         finish(m_clients.begin()->first);
     }
     m_poll.reset();
-    m_listen.reset();
+    m_listener.close();
     m_accepting = false;
     m_pausedUntil.reset();
 }
 
-void UnixSocketServer::removeOwnSocketFile()
-{
-    struct stat st {};
-    if (::lstat(m_path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == m_device &&
-        st.st_ino == m_inode)
-        ::unlink(m_path.c_str());
-}
-
 void UnixSocketServer::setAccepting(bool on)
 {
-    if (on == m_accepting || !m_listen)
+    if (on == m_accepting || !isRunning())
         return;
     epoll_event event{};
     event.events = on ? std::uint32_t(EPOLLIN) : 0u;
-    event.data.fd = m_listen.get();
-    if (::epoll_ctl(m_poll.get(), EPOLL_CTL_MOD, m_listen.get(), &event) == 0)
+    event.data.fd = m_listener.descriptor();
+    if (::epoll_ctl(m_poll.get(), EPOLL_CTL_MOD, m_listener.descriptor(), &event) == 0)
         m_accepting = on;
 }
 
@@ -288,7 +310,7 @@ void UnixSocketServer::serve()
     constexpr std::size_t turnBudget = 4 * readChunk;
     for (int i = 0; i < count; ++i) {
         const int fd = events[i].data.fd;
-        if (fd == m_listen.get()) {
+        if (fd == m_listener.descriptor()) {
             acceptPending(now);
             continue;
         }
@@ -310,7 +332,7 @@ void UnixSocketServer::serve()
 void UnixSocketServer::acceptPending(Clock::time_point now)
 {
     while (m_clients.size() < m_limits.maxClients) {
-        const int fd = ::accept4(m_listen.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        const int fd = ::accept4(m_listener.descriptor(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;

@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace corvel;
 using namespace std::chrono_literals;
@@ -78,6 +81,18 @@ struct HostFixture : ::testing::Test {
 
 const nlohmann::json tab = {
     {"type", "tab"}, {"tabId", 4}, {"windowId", 1}, {"url", "https://news.localhost/"}};
+
+std::string framedText(const std::string& text)
+{
+    const auto length = std::uint32_t(text.size());
+    return std::string(reinterpret_cast<const char*>(&length), 4) + text;
+}
+
+// An object holding arrays `levels` deep.
+std::string deep(std::size_t levels)
+{
+    return "{\"type\":\"tab\",\"x\":" + std::string(levels, '[') + std::string(levels, ']') + "}";
+}
 
 } // namespace
 
@@ -155,6 +170,10 @@ TEST_F(HostFixture, EndsOnAFrameThatIsNoMessage)
         {"oversized", std::string("\xff\xff\xff\x7f", 4) + "{}"},
         {"not JSON", std::string("\x05\0\0\0", 4) + "{nope"},
         {"not an object", std::string("\x02\0\0\0", 4) + "[]"},
+        // Writing it out again overflowed the host's stack.
+        {"nested 100,000 deep", framedText(deep(100'000))},
+        // The rest of the message was silently lost.
+        {"a NUL byte", framedText(std::string("{\"type\":\"tab\"}\0{}", 17))},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -167,4 +186,57 @@ TEST_F(HostFixture, EndsOnAFrameThatIsNoMessage)
         EXPECT_EQ(browser.wait(), 1);
         EXPECT_FALSE(app.read()) << "the app's connection ends with the host";
     }
+}
+
+TEST_F(HostFixture, AMessageOfAnotherShapeIsRelayedNotFatal)
+{
+    FakeApp app(socket);
+    test::FakeBrowser browser(dir.path(), "chromium", QUELBY_BROWSER_HOST, env);
+    ASSERT_TRUE(app.accept());
+    ASSERT_TRUE(app.read());
+    // A "type" that is not a string made the host abort.
+    const std::vector<nlohmann::json> odd{
+        {{"type", 1}}, {{"type", nullptr}}, {{"type", nlohmann::json::object()}}, {{"type", {1, 2}}}};
+    for (const nlohmann::json& message : odd)
+        ASSERT_TRUE(browser.write(message));
+    ASSERT_TRUE(browser.write(tab));
+    for (const nlohmann::json& message : odd)
+        EXPECT_EQ(app.read(), message);
+    EXPECT_EQ(app.read(), tab);
+
+    // The app drops the connection: the host comes back with the last tab,
+    // not with the odd messages taken for one.
+    app.send("not JSON\n");
+    ASSERT_TRUE(app.accept());
+    EXPECT_EQ((*app.read())["type"], "hello");
+    EXPECT_EQ(app.read(), tab);
+    browser.closeInput();
+    EXPECT_EQ(browser.wait(), 0);
+}
+
+TEST_F(HostFixture, KeepsAQuietConnectionAlive)
+{
+    // The relay itself, on a thread, with a short keep-alive: the app closes
+    // a connection that says nothing for a minute, the host speaks well inside it.
+    FakeApp app(socket);
+    int in[2], out[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    HostRelay::Setup setup;
+    setup.in = in[0];
+    setup.out = out[1];
+    setup.socket = socket;
+    setup.hello = HostRelay::hello("/usr/lib/chromium/chromium");
+    setup.keepAlive = 50ms;
+    int status = -1;
+    std::thread relay([&] { status = HostRelay::run(setup); });
+    ASSERT_TRUE(app.accept());
+    EXPECT_EQ((*app.read())["type"], "hello");
+    EXPECT_EQ(app.read(), HostRelay::keepAliveLine);
+    EXPECT_EQ(app.read(), HostRelay::keepAliveLine) << "again while the browser stays quiet";
+    ::close(in[1]); // the browser quits
+    relay.join();
+    EXPECT_EQ(status, 0);
+    for (int fd : {in[0], out[0], out[1]})
+        ::close(fd);
 }

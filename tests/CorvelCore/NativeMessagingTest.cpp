@@ -24,6 +24,12 @@ std::string framed(const std::string& text)
     return lengthOf(std::uint32_t(text.size())) + text;
 }
 
+// An object holding arrays `levels` deep: `levels` + 1 levels in all.
+std::string nested(int levels)
+{
+    return "{\"a\":" + std::string(std::size_t(levels), '[') + std::string(std::size_t(levels), ']') + "}";
+}
+
 // Everything a reader gives for `bytes` fed in pieces of `piece` bytes: the
 // compact text of each message, then "!" and the error when it failed.
 std::vector<std::string> readAll(Reader::Format format, const std::string& bytes, std::size_t piece,
@@ -90,6 +96,12 @@ TEST(NativeMessaging, ReadsFrames)
          {a, "!message of 4294967295 bytes is larger than 1048576"}},
         {"just over a small bound", framed(a), {"!message of 24 bytes is larger than 23"}, 23},
         {"exactly a small bound", framed(a), {a}, 24},
+        // A NUL ended the text early, and the rest was silently lost.
+        {"a NUL byte is damage", framed(a) + framed(std::string("{\"a\":1}\0{\"b\":2}", 15)), {a, "!not JSON"}},
+        // Written out again, each level is a call: 100,000 of them overflowed the host's stack.
+        {"nested at the bound", framed(nested(127)), {nested(127)}},
+        {"nested too deep", framed(nested(128)), {"!not JSON"}},
+        {"nested far too deep", framed(nested(100'000)), {"!not JSON"}},
     };
     for (const Row& row : rows) {
         for (const std::size_t piece : {std::size_t(1), std::size_t(3), row.bytes.size()}) {
@@ -117,6 +129,8 @@ TEST(NativeMessaging, ReadsLines)
         {"endless line", std::string(40, 'x'), {"!line longer than 16 bytes"}, 16},
         {"long complete line", std::string(20, ' ') + "{}\n", {"!line longer than 16 bytes"}, 16},
         {"line at the bound", std::string(14, ' ') + "{}\n", {"{}"}, 16},
+        {"a NUL byte is damage", std::string("{\"a\":1}\0{\"b\":2}\n", 16), {"!not JSON"}},
+        {"nested too deep", nested(128) + "\n", {"!not JSON"}},
     };
     for (const Row& row : rows) {
         for (const std::size_t piece : {std::size_t(1), std::size_t(5), row.bytes.size()}) {

@@ -177,7 +177,19 @@ void LiveData::setServices(Services services)
 {
     if (m_services.events)
         disconnect(m_services.events, nullptr, this, nullptr);
+    if (m_services.browsers)
+        disconnect(m_services.browsers, nullptr, this, nullptr);
     m_services = std::move(services);
+    // A browser whose extension comes or goes lists its tabs, or stops.
+    if (m_services.browsers) {
+        connect(m_services.browsers, &BrowserScripting::reachable, this, [this](const QString& browser) {
+            if (!m_lastApp || m_mini.kind != MiniKind::Browser || m_lastApp->bundleID != browser)
+                return;
+            Q_EMIT pagesListedChanged();
+            if (m_browserMode == 0 && m_current == m_lastApp->path)
+                loadBrowser();
+        });
+    }
     // The calendars and task lists change under the view: it follows them.
     if (m_services.events) {
         connect(m_services.events, &EventStore::changed, this, [this] {
@@ -252,6 +264,7 @@ void LiveData::load(const CatalogApp& app, const MiniApp& mini)
     m_lastApp = app;
     m_mini = mini;
     Q_EMIT appChanged();
+    Q_EMIT pagesListedChanged();
     m_rows.setRows({});
     m_actions.setActions({});
     setHeadline({});
@@ -711,12 +724,69 @@ void LiveData::loadBrowser()
 {
     if (!m_lastApp || !m_lastApp->bundleID || !m_mini.browser)
         return;
+    ++m_browserLoad;
     browserActions();
-    const int mode = m_mini.windows ? m_browserMode : std::max(m_browserMode, 1);
-    if (mode == 0)
-        loadWindows();
-    else
+    const int mode = pagesListed() ? m_browserMode : std::max(m_browserMode, 1);
+    if (mode != 0)
         loadHistory(mode == 2);
+    else if (tabsListed())
+        loadTabs();
+    else
+        loadWindows();
+}
+
+bool LiveData::tabsListed() const
+{
+    return m_services.browsers && m_mini.kind == MiniKind::Browser && m_lastApp && m_lastApp->bundleID &&
+           m_services.browsers->listsTabs(*m_lastApp->bundleID);
+}
+
+QCoro::Task<> LiveData::loadTabs()
+{
+    const QString browser = *m_lastApp->bundleID;
+    const CatalogApp app = *m_lastApp;
+    const quint64 load = m_browserLoad;
+    const QString token = m_current;
+    QPointer<LiveData> self(this);
+    QPointer<BrowserScripting> browsers(m_services.browsers);
+    // Named here, not made inside the co_await: this compiler destroys such
+    // temporaries twice.
+    auto listing = browsers->tabs(browser);
+    const std::optional<BrowserTabList> list = co_await listing;
+    if (!self || !current(token) || load != m_browserLoad)
+        co_return;
+    if (!list) {
+        // No answer (an extension from before tab lists, or it went away):
+        // the browser's windows serve, or for Firefox its history.
+        Q_EMIT pagesListedChanged();
+        if (m_mini.windows)
+            loadWindows();
+        else if (!tabsListed())
+            loadBrowser();
+        else
+            setState(State::NotRunning);
+        co_return;
+    }
+    std::vector<LiveRow> rows;
+    for (std::size_t i = 0; i < list->tabs.size(); ++i) {
+        const BrowserTab& tab = list->tabs[i];
+        LiveRow row{QStringLiteral("tab") + QString::number(i),
+                    tab.title.isEmpty() ? QStringLiteral("Tab") : tab.title,
+                    tab.url.host(),
+                    LiveTone::Secondary,
+                    {},
+                    QStringLiteral("globe")};
+        row.action = [self, browsers, browser, tab, app] {
+            if (browsers)
+                browsers->selectTab(browser, tab);
+            if (self)
+                self->activate(app);
+        };
+        rows.push_back(std::move(row));
+    }
+    m_rows.setRows(std::move(rows));
+    setHeadline(LiveRules::tabsHeadline(list->total, list->windows));
+    setState(State::Ready);
 }
 
 void LiveData::loadWindows()
@@ -777,8 +847,9 @@ void LiveData::loadHistory(bool mostVisited)
     const CatalogApp app = *m_lastApp;
     offThread<std::vector<Store::Visit>>(
         this, std::move(read),
-        [this, token = m_current, headline, mostVisited, app](std::vector<Store::Visit> visits) {
-            if (!current(token))
+        [this, token = m_current, load = m_browserLoad, headline, mostVisited, app](std::vector<Store::Visit> visits) {
+            // A later view of the browser (another mode chosen meanwhile) wins.
+            if (!current(token) || load != m_browserLoad)
                 return;
             const SysTime at = now();
             std::vector<LiveRow> rows;

@@ -2,6 +2,7 @@
 
 #include "Modules/AppsHub/AppCatalog.h"
 #include "Modules/AppsHub/MiniKind.h"
+#include "Platform/BrowserScripting.h"
 #include "Platform/EventStore.h"
 
 #include <CorvelCore/Calendar.h>
@@ -127,7 +128,7 @@ class LiveData : public QObject {
     Q_PROPERTY(LiveActionList* actions READ actionsObject CONSTANT FINAL)
     Q_PROPERTY(int browserMode READ browserMode WRITE setBrowserMode NOTIFY browserModeChanged FINAL)
     Q_PROPERTY(MiniKind::Kind kind READ kind NOTIFY appChanged FINAL)
-    Q_PROPERTY(bool pagesListed READ pagesListed NOTIFY appChanged FINAL)
+    Q_PROPERTY(bool pagesListed READ pagesListed NOTIFY pagesListedChanged FINAL)
 public:
     enum class State { Loading, NeedsAccess, NotRunning, Ready };
     Q_ENUM(State)
@@ -142,6 +143,8 @@ public:
         AppLauncher* launcher = nullptr;
         MailState* mail = nullptr;
         SoundKit* sounds = nullptr;
+        // The browsers' open tabs, where Quelby's extension lists them.
+        BrowserScripting* browsers = nullptr;
         std::function<corvel::SysTime()> clock = {}; // none: the system clock
         corvel::Calendar calendar = corvel::Calendar::current();
         std::filesystem::path home;       // the browsers' Flatpak and Snap folders
@@ -179,7 +182,9 @@ public:
     int browserMode() const { return m_browserMode; }
     void setBrowserMode(int mode);
     MiniKind::Kind kind() const { return m_mini.kind; }
-    bool pagesListed() const { return m_mini.windows; }
+    // Whether the browser's open pages can be listed: its tabs where the
+    // extension lists them, else its windows (not Firefox's).
+    bool pagesListed() const { return m_mini.windows || tabsListed(); }
     const std::optional<CatalogApp>& lastApp() const { return m_lastApp; }
 
     // Marks a shown to-do done; its row leaves only once that was written.
@@ -197,6 +202,7 @@ Q_SIGNALS:
     void errorChanged();
     void browserModeChanged();
     void appChanged();
+    void pagesListedChanged();
 
 private:
     void setState(State state, const QString& accessTitle = {});
@@ -213,6 +219,9 @@ private:
     void loadMail();
     void loadNotes();
     void loadBrowser();
+    // Whether the browser shown lists its tabs through the extension.
+    bool tabsListed() const;
+    QCoro::Task<> loadTabs();
     void loadWindows();
     void loadHistory(bool mostVisited);
     void loadRecentFiles();
@@ -235,5 +244,6 @@ private:
     MiniApp m_mini;
     std::optional<CatalogApp> m_lastApp;
     QString m_current;                      // the entry file of the application shown
+    quint64 m_browserLoad = 0;              // the browser view's latest load; earlier ones are dropped
     std::vector<StoreReminder> m_reminders; // those shown, for complete()
 };

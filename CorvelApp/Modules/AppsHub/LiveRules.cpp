@@ -87,6 +87,12 @@ QString counted(qint64 count, const QString& noun)
     return QString::number(count) + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
+QString tabsHeadline(qint64 tabs, qint64 windows)
+{
+    const QString headline = counted(tabs, QStringLiteral("tab"));
+    return windows > 1 ? headline + QStringLiteral(" in ") + counted(windows, QStringLiteral("window")) : headline;
+}
+
 std::optional<qint64> badgeCount(const std::optional<QString>& badge)
 {
     if (!badge)

@@ -20,6 +20,10 @@ namespace LiveRules {
 // "1 visit", "2 visits", "0 visits": the count and the noun in its number.
 QString counted(qint64 count, const QString& noun);
 
+// The headline of a browser's open tabs: "1 tab", "3 tabs", and with more
+// than one window "7 tabs in 2 windows".
+QString tabsHeadline(qint64 tabs, qint64 windows);
+
 // A badge text as a count: digits with an optional sign; none otherwise
 // (a dot, "99+").
 std::optional<qint64> badgeCount(const std::optional<QString>& badge);

@@ -13,7 +13,8 @@
 // length as a 32-bit number in the machine's byte order) and the app's side of
 // the relay (one compact JSON object per line). Both readers are bounded and
 // check what they take: a reader that meets a message too large or not a JSON
-// object fails for good, so its connection can be closed.
+// object (a NUL byte or nesting deeper than JsonText::maxDepth included) fails
+// for good, so its connection can be closed.
 namespace corvel::NativeMessaging {
 
 // The largest message taken either way. Browsers send at most 1 MiB to a host;

@@ -32,6 +32,52 @@ inline constexpr std::size_t pathCapacity = sizeof(sockaddr_un::sun_path);
 // Nothing when the path's bytes plus the terminator do not fit.
 std::optional<Address> address(std::string_view path);
 
+// Why a server could not start.
+struct StartError {
+    // errno of the failed call; ENAMETOOLONG for a path that does not fit,
+    // EPERM for a folder that is another user's or shared with other users,
+    // EADDRINUSE for a path held by a live server or by anything but a socket,
+    // ENOENT for a runtime folder ($XDG_RUNTIME_DIR) that does not exist.
+    int code = 0;
+    friend bool operator==(const StartError&, const StartError&) = default;
+};
+
+// The listening end of a private socket, made the way every server of the
+// app makes one. Missing folders are created 0700 and the socket is 0600.
+// The app's own runtime folder (CorvelPaths::runtimeDirectory()) is tightened
+// to 0700 when found looser, and refused (EPERM) when it is another user's or
+// shared; any other folder is left as found. A socket file left by an earlier
+// run (nothing answers it: ECONNREFUSED) is replaced; a live server's socket
+// and anything that is not a socket are left alone (EADDRINUSE).
+class Listener {
+public:
+    explicit Listener(std::string path) : m_path(std::move(path)) {}
+    ~Listener() { close(); }
+
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    // Listens without blocking, with room in the queue for many clients at
+    // once; a listener already open is closed first.
+    std::optional<StartError> open();
+    // Closes the socket; its file goes only while it is still the one made here.
+    void close();
+    // Takes the socket file away (only this listener's own), so new clients
+    // are turned away while the socket still serves those queued.
+    void removeOwnFile();
+
+    bool isOpen() const { return static_cast<bool>(m_fd); }
+    int descriptor() const { return m_fd.get(); }
+    const std::string& path() const { return m_path; }
+
+private:
+    const std::string m_path;
+    UniqueFD m_fd;
+    // The socket file this listener made, by device and inode.
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+};
+
 } // namespace UnixSocket
 
 // One-shot sender: connect, write everything, close. Never reads a reply.
@@ -76,14 +122,7 @@ public:
     // The time the limits are measured in; Clock::now by default.
     using Now = std::function<Clock::time_point()>;
 
-    struct StartError {
-        // errno of the failed call; ENAMETOOLONG for a path that does not fit,
-        // EPERM for a folder that is another user's or shared with other users,
-        // EADDRINUSE for a path held by a live server or by anything but a socket,
-        // ENOENT for a runtime folder ($XDG_RUNTIME_DIR) that does not exist.
-        int code = 0;
-        friend bool operator==(const StartError&, const StartError&) = default;
-    };
+    using StartError = UnixSocket::StartError;
 
     using Limits = UnixSocketLimits;
 
@@ -95,13 +134,8 @@ public:
     UnixSocketServer(const UnixSocketServer&) = delete;
     UnixSocketServer& operator=(const UnixSocketServer&) = delete;
 
-    // Starts serving; a running server is stopped first. Missing folders are
-    // created 0700 and the socket is 0600. The app's own runtime folder
-    // (CorvelPaths::runtimeDirectory()) is tightened to 0700 when found looser,
-    // and refused (EPERM) when it is another user's or shared; any other folder
-    // is left as found. A socket file left by an earlier run (nothing answers
-    // it: ECONNREFUSED) is replaced; a live server's socket and anything that
-    // is not a socket are left alone (EADDRINUSE).
+    // Starts serving; a running server is stopped first. The socket is made
+    // as UnixSocket::Listener makes it.
     std::optional<StartError> start();
 
     // Stops taking new clients, serves those already queued or open for at
@@ -109,8 +143,8 @@ public:
     // when it is still the one this server made.
     void stop();
 
-    bool isRunning() const { return static_cast<bool>(m_listen); }
-    const std::string& path() const { return m_path; }
+    bool isRunning() const { return m_listener.isOpen(); }
+    const std::string& path() const { return m_listener.path(); }
 
     // The descriptor to watch for reading; -1 while stopped.
     int descriptor() const { return m_poll.get(); }
@@ -141,20 +175,15 @@ private:
     void readLast(Client& client);
     void finish(int fd);
     void setAccepting(bool on);
-    void removeOwnSocketFile();
 
-    const std::string m_path;
+    UnixSocket::Listener m_listener;
     const Handler m_handler;
     const Limits m_limits;
     const Now m_now;
-    UniqueFD m_listen;
     UniqueFD m_poll;
     std::map<int, Client> m_clients;
     bool m_accepting = false;
     std::optional<Clock::time_point> m_pausedUntil;
-    // The socket file this server made, by device and inode.
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
 };
 
 // A UnixSocketServer served on a thread of its own, for a program or test

@@ -1,14 +1,21 @@
 // Site blocking end to end: the running app with a list that blocks two
 // local sites, under a private X server with openbox, a private session bus
 // and a temporary home; a local web server on 127.0.0.1 answers for
-// *.localhost. Chromium (headful: a headless one gives the extension no tab
-// addresses) with the extension loaded, then Firefox ESR on a fresh profile
-// with the extension sideloaded, each open a blocked address; the tab ends on
-// about:blank and one block banner follows. One app and one session of each
-// browser per run.
+// *.localhost. First the app's browser socket meets hostile peers (lines it
+// cannot read, 1,100 idle connections while the app has few descriptors to
+// spare) and then takes a host that connects normally.
+// Chromium (headful: a headless one gives the extension no tab addresses)
+// with the extension loaded, then Firefox ESR on a fresh profile with the
+// extension sideloaded, each open a blocked address; the tab ends on
+// about:blank and one block banner follows, and the apps page's browser view
+// (opened at launch) lists Chromium's tab as the extension answers. One app
+// and one session of each browser per run.
 #include "PrivateBus.h"
 #include "TempDir.h"
 #include "XvfbSession.h"
+
+#include <CorvelCore/NativeMessaging.h>
+#include <CorvelCore/UnixSocket.h>
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +28,12 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using corvel::test::PrivateBus;
@@ -52,6 +64,8 @@ public:
         m_process.start(program, arguments);
     }
     ~Child() { stop(); }
+    qint64 pid() const { return m_process.processId(); }
+    bool running() const { return m_process.state() == QProcess::Running; }
     void stop()
     {
         if (m_process.state() == QProcess::NotRunning)
@@ -68,13 +82,15 @@ public:
         m_output += QString::fromUtf8(m_process.readAllStandardOutput());
         return m_output;
     }
-    std::optional<QString> waitFor(const QString& pattern, std::chrono::milliseconds timeout = 20s)
+    // The first match of `pattern` in the output from `from` on.
+    std::optional<QString> waitFor(const QString& pattern, std::chrono::milliseconds timeout = 20s,
+                                   qsizetype from = 0)
     {
         const QRegularExpression wanted(pattern, QRegularExpression::MultilineOption);
         std::optional<QString> found;
         eventually(
             [&] {
-                const QRegularExpressionMatch m = wanted.match(output());
+                const QRegularExpressionMatch m = wanted.match(output(), from);
                 if (m.hasMatch())
                     found = m.lastCapturedIndex() >= 1 ? m.captured(1) : m.captured(0);
                 return found.has_value();
@@ -107,6 +123,82 @@ QString frontTitle(const QProcessEnvironment& env)
         QRegularExpression(QStringLiteral("= \"(.*)\""))
             .match(run({QStringLiteral("-id"), window.captured(1), QStringLiteral("_NET_WM_NAME")}));
     return title.hasMatch() ? title.captured(1) : QString();
+}
+
+// A peer of the app's browser socket, made by hand.
+class Peer {
+public:
+    explicit Peer(const std::string& path) : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        const auto address = corvel::UnixSocket::address(path);
+        m_connected = m_fd >= 0 && address &&
+                      ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) == 0;
+    }
+    ~Peer()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    bool connected() const { return m_connected; }
+    bool send(const std::string& bytes)
+    {
+        return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
+    // Whether the app closes this end within `limit`.
+    bool closedWithin(std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd fd{m_fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&fd, 1, int(left.count())) != 1)
+                return false;
+            char chunk[4096];
+            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return true;
+            m_buffer.append(chunk, std::size_t(n));
+        }
+    }
+    // The next line the app sends, waiting at most `limit`.
+    std::optional<nlohmann::json> readLine(std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            if (const std::size_t at = m_buffer.find('\n'); at != std::string::npos) {
+                const std::string line = m_buffer.substr(0, at);
+                m_buffer.erase(0, at + 1);
+                return nlohmann::json::parse(line, nullptr, false);
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd fd{m_fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&fd, 1, int(left.count())) != 1)
+                return std::nullopt;
+            char chunk[4096];
+            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return std::nullopt;
+            m_buffer.append(chunk, std::size_t(n));
+        }
+    }
+
+private:
+    int m_fd;
+    bool m_connected = false;
+    std::string m_buffer;
+};
+
+std::size_t openDescriptors(qint64 pid)
+{
+    std::size_t count = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ++count;
+    return count;
 }
 
 class SiteBlockingLive : public ::testing::Test {
@@ -146,7 +238,10 @@ protected:
 
         QProcessEnvironment appEnv = *env;
         appEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        app = new Child(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--allow-second")}, appEnv);
+        // The apps page's view of Chromium is open from the start: it lists
+        // the tabs whenever a Chromium host connects.
+        app = new Child(QStringLiteral(CORVEL_APP_PATH),
+                        {QStringLiteral("--allow-second"), QStringLiteral("--app=chromium")}, appEnv);
         started = app->waitFor(QStringLiteral("^CORVEL ")).has_value();
         // A first launch opens the main window. The browsers start once it has
         // the front, so it never takes the front from them halfway through.
@@ -186,7 +281,7 @@ protected:
 
     // The browser opens `host`'s page; the tab must end on a blank page and
     // one block banner for `host` follow.
-    void expectBlocked(Child& browser, const QString& host, const QString& blankTitle)
+    void expectBlocked(Child& browser, const QString& host, const QString& blankTitle, bool stop = true)
     {
         ASSERT_TRUE(
             eventually([&] { return frontTitle(*env).contains(QStringLiteral("Blocked News")); }, 20s))
@@ -203,8 +298,17 @@ protected:
             << "the tab stayed: " << frontTitle(*env).toStdString();
         // One banner, however often the tab was sent away.
         EXPECT_EQ(app->output().count(QRegularExpression(banner, QRegularExpression::MultilineOption)), 1);
-        browser.stop();
+        if (stop)
+            browser.stop();
     }
+    static std::string socketPath() { return (*dir / "run/Corvel/browser.sock").string(); }
+    // Whether the app's browser view of Chromium is open (Chromium is installed).
+    static bool viewOpen()
+    {
+        return !QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty() &&
+               QFile::exists(QStringLiteral("/usr/share/applications/chromium.desktop"));
+    }
+
 
     static corvel::test::TempDir* dir;
     static PrivateBus* bus;
@@ -225,6 +329,104 @@ bool SiteBlockingLive::started = false;
 
 } // namespace
 
+TEST_F(SiteBlockingLive, TheBrowserSocketOutlastsHostilePeers)
+{
+    const std::string socket = socketPath();
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(socket); }, 20s)) << "the app listens for the hosts";
+
+    // Lines it cannot read: each closes its own connection. A "type" that is
+    // not a string aborted the app; deep nesting and a NUL are damage.
+    const std::string hello = R"({"type":"hello","browser":"chromium"})";
+    const std::vector<std::pair<const char*, std::string>> rows{
+        {"a number for a type", "{\"type\":1}\n"},
+        {"null for a type", "{\"type\":null}\n"},
+        {"an object for a type", "{\"type\":{}}\n"},
+        {"nested 129 deep", std::string(129, '[') + std::string(129, ']') + "\n"},
+        {"a NUL byte", hello + std::string("\0x\n", 3)},
+    };
+    for (const auto& [name, line] : rows) {
+        SCOPED_TRACE(name);
+        Peer bad(socket);
+        ASSERT_TRUE(bad.connected());
+        ASSERT_TRUE(bad.send(line));
+        EXPECT_TRUE(bad.closedWithin(10s)) << "closed, and only it";
+    }
+    {
+        // After a hello the same "type"s read as missing: the connection stays.
+        Peer said(socket);
+        ASSERT_TRUE(said.send(hello + "\n{\"type\":1}\n{\"type\":null}\n{\"type\":{}}\n"));
+        EXPECT_FALSE(said.closedWithin(300ms));
+        ASSERT_TRUE(said.send(std::string(129, '[') + std::string(129, ']') + "\n"));
+        EXPECT_TRUE(said.closedWithin(10s)) << "deep nesting is damage after a hello too";
+    }
+    ASSERT_TRUE(app->running()) << "the app is still up";
+
+    // 1,100 idle connections while the app has few descriptors to spare, so
+    // they would take every one, as at the usual 1,024: the socket stays, and
+    // a host still gets in. (The socket used to take connections until none
+    // was left, and then closed. It now holds at most 32 at once, silent ones
+    // giving way, so the rest of the app keeps a few: where none is left,
+    // GLib aborts as a thread starts.)
+    const qint64 pid = app->pid();
+    rlimit before{};
+    ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_NOFILE, nullptr, &before), 0);
+    rlimit low = before;
+    low.rlim_cur = std::min<rlim_t>(before.rlim_cur, openDescriptors(pid) + 32 + 24);
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    rlimit raised = own;
+    raised.rlim_cur = std::max<rlim_t>(own.rlim_cur, std::min<rlim_t>(own.rlim_max, 1300));
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &raised), 0);
+    if (raised.rlim_cur < 1200)
+        GTEST_SKIP() << "this process may not hold 1,100 connections";
+    ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_NOFILE, &low, nullptr), 0);
+
+    std::vector<std::unique_ptr<Peer>> idle;
+    for (int i = 0; i < 1100; ++i) {
+        idle.push_back(std::make_unique<Peer>(socket));
+        if (!idle.back()->connected())
+            break;
+    }
+    const bool allConnected = idle.size() == 1100 && idle.back()->connected();
+
+    // The host connects normally: its hello and tab report are taken, and the
+    // app's open browser view asks it for the tabs, which it lists.
+    Peer host(socket);
+    const bool greeted =
+        host.send(hello + "\n" + R"({"type":"tab","tabId":3,"windowId":1,"url":"https://late.localhost/"})" + "\n");
+    const qsizetype said = app->output().size();
+    if (!viewOpen()) {
+        // No Chromium, so no browser view asks for tabs: the connection stays.
+        const bool stayed = greeted && !host.closedWithin(1s);
+        ::prlimit(pid_t(pid), RLIMIT_NOFILE, &before, nullptr);
+        idle.clear();
+        ::setrlimit(RLIMIT_NOFILE, &own);
+        EXPECT_TRUE(allConnected);
+        EXPECT_TRUE(std::filesystem::exists(socket));
+        EXPECT_TRUE(stayed);
+        return;
+    }
+    std::optional<nlohmann::json> request = host.readLine(20s);
+    while (request && !(request->is_object() && (*request)["type"] == "tabs"))
+        request = host.readLine(20s);
+    if (request)
+        host.send(R"({"type":"tabs","id":)" + (*request)["id"].dump() +
+                  R"(,"tabs":[{"tabId":3,"windowId":1,"title":"Late","url":"https://late.localhost/"}]})" + "\n");
+    const std::optional<QString> listed =
+        app->waitFor(QStringLiteral("^MINI state=Ready (headline=1 tab rows=Late/late.localhost)$"), 20s, said);
+    const bool socketThere = std::filesystem::exists(socket);
+    ::prlimit(pid_t(pid), RLIMIT_NOFILE, &before, nullptr);
+    idle.clear();
+    ::setrlimit(RLIMIT_NOFILE, &own);
+
+    EXPECT_TRUE(allConnected) << "the socket took every connection into its queue";
+    EXPECT_TRUE(socketThere) << "running out of descriptors never closes the socket";
+    EXPECT_TRUE(greeted);
+    ASSERT_TRUE(request) << "the app never spoke to the host; app said:\n" << app->output().toStdString();
+    EXPECT_TRUE(listed) << "the view said:\n" << app->output().mid(said).toStdString();
+    EXPECT_TRUE(app->running());
+}
+
 TEST_F(SiteBlockingLive, ChromiumWithTheExtensionLoaded)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty())
@@ -240,7 +442,19 @@ TEST_F(SiteBlockingLive, ChromiumWithTheExtensionLoaded)
                     QStringLiteral("--load-extension=") + extension(),
                     QStringLiteral("http://news.localhost:") + port + QStringLiteral("/")},
                    *env);
-    expectBlocked(chromium, QStringLiteral("news.localhost"), QStringLiteral("about:blank"));
+    expectBlocked(chromium, QStringLiteral("news.localhost"), QStringLiteral("about:blank"), false);
+
+    // The browser view lists Chromium's tabs as its extension answers. A
+    // second hello for Chromium makes the view read them again, from the
+    // extension's connection (the one that reported last).
+    const qsizetype before = app->output().size();
+    {
+        Peer another(socketPath());
+        ASSERT_TRUE(another.send(R"({"type":"hello","browser":"chromium"})" "\n"));
+        EXPECT_TRUE(app->waitFor(QStringLiteral("^MINI state=Ready (headline=1 tab rows=about:blank/)$"), 20s, before))
+            << "the view said:\n" << app->output().mid(before).toStdString();
+    }
+    chromium.stop();
 }
 
 TEST_F(SiteBlockingLive, FirefoxEsrWithTheExtensionSideloaded)

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,6 +22,8 @@
 #include <sqlite3.h>
 
 #include <fstream>
+
+#include <qcoro/qcorosignal.h>
 
 using corvel::SysTime;
 using corvel::test::TempDir;
@@ -64,6 +67,43 @@ CatalogApp app(const char* name, const char* id)
                       QString::fromUtf8(id), std::nullopt, entry};
 }
 
+// The browsers' tabs as an extension would list them: a browser lists its
+// tabs while it is in `listing`; `hold` keeps the answer back until released.
+class ListingBrowsers : public BrowserScripting {
+    Q_OBJECT
+public:
+    QCoro::Task<std::optional<QUrl>> frontURL(QString) override { co_return std::nullopt; }
+    QCoro::Task<> navigate(QString, QString) override { co_return; }
+    QCoro::Task<AutomationState> permission(QString, bool) override { co_return AutomationState::allowed; }
+    bool listsTabs(const QString& browser) const override { return listing.contains(browser); }
+    QCoro::Task<std::optional<BrowserTabList>> tabs(QString browser) override
+    {
+        ++asked;
+        const std::optional<BrowserTabList> list = answer;
+        if (hold)
+            co_await qCoro(this, &ListingBrowsers::released);
+        // Like an extension that does not answer: not asked again.
+        if (!list)
+            listing.remove(browser);
+        co_return list;
+    }
+    void selectTab(const QString& browser, const BrowserTab& tab) override { selected.push_back({browser, tab}); }
+
+    QSet<QString> listing;
+    std::optional<BrowserTabList> answer;
+    bool hold = false;
+    int asked = 0;
+    std::vector<std::pair<QString, BrowserTab>> selected;
+
+Q_SIGNALS:
+    void released();
+};
+
+BrowserTab tab(qint64 id, qint64 window, const char* title, const char* url)
+{
+    return BrowserTab{id, window, QString::fromUtf8(title), QUrl(QString::fromUtf8(url)), false};
+}
+
 QStringList titles(LiveData& live)
 {
     QStringList out;
@@ -95,6 +135,7 @@ struct Rig {
     AppScript script{QDBusConnection(QStringLiteral("none")), &workspace, &keys};
     DemoEventStore events;
     MailState mail;
+    ListingBrowsers browsers;
     SysTime now = at(2026, 3, 10, 10, 0);
     LiveData live;
 
@@ -108,6 +149,7 @@ struct Rig {
         services.apps = &apps;
         services.launcher = &launcher;
         services.mail = &mail;
+        services.browsers = &browsers;
         services.clock = [this] { return now; };
         services.calendar = newYork();
         services.home = dir.path() / "home";
@@ -344,6 +386,85 @@ TEST(LiveData, BrowserWindowsAndTabChords)
     EXPECT_EQ(rig.workspace.activeWindow(), 11u);
 }
 
+TEST(LiveData, BrowserTabsWhereTheExtensionListsThem)
+{
+    Rig rig;
+    const CatalogApp chromium = app("Chromium", "chromium");
+    rig.workspace.setWindows(
+        {{11, 5, QStringLiteral("chromium"), QStringLiteral("Chromium"), QStringLiteral("Inbox - Chromium")},
+         {13, 5, QStringLiteral("chromium"), QStringLiteral("Chromium"), QStringLiteral("Docs - Chromium")}});
+    rig.browsers.listing = {QStringLiteral("chromium")};
+    rig.browsers.answer = BrowserTabList{{tab(5, 1, "Docs", "https://docs.localhost/a?b"),
+                                          tab(6, 1, "News", "https://news.localhost/"), tab(7, 1, "", "")},
+                                         3, 1};
+    rig.live.load(chromium, MiniKinds::of(chromium.bundleID));
+    ASSERT_TRUE(settled(rig.live));
+    EXPECT_EQ(rig.live.state(), LiveData::State::Ready);
+    EXPECT_EQ(rig.live.headline(), QStringLiteral("3 tabs")) << "tabs, not windows";
+    EXPECT_EQ(titles(rig.live), (QStringList{QStringLiteral("Docs"), QStringLiteral("News"), QStringLiteral("Tab")}));
+    EXPECT_EQ(details(rig.live),
+              (QStringList{QStringLiteral("docs.localhost"), QStringLiteral("news.localhost"), QString()}));
+    EXPECT_EQ(rig.live.rows().rows().front().id, QStringLiteral("tab0"));
+    EXPECT_EQ(rig.live.actions().count(), 3) << "the tab actions stay";
+
+    // A row brings its tab forward and the browser to the front.
+    rig.live.activateRow(1);
+    ASSERT_EQ(rig.browsers.selected.size(), 1u);
+    EXPECT_EQ(rig.browsers.selected[0].first, QStringLiteral("chromium"));
+    EXPECT_EQ(rig.browsers.selected[0].second.id, 6);
+    EXPECT_EQ(rig.launcher.started.size(), 1) << "not running as far as the rig knows: started";
+
+    // A list cut short counts every tab and window.
+    rig.browsers.answer = BrowserTabList{{tab(5, 1, "Docs", "https://docs.localhost/")}, 7, 2};
+    rig.live.load(chromium, MiniKinds::of(chromium.bundleID));
+    ASSERT_TRUE(settled(rig.live));
+    EXPECT_EQ(rig.live.headline(), QStringLiteral("7 tabs in 2 windows"));
+
+    // No answer: the windows serve, and the extension is not asked again.
+    rig.browsers.answer = std::nullopt;
+    rig.live.load(chromium, MiniKinds::of(chromium.bundleID));
+    ASSERT_TRUE(settled(rig.live));
+    EXPECT_EQ(rig.live.headline(), QStringLiteral("2 windows"));
+    const int asked = rig.browsers.asked;
+    rig.live.load(chromium, MiniKinds::of(chromium.bundleID));
+    EXPECT_EQ(rig.browsers.asked, asked);
+    EXPECT_EQ(rig.live.headline(), QStringLiteral("2 windows"));
+}
+
+TEST(LiveData, FirefoxListsTabsOnlyWithTheExtension)
+{
+    Rig rig;
+    const CatalogApp firefox = app("Firefox ESR", "firefox-esr");
+    QSignalSpy listed(&rig.live, &LiveData::pagesListedChanged);
+    rig.live.load(firefox, MiniKinds::of(firefox.bundleID));
+    ASSERT_TRUE(settled(rig.live));
+    EXPECT_FALSE(rig.live.pagesListed()) << "no window titles for Firefox: history only";
+    EXPECT_EQ(rig.live.headline(), QStringLiteral("History"));
+
+    // Its extension connects while the view shows: the tabs come.
+    rig.browsers.listing = {QStringLiteral("firefox-esr")};
+    rig.browsers.answer = BrowserTabList{{tab(1, 3, "Mail", "https://mail.localhost/")}, 1, 1};
+    listed.clear();
+    Q_EMIT rig.browsers.reachable(QStringLiteral("firefox-esr"));
+    EXPECT_EQ(listed.count(), 1);
+    EXPECT_TRUE(rig.live.pagesListed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.live.headline() == QStringLiteral("1 tab"); }, 5000));
+    EXPECT_EQ(titles(rig.live), QStringList{QStringLiteral("Mail")});
+    Q_EMIT rig.browsers.reachable(QStringLiteral("chromium"));
+    EXPECT_EQ(listed.count(), 1) << "another browser's extension changes nothing here";
+
+    // A list that arrives after another view was chosen is dropped.
+    rig.browsers.hold = true;
+    rig.live.chooseBrowserMode(0);
+    rig.live.chooseBrowserMode(1);
+    ASSERT_TRUE(settled(rig.live));
+    Q_EMIT rig.browsers.released();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.live.headline() == QStringLiteral("History"); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.live.headline(), QStringLiteral("History"));
+    EXPECT_EQ(rig.live.rows().count(), 0);
+}
+
 TEST(LiveData, BrowserHistoryFromItsDatabase)
 {
     Rig rig;
@@ -500,3 +621,5 @@ TEST(AppsHub, OpeningLoadsTheMiniViewWithItsBadge)
     ASSERT_TRUE(QTest::qWaitFor([&] { return hub.live().state() == LiveData::State::Ready; }, 5000));
     EXPECT_EQ(hub.live().headline(), QStringLiteral("1 window"));
 }
+
+#include "LiveDataTest.moc"

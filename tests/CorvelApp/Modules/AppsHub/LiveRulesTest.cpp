@@ -83,6 +83,25 @@ TEST(LiveRules, CountsReadWithTheirPlural)
     EXPECT_EQ(LiveRules::counted(2, QStringLiteral("window")), QStringLiteral("2 windows"));
 }
 
+TEST(LiveRules, TabsHeadlineNamesWindowsOnlyWhenMoreThanOne)
+{
+    const struct {
+        qint64 tabs;
+        qint64 windows;
+        const char* headline;
+    } rows[] = {
+        {1, 1, "1 tab"},
+        {3, 1, "3 tabs"},
+        {2, 2, "2 tabs in 2 windows"},
+        {7, 2, "7 tabs in 2 windows"},
+        {0, 0, "0 tabs"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.headline);
+        EXPECT_EQ(LiveRules::tabsHeadline(row.tabs, row.windows), QString::fromUtf8(row.headline));
+    }
+}
+
 TEST(LiveRules, BadgeCounts)
 {
     const struct {

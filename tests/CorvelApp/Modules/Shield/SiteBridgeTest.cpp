@@ -12,12 +12,19 @@
 #include <CorvelCore/UnixSocket.h>
 
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
+#include <linux/sockios.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,11 +37,19 @@ const QString edge = QStringLiteral("microsoft-edge");
 struct BridgeHarness {
     corvel::test::TempDir dir;
     std::filesystem::path runtime = dir / "run";
-    LinuxBrowserScripting bridge{LinuxBrowserScripting::Setup{runtime / "Corvel" / "browser.sock", {}, {}}};
+    std::filesystem::path socket = runtime / "Corvel" / "browser.sock";
+    LinuxBrowserScripting bridge;
     QSignalSpy reachable{&bridge, &BrowserScripting::reachable};
     QSignalSpy reported{&bridge, &BrowserScripting::reported};
 
-    BridgeHarness() { EXPECT_EQ(bridge.start(), std::nullopt); }
+    explicit BridgeHarness(LinuxBrowserScripting::Setup setup = {})
+        : bridge([&] {
+              setup.socket = socket;
+              return setup;
+          }())
+    {
+        EXPECT_EQ(bridge.start(), std::nullopt);
+    }
 
     // A browser named as Edge's executable is (no such browser runs on a
     // test machine, so "not running" is the truth once it has gone).
@@ -47,6 +62,68 @@ struct BridgeHarness {
         return browser;
     }
 };
+
+// A connection made by hand with a plain socket, so the test can hold the
+// GUI thread while it writes and reads.
+class RawHost {
+public:
+    explicit RawHost(const std::filesystem::path& path, int fd = -1)
+        : m_fd(fd >= 0 ? fd : ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        const auto address = corvel::UnixSocket::address(path.string());
+        m_connected = m_fd >= 0 && address &&
+                      ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) == 0;
+    }
+    ~RawHost()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RawHost(const RawHost&) = delete;
+    RawHost& operator=(const RawHost&) = delete;
+
+    bool connected() const { return m_connected; }
+    bool write(const std::string& bytes)
+    {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            done += std::size_t(n);
+        }
+        return true;
+    }
+    bool write(const nlohmann::json& message) { return write(*corvel::NativeMessaging::line(message)); }
+    // Whether the app closed this end within `limit`; the GUI thread is not run meanwhile.
+    bool closedWithin(std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd fd{m_fd, POLLIN, 0};
+            if (::poll(&fd, 1, 20) == 1) {
+                char buffer[4096];
+                const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (n == 0 || (n < 0 && errno != EAGAIN))
+                    return true;
+            }
+        }
+        return false;
+    }
+    // Bytes written that the app has not read yet.
+    int unread() const
+    {
+        int queued = 0;
+        ::ioctl(m_fd, SIOCOUTQ, &queued);
+        return queued;
+    }
+
+private:
+    int m_fd;
+    bool m_connected = false;
+};
+
+const nlohmann::json chromiumHello = {{"type", "hello"}, {"browser", "chromium"}};
 
 ShieldRule newsList()
 {
@@ -155,6 +232,12 @@ TEST(SiteBridge, ABadConnectionIsClosedAndNoOther)
         {"not an object", QByteArray("[\"hello\"]\n")},
         {"no hello first", QByteArray("{\"type\":\"tab\",\"url\":\"https://x.localhost/\"}\n")},
         {"a hello without a browser", QByteArray("{\"type\":\"hello\",\"browser\":null}\n")},
+        // A "type" that is not a string aborted the app.
+        {"a number for a type", QByteArray("{\"type\":1}\n")},
+        {"null for a type", QByteArray("{\"type\":null}\n")},
+        {"an object for a type", QByteArray("{\"type\":{}}\n")},
+        {"a NUL byte", QByteArray("{\"type\":\"hello\",\"browser\":\"chromium\"}\0x\n", 41)},
+        {"nested too deep", QByteArray(129, '[') + QByteArray(129, ']') + "\n"},
         // A line that never ends is cut off once it passes the bound.
         {"oversized", QByteArray("{\"type\":\"hello\",\"browser\":\"chromium\"}\n") +
                           QByteArray(int(corvel::NativeMessaging::maxMessageBytes) + 2, 'x')},
@@ -169,11 +252,231 @@ TEST(SiteBridge, ABadConnectionIsClosedAndNoOther)
         raw.flush();
         ASSERT_TRUE(QTest::qWaitFor([&] { return raw.state() == QLocalSocket::UnconnectedState; }, 10000))
             << "the bad connection is closed";
-        EXPECT_EQ(h.bridge.connectionCount(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return h.bridge.connectionCount() == 1; }, 5000));
         EXPECT_FALSE(h.bridge.connected(QStringLiteral("chromium")));
         EXPECT_TRUE(h.bridge.connected(edge)) << "the good one stays";
         EXPECT_EQ(corvel::test::await(h.bridge.frontURL(edge)),
                   QUrl(QStringLiteral("https://docs.localhost/")));
+    }
+
+    // After its hello, members of another type read as missing: nothing is
+    // closed, and the next good report is taken.
+    RawHost odd(h.socket);
+    ASSERT_TRUE(odd.write(chromiumHello));
+    for (const char* line : {"{\"type\":1}\n", "{\"type\":null}\n", "{\"type\":{}}\n", "{\"type\":[\"tab\"]}\n",
+                             "{\"type\":\"tab\",\"url\":7,\"tabId\":\"x\"}\n", "{\"type\":\"tabs\",\"id\":\"1\"}\n"})
+        ASSERT_TRUE(odd.write(std::string(line)));
+    ASSERT_TRUE(odd.write({{"type", "tab"}, {"tabId", 9}, {"url", "https://odd.localhost/"}}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return corvel::test::await(h.bridge.frontURL(QStringLiteral("chromium"))) ==
+                   QUrl(QStringLiteral("https://odd.localhost/"));
+        },
+        10000));
+    EXPECT_FALSE(odd.closedWithin(std::chrono::milliseconds(0)));
+    EXPECT_TRUE(h.bridge.connected(edge));
+}
+
+TEST(SiteBridge, LinesAreReadWhileTheGuiThreadIsBusy)
+{
+    // The GUI thread runs no event here: the socket is still read, and a
+    // line of the largest size is decoded, elsewhere.
+    BridgeHarness h;
+    RawHost big(h.socket);
+    ASSERT_TRUE(big.connected());
+    nlohmann::json report{{"type", "tab"}, {"tabId", 1}, {"url", "https://big.localhost/"}};
+    report["padding"] = std::string(corvel::NativeMessaging::maxMessageBytes - report.dump().size() - 13, 'x');
+    const std::string line = *corvel::NativeMessaging::line(report);
+    ASSERT_EQ(line.size(), corvel::NativeMessaging::maxMessageBytes + 1) << "the largest line taken";
+    ASSERT_TRUE(big.write(chromiumHello));
+    ASSERT_TRUE(big.write(line));
+    ASSERT_TRUE(big.write(std::string("not JSON\n")));
+    EXPECT_TRUE(big.closedWithin(std::chrono::seconds(10))) << "read and refused without the GUI thread";
+
+    // A flood of reports, read while the GUI thread is busy: it then takes
+    // the latest, not each of them in turn.
+    RawHost flood(h.socket);
+    ASSERT_TRUE(flood.write(chromiumHello));
+    std::string reports;
+    for (int i = 0; i < 1000; ++i)
+        reports += *corvel::NativeMessaging::line(
+            {{"type", "tab"}, {"tabId", i}, {"url", "https://flood.localhost/" + std::to_string(i)}});
+    ASSERT_TRUE(flood.write(reports));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (flood.unread() > 0 && std::chrono::steady_clock::now() < end)
+        ::usleep(1000);
+    ASSERT_EQ(flood.unread(), 0) << "the serving thread read it all";
+    const QUrl last(QStringLiteral("https://flood.localhost/999"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return corvel::test::await(h.bridge.frontURL(QStringLiteral("chromium"))) == last; }, 10000));
+    EXPECT_LT(h.reported.count(), 10) << "the reports waiting were coalesced, not handled a thousand times";
+    EXPECT_GE(h.reported.count(), 1);
+}
+
+// Another process of the user's: on "go" it opens `idle` connections that
+// never say a word, then one that says hello and reports a tab, and holds
+// them all until its input closes.
+const char* const crowd = R"(
+import json, resource, socket, sys
+path, idle = sys.argv[1], int(sys.argv[2])
+soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, idle + 100), hard))
+sys.stdin.readline()
+held = []
+for _ in range(idle):
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.connect(path)
+    held.append(s)
+late = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+late.connect(path)
+late.sendall(b'{"type":"hello","browser":"chromium"}\n{"type":"tab","tabId":3,"url":"https://late.localhost/"}\n')
+print(len(held), flush=True)
+sys.stdin.readline()
+)";
+
+TEST(SiteBridge, OutOfDescriptorsTheSocketStaysAndTakesAHost)
+{
+    // About 1,030 idle connections at the usual 1,024 descriptors closed the
+    // app's socket for good. Here this process has a dozen to spare, and 1,100
+    // idle connections come from another one.
+    BridgeHarness h;
+    QProcess other;
+    other.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QString::fromUtf8(crowd), QString::fromStdString(h.socket.string()),
+                 QStringLiteral("1100")});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    std::size_t open = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++open;
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, open + 12);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    other.write("go\n");
+
+    const bool opened = QTest::qWaitFor([&] { return other.canReadLine(); }, 20000);
+    const int held = opened ? other.readLine().trimmed().toInt() : 0;
+    const bool taken = opened && QTest::qWaitFor(
+                                     [&] {
+                                         return corvel::test::await(h.bridge.frontURL(QStringLiteral("chromium"))) ==
+                                                QUrl(QStringLiteral("https://late.localhost/"));
+                                     },
+                                     10000);
+    const bool listening = h.bridge.isListening();
+    const bool fileThere = std::filesystem::exists(h.socket);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    other.write("done\n");
+    other.waitForFinished(10000);
+
+    ASSERT_TRUE(opened) << "the other process could not connect: " << other.readAllStandardError().toStdString();
+    EXPECT_GT(held, 1000) << "idle connections held";
+    EXPECT_TRUE(listening) << "running out of descriptors never closes the socket";
+    EXPECT_TRUE(fileThere);
+    EXPECT_TRUE(taken) << "hello and a tab report are taken while idle connections wait";
+}
+
+TEST(SiteBridge, ListensAgainWhenTheSocketFails)
+{
+    std::atomic<bool> broken = false;
+    LinuxBrowserScripting::Setup setup;
+    setup.relisten = std::chrono::milliseconds(10);
+    setup.accept = [&broken](int listening) {
+        if (broken.exchange(false)) {
+            errno = EINVAL;
+            return -1;
+        }
+        return ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    };
+    BridgeHarness h(setup);
+    auto browser = h.startBrowser();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.bridge.connected(edge); }, 10000));
+
+    broken = true;
+    RawHost trigger(h.socket); // its accept fails, and the socket with it
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.bridge.connected(edge); }, 10000)) << "the host's connection went";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.bridge.connected(edge); }, 10000))
+        << "the socket listens again and the host comes back";
+    EXPECT_TRUE(h.bridge.isListening());
+}
+
+TEST(SiteBridge, ListsTheTabsTheExtensionAnswersWith)
+{
+    LinuxBrowserScripting::Setup setup;
+    setup.tabsLimit = std::chrono::milliseconds(300);
+    BridgeHarness h(setup);
+    EXPECT_FALSE(h.bridge.listsTabs(edge));
+    EXPECT_EQ(corvel::test::await(h.bridge.tabs(edge)), std::nullopt) << "no extension, no list";
+    auto browser = h.startBrowser();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.bridge.connected(edge); }, 10000));
+    EXPECT_TRUE(h.bridge.listsTabs(edge));
+
+    QCoro::Task<std::optional<BrowserTabList>> asking = h.bridge.tabs(edge);
+    const std::optional<nlohmann::json> request = browser->read();
+    ASSERT_TRUE(request);
+    EXPECT_EQ((*request)["type"], "tabs");
+    ASSERT_TRUE((*request)["id"].is_number_integer());
+    // An answer to another request first: it is not taken for this one.
+    ASSERT_TRUE(browser->write({{"type", "tabs"}, {"id", 999}, {"tabs", nlohmann::json::array()}}));
+    ASSERT_TRUE(browser->write({{"type", "tabs"},
+                                {"id", (*request)["id"]},
+                                {"total", 2},
+                                {"windows", 1},
+                                {"tabs",
+                                 {{{"tabId", 5}, {"windowId", 1}, {"title", "Docs"}, {"url", "https://docs.localhost/a"},
+                                   {"active", true}},
+                                  {{"tabId", 6}, {"windowId", 1}, {"title", "News"}, {"url", "https://news.localhost/"}}}}}));
+    const std::optional<BrowserTabList> list = corvel::test::await(std::move(asking));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->tabs.size(), 2u);
+    EXPECT_EQ(list->tabs[0], (BrowserTab{5, 1, QStringLiteral("Docs"), QUrl(QStringLiteral("https://docs.localhost/a")), true}));
+    EXPECT_EQ(list->tabs[1].title, QStringLiteral("News"));
+    EXPECT_EQ(list->total, 2);
+
+    h.bridge.selectTab(edge, list->tabs[1]);
+    EXPECT_EQ(browser->read(), (nlohmann::json{{"type", "select"}, {"tabId", 6}, {"windowId", 1}}));
+
+    // An extension that does not answer (one from before tab lists): the
+    // list is not waited for again, and the browser's windows serve.
+    EXPECT_EQ(corvel::test::await(h.bridge.tabs(edge)), std::nullopt);
+    EXPECT_EQ((*browser->read())["type"], "tabs");
+    EXPECT_FALSE(h.bridge.listsTabs(edge));
+    EXPECT_TRUE(h.bridge.connected(edge)) << "site blocking still reads it";
+}
+
+TEST(SiteBridge, ReadsATabListAnswer)
+{
+    using Json = nlohmann::json;
+    struct Row {
+        const char* name;
+        Json answer;
+        std::optional<BrowserTabList> expected;
+    };
+    const BrowserTab docs{5, 1, QStringLiteral("Docs"), QUrl(QStringLiteral("https://docs.localhost/")), true};
+    const BrowserTab bare{7, 2, QString(), QUrl(), false};
+    const Json docsItem = {{"tabId", 5}, {"windowId", 1}, {"title", "Docs"}, {"url", "https://docs.localhost/"},
+                           {"active", true}};
+    const std::vector<Row> rows{
+        {"a list with its counts", {{"tabs", {docsItem}}, {"total", 250}, {"windows", 3}}, BrowserTabList{{docs}, 250, 3}},
+        {"counts missing: the list's own", {{"tabs", {docsItem, {{"tabId", 7}, {"windowId", 2}}}}},
+         BrowserTabList{{docs, bare}, 2, 2}},
+        {"counts below the list are raised", {{"tabs", {docsItem}}, {"total", 0}, {"windows", -4}},
+         BrowserTabList{{docs}, 1, 1}},
+        {"members of another type read as missing",
+         {{"tabs", {{{"tabId", 7}, {"windowId", 2}, {"title", 3}, {"url", nullptr}, {"active", "yes"}}}},
+          {"total", "many"}},
+         BrowserTabList{{bare}, 1, 1}},
+        {"a tab without a whole id is passed over",
+         {{"tabs", {{{"tabId", "5"}, {"windowId", 1}}, {{"tabId", 1.5}, {"windowId", 1}}, {{"windowId", 1}}, 42, docsItem}}},
+         BrowserTabList{{docs}, 1, 1}},
+        {"an empty list", {{"tabs", Json::array()}}, BrowserTabList{}},
+        {"no list", {{"total", 3}}, std::nullopt},
+        {"a list of another type", {{"tabs", "all"}}, std::nullopt},
+        {"not an object", Json::array({1, 2}), std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(LinuxBrowserScripting::readTabs(row.answer), row.expected);
     }
 }
 

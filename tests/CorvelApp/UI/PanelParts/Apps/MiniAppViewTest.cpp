@@ -62,6 +62,25 @@ public:
     QList<QUrl> opened;
 };
 
+// A browser whose extension lists these tabs.
+class ListingBrowsers : public BrowserScripting {
+public:
+    QCoro::Task<std::optional<QUrl>> frontURL(QString) override { co_return std::nullopt; }
+    QCoro::Task<> navigate(QString, QString) override { co_return; }
+    QCoro::Task<AutomationState> permission(QString, bool) override { co_return AutomationState::allowed; }
+    bool listsTabs(const QString& browser) const override { return listing.contains(browser); }
+    QCoro::Task<std::optional<BrowserTabList>> tabs(QString) override
+    {
+        const BrowserTabList list = answer;
+        co_return list;
+    }
+    void selectTab(const QString&, const BrowserTab& tab) override { selected.push_back(tab.id); }
+
+    QStringList listing;
+    BrowserTabList answer;
+    QList<qint64> selected;
+};
+
 class MiniViews : public ::testing::Test, protected corvel::test::FeatureFixture {
 protected:
     void SetUp() override
@@ -76,6 +95,7 @@ protected:
         services.apps = &apps;
         services.launcher = &launcher;
         services.clock = [this] { return now; };
+        services.browsers = &browsers;
         services.home = dir.path() / "home";
         services.configHome = dir.path() / "home/.config";
         services.dataHome = dir.path() / "home/.local/share";
@@ -135,6 +155,7 @@ protected:
     AppsState& apps = features.apps();
     AppsHub& hub = features.hub();
     RecordingLauncher launcher;
+    ListingBrowsers browsers;
     ManualKeyChords keys;
     AppScript script{QDBusConnection(QStringLiteral("none")), &workspace, &keys};
     DemoEventStore events;
@@ -248,6 +269,47 @@ TEST_F(MiniViews, BrowserWindowsWithModesAndActions)
     v->save("mini-browser-history-empty");
     clickAt(*v, v->find("miniQuit"));
     EXPECT_EQ(workspace.closed(), (QList<quint32>{11, 12}));
+}
+
+TEST_F(MiniViews, BrowserTabsFromTheExtension)
+{
+    const auto tab = [](qint64 id, qint64 window, const char* title, const char* url) {
+        return BrowserTab{id, window, QString::fromUtf8(title), QUrl(QString::fromUtf8(url)), false};
+    };
+    browsers.listing = {QStringLiteral("chromium"), QStringLiteral("firefox-esr")};
+    browsers.answer = BrowserTabList{{tab(4, 1, "Quelby issues", "https://issues.localhost/quelby"),
+                                      tab(5, 1, "A very long page title that goes on and on and on and on",
+                                          "https://www.example.org/long/path"),
+                                      tab(9, 2, "", "about:blank")},
+                                     3, 2};
+    apps.setKnownApps({{QStringLiteral("chromium"), QStringLiteral("Chromium"), QStringLiteral("Chromium")}});
+    workspace.setWindows({{11, 5, QStringLiteral("chromium"), QStringLiteral("Chromium"),
+                           QStringLiteral("Quelby issues - Chromium")}});
+    hub.live().setBrowserMode(0);
+    hub.open(app("Chromium", "chromium"));
+    auto v = view();
+    settleLive(*v);
+    EXPECT_EQ(text(v->find("miniHeadline")), QStringLiteral("3 tabs in 2 windows"));
+    EXPECT_TRUE(shown(v->find("browserMode0")));
+    EXPECT_TRUE(shown(v->find("liveRow2")));
+    v->save("mini-browser-tabs");
+    clickAt(*v, v->find("liveRow1"));
+    EXPECT_EQ(browsers.selected, QList<qint64>{5}) << "the row brings its tab forward";
+    EXPECT_EQ(workspace.activeWindow(), 11u) << "and the browser to the front";
+
+    // Firefox shows a Tabs view only while its extension lists them.
+    browsers.answer = BrowserTabList{{tab(1, 7, "Mail", "https://mail.localhost/")}, 1, 1};
+    hub.open(app("Firefox ESR", "firefox-esr"));
+    settleLive(*v);
+    EXPECT_EQ(text(v->find("miniHeadline")), QStringLiteral("1 tab"));
+    EXPECT_TRUE(shown(v->find("browserMode0")));
+    v->save("mini-firefox-tabs");
+    browsers.listing.clear();
+    Q_EMIT browsers.reachable(QStringLiteral("firefox-esr"));
+    settleLive(*v);
+    EXPECT_EQ(text(v->find("miniHeadline")), QStringLiteral("History"));
+    EXPECT_EQ(v->find("browserMode0"), nullptr) << "history and most visited only";
+    v->save("mini-firefox-history-only");
 }
 
 TEST_F(MiniViews, NotRunningNeedsAccessAndLoading)

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "CorvelCore/NativeMessaging.h"
+#include "CorvelCore/UniqueFD.h"
+#include "CorvelCore/UnixSocket.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace corvel {
+
+// How a UnixLineServer bounds its clients. A client greets with its first
+// line at once, and then stays: it sends something well inside the idle
+// limit, and connects again when its lifetime is over.
+struct UnixLineLimits {
+    // Clients open at once. When every place is taken, the oldest client that
+    // has not greeted yet makes room for one that waits; when all have
+    // greeted, later ones wait in the listen queue.
+    std::size_t maxClients = 32;
+    // A new client's first line must be whole by then.
+    std::chrono::milliseconds greetingLimit{2000};
+    // A client that greeted and then sends nothing for this long is closed.
+    std::chrono::milliseconds idleLimit{60'000};
+    // No client stays open longer than this, however often it sends.
+    std::chrono::milliseconds lifetimeLimit{std::chrono::hours(1)};
+    // Accepting pauses this long when the process is out of descriptors and
+    // no client that has not greeted can make room.
+    std::chrono::milliseconds backoff{100};
+    // The longest line taken; a longer one closes its client.
+    std::size_t maxLineBytes = NativeMessaging::maxMessageBytes;
+    // Bytes waiting to be written to one client; a client that lets more
+    // pile up does not read, and is closed.
+    std::size_t maxUnsentBytes = 2 * NativeMessaging::maxMessageBytes + 2;
+};
+
+// Long-lived two-way clients on a Unix-domain stream socket, each carrying
+// one JSON object per line both ways (NativeMessaging's lines, read with its
+// bounds), without threads of its own: an event loop watches descriptor() and
+// calls serve() whenever it is readable, and again at nextDeadline(). Every
+// client is read and written without blocking, a few chunks a turn, so a
+// busy or silent client never holds up the others. The handler's calls come
+// on the thread that calls serve() or stop(); it must not stop or destroy the
+// server, and one that throws ends only the client it was called for.
+class UnixLineServer {
+public:
+    using ClientId = std::uint64_t;
+    using Clock = std::chrono::steady_clock;
+    using Now = std::function<Clock::time_point()>;
+    using Limits = UnixLineLimits;
+    using StartError = UnixSocket::StartError;
+    // Takes a waiting client from the listening socket: accept4's contract
+    // (a descriptor, or -1 and errno). Tests put failures in its place.
+    using Accept = std::function<int(int listening)>;
+
+    struct Handler {
+        // Each message of a client, in order; `first` for its greeting. False
+        // closes the client; a client whose greeting was refused is never
+        // spoken of again.
+        std::function<bool(ClientId, const nlohmann::json& message, bool first)> message;
+        // A client whose greeting was taken has gone (it closed, broke a
+        // bound, outlived a limit, or the server stopped).
+        std::function<void(ClientId)> closed;
+    };
+
+    static constexpr std::size_t readChunk = 16'384;
+
+    UnixLineServer(std::string path, Handler handler, Limits limits = {}, Now now = {}, Accept accept = {});
+    ~UnixLineServer();
+
+    UnixLineServer(const UnixLineServer&) = delete;
+    UnixLineServer& operator=(const UnixLineServer&) = delete;
+
+    // Starts serving; a running server is stopped first. The socket is made
+    // as UnixSocket::Listener makes it.
+    std::optional<StartError> start();
+    // Closes every client and the socket; its file goes when it is still the
+    // one this server made.
+    void stop();
+
+    bool isRunning() const { return m_listener.isOpen(); }
+    const std::string& path() const { return m_listener.path(); }
+
+    // The descriptor to watch for reading; -1 while stopped.
+    int descriptor() const { return m_poll.get(); }
+    // Accepts, reads and writes whatever is ready, without waiting; ends
+    // clients past a limit and resumes accepting after a pause. Nothing when
+    // all went well, else the errno of a failure of the listening socket: the
+    // server has then stopped, and serves again once started.
+    std::optional<int> serve();
+    // When serve() is due even without anything to read: a client's limit or
+    // the end of a pause. Nothing when no client is open and nothing waits.
+    std::optional<Clock::time_point> nextDeadline() const;
+
+    // Queues a line (its text and "\n") for a client; false when the client
+    // has gone. What the socket does not take at once goes out on later turns.
+    bool send(ClientId client, std::string_view line);
+
+    std::size_t clientCount() const { return m_clients.size(); }
+
+private:
+    struct Client {
+        ClientId id = 0;
+        UniqueFD fd;
+        NativeMessaging::Reader reader;
+        std::string unsent;
+        bool greeted = false;
+        bool writing = false; // waiting for room to write
+        Clock::time_point opened;
+        Clock::time_point lastActive;
+    };
+    Clock::time_point dueOf(const Client& client) const;
+
+    std::optional<int> acceptPending(Clock::time_point now);
+    // Closes the oldest client that has not greeted; false when there is none.
+    bool evictOneNotGreeted();
+    // Reads and hands on what the client sent; true when it is to be closed.
+    bool readClient(Client& client, std::size_t budget);
+    // Writes what is queued; true when the client is to be closed.
+    bool writeClient(Client& client);
+    void watch(Client& client);
+    void finish(int fd);
+    void setAccepting(bool on);
+
+    UnixSocket::Listener m_listener;
+    const Handler m_handler;
+    const Limits m_limits;
+    const Now m_now;
+    const Accept m_accept;
+    UniqueFD m_poll;
+    std::map<int, Client> m_clients;
+    std::map<ClientId, int> m_descriptors;
+    ClientId m_lastId = 0;
+    bool m_accepting = false;
+    std::optional<Clock::time_point> m_pausedUntil;
+};
+
+// A UnixLineServer served on a thread of its own. The handler runs on that
+// thread, and on the caller's thread during stop(). Lines may be sent from
+// any thread.
+class ThreadedUnixLineServer {
+public:
+    using Limits = UnixLineServer::Limits;
+    using ClientId = UnixLineServer::ClientId;
+    // The listening socket failed and the server stopped (errno), on the
+    // serving thread: start it again from another thread.
+    using Failed = std::function<void(int code)>;
+
+    ThreadedUnixLineServer(std::string path, UnixLineServer::Handler handler, Limits limits = {},
+                           Failed failed = {}, UnixLineServer::Accept accept = {});
+    ~ThreadedUnixLineServer();
+
+    ThreadedUnixLineServer(const ThreadedUnixLineServer&) = delete;
+    ThreadedUnixLineServer& operator=(const ThreadedUnixLineServer&) = delete;
+
+    std::optional<UnixLineServer::StartError> start();
+    void stop();
+
+    bool isRunning() const { return m_running.load(); }
+    const std::string& path() const { return m_server.path(); }
+    // Clients open on the serving thread as of its last turn.
+    std::size_t clientCount() const { return m_clientCount.load(); }
+    // Queues a line for a client; it goes out on the serving thread.
+    void send(ClientId client, std::string line);
+
+private:
+    void run();
+    void wake();
+
+    UnixLineServer m_server;
+    const Failed m_failed;
+    UniqueFD m_wake;
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_ending{false};
+    std::atomic<std::size_t> m_clientCount{0};
+    std::mutex m_outboxMutex;
+    std::vector<std::pair<ClientId, std::string>> m_outbox; // guarded by m_outboxMutex
+};
+
+} // namespace corvel

@@ -1,0 +1,448 @@
+#include "CorvelCore/UnixLineServer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace corvel {
+
+namespace {
+
+// The listening socket's mark in the poll set; clients are marked by their ids, from 1.
+constexpr std::uint64_t listeningMark = 0;
+// Clients taken from the queue in one turn, so a flood of them cannot hold
+// the loop while open clients wait to be read.
+constexpr int acceptsPerTurn = 256;
+
+} // namespace
+
+UnixLineServer::UnixLineServer(std::string path, Handler handler, Limits limits, Now now, Accept accept)
+    : m_listener(std::move(path)), m_handler(std::move(handler)), m_limits(limits),
+      m_now(now ? std::move(now) : Now([] { return Clock::now(); })),
+      m_accept(accept ? std::move(accept) : Accept([](int listening) {
+          return ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      }))
+{}
+
+UnixLineServer::~UnixLineServer()
+{
+    stop();
+}
+
+std::optional<UnixLineServer::StartError> UnixLineServer::start()
+{
+    if (isRunning())
+        stop();
+    if (auto error = m_listener.open())
+        return error;
+    UniqueFD poll(::epoll_create1(EPOLL_CLOEXEC));
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = listeningMark;
+    if (!poll || ::epoll_ctl(poll.get(), EPOLL_CTL_ADD, m_listener.descriptor(), &event) != 0) {
+        const int code = errno;
+        m_listener.close();
+        return StartError{code};
+    }
+    m_poll = std::move(poll);
+    m_accepting = true;
+    m_pausedUntil.reset();
+    return std::nullopt;
+}
+
+void UnixLineServer::stop()
+{
+    if (!isRunning())
+        return;
+    while (!m_clients.empty())
+        finish(m_clients.begin()->first);
+    m_poll.reset();
+    m_listener.close();
+    m_accepting = false;
+    m_pausedUntil.reset();
+}
+
+void UnixLineServer::setAccepting(bool on)
+{
+    if (on == m_accepting || !isRunning())
+        return;
+    epoll_event event{};
+    event.events = on ? std::uint32_t(EPOLLIN) : 0u;
+    event.data.u64 = listeningMark;
+    if (::epoll_ctl(m_poll.get(), EPOLL_CTL_MOD, m_listener.descriptor(), &event) == 0)
+        m_accepting = on;
+}
+
+std::optional<int> UnixLineServer::serve()
+{
+    if (!isRunning())
+        return std::nullopt;
+    Clock::time_point now = m_now();
+    if (m_pausedUntil && now >= *m_pausedUntil) {
+        m_pausedUntil.reset();
+        setAccepting(true);
+    }
+
+    constexpr int batch = 64;
+    epoll_event events[batch];
+    int count;
+    do {
+        count = ::epoll_wait(m_poll.get(), events, batch, 0);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) {
+        const int code = errno;
+        stop();
+        return code;
+    }
+    // Each client gets a few chunks per turn, so a fast one cannot starve the rest.
+    constexpr std::size_t turnBudget = 4 * readChunk;
+    for (int i = 0; i < count; ++i) {
+        if (events[i].data.u64 == listeningMark) {
+            if (const std::optional<int> failure = acceptPending(now)) {
+                stop();
+                return failure;
+            }
+            continue;
+        }
+        // A client closed earlier in this turn is gone from the map, and its
+        // descriptor may already serve a newer client: clients go by id.
+        const auto descriptor = m_descriptors.find(events[i].data.u64);
+        if (descriptor == m_descriptors.end())
+            continue;
+        const int fd = descriptor->second;
+        Client& client = m_clients.at(fd);
+        if ((events[i].events & EPOLLOUT) && writeClient(client)) {
+            finish(fd);
+            continue;
+        }
+        if ((events[i].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) && readClient(client, turnBudget))
+            finish(fd);
+    }
+
+    now = m_now();
+    for (auto it = m_clients.begin(); it != m_clients.end();) {
+        const int fd = it->first;
+        const bool due = now >= dueOf(it->second);
+        ++it;
+        if (due)
+            finish(fd);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> UnixLineServer::acceptPending(Clock::time_point now)
+{
+    for (int taken = 0; taken < acceptsPerTurn; ++taken) {
+        // Every place taken: one that has not greeted makes room, as a waiting
+        // client may be a relay whose greeting is already in its socket.
+        if (m_clients.size() >= m_limits.maxClients && !evictOneNotGreeted()) {
+            setAccepting(false); // the next finished client opens the door again
+            return std::nullopt;
+        }
+        const int fd = m_accept(m_listener.descriptor());
+        if (fd < 0) {
+            switch (errno) {
+            case EINTR:
+            case ECONNABORTED:
+            case EPROTO:
+                continue;
+            case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+            case EWOULDBLOCK:
+#endif
+                return std::nullopt;
+            case EMFILE:
+            case ENFILE:
+            case ENOBUFS:
+            case ENOMEM: {
+                // Out of descriptors (the kernel says so before it looks at
+                // the queue): refuse for now, never close the server. When a
+                // client waits, one of ours that has not greeted frees a
+                // descriptor for it at once; without one, the pending client
+                // stays queued and the listening socket stays readable, so
+                // the loop pauses.
+                pollfd listening{m_listener.descriptor(), POLLIN, 0};
+                if (::poll(&listening, 1, 0) != 1)
+                    return std::nullopt; // nobody waits
+                if (evictOneNotGreeted())
+                    continue;
+                setAccepting(false);
+                m_pausedUntil = now + m_limits.backoff;
+                return std::nullopt;
+            }
+            default:
+                return errno;
+            }
+        }
+        UniqueFD owned(fd);
+        const ClientId id = ++m_lastId;
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP;
+        event.data.u64 = id;
+        if (::epoll_ctl(m_poll.get(), EPOLL_CTL_ADD, fd, &event) != 0)
+            continue; // closed unread: nothing else can be done with it
+        Client& client = m_clients
+                             .emplace(fd, Client{id, std::move(owned),
+                                                 NativeMessaging::Reader(NativeMessaging::Reader::Format::lines,
+                                                                         m_limits.maxLineBytes),
+                                                 {}, false, false, now, now})
+                             .first->second;
+        m_descriptors.emplace(id, fd);
+        // A relay writes its greeting as it connects: read it now, so the
+        // client has greeted before anyone could take it for an idle one.
+        if (readClient(client, 4 * readChunk))
+            finish(fd);
+    }
+    return std::nullopt;
+}
+
+bool UnixLineServer::evictOneNotGreeted()
+{
+    const auto oldest = std::min_element(m_clients.begin(), m_clients.end(), [](const auto& a, const auto& b) {
+        if (a.second.greeted != b.second.greeted)
+            return !a.second.greeted;
+        return a.second.id < b.second.id;
+    });
+    if (oldest == m_clients.end() || oldest->second.greeted)
+        return false;
+    finish(oldest->first);
+    return true;
+}
+
+bool UnixLineServer::readClient(Client& client, std::size_t budget)
+{
+    char buffer[readChunk];
+    std::size_t taken = 0;
+    while (taken < budget) {
+        const ssize_t n = ::read(client.fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return false;
+        if (n <= 0)
+            return true; // end of stream, or an error that ends the client
+        taken += static_cast<std::size_t>(n);
+        client.lastActive = m_now();
+        client.reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+        for (NativeMessaging::Read read = client.reader.next(); read.kind != NativeMessaging::Read::Kind::needMore;
+             read = client.reader.next()) {
+            if (read.kind == NativeMessaging::Read::Kind::failed)
+                return true;
+            bool keep = true;
+            try {
+                if (m_handler.message)
+                    keep = m_handler.message(client.id, read.message, !client.greeted);
+            } catch (...) {
+                // The handler could not read this client's words: only this client ends.
+                keep = false;
+            }
+            if (!keep)
+                return true;
+            client.greeted = true;
+        }
+    }
+    return false;
+}
+
+bool UnixLineServer::writeClient(Client& client)
+{
+    std::size_t sent = 0;
+    bool broken = false;
+    while (sent < client.unsent.size()) {
+        const ssize_t n = ::send(client.fd.get(), client.unsent.data() + sent, client.unsent.size() - sent,
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        broken = true; // the client has gone
+        break;
+    }
+    client.unsent.erase(0, sent);
+    if (broken)
+        return true;
+    const bool waiting = !client.unsent.empty();
+    if (waiting != client.writing) {
+        client.writing = waiting;
+        watch(client);
+    }
+    return false;
+}
+
+void UnixLineServer::watch(Client& client)
+{
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLRDHUP | (client.writing ? std::uint32_t(EPOLLOUT) : 0u);
+    event.data.u64 = client.id;
+    ::epoll_ctl(m_poll.get(), EPOLL_CTL_MOD, client.fd.get(), &event);
+}
+
+bool UnixLineServer::send(ClientId id, std::string_view line)
+{
+    const auto descriptor = m_descriptors.find(id);
+    if (descriptor == m_descriptors.end())
+        return false;
+    const int fd = descriptor->second;
+    Client& client = m_clients.at(fd);
+    if (client.unsent.size() + line.size() > m_limits.maxUnsentBytes) {
+        finish(fd);
+        return false;
+    }
+    client.unsent.append(line);
+    if (writeClient(client)) {
+        finish(fd);
+        return false;
+    }
+    return true;
+}
+
+void UnixLineServer::finish(int fd)
+{
+    const auto it = m_clients.find(fd);
+    if (it == m_clients.end())
+        return;
+    const ClientId id = it->second.id;
+    const bool greeted = it->second.greeted;
+    m_descriptors.erase(id);
+    m_clients.erase(it); // closes the descriptor, which also leaves the poll set
+    // A descriptor is free again: accept at once instead of waiting out a pause.
+    m_pausedUntil.reset();
+    setAccepting(true);
+    if (greeted && m_handler.closed) {
+        try {
+            m_handler.closed(id);
+        } catch (...) {
+            // Nothing more can be done for a client that has gone.
+        }
+    }
+}
+
+std::optional<UnixLineServer::Clock::time_point> UnixLineServer::nextDeadline() const
+{
+    std::optional<Clock::time_point> next = m_pausedUntil;
+    for (const auto& [fd, client] : m_clients) {
+        const Clock::time_point due = dueOf(client);
+        if (!next || due < *next)
+            next = due;
+    }
+    return next;
+}
+
+UnixLineServer::Clock::time_point UnixLineServer::dueOf(const Client& client) const
+{
+    const Clock::time_point end = client.opened + m_limits.lifetimeLimit;
+    if (!client.greeted)
+        return std::min(client.opened + m_limits.greetingLimit, end);
+    return std::min(client.lastActive + m_limits.idleLimit, end);
+}
+
+ThreadedUnixLineServer::ThreadedUnixLineServer(std::string path, UnixLineServer::Handler handler, Limits limits,
+                                               Failed failed, UnixLineServer::Accept accept)
+    : m_server(std::move(path), std::move(handler), limits, {}, std::move(accept)), m_failed(std::move(failed))
+{}
+
+ThreadedUnixLineServer::~ThreadedUnixLineServer()
+{
+    stop();
+}
+
+std::optional<UnixLineServer::StartError> ThreadedUnixLineServer::start()
+{
+    stop();
+    UniqueFD wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wake)
+        return UnixLineServer::StartError{errno};
+    if (auto error = m_server.start())
+        return error;
+    m_wake = std::move(wake);
+    m_ending = false;
+    m_running = true;
+    m_thread = std::thread([this] { run(); });
+    return std::nullopt;
+}
+
+void ThreadedUnixLineServer::stop()
+{
+    if (m_thread.joinable()) {
+        m_ending = true;
+        wake();
+        m_thread.join();
+    }
+    m_server.stop();
+    m_wake.reset();
+    m_running = false;
+    m_clientCount = 0;
+    std::lock_guard lock(m_outboxMutex);
+    m_outbox.clear();
+}
+
+void ThreadedUnixLineServer::wake()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_wake.get(), &one, sizeof one);
+}
+
+void ThreadedUnixLineServer::send(ClientId client, std::string line)
+{
+    if (!m_running)
+        return;
+    {
+        std::lock_guard lock(m_outboxMutex);
+        m_outbox.emplace_back(client, std::move(line));
+    }
+    wake();
+}
+
+void ThreadedUnixLineServer::run()
+{
+    for (;;) {
+        int timeout = -1;
+        if (const auto due = m_server.nextDeadline()) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - UnixLineServer::Clock::now());
+            timeout = static_cast<int>(std::clamp<std::int64_t>(wait.count(), 0, 60'000));
+        }
+        pollfd fds[2] = {{m_server.descriptor(), POLLIN, 0}, {m_wake.get(), POLLIN, 0}};
+        const int ready = ::poll(fds, 2, timeout);
+        if (ready < 0 && errno != EINTR) {
+            const int code = errno;
+            m_server.stop();
+            m_running = false;
+            m_clientCount = 0;
+            if (m_failed)
+                m_failed(code);
+            return;
+        }
+        if (fds[1].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t n = ::read(m_wake.get(), &count, sizeof count);
+            if (m_ending)
+                return;
+            std::vector<std::pair<ClientId, std::string>> outbox;
+            {
+                std::lock_guard lock(m_outboxMutex);
+                outbox.swap(m_outbox);
+            }
+            for (const auto& [client, line] : outbox)
+                m_server.send(client, line);
+        }
+        if (const std::optional<int> failure = m_server.serve()) {
+            m_running = false;
+            m_clientCount = 0;
+            if (m_failed)
+                m_failed(*failure);
+            return;
+        }
+        m_clientCount = m_server.clientCount();
+    }
+}
+
+} // namespace corvel

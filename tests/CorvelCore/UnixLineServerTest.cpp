@@ -1,0 +1,527 @@
+// The two-way line server: greetings, lines both ways, its bounds on
+// clients in number, size and time (time is the test's own), and how it
+// stays up when the process runs out of descriptors or its socket fails.
+#include <CorvelCore/UnixLineServer.h>
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace corvel;
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+
+namespace {
+
+// What the server tells its handler, from any thread. A greeting is taken
+// when its "type" is "hello"; a message {"type":"throw"} makes the handler throw.
+class Log {
+public:
+    UnixLineServer::Handler handler()
+    {
+        return {[this](UnixLineServer::ClientId id, const Json& message, bool first) {
+                    const auto type = message.find("type");
+                    const bool hello = type != message.end() && *type == "hello";
+                    if (type != message.end() && *type == "throw")
+                        throw std::runtime_error("unreadable");
+                    std::lock_guard lock(m_mutex);
+                    if (first && !hello) {
+                        m_entries.push_back("refused " + message.dump());
+                        m_changed.notify_all();
+                        return false;
+                    }
+                    m_entries.push_back(std::to_string(id) + " " + message.dump());
+                    m_last = id;
+                    m_changed.notify_all();
+                    return true;
+                },
+                [this](UnixLineServer::ClientId id) {
+                    std::lock_guard lock(m_mutex);
+                    m_entries.push_back(std::to_string(id) + " closed");
+                    m_changed.notify_all();
+                }};
+    }
+    std::vector<std::string> entries()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_entries;
+    }
+    std::vector<std::string> waitFor(std::size_t count, std::chrono::milliseconds limit = 5s)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, limit, [&] { return m_entries.size() >= count; });
+        return m_entries;
+    }
+    UnixLineServer::ClientId last()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_last;
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_entries.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_entries;
+    UnixLineServer::ClientId m_last = 0;
+};
+
+// One client of the server, as a test drives it.
+class Peer {
+public:
+    explicit Peer(const std::string& path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const auto address = UnixSocket::address(path);
+        if (m_fd >= 0 && address &&
+            ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~Peer()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    bool connected() const { return m_fd >= 0; }
+    int descriptor() const { return m_fd; }
+    void write(const std::string& bytes) { ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void hello() { write("{\"type\":\"hello\"}\n"); }
+    // Whether the server has closed this client, without waiting.
+    bool closed()
+    {
+        char byte;
+        const ssize_t n = ::recv(m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return n == 0 || (n < 0 && errno != EAGAIN);
+    }
+    // The next line the server sent, waiting at most `limit`.
+    std::optional<std::string> readLine(std::chrono::milliseconds limit = 5s)
+    {
+        for (;;) {
+            if (const std::size_t end = m_buffer.find('\n'); end != std::string::npos) {
+                std::string line = m_buffer.substr(0, end);
+                m_buffer.erase(0, end + 1);
+                return line;
+            }
+            pollfd fd{m_fd, POLLIN, 0};
+            if (::poll(&fd, 1, int(limit.count())) != 1)
+                return std::nullopt;
+            char chunk[65536];
+            const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+            if (n <= 0)
+                return std::nullopt;
+            m_buffer.append(chunk, std::size_t(n));
+        }
+    }
+
+private:
+    int m_fd = -1;
+    std::string m_buffer;
+};
+
+// Serves by hand, as an event loop does, until `done` holds or `limit` passes.
+template <typename Done>
+void serveUntil(UnixLineServer& server, Done done, std::chrono::milliseconds limit = 3s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        pollfd ready{server.descriptor(), POLLIN, 0};
+        ::poll(&ready, 1, 5);
+        server.serve();
+    }
+}
+
+// A server on the test's own clock.
+struct Fixture {
+    test::TempDir dir;
+    std::string path = (dir / "Corvel" / "browser.sock").string();
+    Log log;
+    UnixLineServer::Clock::time_point start{};
+    UnixLineServer::Clock::time_point now = start;
+    UnixLineServer server;
+
+    explicit Fixture(UnixLineLimits limits = {}, UnixLineServer::Accept accept = {})
+        : server(path, log.handler(), limits, [this] { return now; }, std::move(accept))
+    {}
+};
+
+double cpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+TEST(UnixLineServer, GreetsTalksBothWaysAndTellsWhoLeft)
+{
+    Fixture f;
+    ASSERT_EQ(f.server.start(), std::nullopt);
+    EXPECT_EQ(f.server.nextDeadline(), std::nullopt) << "nothing open: nothing to wake for";
+
+    Peer host(f.path);
+    host.write("{\"type\":\"hello\"}\n{\"type\":\"tab\",\"url\":\"https://a.localhost/\"}\n");
+    serveUntil(f.server, [&] { return f.log.entries().size() == 2; });
+    EXPECT_EQ(f.log.entries(), (std::vector<std::string>{R"(1 {"type":"hello"})",
+                                                          R"(1 {"type":"tab","url":"https://a.localhost/"})"}));
+    EXPECT_TRUE(f.server.send(1, "{\"type\":\"navigate\"}\n"));
+    EXPECT_EQ(host.readLine(), R"({"type":"navigate"})");
+    EXPECT_FALSE(f.server.send(99, "{}\n")) << "no such client";
+
+    struct Row {
+        const char* name;
+        std::string bytes;
+    };
+    // Each of these ends its own client and no other; none that never greeted is spoken of.
+    const std::vector<Row> rows{
+        {"a greeting refused", "{\"type\":\"tab\"}\n"},
+        {"not JSON", "{\"type\":\"hello\"}\nnope\n"},
+        {"not an object", "[1]\n"},
+        {"a NUL byte", std::string("{\"type\":\"hello\"}\0x\n", 19)},
+        {"nested deeper than 128", std::string(129, '[') + std::string(129, ']') + "\n"},
+        {"the handler cannot read it", "{\"type\":\"hello\"}\n{\"type\":\"throw\"}\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Peer bad(f.path);
+        bad.write(row.bytes);
+        serveUntil(f.server, [&] { return bad.closed(); });
+        EXPECT_TRUE(bad.closed());
+        EXPECT_FALSE(host.closed()) << "the good one stays";
+        EXPECT_EQ(f.server.clientCount(), 1u);
+    }
+    const std::vector<std::string> log = f.log.entries();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& e) { return e.ends_with("closed"); }), 2)
+        << "the two that greeted are told of when they go";
+
+    f.log.clear();
+    host.write("{\"type\":\"alive\"}\n");
+    serveUntil(f.server, [&] { return !f.log.entries().empty(); });
+    f.server.stop();
+    EXPECT_EQ(f.log.entries(), (std::vector<std::string>{R"(1 {"type":"alive"})", "1 closed"}));
+    EXPECT_TRUE(host.closed());
+    EXPECT_FALSE(std::filesystem::exists(f.path));
+}
+
+TEST(UnixLineServer, LimitsInTime)
+{
+    UnixLineLimits limits;
+    limits.greetingLimit = 2s;
+    limits.idleLimit = 60s;
+    limits.lifetimeLimit = 3600s;
+    Fixture f(limits);
+    ASSERT_EQ(f.server.start(), std::nullopt);
+
+    Peer silent(f.path);
+    Peer host(f.path);
+    host.hello();
+    serveUntil(f.server, [&] { return f.server.clientCount() == 2 && !f.log.entries().empty(); });
+    ASSERT_EQ(f.server.clientCount(), 2u);
+    EXPECT_EQ(f.server.nextDeadline(), f.start + 2s) << "the greeting is due first";
+
+    f.now += 2s;
+    f.server.serve();
+    EXPECT_TRUE(silent.closed()) << "no greeting in time";
+    EXPECT_FALSE(host.closed());
+    EXPECT_EQ(f.server.nextDeadline(), f.start + 60s) << "a greeted client may be idle a minute";
+
+    // Keep-alives inside the idle limit hold the client to its lifetime.
+    for (int minute = 0; minute < 60; ++minute) {
+        f.now += 59s;
+        host.write("{\"type\":\"alive\"}\n");
+        const std::size_t before = f.log.entries().size();
+        serveUntil(f.server, [&] { return f.log.entries().size() > before; });
+        ASSERT_FALSE(host.closed()) << "at " << minute;
+    }
+    EXPECT_EQ(f.server.nextDeadline(), f.start + 3600s);
+    f.now = f.start + 3600s;
+    f.server.serve();
+    EXPECT_TRUE(host.closed()) << "its lifetime is over: it connects again";
+    EXPECT_EQ(f.log.entries().back(), "2 closed");
+
+    // A greeted client that goes quiet ends at the idle limit.
+    Peer quiet(f.path);
+    quiet.hello();
+    serveUntil(f.server, [&] { return f.log.entries().back() != "2 closed"; });
+    f.now += 59s;
+    f.server.serve();
+    EXPECT_FALSE(quiet.closed());
+    f.now += 1s;
+    f.server.serve();
+    EXPECT_TRUE(quiet.closed());
+    EXPECT_EQ(f.server.nextDeadline(), std::nullopt);
+}
+
+TEST(UnixLineServer, SilentClientsMakeRoomForOnesThatGreet)
+{
+    UnixLineLimits limits;
+    limits.maxClients = 3;
+    Fixture f(limits);
+    ASSERT_EQ(f.server.start(), std::nullopt);
+
+    // More silent clients than places, then a relay: it gets in at once,
+    // though the silent ones' greeting time has not run out.
+    std::vector<std::unique_ptr<Peer>> silent;
+    for (int i = 0; i < 20; ++i)
+        silent.push_back(std::make_unique<Peer>(f.path));
+    Peer host(f.path);
+    host.hello();
+    serveUntil(f.server, [&] { return !f.log.entries().empty(); });
+    EXPECT_EQ(f.log.entries(), (std::vector<std::string>{R"(21 {"type":"hello"})"}));
+    EXPECT_LE(f.server.clientCount(), 3u);
+
+    // Once every place has greeted, a newcomer waits its turn in the queue.
+    Peer second(f.path);
+    second.hello();
+    Peer third(f.path);
+    third.hello();
+    serveUntil(f.server, [&] { return f.log.entries().size() == 3; });
+    Peer waiting(f.path);
+    ASSERT_TRUE(waiting.connected());
+    waiting.hello();
+    for (int turn = 0; turn < 20; ++turn)
+        f.server.serve();
+    EXPECT_EQ(f.log.entries().size(), 3u) << "every place holds a greeted client";
+    EXPECT_EQ(f.server.clientCount(), 3u);
+    ::shutdown(second.descriptor(), SHUT_WR);
+    serveUntil(f.server, [&] { return f.log.entries().size() == 5; });
+    const std::vector<std::string> log = f.log.entries();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[3], "22 closed");
+    EXPECT_EQ(log[4].substr(log[4].find(' ')), R"( {"type":"hello"})") << "the waiting one got in";
+}
+
+TEST(UnixLineServer, OutOfDescriptorsRefusesForAWhileAndNeverCloses)
+{
+    UnixLineLimits limits;
+    limits.backoff = 100ms;
+    test::TempDir dir;
+    const std::string path = (dir / "fd.sock").string();
+    Log log;
+    UnixLineServer server(path, log.handler(), limits);
+    ASSERT_EQ(server.start(), std::nullopt);
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+
+    // A greeted host holds a place; then every descriptor the process may have is in use.
+    Peer host(path);
+    host.hello();
+    serveUntil(server, [&] { return !log.entries().empty(); });
+    Peer waiting(path);
+    waiting.hello();
+    std::vector<int> filler;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        filler.push_back(fd);
+    ASSERT_EQ(errno, EMFILE);
+
+    int turns = 0;
+    const auto drive = [&](std::chrono::milliseconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end && log.entries().size() < 2) {
+            int timeout = 20;
+            if (const auto due = server.nextDeadline())
+                timeout = int(std::clamp<long>(
+                    std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now()).count(), 0,
+                    20));
+            pollfd ready{server.descriptor(), POLLIN, 0};
+            ::poll(&ready, 1, timeout);
+            EXPECT_EQ(server.serve(), std::nullopt);
+            ++turns;
+        }
+    };
+    const double before = cpuSeconds();
+    drive(500ms);
+    const double spent = cpuSeconds() - before;
+    const int pausedTurns = turns;
+    EXPECT_TRUE(server.isRunning()) << "running out of descriptors never closes the server";
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(log.entries().size(), 1u);
+    EXPECT_FALSE(host.closed()) << "a greeted client is never pushed out";
+
+    for (int fd : filler)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    drive(2s);
+    EXPECT_LT(pausedTurns, 60) << "the listening socket must not wake the loop while no descriptor is free";
+    EXPECT_LT(spent, 0.15);
+    EXPECT_EQ(log.entries().size(), 2u) << "served once descriptors are free";
+}
+
+TEST(UnixLineServer, OutOfDescriptorsSilentClientsGiveWay)
+{
+    // Silent clients may have taken every descriptor there is: the oldest
+    // gives its own up for one that waits, so a relay gets in at once.
+    test::TempDir dir;
+    const std::string path = (dir / "fd.sock").string();
+    Log log;
+    UnixLineLimits limits;
+    limits.maxClients = 1000; // descriptors run out first
+    UnixLineServer server(path, log.handler(), limits);
+    ASSERT_EQ(server.start(), std::nullopt);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 128);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const int spare = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); // the relay's, made while there is room
+    ASSERT_GE(spare, 0);
+    std::vector<std::unique_ptr<Peer>> silent;
+    for (;;) {
+        auto peer = std::make_unique<Peer>(path);
+        if (!peer->connected())
+            break;
+        silent.push_back(std::move(peer));
+        server.serve();
+    }
+    ASSERT_GT(silent.size(), 10u);
+    const auto address = UnixSocket::address(path);
+    ASSERT_EQ(::connect(spare, reinterpret_cast<const sockaddr*>(&address->address), address->length), 0);
+    ASSERT_EQ(::send(spare, "{\"type\":\"hello\"}\n", 17, MSG_NOSIGNAL), 17);
+    serveUntil(server, [&] { return !log.entries().empty(); }, 2s);
+    EXPECT_EQ(log.entries().size(), 1u) << "the relay got in while the process was out of descriptors";
+    silent.clear();
+    ::close(spare);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+TEST(UnixLineServer, AClientThatDoesNotReadIsClosedAtItsBound)
+{
+    UnixLineLimits limits;
+    limits.maxUnsentBytes = 200'000;
+    Fixture f(limits);
+    ASSERT_EQ(f.server.start(), std::nullopt);
+    Peer host(f.path);
+    host.hello();
+    serveUntil(f.server, [&] { return !f.log.entries().empty(); });
+
+    // More than the socket holds goes out as the client reads.
+    const std::string line = std::string(60'000, ' ') + "{}\n";
+    int queued = 0;
+    while (f.server.send(1, line))
+        ++queued;
+    EXPECT_GT(queued, 2) << "what the socket does not take waits";
+    EXPECT_EQ(f.log.entries().back(), "1 closed") << "past the bound the client is closed";
+
+    Peer reader(f.path);
+    reader.hello();
+    serveUntil(f.server, [&] { return f.log.last() == 2; });
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(f.server.send(2, line));
+    int read = 0;
+    for (int turn = 0; turn < 200 && read < 3; ++turn) {
+        serveUntil(f.server, [] { return false; }, 20ms);
+        while (reader.readLine(0ms))
+            ++read;
+    }
+    EXPECT_EQ(read, 3) << "every line arrives whole";
+}
+
+TEST(UnixLineServer, AFailedSocketStopsTheServerWhichStartsAgain)
+{
+    // The listening socket fails in a way no retry mends.
+    std::atomic<bool> broken = false;
+    Fixture f({}, [&broken](int listening) {
+        if (broken) {
+            errno = EINVAL;
+            return -1;
+        }
+        return ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    });
+    ASSERT_EQ(f.server.start(), std::nullopt);
+    Peer host(f.path);
+    host.hello();
+    serveUntil(f.server, [&] { return !f.log.entries().empty(); });
+
+    broken = true;
+    Peer next(f.path);
+    std::optional<int> failure;
+    for (int turn = 0; turn < 200 && !failure; ++turn) {
+        pollfd ready{f.server.descriptor(), POLLIN, 0};
+        ::poll(&ready, 1, 5);
+        failure = f.server.serve();
+    }
+    EXPECT_EQ(failure, EINVAL);
+    EXPECT_FALSE(f.server.isRunning());
+    EXPECT_EQ(f.log.entries().back(), "1 closed");
+    EXPECT_FALSE(std::filesystem::exists(f.path));
+
+    broken = false;
+    ASSERT_EQ(f.server.start(), std::nullopt);
+    Peer again(f.path);
+    again.hello();
+    serveUntil(f.server, [&] { return f.log.entries().back() != "1 closed"; });
+    EXPECT_EQ(f.log.entries().back(), R"(2 {"type":"hello"})");
+}
+
+TEST(UnixLineServer, OnItsOwnThread)
+{
+    test::TempDir dir;
+    const std::string path = (dir / "t.sock").string();
+    Log log;
+    std::atomic<bool> broken = false;
+    std::mutex failedMutex;
+    std::condition_variable failedChanged;
+    std::optional<int> failed;
+    ThreadedUnixLineServer server(
+        path, log.handler(), {},
+        [&](int code) {
+            std::lock_guard lock(failedMutex);
+            failed = code;
+            failedChanged.notify_all();
+        },
+        [&broken](int listening) {
+            if (broken) {
+                errno = EBADF;
+                return -1;
+            }
+            return ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        });
+    ASSERT_EQ(server.start(), std::nullopt);
+    Peer host(path);
+    host.hello();
+    ASSERT_EQ(log.waitFor(1).size(), 1u);
+    server.send(log.last(), "{\"type\":\"navigate\"}\n");
+    EXPECT_EQ(host.readLine(), R"({"type":"navigate"})");
+    EXPECT_EQ(server.clientCount(), 1u);
+
+    broken = true;
+    Peer next(path);
+    {
+        std::unique_lock lock(failedMutex);
+        failedChanged.wait_for(lock, 5s, [&] { return failed.has_value(); });
+    }
+    EXPECT_EQ(failed, EBADF) << "the owner hears of the failure";
+    EXPECT_FALSE(server.isRunning());
+    EXPECT_EQ(log.waitFor(2).back(), "1 closed");
+    broken = false;
+    ASSERT_EQ(server.start(), std::nullopt);
+    Peer again(path);
+    again.hello();
+    EXPECT_EQ(log.waitFor(3).back(), R"(2 {"type":"hello"})");
+    server.stop();
+    EXPECT_EQ(log.waitFor(4).back(), "2 closed");
+}
