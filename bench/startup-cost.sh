@@ -18,14 +18,15 @@
 #   stall   the longest main-thread stall over 50 ms the trace reported from
 #           the start to 3 s after the map (0: none)
 #
-# CORES=4,5 chooses the two cores (taskset). The yardstick is Debian's copyq
-# package, installed by this script with apt-get when it is missing.
+# CORES=4,5 chooses the two cores (taskset); APP=<program> times another
+# build of the app. The yardstick is Debian's copyq package, installed by
+# this script with apt-get when it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 rounds=${1:-9}
 build=${2:-build/release}
-app=$build/bin/quelby
+app=${APP:-$build/bin/quelby}
 timer=$build/bench/bench_startup
 cores=${CORES:-4,5}
 [ -x "$app" ] || { echo "no app at $app (build it first: see the README)" >&2; exit 2; }
