@@ -97,19 +97,27 @@ void AppDelegate::applicationDidFinishLaunching()
     connect(&controller, &CorvelController::accountWindowRequested, m_root.get(), &AppRoot::showAccount);
 
     installDayClock();
+    LaunchTrace::mark("applicationDidFinishLaunching end");
+    // The status item and the windows a launch opens come with the rest of the app.
+    if (m_root->launched())
+        launchFinished();
+    else
+        connect(m_root.get(), &AppRoot::launchFinished, this, &AppDelegate::launchFinished);
+}
+
+void AppDelegate::launchFinished()
+{
     installStatusItem();
     openWindowsAtLaunch();
-
     std::fputs(qPrintable(geometryLine(m_root->model().geometry()) + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
-    LaunchTrace::mark("applicationDidFinishLaunching end");
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 {
     // Quitting closes every window first: the main window records that it
     // was open before its close would count as the user's.
-    if (event->type() == QEvent::Quit && watched == qApp && m_root) {
+    if (event->type() == QEvent::Quit && watched == qApp && m_root && m_root->launched()) {
         if (MainWindowController* main = m_root->windows().mainController())
             main->willQuit();
     }
@@ -158,7 +166,7 @@ void AppDelegate::openWindowsAtLaunch()
 void AppDelegate::applicationWillTerminate()
 {
     // The main window first: whether it was open, and where.
-    if (m_root) {
+    if (m_root && m_root->launched()) {
         if (MainWindowController* main = m_root->windows().mainController())
             main->willQuit();
     }

@@ -30,8 +30,8 @@ public:
     static CorvelControllerOptions options(const std::vector<std::string>& arguments);
 
     // The launch sequence: maintenance options (some end the process), the
-    // panel, the day clock, the status item, the main window when the launch
-    // opens it, and the geometry line.
+    // panel, the day clock; once the rest of the app is made, the status
+    // item, the main window when the launch opens it, and the geometry line.
     void applicationDidFinishLaunching();
     // The quit sequence: what must be written before the process ends.
     void applicationWillTerminate();
@@ -54,6 +54,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The rest of the launch, once the whole app is made: the status item,
+    // the windows the launch opens and the geometry line.
+    void launchFinished();
     void installDayClock();
     // Whether the main window opens at launch, and the launch options that open a window.
     void openWindowsAtLaunch();

@@ -1,5 +1,6 @@
 #include "App/AppRoot.h"
 
+#include "App/LaunchSteps.h"
 #include "App/LaunchTrace.h"
 #include "App/PanelRender.h"
 #include "Base/DayClock.h"
@@ -21,6 +22,7 @@
 #include "Base/DevArgs.h"
 #include "Platform/AppLauncher.h"
 #include "UI/PanelParts/Voice/VoiceLayout.h"
+#include "Platform/LazySpeechOutput.h"
 #include "Platform/QtSpeechOutput.h"
 #include "Platform/SilentSpeechOutput.h"
 #include "Platform/SilentSpeechRecognizer.h"
@@ -79,6 +81,14 @@ Q_IMPORT_QML_PLUGIN(Quelby_PanelViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_ShieldPlugin)
 
 namespace {
+
+// How long the rest of the launch waits for the panel's first picture at most.
+constexpr std::chrono::milliseconds firstFrameWait(500);
+
+void traceMark(const char* label)
+{
+    LaunchTrace::mark(label);
+}
 
 // The body's outline and the round bubble at rest, pixel for pixel.
 QRegion outlineRegion(const CorvelLayout& layout, const std::optional<QRectF>& bubble)
@@ -155,8 +165,6 @@ void AppRoot::openAppAtLaunch()
 
 AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent), m_options(options)
 {
-    if (m_options.keepsFiles)
-        removeStaleTemporaries();
     // A run that keeps no files keeps its settings in memory too.
     m_defaults.reset(m_options.keepsFiles ? new Defaults(Defaults::standardPath()) : Defaults::inMemory());
 
@@ -170,6 +178,7 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
         if (const std::optional<SoundKit::Cue> known = SoundKit::cueFromRaw(cue.toStdString()))
             sounds->play(*known);
     });
+    traceMark("settings and design kit made");
 
     // The desktop: sleep and lock, display power, the power profile, clock
     // changes; the power gate and the day clock follow them for the whole run.
@@ -180,6 +189,7 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     m_powerGate = std::make_unique<PowerGate>(DayClock::systemClock(), *m_session, *m_display, *m_profile);
     m_dayClock = std::make_unique<DayClock>(DayClock::systemClock(), DayClock::currentCalendar(),
                                             *m_clockEvents, *m_session);
+    traceMark("desktop services made");
 
     // One sound-server connection for the process: the system state's volume
     // and the microphone watch's recordings.
@@ -187,6 +197,7 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     LinuxCaptureDevices::Options capture;
     capture.sound = m_sound.get();
     m_devices = std::make_unique<LinuxCaptureDevices>(capture);
+    traceMark("sound server and capture devices made");
     const CorvelControllerOptions& o = m_options.controller;
     Features::Environment states{*m_devices, corvel::CorvelPaths::supportDirectory()};
     states.keepsFiles = m_options.keepsFiles;
@@ -247,10 +258,11 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
         m_speechOutput = std::make_unique<SilentSpeechOutput>();
     } else {
         m_recognizer = SphinxSpeechRecognizer::make();
-        if (auto speech = QtSpeechOutput::make())
-            m_speechOutput = std::move(speech);
-        else
-            m_speechOutput = std::make_unique<SilentSpeechOutput>();
+        // The engine is started when the assistant first speaks: starting it
+        // may spawn the speech daemon and load voices, for a good part of a second.
+        m_speechOutput = std::make_unique<LazySpeechOutput>([]() -> std::unique_ptr<SpeechOutput> {
+            return QtSpeechOutput::make();
+        });
     }
     states.recognizer = m_recognizer.get();
     states.speechOutput = m_speechOutput.get();
@@ -258,40 +270,17 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     states.logAnswers = DevArgs::hasPrefix(DevArgs::list(), "--say");
     m_features = std::make_unique<Features>(states);
     m_features->system().shareSoundOutput(m_sound.get());
-    m_features->loginItem().refresh();
     // The first sign-in turns opening at login on, unless the user chose already.
     connect(&m_features->account(), &AccountState::signedInByUser, &m_features->loginItem(),
             &LoginItem::applyDefaultAfterFirstSignIn);
-    // The connected services of a real account (a demonstration or a picture has none).
-    if (m_options.keepsFiles && !o.demo && !m_options.render && !m_features->account().mode().isFake())
-        m_features->configureIntegrations();
-    // Coding agents' hook events, live (a demonstration or a picture shows its own).
-    if (!o.demo && !m_options.render)
-        m_features->agents().startReceiver(corvel::CorvelPaths::socketPath());
-
-    followCalendarFiles();
-    // Today's reminders and meetings, kept current (a demonstration or a picture shows its own).
-    if (!o.demo && !m_options.render) {
-        m_features->tasks().setActive(true);
-        m_features->calendar().watch(*m_events);
-    }
+    traceMark("features made");
 
     m_bluetoothBattery = std::make_unique<BluetoothBattery>();
-
-    // The installed applications (read off the GUI thread), the running ones
-    // on the desktop, and the palette's shortcuts.
-    m_features->apps().start(*m_workspace, &m_features->icons());
-    m_features->hub().catalog().load();
-    // The launcher badges applications announce on the session bus.
-    if (!o.demo && !m_options.render)
-        m_features->hub().badges().start(QDBusConnection::sessionBus());
-    m_features->command().index().load();
-    m_features->command().loadShortcuts();
-
     m_input = makeGlobalInput();
     m_delays = std::make_unique<TimerDelays>();
     m_engine = std::make_unique<QQmlEngine>();
     m_kit->install(*m_engine);
+    traceMark("view engine made");
 
     CorvelController::Services services{*m_features, *m_defaults, *m_input, *m_delays};
     services.sounds = m_sounds.get();
@@ -315,17 +304,123 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
         std::fflush(stdout);
     };
     m_controller = std::make_unique<CorvelController>(m_options, std::move(services));
-    openAppAtLaunch();
     m_controller->model().setVoiceHeight([](const VoiceState& voice, QSizeF notch, double width) {
         return VoiceLayout::height(voice, notch, width);
     });
-    // The palette's page rows show their page; the palette key opens and
-    // closes the palette anywhere (Super+Space: most window managers keep
-    // Alt+Space for their window menu).
+    // The palette's page rows show their page.
     m_features->command().actions.showPage = [this](CorvelPage page) { m_controller->model().go(page); };
     m_features->command().actions.customize = [this] {
         m_controller->model().showMain(QStringLiteral("corvel"));
     };
+
+    // What the closed panel does not need follows once it is on screen.
+    m_steps = std::make_unique<LaunchSteps>(
+        LaunchTrace::enabled() ? LaunchSteps::Mark([](const QString& label) { LaunchTrace::mark(label.toStdString()); })
+                               : LaunchSteps::Mark());
+    addLaunchSteps();
+    connect(m_steps.get(), &LaunchSteps::done, this, [this] {
+        LaunchTrace::mark("launch steps done");
+        Q_EMIT launchFinished();
+    });
+    if (m_options.render) {
+        // A picture shows the whole app at once.
+        m_steps->runAll();
+        m_render = std::make_unique<PanelRender>(m_root, *m_options.render);
+        connect(m_render.get(), &PanelRender::finished, this, &AppRoot::renderFinished);
+        m_render->start(m_kit->motion());
+        return;
+    }
+    // After the panel's first picture; where it draws none (no screen), at once.
+    CorvelPanel* shown = m_controller->panel();
+    if (shown && canShow()) {
+        connect(shown, &QQuickWindow::frameSwapped, m_steps.get(), &LaunchSteps::start,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        QTimer::singleShot(firstFrameWait, m_steps.get(), &LaunchSteps::start);
+    } else {
+        m_steps->start();
+    }
+}
+
+void AppRoot::addLaunchSteps()
+{
+    const CorvelControllerOptions& o = m_options.controller;
+    LaunchSteps& steps = *m_steps;
+    if (m_options.keepsFiles)
+        steps.add(QStringLiteral("stale temporaries"), [] { removeStaleTemporaries(); });
+    steps.add(QStringLiteral("login item"), [this] { m_features->loginItem().refresh(); });
+    // The connected services of a real account (a demonstration or a picture has none).
+    if (m_options.keepsFiles && !o.demo && !m_options.render && !m_features->account().mode().isFake())
+        steps.add(QStringLiteral("integrations"), [this] { m_features->configureIntegrations(); });
+    // Coding agents' hook events, live (a demonstration or a picture shows its own).
+    if (!o.demo && !m_options.render)
+        steps.add(QStringLiteral("agents receiver"),
+                  [this] { m_features->agents().startReceiver(corvel::CorvelPaths::socketPath()); });
+    steps.add(QStringLiteral("calendars"), [this, o] {
+        followCalendarFiles();
+        // Today's reminders and meetings, kept current (a demonstration or a picture shows its own).
+        if (!o.demo && !m_options.render) {
+            m_features->tasks().setActive(true);
+            m_features->calendar().watch(*m_events);
+        }
+    });
+    // The installed applications (read off the GUI thread), the running ones
+    // on the desktop, and the palette's shortcuts.
+    steps.add(QStringLiteral("apps"), [this] { m_features->apps().start(*m_workspace, &m_features->icons()); });
+    steps.add(QStringLiteral("mini apps"), [this, o] {
+        openAppAtLaunch();
+        m_features->hub().catalog().load();
+        // The launcher badges applications announce on the session bus.
+        if (!o.demo && !m_options.render)
+            m_features->hub().badges().start(QDBusConnection::sessionBus());
+    });
+    steps.add(QStringLiteral("palette index"), [this] {
+        m_features->command().index().load();
+        m_features->command().loadShortcuts();
+    });
+    steps.add(QStringLiteral("hot keys"), [this] { installHotKeys(); });
+    steps.add(QStringLiteral("assistant"), [this, o] {
+        m_features->pemble().begin();
+        // Wake listening starts unless the panel is pinned or shows a demonstration.
+        if (!o.pinned && !o.voiceDemo)
+            m_features->voice().start();
+    });
+    steps.add(QStringLiteral("usage"), [this] {
+        connect(m_session.get(), &SessionEvents::lockedChanged, m_controller.get(), [this](bool locked) {
+            if (!locked)
+                m_controller->showUnlock();
+        });
+        // The garden follows the days and the focus sessions.
+        GardenHooks::followDays(*m_dayClock, m_features->garden(), m_features->focus());
+        startUsage();
+        // The morning prompt, the welcome back and the planned-day notice.
+        m_controller->installPlanTriggers(m_usage.get(), m_dayClock.get());
+    });
+    steps.add(QStringLiteral("windows"), [this] { installWindows(); });
+    steps.add(QStringLiteral("glow"), [this] {
+        installGlow();
+        // X11 cannot leave windows out of a screenshot: the panel and the glow
+        // step aside for the computer agent's grab and come back after it.
+        m_screenCapture->hideOwn = [this, hidden = std::make_shared<QList<QPointer<QWindow>>>()](bool hide) {
+            if (!hide) {
+                for (const QPointer<QWindow>& window : std::exchange(*hidden, {}))
+                    if (window)
+                        window->show();
+                return;
+            }
+            for (QWindow* window :
+                 {static_cast<QWindow*>(m_controller->panel()), static_cast<QWindow*>(m_glowWindow.get())})
+                if (window && window->isVisible()) {
+                    hidden->push_back(window);
+                    window->hide();
+                }
+        };
+    });
+}
+
+void AppRoot::installHotKeys()
+{
+    // The palette key opens and closes the palette anywhere (Super+Space:
+    // most window managers keep Alt+Space for their window menu).
     m_hotKeys = makeHotKeys();
     if (m_hotKeys->unavailableReason().isEmpty())
         m_paletteKey = m_hotKeys->add(1, QKeyCombination(Qt::MetaModifier, Qt::Key_Space), [this] {
@@ -334,9 +429,7 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
             else
                 m_controller->openCommand();
         });
-
-    // The talk key (Super+Shift+Space) reaches the assistant from anywhere;
-    // wake listening starts unless the panel is pinned or shows a demonstration.
+    // The talk key (Super+Shift+Space) reaches the assistant from anywhere.
     if (m_hotKeys->unavailableReason().isEmpty())
         m_voiceKey = m_hotKeys->add(2, QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_Space),
                                     [this] { m_features->voice().talk(); });
@@ -351,44 +444,16 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
         },
         [] { return false; });
     m_features->computer().onActive = [keys = m_stopKeys.get()](bool on) { keys->setActive(on); };
-    m_features->pemble().begin();
-    if (!o.pinned && !o.voiceDemo)
-        m_features->voice().start();
+}
 
-    connect(m_session.get(), &SessionEvents::lockedChanged, m_controller.get(), [this](bool locked) {
-        if (!locked)
-            m_controller->showUnlock();
-    });
+bool AppRoot::launched() const
+{
+    return m_steps->finished();
+}
 
-    // The garden follows the days and the focus sessions.
-    GardenHooks::followDays(*m_dayClock, m_features->garden(), m_features->focus());
-
-    startUsage();
-    installWindows();
-    installGlow();
-    // X11 cannot leave windows out of a screenshot: the panel and the glow
-    // step aside for the computer agent's grab and come back after it.
-    m_screenCapture->hideOwn = [this, hidden = std::make_shared<QList<QPointer<QWindow>>>()](bool hide) {
-        if (!hide) {
-            for (const QPointer<QWindow>& window : std::exchange(*hidden, {}))
-                if (window)
-                    window->show();
-            return;
-        }
-        for (QWindow* window : {static_cast<QWindow*>(m_controller->panel()), static_cast<QWindow*>(m_glowWindow.get())})
-            if (window && window->isVisible()) {
-                hidden->push_back(window);
-                window->hide();
-            }
-    };
-    // The morning prompt, the welcome back and the planned-day notice.
-    m_controller->installPlanTriggers(m_usage.get(), m_dayClock.get());
-
-    if (m_options.render) {
-        m_render = std::make_unique<PanelRender>(m_root, *m_options.render);
-        connect(m_render.get(), &PanelRender::finished, this, &AppRoot::renderFinished);
-        m_render->start(m_kit->motion());
-    }
+void AppRoot::finishLaunchingNow()
+{
+    m_steps->runAll();
 }
 
 AppRoot::~AppRoot()
@@ -624,6 +689,7 @@ void AppRoot::installGlow()
 
 void AppRoot::showAccount()
 {
+    finishLaunchingNow();
     m_windows->showMain(MainSection::Account);
 }
 
@@ -754,5 +820,6 @@ bool AppRoot::canShow() const
 void AppRoot::bringToFront()
 {
     // Opening the app again opens its window, on the section it showed last.
+    finishLaunchingNow();
     m_windows->showMain(std::nullopt);
 }

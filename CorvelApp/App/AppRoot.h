@@ -37,6 +37,7 @@ class IdleTime;
 class KeyChords;
 class KeyTyper;
 class KitServices;
+class LaunchSteps;
 class LoginItems;
 class Pasteboard;
 class PasteKeys;
@@ -62,6 +63,13 @@ class Workspace;
 // feature states and the panel controller, and makes the root view in the
 // controller's window. Without an X server everything is still built (the
 // window stays off screen) and canShow() says so. GUI thread only.
+//
+// The constructor makes what the closed panel needs and shows it; the rest
+// (the hook receiver, calendars, applications and the palette's index, hot
+// keys, the assistant's listening, usage, the app's windows, the glow) is
+// made in launch steps once the panel has drawn its first picture, one per
+// turn of the event loop, and launchFinished() follows the last. What needs
+// those parts waits for it or calls finishLaunchingNow().
 class AppRoot : public QObject {
     Q_OBJECT
 public:
@@ -87,24 +95,33 @@ public:
     // The window reaches a real screen.
     bool canShow() const;
 
+    // Every launch step has run.
+    bool launched() const;
+    // Runs the launch steps not run yet, now.
+    void finishLaunchingNow();
+
     // A second launch asks for the app: its main window opens.
     void bringToFront();
-    // The usage tracker: how long the user is at the machine and the panel open.
+    // The usage tracker: how long the user is at the machine and the panel open (once launched).
     UsageTracker& usage() { return *m_usage; }
     // A last usage sample, as the app quits (only when the tracker runs).
     void sampleUsage();
-    // The owner of the app's own windows: the main window and onboarding.
+    // The owner of the app's own windows: the main window and onboarding (once launched).
     WindowCenter& windows() { return *m_windows; }
     // The status menu's and the panel menu's "Account…": the main window's account section.
     void showAccount();
 
 Q_SIGNALS:
+    // The last launch step has run: the whole app is made.
+    void launchFinished();
     // The "--render=" picture was written (or could not be); such a run ends then.
     void renderFinished(bool ok);
 
 private:
     // The mini view a launch option asks for, and its diagnostic lines.
     void openAppAtLaunch();
+    void addLaunchSteps();
+    void installHotKeys();
     void hostView(CorvelPanel& panel, CorvelModel& model);
     void updateShape();
     void followDrawnOutline();
@@ -167,4 +184,5 @@ private:
     QString m_viewError;
     QRegion m_shape;
     QTimer m_shapeSettle;
+    std::unique_ptr<LaunchSteps> m_steps;
 };

@@ -452,11 +452,20 @@ Item {
                 height: content.height
                 style: PresenceStyle.Content
                 shown: root.model.kind === PresentationKind.Hub
-                ExpandedPages {
-                    objectName: "expandedPages"
-                    model: root.model
+                // The pages are loaded, views and all, the first time the hub
+                // opens: the closed panel neither loads nor makes them.
+                Loader {
+                    id: hubLoader
+                    objectName: "expandedPagesLoader"
                     width: content.width
                     height: content.height
+                    readonly property bool wanted: root.model.kind === PresentationKind.Hub
+                    function load() {
+                        if (wanted && !item)
+                            setSource("ExpandedPages.qml", { objectName: "expandedPages", model: root.model })
+                    }
+                    onWantedChanged: load()
+                    Component.onCompleted: load()
                 }
             }
         }

@@ -14,6 +14,7 @@
 
 #include <QQuickItem>
 #include <QRegion>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -24,10 +25,13 @@
 
 namespace {
 
+// The app as its launch leaves it: the panel, then the rest in launch steps.
 std::unique_ptr<AppRoot> host(std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), "quelby");
-    return std::make_unique<AppRoot>(LaunchOptions::parse(arguments));
+    auto root = std::make_unique<AppRoot>(LaunchOptions::parse(arguments));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return root->launched(); }, 5000)) << "the launch steps did not finish";
+    return root;
 }
 
 } // namespace
@@ -215,4 +219,37 @@ TEST(PanelHost, ThePanelsRequestsOpenTheMainWindowOnTheirSection)
     windows.mainController()->window()->hide();
     app->bringToFront();
     EXPECT_TRUE(windows.mainController()->window()->isVisible());
+}
+
+TEST(PanelHost, ThePanelComesFirstAndTheRestOfTheAppInLaterTurns)
+{
+    corvel::test::TempDir dir;
+    corvel::test::ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
+    corvel::test::ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
+    corvel::test::ScopedEnv socket("CORVEL_SOCKET", (dir / "corvel.sock").string());
+    const auto app = std::make_unique<AppRoot>(LaunchOptions::parse({"quelby"}));
+    ASSERT_NE(app->panel(), nullptr);
+    ASSERT_NE(app->rootView(), nullptr) << app->viewError().toStdString();
+    EXPECT_FALSE(app->launched()) << "what the closed panel does not need waits for a later turn";
+    EXPECT_FALSE(app->features().agents().receiving());
+
+    QSignalSpy finished(app.get(), &AppRoot::launchFinished);
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(app->launched());
+    EXPECT_TRUE(app->features().agents().receiving()) << "the hook receiver listens once launched";
+    EXPECT_TRUE(app->usage().started());
+    EXPECT_EQ(app->windows().mainController(), nullptr) << "the main window is made when it first opens";
+    QTest::qWait(20);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST(PanelHost, ASecondLaunchDuringTheLaunchOpensTheMainWindowAtOnce)
+{
+    const auto app = std::make_unique<AppRoot>(LaunchOptions::parse({"quelby", "--demo"}));
+    ASSERT_FALSE(app->launched());
+    app->bringToFront();
+    EXPECT_TRUE(app->launched()) << "the rest of the launch is run for it";
+    ASSERT_NE(app->windows().mainController(), nullptr);
+    ASSERT_NE(app->windows().mainController()->window(), nullptr);
+    EXPECT_TRUE(app->windows().mainController()->window()->isVisible());
 }
