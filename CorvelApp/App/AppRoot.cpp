@@ -18,6 +18,7 @@
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
 #include "Panel/NotchGeometry.h"
+#include "Panel/GlowWindow.h"
 #include "Base/DevArgs.h"
 #include "Platform/AppLauncher.h"
 #include "UI/PanelParts/Voice/VoiceLayout.h"
@@ -65,7 +66,6 @@
 #include <QThread>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QSurfaceFormat>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -567,15 +567,7 @@ void AppRoot::installGlow()
     // picture) the glow keeps its looks and draws nothing.
     if (!CorvelPanel::canShowOnScreen() || m_options.render)
         return;
-    auto window = std::make_unique<QQuickWindow>();
-    // Over everything, never focused, and every click goes to what lies below.
-    window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                     Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
-    window->setColor(Qt::transparent);
-    QSurfaceFormat surface = window->format();
-    surface.setAlphaBufferSize(8);
-    window->setFormat(surface);
-    window->setTitle(QStringLiteral("Quelby glow"));
+    auto window = std::make_unique<GlowWindow>();
     GlowController& glow = m_controller->glow();
     QQmlComponent component(m_engine.get());
     component.setData("import Quelby.PanelParts\nGlowView {}\n",
@@ -594,7 +586,7 @@ void AppRoot::installGlow()
     item->setParentItem(window->contentItem());
     connect(window.get(), &QWindow::widthChanged, item, [item](int width) { item->setWidth(width); });
     connect(window.get(), &QWindow::heightChanged, item, [item](int height) { item->setHeight(height); });
-    QQuickWindow* shown = window.get();
+    GlowWindow* shown = window.get();
     glow.surface.place = [this, shown](QScreen* screen) {
         // Without a compositing manager the ring's transparent middle would
         // cover the whole screen in black: no glow then.
@@ -606,10 +598,7 @@ void AppRoot::installGlow()
             screen = QGuiApplication::primaryScreen();
         if (!screen)
             return false;
-        shown->setScreen(screen);
-        shown->setGeometry(screen->geometry());
-        shown->show();
-        shown->raise();
+        shown->cover(*screen);
         // The panel stays above the ring around it.
         if (CorvelPanel* panel = m_controller->panel())
             panel->raise();

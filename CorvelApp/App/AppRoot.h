@@ -29,6 +29,7 @@ class DisplayPower;
 class EventStore;
 class Features;
 class GlobalInput;
+class GlowWindow;
 class HotKey;
 class HotKeys;
 class QtScreenCapture;
@@ -157,7 +158,7 @@ private:
     std::unique_ptr<PermissionProbe> m_demoPermissions;
     std::unique_ptr<PermissionCenter> m_permissionCenter;
     std::unique_ptr<WindowCenter> m_windows;
-    std::unique_ptr<QQuickWindow> m_glowWindow;
+    std::unique_ptr<GlowWindow> m_glowWindow;
     QPointer<QQuickItem> m_root;
     QPointer<CorvelBlackLayer> m_blackLayer;
     bool m_compositing = false;
