@@ -5,6 +5,7 @@
 #include "Base/DayClock.h"
 #include "Base/Defaults.h"
 #include "Base/Delays.h"
+#include "Base/KeyNames.h"
 #include "Base/Logging.h"
 #include "Base/PowerGate.h"
 #include "Base/SoundKit.h"
@@ -319,26 +320,24 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
         return VoiceLayout::height(voice, notch, width);
     });
     // The palette's page rows show their page; the palette key opens and
-    // closes the palette anywhere (Super+Space: most window managers keep
-    // Alt+Space for their window menu).
+    // closes the palette anywhere.
     m_features->command().actions.showPage = [this](CorvelPage page) { m_controller->model().go(page); };
     m_features->command().actions.customize = [this] {
         m_controller->model().showMain(QStringLiteral("corvel"));
     };
     m_hotKeys = makeHotKeys();
     if (m_hotKeys->unavailableReason().isEmpty())
-        m_paletteKey = m_hotKeys->add(1, QKeyCombination(Qt::MetaModifier, Qt::Key_Space), [this] {
+        m_paletteKey = m_hotKeys->add(1, KeyNames::paletteKey, [this] {
             if (m_controller->model().commandOpen())
                 m_controller->closeCommand(false);
             else
                 m_controller->openCommand();
         });
 
-    // The talk key (Super+Shift+Space) reaches the assistant from anywhere;
-    // wake listening starts unless the panel is pinned or shows a demonstration.
+    // The talk key reaches the assistant from anywhere; wake listening
+    // starts unless the panel is pinned or shows a demonstration.
     if (m_hotKeys->unavailableReason().isEmpty())
-        m_voiceKey = m_hotKeys->add(2, QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_Space),
-                                    [this] { m_features->voice().talk(); });
+        m_voiceKey = m_hotKeys->add(2, KeyNames::talkKey, [this] { m_features->voice().talk(); });
     // Routine hot keys go through the same layer (ids from 100); the persona
     // starts here whether or not it would have started by itself.
     m_features->pemble().hotkeyMaker = PembleState::hotKeysMaker(*m_hotKeys);
