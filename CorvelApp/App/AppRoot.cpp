@@ -18,8 +18,8 @@
 #include "Panel/CorvelController.h"
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
-#include "Panel/NotchGeometry.h"
 #include "Panel/GlowWindow.h"
+#include "Panel/NotchGeometry.h"
 #include "Base/DevArgs.h"
 #include "Platform/AppLauncher.h"
 #include "UI/PanelParts/Voice/VoiceLayout.h"
@@ -650,6 +650,15 @@ void AppRoot::hostView(CorvelPanel& panel, CorvelModel& model)
     } else {
         m_root->setParentItem(panel.contentItem());
         m_blackLayer = m_root->findChild<CorvelBlackLayer*>(QStringLiteral("blackLayer"));
+        // The window's shape holds the launch badge while it plays.
+        m_launchBadge = m_root->findChild<QQuickItem*>(QStringLiteral("launchBadge"));
+        if (m_launchBadge) {
+            const QMetaObject* badge = m_launchBadge->metaObject();
+            const QMetaProperty playing = badge->property(badge->indexOfProperty("playing"));
+            if (playing.hasNotifySignal())
+                connect(m_launchBadge, playing.notifySignal(), this,
+                        metaObject()->method(metaObject()->indexOfSlot("updateShape()")));
+        }
     }
 
     // Each frame's outline becomes the window's shape before its picture is sent.
@@ -698,14 +707,18 @@ void AppRoot::updateShape()
             panel->update();
             return;
         }
-        const QRegion drawn = outlineRegion(layout, bubble);
+        QRegion drawn = outlineRegion(layout, bubble);
+        if (launchBadgePlays())
+            drawn += PanelLayout::launchBadgeBounds(layout, CorvelPanel::panelWidth, 0);
         if (drawn != m_shape || panel->mask() != drawn) {
             m_shape = drawn;
             panel->setShape(m_shape);
         }
         return;
     }
-    const QRegion box = PanelLayout::drawnRegion(layout, bubble, CorvelPanel::panelWidth, effectMargin);
+    QRegion box = PanelLayout::drawnRegion(layout, bubble, CorvelPanel::panelWidth, effectMargin);
+    if (launchBadgePlays())
+        box += PanelLayout::launchBadgeBounds(layout, CorvelPanel::panelWidth, effectMargin);
     if (m_shape.isEmpty()) {
         m_shape = box;
     } else {
@@ -725,12 +738,30 @@ void AppRoot::followDrawnOutline()
     }
     if (m_compositing || !m_blackLayer || !m_viewPanel)
         return;
-    const QRegion drawn = m_blackLayer->coveredPixels();
+    const QRegion drawn = m_blackLayer->coveredPixels() + launchBadgeCover();
     if (drawn == m_shape)
         return;
     m_shape = drawn;
     // The frame's picture is sent right after this: both reach the server together.
     m_viewPanel->setShape(m_shape, false);
+}
+
+bool AppRoot::launchBadgePlays() const
+{
+    return m_launchBadge && m_launchBadge->property("playing").toBool();
+}
+
+QRegion AppRoot::launchBadgeCover() const
+{
+    // Without a compositor every pixel of the shape shows: the badge's disc
+    // as it is drawn now (its shadow would only darken the black around it).
+    const QQuickItem* disc =
+        m_launchBadge ? m_launchBadge->findChild<QQuickItem*>(QStringLiteral("badgeContent")) : nullptr;
+    if (!disc || !launchBadgePlays() || disc->opacity() <= 0)
+        return {};
+    QPainterPath path;
+    path.addEllipse(disc->mapRectToScene(QRectF(0, 0, disc->width(), disc->height())));
+    return PixelCover::centresInside(path);
 }
 
 bool AppRoot::canShow() const

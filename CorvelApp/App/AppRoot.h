@@ -107,8 +107,12 @@ private:
     // The mini view a launch option asks for, and its diagnostic lines.
     void openAppAtLaunch();
     void hostView(CorvelPanel& panel, CorvelModel& model);
-    void updateShape();
+    // A slot: the launch badge's QML `playing` calls it.
+    Q_SLOT void updateShape();
     void followDrawnOutline();
+    // Whether the launch badge plays, and the pixels it covers now.
+    bool launchBadgePlays() const;
+    QRegion launchBadgeCover() const;
     void startUsage();
     void followCalendarFiles();
     void installWindows();
@@ -161,6 +165,7 @@ private:
     std::unique_ptr<GlowWindow> m_glowWindow;
     QPointer<QQuickItem> m_root;
     QPointer<CorvelBlackLayer> m_blackLayer;
+    QPointer<QQuickItem> m_launchBadge;
     bool m_compositing = false;
     QPointer<CorvelPanel> m_viewPanel;
     CorvelModel* m_viewModel = nullptr;

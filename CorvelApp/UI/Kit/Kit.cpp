@@ -191,6 +191,13 @@ QString Kit::iconSource(const QString& identifier, double points)
     return QStringLiteral("image://iconbitmap/") + QString::number(points) + QLatin1Char('/') + identifier;
 }
 
+QString Kit::iconShadowSource(const QString& identifier, double points)
+{
+    if (identifier.isEmpty())
+        return {};
+    return QStringLiteral("image://iconbitmap/shadow/") + QString::number(points) + QLatin1Char('/') + identifier;
+}
+
 double Kit::appIconPoints(double diameter)
 {
     return WidgetRules::appIconPoints(diameter);

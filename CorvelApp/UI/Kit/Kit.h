@@ -61,6 +61,8 @@ public:
 
     Q_INVOKABLE static int iconPixelSize(double points);
     Q_INVOKABLE static QString iconSource(const QString& identifier, double points);
+    // The soft shadow the icon casts, 8 points wider than it on every side.
+    Q_INVOKABLE static QString iconShadowSource(const QString& identifier, double points);
     Q_INVOKABLE static double appIconPoints(double diameter);
     Q_INVOKABLE static double appIconScale();
     Q_INVOKABLE static double brandFraction();
