@@ -6,6 +6,7 @@
 #include "Base/DayClock.h"
 #include "Base/Defaults.h"
 #include "Base/Delays.h"
+#include "Base/KeyNames.h"
 #include "Base/Logging.h"
 #include "Base/PowerGate.h"
 #include "Base/SoundKit.h"
@@ -18,6 +19,7 @@
 #include "Panel/CorvelController.h"
 #include "Panel/CorvelModel.h"
 #include "Panel/CorvelPanel.h"
+#include "Panel/GlowWindow.h"
 #include "Panel/NotchGeometry.h"
 #include "Base/DevArgs.h"
 #include "Platform/AppLauncher.h"
@@ -67,7 +69,6 @@
 #include <QThread>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QSurfaceFormat>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -419,20 +420,18 @@ void AppRoot::addLaunchSteps()
 
 void AppRoot::installHotKeys()
 {
-    // The palette key opens and closes the palette anywhere (Super+Space:
-    // most window managers keep Alt+Space for their window menu).
+    // The palette key opens and closes the palette anywhere.
     m_hotKeys = makeHotKeys();
     if (m_hotKeys->unavailableReason().isEmpty())
-        m_paletteKey = m_hotKeys->add(1, QKeyCombination(Qt::MetaModifier, Qt::Key_Space), [this] {
+        m_paletteKey = m_hotKeys->add(1, KeyNames::paletteKey, [this] {
             if (m_controller->model().commandOpen())
                 m_controller->closeCommand(false);
             else
                 m_controller->openCommand();
         });
-    // The talk key (Super+Shift+Space) reaches the assistant from anywhere.
+    // The talk key reaches the assistant from anywhere.
     if (m_hotKeys->unavailableReason().isEmpty())
-        m_voiceKey = m_hotKeys->add(2, QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_Space),
-                                    [this] { m_features->voice().talk(); });
+        m_voiceKey = m_hotKeys->add(2, KeyNames::talkKey, [this] { m_features->voice().talk(); });
     // Routine hot keys go through the same layer (ids from 100); the persona
     // starts here whether or not it would have started by itself.
     m_features->pemble().hotkeyMaker = PembleState::hotKeysMaker(*m_hotKeys);
@@ -633,15 +632,7 @@ void AppRoot::installGlow()
     // picture) the glow keeps its looks and draws nothing.
     if (!CorvelPanel::canShowOnScreen() || m_options.render)
         return;
-    auto window = std::make_unique<QQuickWindow>();
-    // Over everything, never focused, and every click goes to what lies below.
-    window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                     Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
-    window->setColor(Qt::transparent);
-    QSurfaceFormat surface = window->format();
-    surface.setAlphaBufferSize(8);
-    window->setFormat(surface);
-    window->setTitle(QStringLiteral("Quelby glow"));
+    auto window = std::make_unique<GlowWindow>();
     GlowController& glow = m_controller->glow();
     QQmlComponent component(m_engine.get());
     component.setData("import Quelby.PanelParts\nGlowView {}\n",
@@ -660,7 +651,7 @@ void AppRoot::installGlow()
     item->setParentItem(window->contentItem());
     connect(window.get(), &QWindow::widthChanged, item, [item](int width) { item->setWidth(width); });
     connect(window.get(), &QWindow::heightChanged, item, [item](int height) { item->setHeight(height); });
-    QQuickWindow* shown = window.get();
+    GlowWindow* shown = window.get();
     glow.surface.place = [this, shown](QScreen* screen) {
         // Without a compositing manager the ring's transparent middle would
         // cover the whole screen in black: no glow then.
@@ -672,10 +663,7 @@ void AppRoot::installGlow()
             screen = QGuiApplication::primaryScreen();
         if (!screen)
             return false;
-        shown->setScreen(screen);
-        shown->setGeometry(screen->geometry());
-        shown->show();
-        shown->raise();
+        shown->cover(*screen);
         // The panel stays above the ring around it.
         if (CorvelPanel* panel = m_controller->panel())
             panel->raise();
@@ -729,6 +717,15 @@ void AppRoot::hostView(CorvelPanel& panel, CorvelModel& model)
     } else {
         m_root->setParentItem(panel.contentItem());
         m_blackLayer = m_root->findChild<CorvelBlackLayer*>(QStringLiteral("blackLayer"));
+        // The window's shape holds the launch badge while it plays.
+        m_launchBadge = m_root->findChild<QQuickItem*>(QStringLiteral("launchBadge"));
+        if (m_launchBadge) {
+            const QMetaObject* badge = m_launchBadge->metaObject();
+            const QMetaProperty playing = badge->property(badge->indexOfProperty("playing"));
+            if (playing.hasNotifySignal())
+                connect(m_launchBadge, playing.notifySignal(), this,
+                        metaObject()->method(metaObject()->indexOfSlot("updateShape()")));
+        }
     }
 
     // Each frame's outline becomes the window's shape before its picture is sent.
@@ -777,14 +774,18 @@ void AppRoot::updateShape()
             panel->update();
             return;
         }
-        const QRegion drawn = outlineRegion(layout, bubble);
+        QRegion drawn = outlineRegion(layout, bubble);
+        if (launchBadgePlays())
+            drawn += PanelLayout::launchBadgeBounds(layout, CorvelPanel::panelWidth, 0);
         if (drawn != m_shape || panel->mask() != drawn) {
             m_shape = drawn;
             panel->setShape(m_shape);
         }
         return;
     }
-    const QRegion box = PanelLayout::drawnRegion(layout, bubble, CorvelPanel::panelWidth, effectMargin);
+    QRegion box = PanelLayout::drawnRegion(layout, bubble, CorvelPanel::panelWidth, effectMargin);
+    if (launchBadgePlays())
+        box += PanelLayout::launchBadgeBounds(layout, CorvelPanel::panelWidth, effectMargin);
     if (m_shape.isEmpty()) {
         m_shape = box;
     } else {
@@ -804,12 +805,30 @@ void AppRoot::followDrawnOutline()
     }
     if (m_compositing || !m_blackLayer || !m_viewPanel)
         return;
-    const QRegion drawn = m_blackLayer->coveredPixels();
+    const QRegion drawn = m_blackLayer->coveredPixels() + launchBadgeCover();
     if (drawn == m_shape)
         return;
     m_shape = drawn;
     // The frame's picture is sent right after this: both reach the server together.
     m_viewPanel->setShape(m_shape, false);
+}
+
+bool AppRoot::launchBadgePlays() const
+{
+    return m_launchBadge && m_launchBadge->property("playing").toBool();
+}
+
+QRegion AppRoot::launchBadgeCover() const
+{
+    // Without a compositor every pixel of the shape shows: the badge's disc
+    // as it is drawn now (its shadow would only darken the black around it).
+    const QQuickItem* disc =
+        m_launchBadge ? m_launchBadge->findChild<QQuickItem*>(QStringLiteral("badgeContent")) : nullptr;
+    if (!disc || !launchBadgePlays() || disc->opacity() <= 0)
+        return {};
+    QPainterPath path;
+    path.addEllipse(disc->mapRectToScene(QRectF(0, 0, disc->width(), disc->height())));
+    return PixelCover::centresInside(path);
 }
 
 bool AppRoot::canShow() const

@@ -29,6 +29,7 @@ class DisplayPower;
 class EventStore;
 class Features;
 class GlobalInput;
+class GlowWindow;
 class HotKey;
 class HotKeys;
 class QtScreenCapture;
@@ -123,8 +124,12 @@ private:
     void addLaunchSteps();
     void installHotKeys();
     void hostView(CorvelPanel& panel, CorvelModel& model);
-    void updateShape();
+    // A slot: the launch badge's QML `playing` calls it.
+    Q_SLOT void updateShape();
     void followDrawnOutline();
+    // Whether the launch badge plays, and the pixels it covers now.
+    bool launchBadgePlays() const;
+    QRegion launchBadgeCover() const;
     void startUsage();
     void followCalendarFiles();
     void installWindows();
@@ -174,9 +179,10 @@ private:
     std::unique_ptr<PermissionProbe> m_demoPermissions;
     std::unique_ptr<PermissionCenter> m_permissionCenter;
     std::unique_ptr<WindowCenter> m_windows;
-    std::unique_ptr<QQuickWindow> m_glowWindow;
+    std::unique_ptr<GlowWindow> m_glowWindow;
     QPointer<QQuickItem> m_root;
     QPointer<CorvelBlackLayer> m_blackLayer;
+    QPointer<QQuickItem> m_launchBadge;
     bool m_compositing = false;
     QPointer<CorvelPanel> m_viewPanel;
     CorvelModel* m_viewModel = nullptr;

@@ -289,7 +289,7 @@ Features::Features(const Environment& environment, QObject* parent)
             grow(corvel::rawValue(kind), origin ? std::optional(origin->toStdString()) : std::nullopt);
         };
     }
-    bindCommands(*this, environment.launcher);
+    bindCommands(*this, environment.launcher, environment.sounds);
     bindVoice(environment);
     bindPlanVoice(environment);
     m_hub.setLauncher(environment.launcher);

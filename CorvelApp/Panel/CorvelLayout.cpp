@@ -94,4 +94,15 @@ QRegion drawnRegion(const CorvelLayout& shape, const std::optional<QRectF>& bubb
     return region;
 }
 
+QRect launchBadgeBounds(const CorvelLayout& shape, double panelWidth, double margin)
+{
+    constexpr double overshoot = 1.15;
+    constexpr double rise = 30;
+    constexpr double shadow = 8 + 3; // the shadow's radius and its drop
+    const double side = launchBadgeSide * overshoot + 2 * (shadow + margin);
+    const double top = shape.height + launchBadgeGap - rise - margin;
+    const double bottom = shape.height + launchBadgeGap + launchBadgeSide * overshoot + shadow + margin;
+    return QRectF(panelWidth * 0.5 - side * 0.5, top, side, bottom - top).toAlignedRect();
+}
+
 } // namespace PanelLayout

@@ -79,4 +79,12 @@ QRect drawnBounds(const CorvelLayout& shape, double panelWidth, double margin);
 QRegion drawnRegion(const CorvelLayout& shape, const std::optional<QRectF>& bubble, double panelWidth,
                     double margin);
 
+// The launch badge (the icon of an app the assistant has just opened): 44
+// points square, centred 10 below the body. While it plays, the room it
+// takes from its start 30 above its place to its overshoot (1.15) with its
+// shadow, with `margin` to spare.
+inline constexpr double launchBadgeSide = 44;
+inline constexpr double launchBadgeGap = 10;
+QRect launchBadgeBounds(const CorvelLayout& shape, double panelWidth, double margin);
+
 } // namespace PanelLayout

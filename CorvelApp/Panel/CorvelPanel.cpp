@@ -292,7 +292,7 @@ void CorvelPanel::orderFrontRegardless()
     if (!isVisible())
         show();
     raise();
-    applyDesktopHints(true);
+    keepOnEveryWorkspace(*this, true);
 }
 
 void CorvelPanel::makeKeyAndOrderFront()
@@ -333,7 +333,7 @@ bool CorvelPanel::event(QEvent* event)
         static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
             QPlatformSurfaceEvent::SurfaceCreated) {
         const bool handled = QQuickWindow::event(event);
-        applyDesktopHints(false);
+        keepOnEveryWorkspace(*this, false);
         m_pictured = false;
         applyShapes();
         return handled;
@@ -355,12 +355,12 @@ bool CorvelPanel::event(QEvent* event)
     return QQuickWindow::event(event);
 }
 
-void CorvelPanel::applyDesktopHints(bool mapped)
+void CorvelPanel::keepOnEveryWorkspace(QWindow& qwindow, bool mapped)
 {
     xcb_connection_t* connection = x11Connection();
     if (!connection)
         return;
-    const xcb_window_t window = static_cast<xcb_window_t>(winId());
+    const xcb_window_t window = static_cast<xcb_window_t>(qwindow.winId());
     const xcb_atom_t desktop = X11Atoms::intern(connection, "_NET_WM_DESKTOP");
     const xcb_atom_t state = X11Atoms::intern(connection, "_NET_WM_STATE");
     const std::array<xcb_atom_t, 3> states{X11Atoms::intern(connection, "_NET_WM_STATE_STICKY"),

@@ -34,6 +34,11 @@ public:
     static bool compositing();
     // Why the panel cannot show, for diagnostics; empty when it can.
     static QString unavailableReason();
+    // Keeps `window` on every workspace, out of the task bar and the pager
+    // (X11, EWMH): written into the window's properties before it is mapped
+    // (`mapped` false), asked of the window manager once it is. Nothing
+    // without an X server. The panel's own hints; the glow shares them.
+    static void keepOnEveryWorkspace(QWindow& window, bool mapped);
 
     // The 600 × 520 frame hanging from the screen's top edge, centred on the
     // notch, in platform coordinates.
@@ -77,8 +82,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // Every workspace, out of the task bar and pager, above others (X11).
-    void applyDesktopHints(bool mapped);
     // The window's shapes on X: what shows (the shape, nothing before the
     // first picture), what the window manager's frame shows and where clicks
     // land (nowhere while ignoring, else the shape). `sendNow` as in setShape.

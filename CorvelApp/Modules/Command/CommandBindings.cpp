@@ -1,5 +1,6 @@
 #include "Modules/Command/CommandBindings.h"
 
+#include "Base/SoundKit.h"
 #include "Modules/Apps/DesktopApps.h"
 #include "Modules/Features.h"
 #include "Platform/AppLauncher.h"
@@ -29,7 +30,7 @@ const corvel::DesktopEntry* screenshotTool(const AppIndex& index)
                            "org.flameshot.Flameshot"});
 }
 
-void bindCommands(Features& f, AppLauncher* launcher)
+void bindCommands(Features& f, AppLauncher* launcher, SoundKit* sounds)
 {
     CommandState& command = f.command();
     command.snapshot = [&f] {
@@ -120,6 +121,9 @@ void bindCommands(Features& f, AppLauncher* launcher)
         f.planner().add(task);
     };
     a.addNote = [&f](const QString& text) { f.notes().add(text); };
+    // The quick-add rows' cue as the task or note is made.
+    if (sounds)
+        a.playOnCue = [sounds] { sounds->play(SoundKit::Cue::on); };
     a.copyText = [](const QString& text) {
         if (qGuiApp)
             QGuiApplication::clipboard()->setText(text);

@@ -3,6 +3,7 @@
 class AppIndex;
 class AppLauncher;
 class Features;
+class SoundKit;
 
 namespace corvel {
 struct DesktopEntry;
@@ -12,8 +13,8 @@ struct DesktopEntry;
 // read and what its rows do. Rows whose feature is not there yet (or has no
 // such switch) do nothing; the panel controller adds page changes and
 // customization. `launcher` starts programs and opens addresses; none: those
-// rows do nothing.
-void bindCommands(Features& features, AppLauncher* launcher);
+// rows do nothing. `sounds` plays the rows' cues; none: they are silent.
+void bindCommands(Features& features, AppLauncher* launcher, SoundKit* sounds);
 
 // The desktop's screenshot tool among the installed applications; none when
 // there is none.

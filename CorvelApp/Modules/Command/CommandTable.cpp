@@ -1,4 +1,5 @@
 // The palette's built-in commands: their table and keywords.
+#include "Base/KeyNames.h"
 #include "Base/PanelColors.h"
 #include "Modules/Command/CommandState.h"
 
@@ -100,9 +101,10 @@ QList<CommandState::Command> CommandState::commands(const CommandSnapshot& s) co
                     self->actions.openUrl(link);
             });
     }
+    const QByteArray talkKey = KeyNames::text(KeyNames::talkKey).toUtf8();
     add("voice", QStringLiteral("Talk to ") + s.assistantName,
         {"voice", "talk", "siri", "assistant", "mascot", "pemble", "speak"}, "waveform",
-        PanelColors::purple(), "Talk", run(&CommandActions::talk), "Super Shift Space");
+        PanelColors::purple(), "Talk", run(&CommandActions::talk), talkKey.constData());
     add("voicewake",
         (s.wakeEnabled ? QStringLiteral("Stop Listening for “") : QStringLiteral("Listen for “")) +
             QStringLiteral("Hey ") + s.assistantName + QStringLiteral("”"),

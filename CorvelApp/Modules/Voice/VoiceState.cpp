@@ -4,6 +4,7 @@
 #include "Base/Logging.h"
 #include "Base/PanelColors.h"
 #include "Base/SoundKit.h"
+#include "Modules/Apps/AppIcons.h"
 #include "Modules/Computer/ComputerAgent.h"
 #include "Modules/Focus/FocusSession.h"
 #include "Modules/Integrations/CalendarNext.h"
@@ -86,6 +87,40 @@ QString webSearch(const QString& host, const QString& path, const QString& key, 
     query.addQueryItem(key, words);
     url.setQuery(query);
     return url.toString(QUrl::FullyEncoded);
+}
+
+// The finishing time of a step that is still open, or that was finished
+// before anyone could see it: long before any row is built, so it never pops.
+constexpr double longAgoMs = -62135596800000.0; // 0001-01-01
+
+QVariantMap makeStep(const QString& text, bool done, double doneAtMs)
+{
+    return QVariantMap{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                       {QStringLiteral("text"), text},
+                       {QStringLiteral("done"), done},
+                       {QStringLiteral("doneAt"), doneAtMs}};
+}
+
+// Every open step finished at `atMs`; those finished before keep their time.
+QVariantList finishedAt(const QVariantList& steps, double atMs)
+{
+    QVariantList out;
+    for (const QVariant& step : steps) {
+        QVariantMap map = step.toMap();
+        if (!map.value(QStringLiteral("done")).toBool()) {
+            map[QStringLiteral("done")] = true;
+            map[QStringLiteral("doneAt")] = atMs;
+        }
+        out.push_back(map);
+    }
+    return out;
+}
+
+// The icon the demonstrations show for Notes: this desktop's notes app's,
+// when it is installed; else none.
+QString demoNotesIcon()
+{
+    return AppIcons().icon(QStringLiteral("org.gnome.Gnote"));
 }
 
 } // namespace
@@ -429,13 +464,7 @@ bool VoiceState::startGoal(const QString& goal, Source source)
 
 void VoiceState::finish(const QString& reply, bool success)
 {
-    QVariantList steps;
-    for (QVariant step : m_steps) {
-        QVariantMap map = step.toMap();
-        map[QStringLiteral("done")] = true;
-        steps.push_back(map);
-    }
-    setSteps(steps);
+    setSteps(finishedAt(m_steps, double(now().toMSecsSinceEpoch())));
     setReply(reply);
     m_lastExchange = std::pair(m_heard, m_reply);
     if (m_services.logAnswers) {
@@ -703,15 +732,8 @@ void VoiceState::agentStep(const QString& text, const std::optional<QString>& ap
 {
     if (m_phase == Phase::thinking)
         setPhase(Phase::working);
-    QVariantList steps;
-    for (QVariant step : m_steps) {
-        QVariantMap map = step.toMap();
-        map[QStringLiteral("done")] = true;
-        steps.push_back(map);
-    }
-    steps.push_back(QVariantMap{{QStringLiteral("id"), QUuid::createUuid().toString()},
-                                {QStringLiteral("text"), text},
-                                {QStringLiteral("done"), false}});
+    QVariantList steps = finishedAt(m_steps, double(now().toMSecsSinceEpoch()));
+    steps.push_back(makeStep(text, false, longAgoMs));
     while (steps.size() > 8)
         steps.pop_front();
     setSteps(steps);
@@ -738,9 +760,7 @@ void VoiceState::computerStatus(const QString& text, const QString& app)
 void VoiceState::computerStepDone(const QString& text)
 {
     QVariantList steps = m_steps;
-    steps.push_back(QVariantMap{{QStringLiteral("id"), QUuid::createUuid().toString()},
-                                {QStringLiteral("text"), text},
-                                {QStringLiteral("done"), true}});
+    steps.push_back(makeStep(text, true, double(now().toMSecsSinceEpoch())));
     while (steps.size() > 8)
         steps.pop_front();
     setSteps(steps);
@@ -1032,13 +1052,22 @@ std::optional<VoiceState::Answer> VoiceState::perform(const VoiceIntent& intent,
     return performOnDesktop(intent, text);
 }
 
+void VoiceState::demoLaunch()
+{
+    // Notes opens again and again, a little further apart than the launch
+    // badge's run lasts, so a picture taken at any moment shows the badge.
+    m_demoLaunch = m_services.delays->after(1.15, [this] {
+        launched(demoNotesIcon());
+        demoLaunch();
+    });
+}
+
 void VoiceState::loadDemo(const QString& name)
 {
     m_demo = true;
     setHeard(QStringLiteral("Open Notes and write a note saying buy milk"));
-    auto step = [](const char* text, bool done) {
-        return QVariantMap{{QStringLiteral("text"), QString::fromUtf8(text)}, {QStringLiteral("done"), done}};
-    };
+    // Finished long before the picture, so no tick pops.
+    auto step = [](const char* text, bool done) { return makeStep(QString::fromUtf8(text), done, longAgoMs); };
     if (name == QLatin1String("listening")) {
         setHeard(QStringLiteral("Open Notes and write a note saying"));
         setLevel(0.6);
@@ -1046,9 +1075,16 @@ void VoiceState::loadDemo(const QString& name)
     } else if (name == QLatin1String("working")) {
         setPhase(Phase::working);
         setAppName(QStringLiteral("Notes"));
+        launched(demoNotesIcon());
         setDoing(QStringLiteral("Writing the note"));
         setSteps(
             {step("Opening Notes", true), step("Making a new note", true), step("Writing the note", false)});
+    } else if (name == QLatin1String("opening")) {
+        setPhase(Phase::working);
+        setAppName(QStringLiteral("Notes"));
+        setDoing(QStringLiteral("Making a new note"));
+        setSteps({step("Opening Notes", true), step("Making a new note", false)});
+        demoLaunch();
     } else if (name == QLatin1String("permission")) {
         setPhase(Phase::working);
         setCard(
@@ -1092,6 +1128,8 @@ void VoiceState::loadDemo(const QString& name)
         setReply(QStringLiteral("Sorry, I couldn't find Notes on this computer."));
         setPhase(Phase::error);
     } else {
+        setAppName(QStringLiteral("Notes"));
+        launched(demoNotesIcon());
         setReply(QStringLiteral("Your note “buy milk” is saved in Notes."));
         setPhase(Phase::done);
     }

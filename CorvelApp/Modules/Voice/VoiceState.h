@@ -53,6 +53,9 @@ class VoiceState : public QObject {
     Q_PROPERTY(QString reply READ reply NOTIFY replyChanged FINAL)
     Q_PROPERTY(QString doing READ doing NOTIFY doingChanged FINAL)
     Q_PROPERTY(QString appName READ appName NOTIFY appNameChanged FINAL)
+    // The progress lines of an agent's run, oldest first: "id", "text",
+    // "done" and "doneAt" (when it was finished, in ms since 1970; long ago
+    // for an open step), so a view can greet a step finished just now.
     Q_PROPERTY(QVariantList steps READ steps NOTIFY stepsChanged FINAL)
     Q_PROPERTY(double level READ level NOTIFY levelChanged FINAL)
     Q_PROPERTY(bool speaking READ speaking NOTIFY speakingChanged FINAL)
@@ -212,7 +215,8 @@ public:
     Q_INVOKABLE void toggleWake();
     void setWake(bool on);
     // A scripted picture for screenshots: "listening", "working", "thinking",
-    // "typing", "error" or any other word for an answer.
+    // "typing", "opening" (Notes opened over and over, for its launch badge),
+    // "error" or any other word for an answer.
     void loadDemo(const QString& name);
 
     SpeechListener& listener() { return *m_listener; }
@@ -288,6 +292,7 @@ private:
     std::optional<Answer> weatherReport(const QString& text);
     void pollWeather(int polls, const QString& text);
     void launched(const QString& icon);
+    void demoLaunch();
     bool openLink(const QUrl& url);
     void typeNext(quint64 run, QStringList characters, qsizetype index);
     void cancelTyping();
@@ -309,6 +314,7 @@ private:
     std::vector<std::unique_ptr<Delays::Pending>> m_laterTasks;
     std::unique_ptr<Delays::Pending> m_typeTask;
     std::unique_ptr<Delays::Pending> m_weatherTask;
+    std::unique_ptr<Delays::Pending> m_demoLaunch;
     quint64 m_typeRun = 0;
     bool m_typerBusy = false;
 

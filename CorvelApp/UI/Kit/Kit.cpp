@@ -1,5 +1,6 @@
 #include "UI/Kit/Kit.h"
 
+#include "Base/KeyNames.h"
 #include "UI/Kit/Glyphs/GlyphTable.h"
 #include "UI/Kit/Glyphs/IconBitmap.h"
 #include "UI/Kit/KitServices.h"
@@ -142,11 +143,59 @@ int Kit::iconPixelSize(double points)
     return IconBitmap::pixelSize(points);
 }
 
+QString Kit::paletteKeys()
+{
+    return KeyNames::portable(KeyNames::paletteKey);
+}
+
+QString Kit::talkKeys()
+{
+    return KeyNames::portable(KeyNames::talkKey);
+}
+
+QString Kit::settingsKeys()
+{
+    return KeyNames::portable(KeyNames::settingsKey);
+}
+
+QString Kit::mainWindowKeys()
+{
+    return KeyNames::portable(KeyNames::mainWindowKey);
+}
+
+QString Kit::minimizeKeys()
+{
+    return KeyNames::portable(KeyNames::minimizeKey);
+}
+
+QString Kit::quitKeys()
+{
+    return KeyNames::portable(KeyNames::quitKey);
+}
+
+QString Kit::keyText(const QString& shortcut)
+{
+    return KeyNames::text(QKeySequence::fromString(shortcut, QKeySequence::PortableText));
+}
+
+QStringList Kit::keyCaps(const QString& shortcut)
+{
+    const QKeySequence keys = QKeySequence::fromString(shortcut, QKeySequence::PortableText);
+    return keys.isEmpty() ? QStringList() : KeyNames::caps(keys[0]);
+}
+
 QString Kit::iconSource(const QString& identifier, double points)
 {
     if (identifier.isEmpty())
         return {};
     return QStringLiteral("image://iconbitmap/") + QString::number(points) + QLatin1Char('/') + identifier;
+}
+
+QString Kit::iconShadowSource(const QString& identifier, double points)
+{
+    if (identifier.isEmpty())
+        return {};
+    return QStringLiteral("image://iconbitmap/shadow/") + QString::number(points) + QLatin1Char('/') + identifier;
 }
 
 double Kit::appIconPoints(double diameter)

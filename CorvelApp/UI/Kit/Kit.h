@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -21,6 +22,14 @@ class Kit : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // The app's keys as shortcuts read them ("Meta+Space", "Ctrl+,"): the
+    // desktop-wide palette and talk keys, and the main window's menu keys.
+    Q_PROPERTY(QString paletteKeys READ paletteKeys CONSTANT FINAL)
+    Q_PROPERTY(QString talkKeys READ talkKeys CONSTANT FINAL)
+    Q_PROPERTY(QString settingsKeys READ settingsKeys CONSTANT FINAL)
+    Q_PROPERTY(QString mainWindowKeys READ mainWindowKeys CONSTANT FINAL)
+    Q_PROPERTY(QString minimizeKeys READ minimizeKeys CONSTANT FINAL)
+    Q_PROPERTY(QString quitKeys READ quitKeys CONSTANT FINAL)
 public:
     explicit Kit(KitServices& services, QObject* parent = nullptr);
     static Kit* create(QQmlEngine*, QJSEngine* engine);
@@ -52,6 +61,8 @@ public:
 
     Q_INVOKABLE static int iconPixelSize(double points);
     Q_INVOKABLE static QString iconSource(const QString& identifier, double points);
+    // The soft shadow the icon casts, 8 points wider than it on every side.
+    Q_INVOKABLE static QString iconShadowSource(const QString& identifier, double points);
     Q_INVOKABLE static double appIconPoints(double diameter);
     Q_INVOKABLE static double appIconScale();
     Q_INVOKABLE static double brandFraction();
@@ -64,6 +75,17 @@ public:
     Q_INVOKABLE static double focusTreeScale(int stage);
     Q_INVOKABLE static double zoomedPlantScale(int stage);
     Q_INVOKABLE static QString countdownText(double seconds);
+
+    static QString paletteKeys();
+    static QString talkKeys();
+    static QString settingsKeys();
+    static QString mainWindowKeys();
+    static QString minimizeKeys();
+    static QString quitKeys();
+    // Keys as a shortcut reads them, written as this desktop names them
+    // ("Meta+Shift+Space" is "Super+Shift+Space"), and as key caps.
+    Q_INVOKABLE static QString keyText(const QString& shortcut);
+    Q_INVOKABLE static QStringList keyCaps(const QString& shortcut);
 
     // Plays a sound cue by its raw name ("tap", "open" ...) through the
     // kit's player; silent until the app sets one.

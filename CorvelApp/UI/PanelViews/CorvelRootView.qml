@@ -444,6 +444,8 @@ Item {
                 Binding { target: voiceLoader.item; property: "width"; value: content.width; when: voiceLoader.item !== null }
                 Binding { target: voiceLoader.item; property: "height"; value: content.height; when: voiceLoader.item !== null }
                 Binding { target: voiceLoader.item; property: "assistantName"; value: PanelViews.assistantName(); when: voiceLoader.item !== null }
+                Binding { target: voiceLoader.item; property: "launchIcon"; value: root.model.features.voice.launchIcon; when: voiceLoader.item !== null }
+                Binding { target: voiceLoader.item; property: "launchTick"; value: root.model.features.voice.launchTick; when: voiceLoader.item !== null }
             }
 
             ContentPresence {
@@ -468,6 +470,16 @@ Item {
                     Component.onCompleted: load()
                 }
             }
+        }
+
+        // The icon of an app the assistant has just opened pops in just
+        // under the body and leaves; it takes no clicks.
+        LaunchBadge {
+            objectName: "launchBadge"
+            x: (root.width - width) / 2
+            y: root.bodyHeight + 10
+            icon: root.model.features.voice.launchIcon
+            tick: root.model.features.voice.launchTick
         }
 
         PanelShape {

@@ -1,5 +1,6 @@
 #include "UI/PanelViews/PanelRules.h"
 
+#include "Base/KeyNames.h"
 #include "UI/Kit/Tokens/Palette.h"
 
 #include <algorithm>
@@ -99,8 +100,8 @@ QString waitingAccessibleName(qint64 count)
 
 QString talkHelp(const QString& name)
 {
-    return QStringLiteral("Talk to ") + name + QStringLiteral(" (Alt Shift Space, or say \u201CHey ") + name +
-           QStringLiteral("\u201D)");
+    return QStringLiteral("Talk to ") + name + QStringLiteral(" (") + KeyNames::text(KeyNames::talkKey) +
+           QStringLiteral(", or say \u201CHey ") + name + QStringLiteral("\u201D)");
 }
 
 QString talkAccessibleName(const QString& name)

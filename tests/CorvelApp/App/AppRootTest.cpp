@@ -56,6 +56,25 @@ TEST(PanelHost, WindowShapeFollowsTheDrawnPanel)
     EXPECT_TRUE(expanded->panel()->mask().contains(QPoint(300, 200))) << "the open panel takes its whole body";
 }
 
+// The badge of an app the assistant opens hangs under the body, outside the
+// panel's outline: the window's shape takes it in while it plays, and lets it
+// go after.
+TEST(PanelHost, TheWindowShapeHoldsTheLaunchBadgeWhileItPlays)
+{
+    const auto app = host({"--pin", "--voice=working"});
+    ASSERT_EQ(app->viewError().toStdString(), "");
+    ASSERT_EQ(app->model().presentation().kind(), Presentation::Kind::voice);
+    const double height = app->model().currentLayout().height;
+    const QPoint badge(300, int(height) + 10 + 22); // the badge's middle
+    EXPECT_FALSE(app->panel()->mask().contains(badge));
+    app->features().voice().computerOpenedApp(QStringLiteral("Notes"), QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->panel()->mask().contains(badge); }, 2000))
+        << "the shape holds the badge";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->panel()->mask().contains(badge); }, 4000))
+        << "and lets it go once it has left";
+    EXPECT_TRUE(app->panel()->mask().contains(QPoint(300, 10))) << "the body stays";
+}
+
 TEST(PanelHost, UsageCountsOnlyThePanelsOpenPresentationsAsPanelTime)
 {
     const auto app = host({"--demo"});

@@ -1,6 +1,7 @@
 // The panel window on a real X server: a private Xvfb with openbox, started
 // before the application object so that Qt connects to it.
 #include "Panel/CorvelPanel.h"
+#include "Panel/GlowWindow.h"
 #include "Panel/NotchGeometry.h"
 #include "Patience.h"
 #include "XvfbSession.h"
@@ -123,6 +124,29 @@ std::string mapState(xcb_window_t window)
            std::to_string(window);
 }
 
+// Asks the window manager for another workspace (EWMH).
+void switchToWorkspace(uint32_t desktop)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = root();
+    message.type = atom("_NET_CURRENT_DESKTOP");
+    message.data.data32[0] = desktop;
+    xcb_send_event(connection(), 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection());
+}
+
+int viewState(xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(connection(), xcb_get_window_attributes(connection(), window), nullptr);
+    const int state = reply ? reply->map_state : -1;
+    std::free(reply);
+    return state;
+}
+
 // Runs the event loop until `condition` holds or the patience runs out.
 template <typename Condition> bool eventually(Condition condition)
 {
@@ -224,33 +248,58 @@ TEST_F(CorvelPanelWindow, StaysVisibleWhenTheWorkspaceChanges)
     panel.orderFrontRegardless();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, corvel::test::patienceMs));
 
-    const auto mapState = [](xcb_window_t window) {
-        xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
-            connection(), xcb_get_window_attributes(connection(), window), nullptr);
-        const int state = reply ? reply->map_state : -1;
-        std::free(reply);
-        return state;
-    };
-    const auto switchTo = [](uint32_t desktop) {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = root();
-        message.type = atom("_NET_CURRENT_DESKTOP");
-        message.data.data32[0] = desktop;
-        xcb_send_event(connection(), 0, root(),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&message));
-        xcb_flush(connection());
-    };
-
-    switchTo(1);
+    switchToWorkspace(1);
     ASSERT_TRUE(eventually([&] { return property(root(), "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL) == std::vector<uint32_t>{1}; }));
     // The manager hides the other workspace's windows (unmapped or inside an unmapped frame).
-    EXPECT_TRUE(eventually([&] { return mapState(id(normal)) != XCB_MAP_STATE_VIEWABLE; }));
-    EXPECT_EQ(mapState(id(panel)), int(XCB_MAP_STATE_VIEWABLE));
-    switchTo(0);
-    EXPECT_TRUE(eventually([&] { return mapState(id(normal)) == XCB_MAP_STATE_VIEWABLE; }));
+    EXPECT_TRUE(eventually([&] { return viewState(id(normal)) != XCB_MAP_STATE_VIEWABLE; }));
+    EXPECT_EQ(viewState(id(panel)), int(XCB_MAP_STATE_VIEWABLE));
+    switchToWorkspace(0);
+    EXPECT_TRUE(eventually([&] { return viewState(id(normal)) == XCB_MAP_STATE_VIEWABLE; }));
+}
+
+// The glow belongs to whichever workspace is in front, as the panel does,
+// also when it is shown again after it faded out (the window manager forgets
+// a withdrawn window's workspace).
+TEST_F(CorvelPanelWindow, TheGlowShowsOnEveryWorkspace)
+{
+    if (!windowManager())
+        GTEST_SKIP() << "no window manager: " << session->problem();
+    const std::vector<uint32_t> desktops = property(root(), "_NET_NUMBER_OF_DESKTOPS", XCB_ATOM_CARDINAL);
+    const bool several = !desktops.empty() && desktops.front() >= 2;
+    const std::vector<uint32_t> supported = property(root(), "_NET_SUPPORTED", XCB_ATOM_ATOM);
+    NormalWindow normal;
+    normal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&normal, corvel::test::patienceMs));
+
+    GlowWindow glow;
+    for (const char* round : {"first show", "shown again"}) {
+        SCOPED_TRACE(round);
+        glow.cover(*QGuiApplication::primaryScreen());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&glow, corvel::test::patienceMs)) << mapState(id(glow));
+        const auto desktop = [&] { return property(id(glow), "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL); };
+        EXPECT_TRUE(eventually([&] { return desktop() == std::vector<uint32_t>{0xFFFFFFFF}; }))
+            << (desktop().empty() ? std::string("no desktop") : "desktop " + std::to_string(desktop().front()));
+        // The window manager takes the states in as it handles the requests.
+        for (const char* state : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+            SCOPED_TRACE(state);
+            if (!supported.empty() && std::find(supported.begin(), supported.end(), atom(state)) == supported.end())
+                continue;
+            EXPECT_TRUE(eventually([&] {
+                const std::vector<uint32_t> states = property(id(glow), "_NET_WM_STATE", XCB_ATOM_ATOM);
+                return std::find(states.begin(), states.end(), atom(state)) != states.end();
+            }));
+        }
+        if (several) {
+            switchToWorkspace(1);
+            ASSERT_TRUE(eventually([&] { return property(root(), "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL) == std::vector<uint32_t>{1}; }));
+            EXPECT_TRUE(eventually([&] { return viewState(id(normal)) != XCB_MAP_STATE_VIEWABLE; }));
+            EXPECT_EQ(viewState(id(glow)), int(XCB_MAP_STATE_VIEWABLE)) << "the glow follows to the workspace in front";
+            switchToWorkspace(0);
+            ASSERT_TRUE(eventually([&] { return viewState(id(normal)) == XCB_MAP_STATE_VIEWABLE; }));
+        }
+        glow.hide();
+        ASSERT_TRUE(eventually([&] { return viewState(id(glow)) != XCB_MAP_STATE_VIEWABLE; }));
+    }
 }
 
 TEST_F(CorvelPanelWindow, TakesTheKeyboardOnlyWhenAllowed)

@@ -27,6 +27,11 @@ public:
     QImage cached(const QString& identifier, const QImage& image, double points);
     QImage cached(const QImage& image, double points);
 
+    // The soft shadow `bitmap` casts: its shape in black at `opacity`,
+    // blurred over about `blurPx` pixels, on a margin of `blurPx` on every
+    // side (so it is `blurPx` wider each way than the bitmap).
+    static QImage shadow(const QImage& bitmap, int blurPx, double opacity);
+
     // Sources by identifier for the QML provider; a newer source replaces the
     // drawings of the older one.
     void setSource(const QString& identifier, const QImage& image);
@@ -44,6 +49,9 @@ private:
 
 // "image://iconbitmap/<points>/<identifier>": the identifier is a source set
 // with IconBitmap::setSource, a theme icon as "theme:<name>", or a file path.
+// "image://iconbitmap/shadow/<points>/<identifier>" is that icon's shadow
+// (black 0.35, soft over 8 points, IconBitmap::shadow), 8 points wider on
+// every side.
 // The provider draws through `cache`, which must outlive it (the design kit
 // owns both and removes the provider with its engine).
 class IconBitmapProvider : public QQuickImageProvider {

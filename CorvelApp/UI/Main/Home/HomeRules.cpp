@@ -1,5 +1,7 @@
 #include "UI/Main/Home/HomeRules.h"
 
+#include "Base/KeyNames.h"
+
 #include <algorithm>
 
 namespace HomeRules {
@@ -72,7 +74,8 @@ QString toolsLine(int connected, int hookReady, int all)
 const QStringList& tips()
 {
     static const QStringList list{
-        QStringLiteral("Press Super+Space anywhere to search apps and run commands."),
+        QStringLiteral("Press ") + KeyNames::text(KeyNames::paletteKey) +
+            QStringLiteral(" anywhere to search apps and run commands."),
         QStringLiteral("Drag tabs and widgets in the Corvel section to make the corvel yours."),
         QStringLiteral("Connect Claude Code, Codex or Cursor in Agents to see live sessions in the corvel."),
         QStringLiteral("Start a focus session from Home and the closed corvel shows the ring and time."),

@@ -314,7 +314,7 @@ Rectangle {
                     Repeater {
                         model: [
                             { symbol: "cursorarrow.rays", text: "Point at the top of the screen, or click the corvel there, to open it." },
-                            { symbol: "keyboard", text: "Press Super+Space anywhere to search and run commands." },
+                            { symbol: "keyboard", text: "Press " + Kit.keyText(Kit.paletteKeys) + " anywhere to search and run commands." },
                             { symbol: "person.crop.circle", text: "Your Google account, connected apps and data controls live in Account." }
                         ]
                         delegate: Item {

@@ -21,10 +21,10 @@ MainPage {
 
     // The keyboard shortcuts: title, detail, key caps, global key id (0: none).
     readonly property var keys: [
-        { title: "Search and commands", detail: "Open the command bar from anywhere.", caps: ["Super", "Space"], id: 1 },
-        { title: "Talk to Pemble", detail: "Starts a voice request.", caps: ["Super", "⇧", "Space"], id: 2 },
-        { title: "Settings", detail: "Opens this section.", caps: ["Ctrl", ","], id: 0 },
-        { title: "Quelby window", detail: "Brings this window forward.", caps: ["Ctrl", "0"], id: 0 },
+        { title: "Search and commands", detail: "Open the command bar from anywhere.", caps: Kit.keyCaps(Kit.paletteKeys), id: 1 },
+        { title: "Talk to Pemble", detail: "Starts a voice request.", caps: Kit.keyCaps(Kit.talkKeys), id: 2 },
+        { title: "Settings", detail: "Opens this section.", caps: Kit.keyCaps(Kit.settingsKeys), id: 0 },
+        { title: "Quelby window", detail: "Brings this window forward.", caps: Kit.keyCaps(Kit.mainWindowKeys), id: 0 },
         { title: "Close corvel or Customize", detail: "While the corvel is open.", caps: ["Esc"], id: 0 }
     ]
 

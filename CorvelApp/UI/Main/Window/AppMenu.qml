@@ -1,9 +1,11 @@
+import Quelby.Kit
 import Quelby.Main
 import QtQuick
 import QtQuick.Controls.Basic
 
 // The main window's menu bar: the app's menu, Edit, Window and Help. The
-// Edit items act on the text field that has the keyboard focus.
+// Edit items act on the text field that has the keyboard focus. Each item
+// shows its key, as this desktop names it, at its right.
 MenuBar {
     id: bar
     required property AppMenuActions actions
@@ -16,18 +18,48 @@ MenuBar {
             item[command]()
     }
 
+    // A menu item with its title at the left and its key, if it has one, at the right.
+    component KeyedItem: MenuItem {
+        id: item
+        readonly property string keys: item.action && item.action.shortcut ? Kit.keyText(String(item.action.shortcut)) : ""
+        contentItem: Item {
+            implicitWidth: title.implicitWidth + (item.keys !== "" ? 32 + keyText.implicitWidth : 0)
+            implicitHeight: title.implicitHeight
+            Text {
+                id: title
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                text: item.text
+                font: item.font
+                color: item.palette.windowText
+            }
+            Text {
+                id: keyText
+                objectName: "menuItemKeys"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: item.keys
+                font: item.font
+                color: item.palette.windowText
+                opacity: 0.55
+            }
+        }
+    }
+
     Menu {
         title: "Quelby"
+        delegate: KeyedItem {}
         Action { text: "About Quelby"; onTriggered: bar.aboutRequested() }
         MenuSeparator {}
-        Action { text: "Settings…"; shortcut: "Ctrl+,"; onTriggered: bar.actions.openSettings() }
+        Action { text: "Settings…"; shortcut: Kit.settingsKeys; onTriggered: bar.actions.openSettings() }
         Action { text: "Account…"; onTriggered: bar.actions.showAccount() }
         Action { text: "Customize Corvel…"; onTriggered: bar.actions.openCorvelSection() }
         MenuSeparator {}
-        Action { text: "Quit Quelby"; shortcut: "Ctrl+Q"; onTriggered: bar.actions.quit() }
+        Action { text: "Quit Quelby"; shortcut: Kit.quitKeys; onTriggered: bar.actions.quit() }
     }
     Menu {
         title: "Edit"
+        delegate: KeyedItem {}
         Action { text: "Undo"; shortcut: bar.actions.undoKeys; onTriggered: bar.edit("undo") }
         Action { text: "Redo"; shortcut: bar.actions.redoKeys; onTriggered: bar.edit("redo") }
         MenuSeparator {}
@@ -38,7 +70,8 @@ MenuBar {
     }
     Menu {
         title: "Window"
-        Action { text: "Minimize"; shortcut: "Ctrl+M"; onTriggered: bar.window.showMinimized() }
+        delegate: KeyedItem {}
+        Action { text: "Minimize"; shortcut: Kit.minimizeKeys; onTriggered: bar.window.showMinimized() }
         Action {
             text: "Zoom"
             onTriggered: {
@@ -49,12 +82,13 @@ MenuBar {
             }
         }
         MenuSeparator {}
-        Action { text: "Quelby"; shortcut: "Ctrl+0"; onTriggered: bar.actions.openMainWindow() }
+        Action { text: "Quelby"; shortcut: Kit.mainWindowKeys; onTriggered: bar.actions.openMainWindow() }
         MenuSeparator {}
         Action { text: "Bring All to Front"; onTriggered: bar.actions.bringAllToFront() }
     }
     Menu {
         title: "Help"
+        delegate: KeyedItem {}
         Action { text: "Quelby Website"; onTriggered: bar.actions.openWebsite() }
         Action { text: "Privacy Policy"; onTriggered: bar.actions.openPrivacy() }
         Action { text: "Contact Support"; onTriggered: bar.actions.openSupport() }

@@ -6,7 +6,8 @@ import QtQuick.Controls as Controls
 
 // The open note's text area: it edits a buffer loaded once as it appears,
 // which writes the text back half a second after the last change, and at
-// once as the editor goes. The caret is in the text shortly after it appears.
+// once as the editor goes. The caret is at the text's end shortly after it
+// appears.
 Item {
     id: editor
     property string noteId: ""
@@ -43,7 +44,11 @@ Item {
     Timer {
         id: focusSoon
         interval: 200
-        onTriggered: area.forceActiveFocus()
+        // The caret goes after the text, so what is typed next follows it.
+        onTriggered: {
+            area.cursorPosition = area.length
+            area.forceActiveFocus()
+        }
     }
     Component.onCompleted: {
         buffer.bind(noteId, noteText, notes)

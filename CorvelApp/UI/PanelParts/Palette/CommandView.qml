@@ -12,7 +12,7 @@ Item {
     property CommandState command: null
     property size notch: Qt.size(185, 32)
     // The key that opens the palette, as the header shows it.
-    property string paletteKey: "Super Space"
+    readonly property string paletteKey: Kit.keyText(Kit.paletteKeys)
 
     implicitWidth: Math.max(notch.width + 192, 408)
     implicitHeight: column.height

@@ -17,6 +17,9 @@ Item {
     property int gen: 0
     property int stage: 0
     property bool ready: false
+    // From a launch until its badge has left: the window's shape holds the
+    // badge meanwhile.
+    property bool playing: false
 
     width: 44
     height: 44
@@ -29,22 +32,37 @@ Item {
         opacity: badge.op
         scale: badge.k
         transformOrigin: Item.Top
-        // A soft shadow under the badge.
-        Rectangle {
-            width: 44
-            height: 44
-            y: 3
-            radius: 22
-            color: Qt.rgba(0, 0, 0, 0.35)
-            layer.enabled: true
-            layer.smooth: true
-            layer.textureSize: VoiceLook.reducedSize(44, 44, 8)
+        // The shadow the badge casts, 3 below it: the icon's own shape, or
+        // the globe's disc (three widening rings make its soft edge).
+        Image {
+            objectName: "badgeShadow"
+            visible: badge.icon !== ""
+            x: -8
+            y: 3 - 8
+            width: 44 + 16
+            height: 44 + 16
+            source: Kit.iconShadowSource(badge.icon, 44)
+            smooth: true
+        }
+        Repeater {
+            model: badge.icon === "" ? 3 : 0
+            delegate: Rectangle {
+                required property int index
+                readonly property real spread: 8 * (index + 1) / 3
+                x: -spread
+                y: 3 - spread
+                width: 44 + 2 * spread
+                height: 44 + 2 * spread
+                radius: width / 2
+                color: Qt.rgba(0, 0, 0, 0.35 / 3)
+                antialiasing: true
+            }
         }
         Image {
             objectName: "badgeIcon"
             anchors.fill: parent
             visible: badge.icon !== ""
-            source: badge.icon
+            source: Kit.iconSource(badge.icon, 44)
             fillMode: Image.PreserveAspectCrop
             smooth: true
             mipmap: true
@@ -64,9 +82,11 @@ Item {
         }
     }
 
+    // The pop's scale is taken over by the settle while its fade and drop
+    // run on to their end.
+    NumberAnimation { id: popScale; target: badge; property: "k"; to: 1.15; duration: VoiceLook.spring(0.32, 0.6).duration; easing: VoiceLook.spring(0.32, 0.6).easing }
     ParallelAnimation {
         id: popIn
-        NumberAnimation { target: badge; property: "k"; to: 1.15; duration: VoiceLook.spring(0.32, 0.6).duration; easing: VoiceLook.spring(0.32, 0.6).easing }
         NumberAnimation { target: badge; property: "op"; to: 1; duration: VoiceLook.spring(0.32, 0.6).duration; easing: VoiceLook.spring(0.32, 0.6).easing }
         NumberAnimation { target: badge; property: "dy"; to: 0; duration: VoiceLook.spring(0.32, 0.6).duration; easing: VoiceLook.spring(0.32, 0.6).easing }
     }
@@ -78,6 +98,7 @@ Item {
     }
     ParallelAnimation {
         id: leave
+        onFinished: if (badge.stage === 3) badge.playing = false
         NumberAnimation { target: badge; property: "k"; to: 0.4; duration: 300; easing.type: Easing.InQuad }
         NumberAnimation { target: badge; property: "op"; to: 0; duration: 300; easing.type: Easing.InQuad }
         NumberAnimation { target: badge; property: "dy"; to: -30; duration: 300; easing.type: Easing.InQuad }
@@ -91,17 +112,19 @@ Item {
             if (owner !== badge.gen)
                 return
             if (badge.stage === 0) {
+                popScale.start()
                 popIn.start()
                 badge.stage = 1
                 interval = 220
                 start()
             } else if (badge.stage === 1) {
-                popIn.stop()
+                popScale.stop()
                 settle.start()
                 badge.stage = 2
                 interval = 600
                 start()
             } else if (badge.stage === 2) {
+                popIn.stop()
                 settle.stop()
                 leave.start()
                 badge.stage = 3
@@ -112,6 +135,7 @@ Item {
         if (!ready || Motion.reduced)
             return
         gen += 1
+        popScale.stop()
         popIn.stop()
         settle.stop()
         leave.stop()
@@ -119,6 +143,7 @@ Item {
         op = 0
         dy = -30
         stage = 0
+        playing = true
         step.owner = gen
         step.interval = 16
         step.restart()

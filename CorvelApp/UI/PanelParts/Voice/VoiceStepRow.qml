@@ -6,7 +6,8 @@ import QtQuick
 // now), else a dot in the state's colour; then its text.
 Row {
     id: stepRow
-    property var step: ({})
+    // The step: "text", "done", "doneAt" (ms since 1970).
+    required property var step
     property color color: "white"
     readonly property bool done: step.done === true
 

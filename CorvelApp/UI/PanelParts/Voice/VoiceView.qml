@@ -112,7 +112,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 17
                 height: 17
-                source: voiceView.launchIcon
+                source: Kit.iconSource(voiceView.launchIcon, 17)
                 fillMode: Image.PreserveAspectCrop
                 smooth: true
                 mipmap: true
@@ -392,14 +392,14 @@ Item {
                 visible: voiceView.listedSteps.length > 0
                 width: parent.width
                 spacing: 4
+                // A row per step, kept while its step is listed: only a step
+                // new to the list comes in, and only a tick just done pops.
                 Repeater {
-                    model: voiceView.listedSteps
+                    model: VoiceStepRows { steps: voiceView.listedSteps }
                     delegate: VoiceStepRow {
-                        required property var modelData
                         objectName: "finishedStep"
                         width: parent ? parent.width : 0
-                        step: modelData
-                        color: modelData.color
+                        color: voiceView.tint
                     }
                 }
                 add: Transition {
@@ -407,6 +407,14 @@ Item {
                     NumberAnimation {
                         property: "y"
                         from: ViewTransition.destination.y + (Motion.reduced ? 0 : 8)
+                        duration: voiceView.sizeCurve.duration
+                        easing: voiceView.sizeCurve.easing
+                    }
+                }
+                // The rows that stay close up as the oldest leaves.
+                move: Transition {
+                    NumberAnimation {
+                        property: "y"
                         duration: voiceView.sizeCurve.duration
                         easing: voiceView.sizeCurve.easing
                     }

@@ -1,12 +1,14 @@
 // The palette's ranking from typed text to rows, over a fixture set of
 // desktop entries in a temporary data folder, and what running rows does.
 #include "Modules/Command/CommandState.h"
+#include "Base/SoundKit.h"
 #include "Modules/Features.h"
 #include "Platform/Backlight.h"
 #include "Platform/BluetoothRadio.h"
 #include "Platform/ColorScheme.h"
 #include "Platform/DesktopActions.h"
 #include "Platform/SessionControl.h"
+#include "Platform/SilentSoundPlayer.h"
 #include "Platform/WifiRadio.h"
 
 #include "FeatureFixture.h"
@@ -302,6 +304,7 @@ TEST_F(CommandStateTest, TheBuiltInTableFollowsTheState)
     EXPECT_EQ(find("focus").hint, QStringLiteral("End"));
     EXPECT_EQ(find("focus").subtitle, QStringLiteral("50 minutes, then a break"));
     EXPECT_EQ(find("voice").title, QStringLiteral("Talk to Juno"));
+    EXPECT_EQ(find("voice").subtitle, QStringLiteral("Super+Shift+Space")) << "the talk key as registered";
     EXPECT_EQ(find("voicewake").title, QStringLiteral("Stop Listening for “Hey Juno”"));
     const CommandState::Command morning =
         find(("routine-" + r1.toString(QUuid::WithoutBraces).toUpper().toStdString()).c_str());
@@ -559,4 +562,33 @@ TEST_F(CommandSystemRowsTest, ConnectClaudeCodeShowsOnlyWhileNotConnected)
     // A later start reads the hooks from the settings file.
     Features later(environment());
     EXPECT_FALSE(row(later.command(), "claude", "connect"));
+}
+
+// Quick add in the palette makes the task or note and sounds the "on" cue,
+// through the features as the app builds them with its sound cues (a player
+// that records what it is asked to play).
+TEST_F(CommandSystemRowsTest, QuickAddRowsSoundTheOnCue)
+{
+    auto recorder = std::make_unique<SilentSoundPlayer>();
+    const SilentSoundPlayer& player = *recorder;
+    SoundKit sounds(dir.path() / "sounds", std::move(recorder));
+    Features::Environment e = environment();
+    e.sounds = &sounds;
+    Features features(e);
+    CommandState& command = features.command();
+    const std::vector<std::filesystem::path> on{sounds.fileFor(SoundKit::Cue::on)};
+
+    run(command, "t: call mom", "addtask");
+    ASSERT_EQ(features.planner().tasks().size(), 1u);
+    EXPECT_EQ(features.planner().tasks().front().title, QStringLiteral("call mom"));
+    EXPECT_EQ(player.played(), on);
+
+    run(command, "n: buy milk", "addnote");
+    ASSERT_FALSE(features.notes().notes().empty());
+    EXPECT_EQ(features.notes().notes().front().text, QStringLiteral("buy milk"));
+    EXPECT_EQ(player.played(), (std::vector<std::filesystem::path>{on.front(), on.front()}));
+
+    // Other rows keep quiet: a timer is no quick add.
+    run(command, "timer 5m", "timer");
+    EXPECT_EQ(player.played().size(), 2u);
 }

@@ -257,6 +257,51 @@ TEST(VoiceState, TheWakeSwitchIsStoredAndNeedsPermission)
     EXPECT_FALSE(rig.voice->problem().isEmpty());
 }
 
+// Each step carries when it was finished, so a row built just after pops its
+// tick: an agent's step when the next one starts or the answer comes, a
+// computer step at once; a step finished before keeps its time.
+TEST(VoiceState, StepsCarryTheMomentTheyWereFinished)
+{
+    VoiceRig rig;
+    QDateTime now = QDateTime::fromMSecsSinceEpoch(1'750'000'000'000);
+    rig.voice = std::make_unique<VoiceState>([&] {
+        VoiceState::Services services;
+        services.recognizer = &rig.recognizer;
+        services.output = &rig.output;
+        services.delays = &rig.delays;
+        services.defaults = rig.defaults.get();
+        services.now = [&now] { return now; };
+        return services;
+    }());
+    const auto doneAt = [&](int index) {
+        return rig.voice->steps().at(index).toMap().value(QStringLiteral("doneAt")).toDouble();
+    };
+    const auto done = [&](int index) { return rig.voice->steps().at(index).toMap().value(QStringLiteral("done")).toBool(); };
+    const double start = double(now.toMSecsSinceEpoch());
+
+    rig.voice->agentStep(QStringLiteral("Opening Notes"), std::nullopt);
+    EXPECT_FALSE(done(0));
+    EXPECT_LT(doneAt(0), start - 1e9) << "an open step has no recent finishing time";
+    now = now.addMSecs(700);
+    rig.voice->agentStep(QStringLiteral("Writing the note"), std::nullopt);
+    EXPECT_TRUE(done(0));
+    EXPECT_EQ(doneAt(0), start + 700);
+    EXPECT_FALSE(done(1));
+    now = now.addMSecs(300);
+    rig.voice->computerStepDone(QStringLiteral("Pressed ctrl+n"));
+    EXPECT_TRUE(done(2));
+    EXPECT_EQ(doneAt(2), start + 1000);
+    now = now.addMSecs(500);
+    rig.voice->finish(QStringLiteral("Saved."), true);
+    EXPECT_EQ(doneAt(0), start + 700) << "finished before: its time stays";
+    EXPECT_EQ(doneAt(1), start + 1500);
+    EXPECT_EQ(doneAt(2), start + 1000);
+    QSet<QString> ids;
+    for (const QVariant& step : rig.voice->steps())
+        ids.insert(step.toMap().value(QStringLiteral("id")).toString());
+    EXPECT_EQ(ids.size(), 3) << "every step has an id of its own";
+}
+
 TEST(VoiceState, ADemonstrationNeverRestartsWakeListening)
 {
     VoiceRig rig;

@@ -136,4 +136,26 @@ TEST(IconBitmap, NewSourceReplacesOldDrawings)
     EXPECT_EQ(green.pixelColor(10, 10), QColor(Qt::green));
 }
 
+// The shadow keeps the icon's shape: dark under the icon's middle, fading
+// out across its edge, clear beyond its reach, and nothing where the icon
+// is transparent.
+TEST(IconBitmap, AShadowFollowsTheIconsShape)
+{
+    QImage icon(120, 120, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    {
+        QPainter painter(&icon);
+        painter.fillRect(QRect(0, 0, 60, 120), Qt::red); // the left half only
+    }
+    const QImage shadow = IconBitmap::shadow(icon, 24, 0.35);
+    ASSERT_EQ(shadow.size(), QSize(120 + 48, 120 + 48));
+    const auto alpha = [&](int x, int y) { return qAlpha(shadow.pixel(x + 24, y + 24)); };
+    EXPECT_NEAR(alpha(30, 60), 0.35 * 255, 2) << "under the painted half, away from its edges";
+    EXPECT_EQ(alpha(90, 60), 0) << "beyond the blur's reach of any painted pixel";
+    EXPECT_LT(alpha(60 + 12, 60), alpha(60 - 12, 60)) << "fading across the edge";
+    EXPECT_GT(alpha(60 + 4, 60), 0) << "soft past the edge";
+    EXPECT_EQ(qRed(shadow.pixel(54, 84)), 0) << "black";
+    EXPECT_TRUE(IconBitmap::shadow(QImage(), 24, 0.35).isNull());
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "Modules/Account/AccountUser.h"
 #include "UI/Main/Kit/Ink.h"
 #include "UI/Main/Window/AppMenuActions.h"
+#include "Base/KeyNames.h"
 
 #include <QImage>
 #include <QQmlComponent>
@@ -15,6 +16,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(Quelby_MainPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_ShieldPlugin)
@@ -533,6 +536,21 @@ ApplicationWindow {
         }
         return list
     }
+    // Each item's key as its menu shows it, for the items that have one.
+    function shownKeys() {
+        let list = []
+        for (let m = 0; m < bar.count; ++m) {
+            const menu = bar.menuAt(m)
+            for (let i = 0; i < menu.count; ++i) {
+                const item = menu.itemAt(i)
+                if (item && item.keys)
+                    list.push(item.text + "|" + item.keys)
+            }
+        }
+        return list
+    }
+    function openMenu(m) { bar.menuAt(m).open() }
+    function closeMenu(m) { bar.menuAt(m).close() }
     function trigger(title) {
         for (let m = 0; m < bar.count; ++m) {
             const menu = bar.menuAt(m)
@@ -608,6 +626,52 @@ TEST_F(FrameViews, TheMenuBarsItemsKeysAndEditCommands)
         QStringLiteral("Help|Contact Support|"),
     };
     EXPECT_EQ(str(items.join(QLatin1Char('\n'))), str(expected.join(QLatin1Char('\n'))));
+
+    // Each item with a key shows it in its menu, as this desktop names keys.
+    QVariant shown;
+    QMetaObject::invokeMethod(window, "shownKeys", Q_RETURN_ARG(QVariant, shown));
+    const auto named = [](QKeySequence::StandardKey key) { return KeyNames::text(QKeySequence(key)); };
+    const QStringList keys{
+        QStringLiteral("Settings…|Ctrl+,"),
+        QStringLiteral("Quit Quelby|Ctrl+Q"),
+        QStringLiteral("Undo|") + named(QKeySequence::Undo),
+        QStringLiteral("Redo|") + named(QKeySequence::Redo),
+        QStringLiteral("Cut|") + named(QKeySequence::Cut),
+        QStringLiteral("Copy|") + named(QKeySequence::Copy),
+        QStringLiteral("Paste|") + named(QKeySequence::Paste),
+        QStringLiteral("Select All|") + named(QKeySequence::SelectAll),
+        QStringLiteral("Minimize|Ctrl+M"),
+        QStringLiteral("Quelby|Ctrl+0"),
+    };
+    EXPECT_EQ(str(shown.toStringList().join(QLatin1Char('\n'))), str(keys.join(QLatin1Char('\n'))));
+    // Drawn at the item's right when its menu opens.
+    QMetaObject::invokeMethod(window, "openMenu", Q_ARG(QVariant, 0));
+    QTest::qWait(200);
+    QStringList drawn;
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (item->objectName() == QLatin1String("menuItemKeys") && item->isVisible() &&
+            !item->property("text").toString().isEmpty())
+            drawn << item->property("text").toString();
+        for (QQuickItem* child : item->childItems())
+            collect(child);
+    };
+    collect(window->contentItem()); // the window's root item, with the menus' overlay
+    drawn.sort();
+    EXPECT_EQ(str(drawn.join(QLatin1Char(' '))), "Ctrl+, Ctrl+Q");
+    if (const QString dir = qEnvironmentVariable("CORVEL_RENDER_DIR"); !dir.isEmpty())
+        window->grabWindow().save(dir + QStringLiteral("/main-menu-quelby.png"));
+    QMetaObject::invokeMethod(window, "closeMenu", Q_ARG(QVariant, 0));
+    QTest::qWait(50);
+    if (const QString dir = qEnvironmentVariable("CORVEL_RENDER_DIR"); !dir.isEmpty()) {
+        for (const auto& [index, name] : {std::pair(1, "edit"), std::pair(2, "window")}) {
+            QMetaObject::invokeMethod(window, "openMenu", Q_ARG(QVariant, index));
+            QTest::qWait(200);
+            window->grabWindow().save(dir + QStringLiteral("/main-menu-") + QString::fromLatin1(name) +
+                                      QStringLiteral(".png"));
+            QMetaObject::invokeMethod(window, "closeMenu", Q_ARG(QVariant, index));
+            QTest::qWait(50);
+        }
+    }
 
     // The app's items reach their actions.
     for (const char* title : {"Settings…", "Account…", "Customize Corvel…", "Quelby", "Bring All to Front",

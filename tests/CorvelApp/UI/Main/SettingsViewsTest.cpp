@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fstream>
 
 Q_IMPORT_QML_PLUGIN(Quelby_MainPlugin)
@@ -248,6 +250,30 @@ TEST_F(SettingsViews, AHotKeyTheDesktopRefusedSaysSoUntilItWorksAgain)
     report.record(1, 0);
     view->settle(20);
     EXPECT_EQ(text(search), QStringLiteral("Open the command bar from anywhere."));
+}
+
+// Each shortcut shows the key the app registers, in this desktop's key names.
+TEST_F(SettingsViews, TheShortcutsShowTheKeysTheAppRegisters)
+{
+    auto view = settingsPage();
+    const auto caps = [&](int row) {
+        QStringList out;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String("keyCapText"))
+                out << text(item);
+            for (QQuickItem* child : item->childItems())
+                collect(child);
+        };
+        if (QQuickItem* found = view->find(QStringLiteral("hotkey_%1").arg(row)))
+            collect(found);
+        return out.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(str(caps(0)), "Super Space");
+    EXPECT_EQ(str(caps(1)), "Super Shift Space");
+    EXPECT_EQ(str(caps(2)), "Ctrl ,");
+    EXPECT_EQ(str(caps(3)), "Ctrl 0");
+    EXPECT_EQ(str(caps(4)), "Esc");
+    view->save(QStringLiteral("settings-shortcuts"));
 }
 
 TEST_F(SettingsViews, TheExportSaysWhatHappenedAndShowsTheNewFolder)

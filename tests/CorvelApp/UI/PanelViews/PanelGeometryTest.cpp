@@ -179,7 +179,7 @@ TEST(PanelRulesTest, HeaderTexts)
     EXPECT_EQ(PanelRules::waitingText(12), QStringLiteral("12"));
     EXPECT_EQ(PanelRules::waitingAccessibleName(3), QStringLiteral("3 waiting, show"));
     EXPECT_EQ(PanelRules::talkHelp(QStringLiteral("Pemble")),
-              QStringLiteral("Talk to Pemble (Alt Shift Space, or say \u201CHey Pemble\u201D)"));
+              QStringLiteral("Talk to Pemble (Super+Shift+Space, or say \u201CHey Pemble\u201D)"));
     EXPECT_EQ(PanelRules::talkAccessibleName(QStringLiteral("Nova")), QStringLiteral("Talk to Nova"));
     EXPECT_EQ(PanelRules::pageName(CorvelPage::system), QStringLiteral("Controls"));
     EXPECT_EQ(PanelRules::pageSymbol(CorvelPage::agents), QStringLiteral("sparkle"));

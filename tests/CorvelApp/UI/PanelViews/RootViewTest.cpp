@@ -14,6 +14,7 @@
 #include "UI/PanelViews/PanelRules.h"
 #include "UI/PanelViews/PanelViews.h"
 #include "UI/PanelViews/SplitBox.h"
+#include "UI/PanelParts/Voice/VoiceLayout.h"
 
 #include "Modules/Account/AccountState.h"
 #include "Modules/Agents/AgentsState.h"
@@ -26,6 +27,7 @@
 #include "Modules/Planner/PlannerStore.h"
 #include "Modules/System/SystemState.h"
 #include "Modules/Timer/TimerState.h"
+#include "Modules/Voice/VoiceState.h"
 
 #include "Platform/DemoCaptureDevices.h"
 
@@ -340,6 +342,79 @@ TEST_F(RootViewTest, TheWindowShapeHoldsOnlyWhatTheLayerPaintsThroughEveryChange
     EXPECT_GT(melting, 0) << "the melting was checked";
     EXPECT_GT(moved, 0) << "a scaled stage was checked";
     EXPECT_GT(widths.size(), 4u);
+}
+
+// An app the assistant opens: its icon joins the header while the assistant
+// works, and a large badge of it pops in just under the body, settles and
+// leaves; a web page (no icon) shows the globe. The window's shape holds the
+// badge while it plays (see the app's own test).
+TEST_F(RootViewTest, AnAppTheAssistantOpensShowsInTheHeaderAndAsABadgeUnderTheBody)
+{
+    QImage icon(64, 64, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    {
+        QPainter painter(&icon);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 179, 64));
+        painter.drawRoundedRect(QRectF(4, 4, 56, 56), 14, 14);
+    }
+    const QString file = QString::fromStdString((dir.path() / "notes-icon.png").string());
+    ASSERT_TRUE(icon.save(file));
+
+    model->setVoiceHeight([](const VoiceState& state, QSizeF notchSize, double width) {
+        return VoiceLayout::height(state, notchSize, width);
+    });
+    VoiceState& voice = features.voice();
+    voice.computerStatus(QStringLiteral("Opening Notes"), QStringLiteral("Notes"));
+    model->refresh(); // the controller does this on every change of the phase
+    makeView();
+    ASSERT_EQ(model->presentation().kind(), Presentation::Kind::voice);
+    QQuickItem* badge = find("launchBadge");
+    QQuickItem* header = find("launchIcon");
+    ASSERT_TRUE(badge && header);
+    EXPECT_DOUBLE_EQ(number(badge, "op"), 0) << "nothing opened yet";
+    EXPECT_FALSE(header->isVisible());
+    const auto waitForTheBadgeToLeave = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (badge->property("playing").toBool() && clock.elapsed() < 3000)
+            view->settle(20);
+        EXPECT_FALSE(badge->property("playing").toBool()) << "the badge's run ends";
+        EXPECT_DOUBLE_EQ(number(badge, "op"), 0) << "and it has left";
+    };
+
+    voice.computerOpenedApp(QStringLiteral("Notes"), file);
+    EXPECT_TRUE(badge->property("playing").toBool());
+    view->settle(300); // popped in (after 16 ms) and settling (from 236 ms)
+    EXPECT_GT(number(badge, "op"), 0.9);
+    EXPECT_NEAR(badge->y(), model->layout(model->presentation()).height + 10, 0.5) << "just under the body";
+    EXPECT_NEAR(badge->x() + badge->width() / 2, 300, 0.5);
+    QQuickItem* badgeIcon = find("badgeIcon");
+    ASSERT_TRUE(badgeIcon);
+    EXPECT_TRUE(badgeIcon->isVisible());
+    EXPECT_EQ(badgeIcon->property("status").toInt(), 1) << "the icon is drawn (Image.Ready)";
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_NEAR(header->opacity(), 1, 0.01);
+    EXPECT_EQ(header->property("status").toInt(), 1);
+    view->save(QStringLiteral("root-voice-launch"));
+    waitForTheBadgeToLeave();
+    EXPECT_TRUE(header->isVisible()) << "the icon stays in the header while the assistant works";
+    view->save(QStringLiteral("root-voice-launched"));
+
+    voice.finish(QStringLiteral("Your note is saved in Notes."), true);
+    view->settle(200);
+    EXPECT_TRUE(header->isVisible()) << "and when it answers";
+
+    // A web page has no icon: the header shows none, the badge the globe.
+    voice.computerOpenedApp(QStringLiteral("Firefox"), QString());
+    view->settle(300);
+    EXPECT_FALSE(header->isVisible());
+    EXPECT_GT(number(badge, "op"), 0.9);
+    EXPECT_TRUE(find("badgeGlobe")->isVisible());
+    EXPECT_FALSE(badgeIcon->isVisible());
+    view->save(QStringLiteral("root-voice-launch-globe"));
+    waitForTheBadgeToLeave();
 }
 
 TEST_F(RootViewTest, HubShowsHeaderPageBandAndSwitcher)

@@ -380,8 +380,9 @@ TEST_F(NotesView, ATypedLineOpensTheEditorWhichSavesAsItGoes)
     ASSERT_TRUE(area);
     EXPECT_TRUE(area->hasActiveFocus()) << "the caret is in the text shortly after";
     EXPECT_EQ(area->property("text").toString(), QStringLiteral("Plan the trip"));
+    EXPECT_EQ(area->property("cursorPosition").toInt(), 13) << "at the end of the text";
 
-    QTest::keyClick(&view->window(), Qt::Key_End);
+    // What is typed next follows the text, as the user goes on writing.
     typeKeys("\nbook the train");
     view->settle(50);
     view->save(QStringLiteral("notes-editor"));

@@ -179,6 +179,8 @@ TEST_F(PaletteViews, TypingDrivesTheRows)
     EXPECT_EQ(rowTitle(view, 0), QStringLiteral("Start a Focus Session"));
     EXPECT_EQ(rowHint(view, 0), QStringLiteral("↩")) << "the selected row";
     EXPECT_EQ(rowHint(view, 1), QStringLiteral("Talk"));
+    EXPECT_EQ(view.find("commandKey")->property("text").toString(), QStringLiteral("Super+Space"))
+        << "the palette key as registered";
     EXPECT_FALSE(view.find("commandClear")->isVisible());
     EXPECT_TRUE(view.find("commandPlaceholder")->isVisible());
     view.save("command-palette-suggestions");

@@ -13,9 +13,13 @@
 #include "UI/PanelParts/Voice/VoiceLayout.h"
 #include "UI/PanelParts/Voice/VoiceLook.h"
 #include "UI/PanelParts/Voice/VoicePhaseKind.h"
+#include "UI/PanelParts/Voice/VoiceStepRows.h"
 
 #include <QDateTime>
+#include <QPainter>
+#include <QPointer>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
@@ -159,6 +163,66 @@ TEST(VoiceLook, ATickPopsOnlyForAStepJustDone)
     EXPECT_FALSE(VoiceLook::tickPops(QVariant(), now, false));
 }
 
+// The listed steps keep their rows by the step's id: a new list changes only
+// the rows whose steps came, went or changed, so a row already shown is not
+// made again (its tick would pop again, its entrance play again).
+TEST(VoiceStepRows, RowsFollowTheStepsById)
+{
+    const auto step = [](const char* id, const char* text) {
+        return QVariant(QVariantMap{{QStringLiteral("id"), QString::fromLatin1(id)},
+                                    {QStringLiteral("text"), QString::fromLatin1(text)},
+                                    {QStringLiteral("done"), true}});
+    };
+    VoiceStepRows rows;
+    QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&rows, &QAbstractItemModel::rowsMoved);
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&rows, &QAbstractItemModel::modelReset);
+    const auto ids = [&] {
+        QStringList out;
+        for (int i = 0; i < rows.rowCount(); ++i)
+            out << rows.data(rows.index(i), VoiceStepRows::StepIdRole).toString();
+        return out.join(QLatin1Char(' '));
+    };
+    struct Row {
+        const char* name;
+        QVariantList steps;
+        const char* ids;
+        int inserted, removed, moved, changed;
+    };
+    const Row table[] = {
+        {"the first two", {step("a", "Opened Notes"), step("b", "Pressed ctrl+n")}, "a b", 2, 0, 0, 0},
+        {"one more", {step("a", "Opened Notes"), step("b", "Pressed ctrl+n"), step("c", "Typed")}, "a b c", 1, 0, 0, 0},
+        {"the oldest leaves as a fourth comes", {step("b", "Pressed ctrl+n"), step("c", "Typed"), step("d", "Saved")},
+         "b c d", 1, 1, 0, 0},
+        {"the same list again", {step("b", "Pressed ctrl+n"), step("c", "Typed"), step("d", "Saved")}, "b c d", 0, 0, 0, 0},
+        {"a step's text changes", {step("b", "Pressed ctrl+n"), step("c", "Typed the note"), step("d", "Saved")},
+         "b c d", 0, 0, 0, 1},
+        {"reordered", {step("c", "Typed the note"), step("b", "Pressed ctrl+n"), step("d", "Saved")}, "c b d", 0, 0, 1, 0},
+        {"steps without an id are known by their text",
+         {QVariant(QVariantMap{{QStringLiteral("text"), QStringLiteral("x")}}),
+          QVariant(QVariantMap{{QStringLiteral("text"), QStringLiteral("y")}})},
+         "text:x text:y", 2, 3, 0, 0},
+        {"none", {}, "", 0, 2, 0, 0},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        inserted.clear();
+        removed.clear();
+        moved.clear();
+        changed.clear();
+        rows.setSteps(row.steps);
+        EXPECT_EQ(ids().toStdString(), row.ids);
+        EXPECT_EQ(rows.count(), rows.rowCount());
+        EXPECT_EQ(inserted.size(), row.inserted);
+        EXPECT_EQ(removed.size(), row.removed);
+        EXPECT_EQ(moved.size(), row.moved);
+        EXPECT_EQ(changed.size(), row.changed);
+    }
+    EXPECT_EQ(reset.size(), 0);
+}
+
 TEST(VoiceLook, TheCheckIsDrawnFromItsStartToItsEnd)
 {
     EXPECT_EQ(VoiceLook::checkPoints(100, 100, 0), QVariantList{QPointF(26, 54)});
@@ -225,6 +289,7 @@ protected:
     }
 
     TestKit kit;
+    corvel::test::TempDir iconDir;
 };
 
 TEST_F(VoiceViewTest, ListeningShowsWhatIsHeardAHintAndTheSwitch)
@@ -286,6 +351,89 @@ TEST_F(VoiceViewTest, WorkingCountsAllStepsAndListsTheFinishedOnes)
     EXPECT_EQ(rows, 2);
     EXPECT_FALSE(view->find(QStringLiteral("thinkingQuote"))->isVisible());
     EXPECT_FALSE(view->find(QStringLiteral("typingRow"))->isVisible());
+}
+
+// A step finished just now pops its tick as its row comes in; one finished a
+// while ago shows its tick at once. A new step leaves the rows already shown
+// as they are.
+TEST_F(VoiceViewTest, AStepJustFinishedPopsItsTickAndTheShownRowsStay)
+{
+    VoiceState voice;
+    voice.loadDemo(QStringLiteral("thinking"));
+    voice.agentStep(QStringLiteral("Opening Notes"), std::nullopt); // working, nothing finished yet
+    auto view = open(voice, QStringLiteral("working-first-step"));
+    EXPECT_TRUE(all(view->root(), QStringLiteral("finishedStep")).isEmpty());
+    const auto grow = [&] {
+        view->root()->setHeight(std::ceil(VoiceLayout::height(voice, QSizeF(185, 32), 408)));
+        view->window().resize(408, int(view->root()->height()));
+    };
+
+    voice.agentStep(QStringLiteral("Making a new note"), std::nullopt); // the first is done now
+    grow();
+    view->settle(30);
+    QList<QQuickItem*> rows = all(view->root(), QStringLiteral("finishedStep"));
+    ASSERT_EQ(rows.size(), 1);
+    QPointer<QQuickItem> first = rows.front();
+    QQuickItem* tick = all(first, QStringLiteral("stepTick")).value(0);
+    ASSERT_TRUE(tick);
+    EXPECT_TRUE(tick->property("pop").toBool()) << "its row came as the step was finished";
+    EXPECT_NE(tick->property("k").toDouble(), 1) << "the tick is popping";
+    view->settle(500);
+    EXPECT_NEAR(tick->property("k").toDouble(), 1, 0.01) << "and settles at full size";
+
+    voice.agentStep(QStringLiteral("Writing the note"), std::nullopt);
+    grow();
+    view->settle(30);
+    rows = all(view->root(), QStringLiteral("finishedStep"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.front(), first.data()) << "the row already shown stays";
+    EXPECT_NEAR(tick->property("k").toDouble(), 1, 0.01) << "and its tick does not pop again";
+    QQuickItem* second = all(rows.back(), QStringLiteral("stepTick")).value(0);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->property("pop").toBool());
+    EXPECT_NE(second->property("k").toDouble(), 1) << "the new tick is popping";
+    view->settle(500);
+    EXPECT_NEAR(second->property("k").toDouble(), 1, 0.01);
+    view->save(QStringLiteral("voice-working-two-done"));
+
+    // The demonstration's steps were finished long ago: their ticks stand at full size.
+    VoiceState demo;
+    demo.loadDemo(QStringLiteral("working"));
+    auto still = open(demo, QStringLiteral("working-demo-ticks"));
+    for (QQuickItem* item : all(still->root(), QStringLiteral("stepTick"))) {
+        EXPECT_FALSE(item->property("pop").toBool());
+        EXPECT_DOUBLE_EQ(item->property("k").toDouble(), 1);
+    }
+}
+
+// The icon of the app just opened shows in the header only while the
+// assistant works or answers.
+TEST_F(VoiceViewTest, TheLaunchIconShowsWhileWorkingOrDone)
+{
+    QImage icon(64, 64, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(QColor(52, 211, 153));
+    const QString file = QString::fromStdString((iconDir.path() / "app.png").string());
+    ASSERT_TRUE(icon.save(file));
+    const std::pair<const char*, bool> rows[] = {{"listening", false}, {"working", true}, {"done", true},
+                                                 {"thinking", false}};
+    for (const auto& [demo, shownInHeader] : rows) {
+        SCOPED_TRACE(demo);
+        VoiceState voice;
+        voice.loadDemo(QString::fromUtf8(demo));
+        voice.computerOpenedApp(QStringLiteral("Notes"), file);
+        auto view = open(voice, QStringLiteral("launch-icon-") + QString::fromUtf8(demo));
+        view->root()->setProperty("launchIcon", voice.launchIcon());
+        view->root()->setProperty("launchTick", voice.launchTick());
+        view->settle(600);
+        QQuickItem* image = view->find(QStringLiteral("launchIcon"));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->isVisible(), shownInHeader);
+        if (shownInHeader) {
+            EXPECT_EQ(image->property("status").toInt(), 1) << "drawn (Image.Ready)";
+            EXPECT_EQ(image->width(), 17);
+            view->save(QStringLiteral("voice-launch-icon-") + QString::fromUtf8(demo));
+        }
+    }
 }
 
 TEST_F(VoiceViewTest, TypingShowsTheTypedTextOnOneLine)
