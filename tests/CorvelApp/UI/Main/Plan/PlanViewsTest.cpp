@@ -321,7 +321,7 @@ TEST_F(PlanViews, TheTasksCardTabsQuickAddAndTheBoard)
     ASSERT_NE(reminder, nullptr);
     EXPECT_EQ(str(text(inside(reminder, "lineSource"))), "Reminders");
     EXPECT_EQ(inside(reminder, "taskMenu"), nullptr) << "no menu on a reminder";
-    EXPECT_EQ(str(text(view->find(QStringLiteral("remindersText")))), "Show Apple Reminders due today");
+    EXPECT_EQ(str(text(view->find(QStringLiteral("remindersText")))), "Show reminders due today");
     view->save(QStringLiteral("plan-section-tasks-today"));
 
     // Turning Reminders off hides them at once.
