@@ -250,12 +250,12 @@ TEST_F(PlanViews, ThePlannedListAndTheEveningReview)
     EXPECT_EQ(str(text(view->find(QStringLiteral("reviewLine")))), "You finished 1 of 3.");
     EXPECT_TRUE(shown(view->find(QStringLiteral("reviewQuestion"))));
     ASSERT_EQ(model.leftOver()->count(), 2);
+    // Every open entry, reminders too, has its switch, on at first.
     for (const PlanRow& row : model.leftOver()->rows()) {
         QQuickItem* line = view->find(QStringLiteral("leftOver:") + row.key);
         ASSERT_NE(line, nullptr);
-        const bool reminder = row.key.startsWith(QLatin1String("r:"));
-        EXPECT_EQ(shown(inside(line, "carrySwitch")), !reminder) << str(row.title);
-        EXPECT_EQ(shown(inside(line, "leftOverSource")), reminder) << str(row.title);
+        EXPECT_TRUE(shown(inside(line, "carrySwitch"))) << str(row.title);
+        EXPECT_TRUE(inside(line, "carrySwitch")->property("checked").toBool()) << str(row.title);
     }
     view->save(QStringLiteral("plan-section-review"));
 
