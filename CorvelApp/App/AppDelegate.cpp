@@ -150,6 +150,9 @@ void AppDelegate::openWindowsAtLaunch()
             state.launchedBefore = launchedBefore;
             state.signedIn = settled.signedIn();
             state.openAtQuit = MainPrefs(m_root->defaults()).openAtQuit();
+            state.signInAvailable = settled.signInAvailable();
+            if (LaunchPolicy::opensOnboarding(state))
+                m_root->windows().showOnboarding(0);
             if (LaunchPolicy::opensMainWindow(state))
                 m_root->windows().showMain(asked);
         });

@@ -94,6 +94,15 @@ void CorvelController::observeModules()
     connect(&f.agents(), &AgentsState::alertChanged, this, &CorvelController::syncAgentAlert,
             Qt::QueuedConnection);
     later([this] { syncAgentAlert(); });
+    // Connecting Claude Code (the palette's row) says how it went.
+    connect(&f.agents(), &AgentsState::claudeConnectFinished, this, [this] {
+        const AgentsState::ConnectReport report = AgentsState::connectReport(m_features.agents().connection());
+        post(alertOf(CorvelAlert::Kind::notice, report.title, report.detail, QString(),
+                     AlertGlyph::symbol(report.connected ? QStringLiteral("checkmark.circle.fill")
+                                                         : QStringLiteral("exclamationmark.triangle.fill")),
+                     report.connected ? PanelColors::accent() : PanelColors::orange(), 5, 600, false,
+                     QStringLiteral("claude-connect")));
+    });
 
     // Power connected later (not at launch) plays the charging moment. The
     // power source answers after start-up: its first answer is the value at

@@ -40,6 +40,29 @@ QFuture<CompletionResult> DemoEventStore::complete(const QString& id, corvel::Sy
     return QtFuture::makeReadyFuture(CompletionResult::notFound);
 }
 
+QFuture<MoveResult> DemoEventStore::moveDue(const QString& id, corvel::SysTime day, corvel::SysTime,
+                                            const corvel::Calendar& calendar)
+{
+    if (m_failsWrites)
+        return QtFuture::makeReadyFuture(MoveResult::failed);
+    for (StoreReminder& reminder : m_reminders) {
+        if (reminder.id != id)
+            continue;
+        const corvel::SysTime start = calendar.startOfDay(day);
+        corvel::SysTime due = start;
+        if (reminder.due && reminder.hasTime) {
+            const corvel::DateComponents clock = calendar.components(*reminder.due);
+            due = calendar.settingTime(clock.hour, clock.minute, clock.second, start).value_or(start);
+        } else {
+            reminder.hasTime = false;
+        }
+        reminder.due = due;
+        Q_EMIT changed();
+        return QtFuture::makeReadyFuture(MoveResult::moved);
+    }
+    return QtFuture::makeReadyFuture(MoveResult::notFound);
+}
+
 bool DemoEventStore::requestAccess(Kind)
 {
     ++m_accessRequests;

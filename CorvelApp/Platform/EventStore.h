@@ -46,6 +46,7 @@ struct StoreEvent {
 enum class StoreAccess { notDetermined, denied, full };
 
 enum class CompletionResult { completed, notFound, failed };
+enum class MoveResult { moved, notFound, failed };
 
 // The desktop's calendar events and reminders. Reads and writes happen off the
 // GUI thread and answer through futures; `changed` tells of every change of
@@ -67,6 +68,10 @@ public:
                                                     const corvel::Calendar& calendar) = 0;
     // Marks the to-do completed at `at` in the store that holds it.
     virtual QFuture<CompletionResult> complete(const QString& id, corvel::SysTime at) = 0;
+    // Moves the to-do to the day of `day` in the store that holds it: a due
+    // time keeps its time of day in `calendar`; `at` is when it was changed.
+    virtual QFuture<MoveResult> moveDue(const QString& id, corvel::SysTime day, corvel::SysTime at,
+                                        const corvel::Calendar& calendar) = 0;
     // Opens the desktop's calendar or to-do app, where the user makes or
     // allows the store; false when there is none to open.
     virtual bool requestAccess(Kind kind) = 0;
@@ -76,7 +81,7 @@ Q_SIGNALS:
 };
 
 // Made-up stores in memory: demonstration runs and tests. Every answer is
-// ready at once; a completion changes the to-do and announces the change.
+// ready at once; a completion or a move changes the to-do and announces the change.
 class DemoEventStore final : public EventStore {
     Q_OBJECT
 public:
@@ -87,13 +92,15 @@ public:
     QFuture<std::vector<StoreEvent>> events(corvel::SysTime from, corvel::SysTime to,
                                             const corvel::Calendar& calendar) override;
     QFuture<CompletionResult> complete(const QString& id, corvel::SysTime at) override;
+    QFuture<MoveResult> moveDue(const QString& id, corvel::SysTime day, corvel::SysTime at,
+                                const corvel::Calendar& calendar) override;
     bool requestAccess(Kind kind) override;
 
     void setAccess(Kind kind, StoreAccess access);
     // Replaces the contents and announces the change.
     void setReminders(std::vector<StoreReminder> reminders);
     void setEvents(std::vector<StoreEvent> events);
-    // The next completions fail (as a full disk would make them).
+    // The next completions and moves fail (as a full disk would make them).
     void setFailsWrites(bool fails) { m_failsWrites = fails; }
     int accessRequests() const { return m_accessRequests; }
     const std::vector<StoreReminder>& storedReminders() const { return m_reminders; }

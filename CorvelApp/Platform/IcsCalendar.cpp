@@ -470,6 +470,7 @@ struct Line {
     std::size_t begin = 0;
     std::size_t end = 0;
     std::string name; // upper case, without parameters
+    std::string head; // the name with its parameters, as written
     std::string value;
     std::string newline; // the terminator of its first physical line
 };
@@ -516,6 +517,7 @@ std::vector<Line> contentLines(std::string_view bytes)
             if (unfolded[i] == '"')
                 quoted = !quoted;
             else if (unfolded[i] == ':' && !quoted) {
+                line.head = unfolded.substr(0, i);
                 line.value = unfolded.substr(i + 1);
                 break;
             }
@@ -586,50 +588,91 @@ std::vector<Block> toDoBlocks(const std::vector<Line>& lines)
 
 } // namespace
 
-EditResult complete(std::string_view bytes, std::string_view uid, SysTime at, std::string& edited)
+namespace {
+
+// The to-do an edit is for: the one with the UID that is no moved occurrence,
+// else its first moved occurrence (a UID without a master).
+const Block* targetOf(const std::vector<Block>& blocks, std::string_view uid)
 {
-    if (!parse(bytes))
-        return EditResult::unreadable;
-    const std::vector<Line> lines = contentLines(bytes);
-    const std::vector<Block> blocks = toDoBlocks(lines);
     const Block* target = nullptr;
     for (const Block& block : blocks) {
         if (block.uid != uid)
             continue;
-        if (!block.occurrence) {
-            target = &block;
-            break;
-        }
+        if (!block.occurrence)
+            return &block;
         if (!target)
             target = &block;
     }
-    if (!target)
-        return EditResult::notFound;
+    return target;
+}
 
-    const std::string newline = lines[target->beginLine].newline.empty() ? "\r\n" : lines[target->beginLine].newline;
-    const std::string stamp = utcText(at);
-    const std::vector<std::pair<std::string, std::string>> wanted{
-        {"STATUS", "STATUS:COMPLETED"},
-        {"COMPLETED", "COMPLETED:" + stamp},
-        {"PERCENT-COMPLETE", "PERCENT-COMPLETE:100"},
-        {"LAST-MODIFIED", "LAST-MODIFIED:" + stamp},
-    };
-    // Each wanted line replaces the first of its kind; further ones go; missing ones are added.
+// The same to-do as libical reads it.
+icalcomponent* componentOf(icalcomponent* root, std::string_view uid)
+{
+    icalcomponent* found = nullptr;
+    for (icalcomponent* vcalendar : calendars(root)) {
+        for (icalcomponent* c = icalcomponent_get_first_component(vcalendar, ICAL_VTODO_COMPONENT); c;
+             c = icalcomponent_get_next_component(vcalendar, ICAL_VTODO_COMPONENT)) {
+            const char* id = icalcomponent_get_uid(c);
+            if (!id || uid != id)
+                continue;
+            if (!icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
+                return c;
+            if (!found)
+                found = c;
+        }
+    }
+    return found;
+}
+
+// A content line folded as RFC 5545 asks: no physical line longer than 75
+// octets, continuations starting with a space, never inside a character.
+std::string folded(const std::string& line, const std::string& newline)
+{
+    std::string out;
+    std::size_t at = 0;
+    std::size_t room = 75;
+    while (line.size() - at > room) {
+        std::size_t cut = at + room;
+        while (cut > at && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        out.append(line, at, cut - at);
+        out += newline;
+        out += ' ';
+        at = cut;
+        room = 74;
+    }
+    out.append(line, at, std::string::npos);
+    return out;
+}
+
+// The text with the to-do's own lines changed: each of `wanted` (a name and
+// its whole line, without its line end) replaces the first line of that name,
+// further ones go, and a missing one is added before the to-do's alarms;
+// every line named in `dropped` goes. Everything else stays byte for byte.
+std::string rewritten(std::string_view bytes, const std::vector<Line>& lines, const Block& target,
+                      const std::vector<std::pair<std::string, std::string>>& wanted,
+                      const std::vector<std::string>& dropped)
+{
+    const std::string newline = lines[target.beginLine].newline.empty() ? "\r\n" : lines[target.beginLine].newline;
     std::unordered_map<std::size_t, std::string> replace; // line index -> new text ("" removes it)
     std::string added;
     for (const auto& [name, line] : wanted) {
         bool placed = false;
-        for (std::size_t index : target->properties) {
+        for (std::size_t index : target.properties) {
             if (lines[index].name != name)
                 continue;
             const std::string& end = lines[index].newline.empty() ? newline : lines[index].newline;
-            replace[index] = placed ? std::string() : line + end;
+            replace[index] = placed ? std::string() : folded(line, end) + end;
             placed = true;
         }
         if (!placed)
-            added += line + newline;
+            added += folded(line, newline) + newline;
     }
-    const std::size_t insertAt = lines[target->firstChild.value_or(target->endLine)].begin;
+    for (std::size_t index : target.properties)
+        if (std::find(dropped.begin(), dropped.end(), lines[index].name) != dropped.end())
+            replace[index] = std::string();
+    const std::size_t insertAt = lines[target.firstChild.value_or(target.endLine)].begin;
 
     std::string out;
     out.reserve(bytes.size() + added.size() + 64);
@@ -649,6 +692,43 @@ EditResult complete(std::string_view bytes, std::string_view uid, SysTime at, st
         copied = line.end;
     }
     out.append(bytes.substr(copied));
+    return out;
+}
+
+std::string dateText(int year, int month, int day)
+{
+    char out[16];
+    std::snprintf(out, sizeof out, "%04d%02d%02d", year, month, day);
+    return out;
+}
+
+std::string wallText(const icaltimetype& wall, bool utc)
+{
+    char out[32];
+    std::snprintf(out, sizeof out, "%04d%02d%02dT%02d%02d%02d%s", wall.year, wall.month, wall.day, wall.hour,
+                  wall.minute, wall.second, utc ? "Z" : "");
+    return out;
+}
+
+} // namespace
+
+EditResult complete(std::string_view bytes, std::string_view uid, SysTime at, std::string& edited)
+{
+    if (!parse(bytes))
+        return EditResult::unreadable;
+    const std::vector<Line> lines = contentLines(bytes);
+    const std::vector<Block> blocks = toDoBlocks(lines);
+    const Block* target = targetOf(blocks, uid);
+    if (!target)
+        return EditResult::notFound;
+
+    const std::string stamp = utcText(at);
+    std::string out = rewritten(bytes, lines, *target,
+                                {{"STATUS", "STATUS:COMPLETED"},
+                                 {"COMPLETED", "COMPLETED:" + stamp},
+                                 {"PERCENT-COMPLETE", "PERCENT-COMPLETE:100"},
+                                 {"LAST-MODIFIED", "LAST-MODIFIED:" + stamp}},
+                                {});
 
     // The edit must read back as the same calendar with the to-do completed.
     const std::optional<std::vector<ToDo>> check = toDos(out, corvel::Calendar::current());
@@ -658,6 +738,66 @@ EditResult complete(std::string_view bytes, std::string_view uid, SysTime at, st
         return todo.uid.toStdString() == uid && todo.completed;
     });
     if (!done && !target->occurrence)
+        return EditResult::unreadable;
+    edited = std::move(out);
+    return EditResult::edited;
+}
+
+EditResult moveDue(std::string_view bytes, std::string_view uid, SysTime day, SysTime at,
+                   const corvel::Calendar& calendar, std::string& edited)
+{
+    const Root root = parse(bytes);
+    if (!root)
+        return EditResult::unreadable;
+    const std::vector<Line> lines = contentLines(bytes);
+    const std::vector<Block> blocks = toDoBlocks(lines);
+    const Block* target = targetOf(blocks, uid);
+    icalcomponent* component = componentOf(root.get(), uid);
+    if (!target || !component)
+        return EditResult::notFound;
+
+    const corvel::DateComponents date = calendar.components(calendar.startOfDay(day));
+    const When due = whenOf(icalcomponent_get_first_property(component, ICAL_DUE_PROPERTY), component);
+    const Line* dueLine = nullptr;
+    for (std::size_t index : target->properties)
+        if (lines[index].name == "DUE" && !dueLine)
+            dueLine = &lines[index];
+
+    std::string line;
+    std::optional<SysTime> expected;
+    std::vector<std::string> dropped;
+    if (!due.valid() || !dueLine || due.isDate()) {
+        // A date stays a date; a to-do without one gets the day. A due date
+        // replaces a DURATION, which may not stand beside it.
+        line = (dueLine && due.valid() ? dueLine->head : std::string("DUE;VALUE=DATE")) + ":" +
+               dateText(date.year, date.month, date.day);
+        expected = calendar.date({date.year, date.month, date.day, 0, 0, 0});
+        if (!dueLine)
+            dropped.push_back("DURATION");
+    } else {
+        // The time of day the user sees, on the new day, written in the zone
+        // the line was written in (its TZID, UTC or floating).
+        const std::optional<SysTime> was = momentOf(due, calendar);
+        if (!was)
+            return EditResult::unreadable;
+        const corvel::DateComponents clock = calendar.components(*was);
+        expected = calendar.settingTime(clock.hour, clock.minute, clock.second, calendar.startOfDay(day));
+        if (!expected)
+            return EditResult::unreadable;
+        const bool utc = due.zone == icaltimezone_get_utc_timezone();
+        line = dueLine->head + ":" + wallText(wallOf(*expected, due, calendar), utc);
+    }
+    std::string out =
+        rewritten(bytes, lines, *target, {{"DUE", line}, {"LAST-MODIFIED", "LAST-MODIFIED:" + utcText(at)}}, dropped);
+
+    // The edit must read back as the same calendar with the to-do due then.
+    const std::optional<std::vector<ToDo>> check = toDos(out, calendar);
+    if (!check)
+        return EditResult::unreadable;
+    const bool moved = std::any_of(check->begin(), check->end(), [&](const ToDo& todo) {
+        return todo.uid.toStdString() == uid && todo.due == expected;
+    });
+    if (!moved && !target->occurrence)
         return EditResult::unreadable;
     edited = std::move(out);
     return EditResult::edited;

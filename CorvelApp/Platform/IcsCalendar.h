@@ -11,7 +11,8 @@
 #include <vector>
 
 // Reading and editing iCalendar text (RFC 5545) with libical: the to-dos and
-// the event occurrences of one file, and marking one to-do completed in place.
+// the event occurrences of one file, and marking one to-do completed or moving
+// it to another day in place.
 // Pure functions of the bytes, usable from any thread. Times with a TZID are
 // read in their own zone (the file's VTIMEZONE, else the system's zone data);
 // floating times and dates are read in the calendar passed in.
@@ -71,6 +72,14 @@ enum class EditResult { edited, notFound, unreadable };
 // to-do's own occurrence (RECURRENCE-ID) is taken only when the UID has no
 // master. `unreadable` when the text is not iCalendar or the edit would not be.
 EditResult complete(std::string_view bytes, std::string_view uid, corvel::SysTime at, std::string& edited);
+
+// Moves the to-do with this UID to the day of `day` (DUE and LAST-MODIFIED,
+// stamped `at`), edited in place as complete() does: a due date stays a date;
+// a due time keeps the time of day it has in `calendar`, written in the zone
+// its line names (TZID, UTC or floating); a to-do without a due date gets
+// the day as a date (and loses a DURATION, which may not stand beside it).
+EditResult moveDue(std::string_view bytes, std::string_view uid, corvel::SysTime day, corvel::SysTime at,
+                   const corvel::Calendar& calendar, std::string& edited);
 
 // "20250307T101500Z" of a moment, the UTC form of an iCalendar date-time.
 std::string utcText(corvel::SysTime at);

@@ -22,7 +22,7 @@ namespace {
 // Calendars of years of meetings are a few megabytes; this keeps a file that
 // is not one from exhausting memory.
 constexpr std::size_t maxCalendarBytes = 64u << 20;
-// A completion whose file keeps changing under it gives up after this many tries.
+// An edit whose file keeps changing under it gives up after this many tries.
 constexpr int completionAttempts = 5;
 
 QString folderOf(const char* variable, const QString& fallback)
@@ -108,6 +108,40 @@ struct LinuxEventStore::Worker {
         }
         if (copy)
             copy();
+    }
+
+    enum class Written { written, notFound, failed };
+    using Edit = std::function<IcsCalendar::EditResult(std::string_view bytes, std::string& edited)>;
+
+    // Edits the first file that holds the to-do. When someone else writes the
+    // file between our read and our write, the edit starts again from what
+    // they wrote, so their change is kept and ours goes on top of it.
+    Written editToDo(const std::vector<Source>& files, const Edit& edit)
+    {
+        for (int attempt = 0; attempt < completionAttempts; ++attempt) {
+            bool changedUnder = false;
+            for (const Source& source : files) {
+                std::string bytes;
+                if (corvel::AtomicFile::read(source.file, bytes, maxCalendarBytes))
+                    continue;
+                std::string edited;
+                const IcsCalendar::EditResult result = edit(bytes, edited);
+                if (result == IcsCalendar::EditResult::notFound)
+                    continue;
+                if (result == IcsCalendar::EditResult::unreadable)
+                    return Written::failed;
+                hook();
+                std::string now;
+                if (corvel::AtomicFile::read(source.file, now, maxCalendarBytes) || now != bytes) {
+                    changedUnder = true;
+                    break;
+                }
+                return corvel::AtomicFile::write(source.file, edited) ? Written::failed : Written::written;
+            }
+            if (!changedUnder)
+                return Written::notFound;
+        }
+        return Written::failed;
     }
 
     const Parsed* toDosOf(const fs::path& file, const corvel::Calendar& calendar)
@@ -305,33 +339,37 @@ QFuture<CompletionResult> LinuxEventStore::complete(const QString& id, corvel::S
     std::vector<Source> files = m_sources.taskLists;
     files.insert(files.end(), m_sources.extra.begin(), m_sources.extra.end());
     return QtConcurrent::run(&m_pool, [worker = m_worker, files, uid = id.toStdString(), at] {
-        for (int attempt = 0; attempt < completionAttempts; ++attempt) {
-            bool changedUnder = false;
-            for (const Source& source : files) {
-                std::string bytes;
-                if (corvel::AtomicFile::read(source.file, bytes, maxCalendarBytes))
-                    continue;
-                std::string edited;
-                const IcsCalendar::EditResult result = IcsCalendar::complete(bytes, uid, at, edited);
-                if (result == IcsCalendar::EditResult::notFound)
-                    continue;
-                if (result == IcsCalendar::EditResult::unreadable)
-                    return CompletionResult::failed;
-                worker->hook();
-                // Someone else wrote meanwhile: start again from what they wrote,
-                // so their change is kept and ours goes on top of it.
-                std::string now;
-                if (corvel::AtomicFile::read(source.file, now, maxCalendarBytes) || now != bytes) {
-                    changedUnder = true;
-                    break;
-                }
-                return corvel::AtomicFile::write(source.file, edited) ? CompletionResult::failed
-                                                                      : CompletionResult::completed;
-            }
-            if (!changedUnder)
-                return CompletionResult::notFound;
+        switch (worker->editToDo(files, [&](std::string_view bytes, std::string& edited) {
+            return IcsCalendar::complete(bytes, uid, at, edited);
+        })) {
+        case Worker::Written::written:
+            return CompletionResult::completed;
+        case Worker::Written::notFound:
+            return CompletionResult::notFound;
+        case Worker::Written::failed:
+            break;
         }
         return CompletionResult::failed;
+    });
+}
+
+QFuture<MoveResult> LinuxEventStore::moveDue(const QString& id, corvel::SysTime day, corvel::SysTime at,
+                                             const corvel::Calendar& calendar)
+{
+    std::vector<Source> files = m_sources.taskLists;
+    files.insert(files.end(), m_sources.extra.begin(), m_sources.extra.end());
+    return QtConcurrent::run(&m_pool, [worker = m_worker, files, uid = id.toStdString(), day, at, calendar] {
+        switch (worker->editToDo(files, [&](std::string_view bytes, std::string& edited) {
+            return IcsCalendar::moveDue(bytes, uid, day, at, calendar, edited);
+        })) {
+        case Worker::Written::written:
+            return MoveResult::moved;
+        case Worker::Written::notFound:
+            return MoveResult::notFound;
+        case Worker::Written::failed:
+            break;
+        }
+        return MoveResult::failed;
     });
 }
 

@@ -50,14 +50,17 @@ public:
     QFuture<std::vector<StoreEvent>> events(corvel::SysTime from, corvel::SysTime to,
                                             const corvel::Calendar& calendar) override;
     QFuture<CompletionResult> complete(const QString& id, corvel::SysTime at) override;
+    QFuture<MoveResult> moveDue(const QString& id, corvel::SysTime day, corvel::SysTime at,
+                                const corvel::Calendar& calendar) override;
     bool requestAccess(Kind kind) override;
 
     // Files added by the user, read for both events and to-dos.
     void setExtraFiles(const std::vector<std::filesystem::path>& files);
     const Sources& sources() const { return m_sources; }
 
-    // Called on the worker thread between reading a file for a completion and
-    // checking it again before the write; tests change the file there.
+    // Called on the worker thread between reading a file for an edit (a
+    // completion, a move) and checking it again before the write; tests
+    // change the file there.
     void setCompletionHook(std::function<void()> hook);
     // How long the store waits after the last file change before announcing it.
     static constexpr int settleMs = 150;

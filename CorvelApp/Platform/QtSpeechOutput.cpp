@@ -4,6 +4,8 @@
 #include <QMediaDevices>
 #include <QTextToSpeech>
 
+#include <algorithm>
+
 std::unique_ptr<QtSpeechOutput> QtSpeechOutput::make(QObject* parent)
 {
     // Qt's flite engine crashes when it has no audio output to write to, and
@@ -31,7 +33,67 @@ QtSpeechOutput::QtSpeechOutput(std::unique_ptr<QTextToSpeech> speech, QString en
 
 QtSpeechOutput::~QtSpeechOutput() = default;
 
-void QtSpeechOutput::say(int tag, const QString& text, double rate)
+const std::vector<QtSpeechOutput::Known>& QtSpeechOutput::known()
+{
+    if (m_known)
+        return *m_known;
+    // The engine lists the voices of its current language only: each
+    // language is visited in turn, then the one it had is restored.
+    std::vector<Known> all;
+    const QLocale locale = m_speech->locale();
+    const QVoice voice = m_speech->voice();
+    for (const QLocale& language : m_speech->availableLocales()) {
+        m_speech->setLocale(language);
+        for (const QVoice& offered : m_speech->availableVoices()) {
+            const bool seen = std::any_of(all.begin(), all.end(),
+                                          [&](const Known& k) { return k.voice.name == offered.name(); });
+            if (!seen)
+                all.push_back({{offered.name(), offered.locale().name().replace(QLatin1Char('_'), QLatin1Char('-'))},
+                               offered.locale(),
+                               offered});
+        }
+    }
+    m_speech->setLocale(locale);
+    if (!voice.name().isEmpty())
+        m_speech->setVoice(voice);
+    m_known = std::move(all);
+    return *m_known;
+}
+
+QList<SpeechVoice> QtSpeechOutput::voices()
+{
+    QList<SpeechVoice> list;
+    for (const Known& k : known())
+        list.append(k.voice);
+    return list;
+}
+
+QString QtSpeechOutput::currentVoice() const
+{
+    return m_speech->voice().name();
+}
+
+void QtSpeechOutput::applyVoice(const SpeechStyle& style)
+{
+    // A named voice, else the default voice of the language asked for; each
+    // is set only when it differs (changing the language is slow on some engines).
+    for (const Known& k : known()) {
+        if (style.voice.isEmpty() || k.voice.name != style.voice)
+            continue;
+        if (m_speech->locale() != k.locale)
+            m_speech->setLocale(k.locale);
+        if (m_speech->voice() != k.engineVoice)
+            m_speech->setVoice(k.engineVoice);
+        return;
+    }
+    if (style.language.isEmpty())
+        return;
+    const QLocale asked(QString(style.language).replace(QLatin1Char('-'), QLatin1Char('_')));
+    if (m_speech->locale() != asked && m_speech->availableLocales().contains(asked))
+        m_speech->setLocale(asked);
+}
+
+void QtSpeechOutput::say(int tag, const QString& text, const SpeechStyle& style)
 {
     const int cut = m_tag;
     const bool wasWaiting = m_waiting;
@@ -42,7 +104,13 @@ void QtSpeechOutput::say(int tag, const QString& text, double rate)
     // The cut-off utterance is over now; its own late report is not waited for.
     if (wasWaiting && cut != tag)
         Q_EMIT ended(cut);
-    m_speech->setRate(std::clamp(rate, -1.0, 1.0));
+    if (!m_spoken || m_engine != QLatin1String("flite")) {
+        applyVoice(style);
+        if (style.pitch)
+            m_speech->setPitch(std::clamp(*style.pitch, -1.0, 1.0));
+    }
+    m_spoken = true;
+    m_speech->setRate(std::clamp(style.rate, -1.0, 1.0));
     m_speech->say(text);
     if (m_speech->state() == QTextToSpeech::Error) {
         m_waiting = false;

@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-void SilentSpeechOutput::say(int tag, const QString&, double)
+void SilentSpeechOutput::say(int tag, const QString&, const SpeechStyle&)
 {
     QTimer::singleShot(0, this, [this, tag] { Q_EMIT ended(tag); });
 }

@@ -10,6 +10,7 @@ public:
     using SpeechOutput::SpeechOutput;
 
     bool available() const override { return false; }
-    void say(int tag, const QString& text, double rate) override;
+    QList<SpeechVoice> voices() override { return {}; }
+    void say(int tag, const QString& text, const SpeechStyle& style) override;
     void stop() override {}
 };

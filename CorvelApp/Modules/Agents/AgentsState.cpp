@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -598,12 +599,47 @@ void AgentsState::refreshConnection()
     setConnection(Connection::of(installed ? Connection::State::connected : Connection::State::notConnected));
 }
 
+bool AgentsState::claudeCodeHere() const
+{
+    // Claude Code makes its settings folder when it first runs; before that
+    // its program on the PATH, or the last scan, shows it is there.
+    std::error_code error;
+    const std::filesystem::path settings = corvel::CorvelPaths::claudeSettingsURL();
+    if (std::filesystem::is_directory(settings.parent_path(), error))
+        return true;
+    if (std::any_of(m_tools.begin(), m_tools.end(), [](const AgentTool& t) { return t.kind == AgentKind::claude; }))
+        return true;
+    return !QStandardPaths::findExecutable(QStringLiteral("claude")).isEmpty();
+}
+
 void AgentsState::connectClaudeCode()
 {
+    if (!m_isDemo && !claudeCodeHere()) {
+        // Installing would make ~/.claude for an agent that is not there.
+        setConnection(Connection::failed(claudeMissing));
+        Q_EMIT claudeConnectFinished();
+        return;
+    }
     setConnected(AgentKind::claude, true);
     refreshConnection();
     if (const auto failure = m_failures.find(AgentKind::claude); failure != m_failures.end())
         setConnection(failure->second);
+    Q_EMIT claudeConnectFinished();
+}
+
+AgentsState::ConnectReport AgentsState::connectReport(const Connection& connection)
+{
+    switch (connection.state) {
+    case Connection::State::connected:
+        return {QStringLiteral("Claude Code is connected"), QStringLiteral("Its sessions show in Agents."), true};
+    case Connection::State::failed:
+        return {QStringLiteral("Claude Code is not connected"), connection.message, false};
+    case Connection::State::unknown:
+    case Connection::State::notConnected:
+        break;
+    }
+    return {QStringLiteral("Claude Code is not connected"),
+            QStringLiteral("Its settings file does not hold the hooks. Try again from Agents."), false};
 }
 
 // ---- Bringing windows forward ----

@@ -111,8 +111,21 @@ public:
     // Installs (true) or removes (false) the helper's hooks of that agent.
     void setConnected(corvel::AgentKind kind, bool on);
     Q_INVOKABLE void setConnected(int kind, bool on);
-    // Installs Claude Code's hooks and reports the outcome in connection().
+    // Installs Claude Code's hooks and reports the outcome in connection(),
+    // then announces claudeConnectFinished(). Where Claude Code is not
+    // installed nothing is written (no folder is made for it) and the
+    // connection says so.
     void connectClaudeCode();
+    // What connecting Claude Code came to, in words for the user.
+    struct ConnectReport {
+        QString title;
+        QString detail;
+        bool connected = false;
+        bool operator==(const ConnectReport&) const = default;
+    };
+    static ConnectReport connectReport(const Connection& connection);
+    static inline const QString claudeMissing =
+        QStringLiteral("Claude Code is not installed here. Install it, then connect it from the palette or Agents.");
     // Brings the tool's application forward; nothing in demo mode.
     void open(const AgentTool& tool);
     Q_INVOKABLE void open(int kind);
@@ -181,6 +194,8 @@ Q_SIGNALS:
     void scanned();
     // A request to bring a window forward ended; true when one was raised or an application started.
     void broughtForward(bool raised);
+    // connectClaudeCode() has finished; connection() holds how.
+    void claudeConnectFinished();
 
 private:
     struct Scan;
@@ -192,6 +207,8 @@ private:
     static QList<AgentTool> ordered(QList<AgentTool> tools);
     void loadDemoTools();
     void setConnection(const Connection& connection);
+    // Whether Claude Code is installed here, by cheap signs only.
+    bool claudeCodeHere() const;
     void setTools(const QList<AgentTool>& tools, bool compare);
     void note(const corvel::AgentTransition& transition);
     AgentAlert alertFor(const corvel::AgentSession& session, AgentAlertKind kind) const;

@@ -431,7 +431,7 @@ std::string nudge(const DayProgress& progress, std::int64_t streak, int hour, bo
     if (progress.points >= 100)
         return "Today's tree is planted. Anything more makes it blossom.";
     if (!hasHistory && progress.points == 0)
-        return "Plant your first seed: do one thing on your list and it pembles.";
+        return "Plant your first seed: do one thing on your list and it sprouts.";
     const std::string more = phrase(progress);
     if (streak >= 1 && hour >= 18)
         return "Your " + std::to_string(streak) + " day streak ends tonight. " + capitalised(more) +

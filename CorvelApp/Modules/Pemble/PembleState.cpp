@@ -256,7 +256,7 @@ void PembleState::tick()
         const Routine routine = *found;
         if (secondsBetween(*due, at) > lateSeconds) {
             markHandled(i, at);
-            logSkip(routine, QStringLiteral("Skipped: the Mac was asleep or Quelby was closed at ") +
+            logSkip(routine, QStringLiteral("Skipped: the computer was asleep or Quelby was closed at ") +
                                  timeText(*due) + QLatin1Char('.'));
             continue;
         }
@@ -314,7 +314,7 @@ void PembleState::runPendingNow()
     if (!signedIn())
         return; // marked handled when it was shown: nothing to log
     if (isLocked()) {
-        logSkip(run.routine, QStringLiteral("Skipped: the Mac was locked."));
+        logSkip(run.routine, QStringLiteral("Skipped: the computer was locked."));
         return;
     }
     if (const QList<AppPermission> missing = missingPermissions(); !missing.isEmpty()) {

@@ -94,25 +94,26 @@ const std::vector<Routine>& Routine::templates()
     static const std::vector<Routine> starting = {
         {QUuid(QStringLiteral("5A1E0001-0000-4000-8000-000000000001")), QStringLiteral("Start my day"),
          QStringLiteral(
-             "Open Calendar and tell me what is on my calendar today in one or two sentences. Then open "
-             "Notes. Then open the Clock app and start a 25 minute timer."),
+             "Open the Calendar app and tell me what is on my calendar today in one or two sentences. Then "
+             "open a notes app. Then open the Clocks app and start a 25 minute timer."),
          QStringLiteral("start my day"), std::nullopt, QStringLiteral("start-day")},
         {QUuid(QStringLiteral("5A1E0001-0000-4000-8000-000000000002")), QStringLiteral("Wrap up"),
          QStringLiteral(
              "Look at which apps have windows open. In each one that has unsaved work, save it with "
-             "Command S. Do not quit or close anything, and do not send or delete anything. Then tell me "
+             "Ctrl+S. Do not quit or close anything, and do not send or delete anything. Then tell me "
              "which apps are still open."),
          QStringLiteral("wrap up"), std::nullopt, QStringLiteral("wrap-up")},
         {QUuid(QStringLiteral("5A1E0001-0000-4000-8000-000000000003")), QStringLiteral("Focus mode"),
          QStringLiteral(
-             "Turn on Do Not Disturb from Control Center. If Messages, Mail or Slack are open, ask me "
-             "before quitting each of them. Then open the Clock app and start a 25 minute timer."),
+             "Turn on Do Not Disturb in the desktop's notification list. If a chat app, a mail app or Slack "
+             "is open, ask me before quitting each of them. Then open the Clocks app and start a 25 minute "
+             "timer."),
          QStringLiteral("get focused"), std::nullopt, QStringLiteral("focus")},
         {QUuid(QStringLiteral("5A1E0001-0000-4000-8000-000000000004")), QStringLiteral("Clean desktop"),
          QStringLiteral(
-             "Show the Desktop. Right click an empty spot, turn on Use Stacks if it is off, then choose "
-             "Clean Up By and pick Kind. Do not delete files, empty the Trash or move anything to the "
-             "Trash."),
+             "Show the desktop. Right click an empty spot, then choose the item that arranges the icons, "
+             "by type where it offers a choice. Do not delete files, empty the Trash or move anything to "
+             "the Trash."),
          QStringLiteral("clean my desktop"), std::nullopt, QStringLiteral("clean-desktop")},
     };
     return starting;

@@ -587,8 +587,12 @@ void DailyPlanState::finishReview()
     for (const PlannedEntry& entry : summary.open) {
         if (!m_carry.contains(entry.ref))
             continue;
+        // A planner task is scheduled on tomorrow; a reminder gets its new due
+        // date in its own list, its time of day kept as a planner task's is.
         if (const std::optional<QUuid> id = entry.ref.plannerID())
-            m_planner.schedule(*id, tomorrow); // a reminder stays as it is in its list
+            m_planner.schedule(*id, tomorrow);
+        else if (const std::optional<QString> reminder = entry.ref.reminderID())
+            m_tasks.moveToDay(*reminder, tomorrow);
         carried.push_back(entry.ref);
     }
     plan->review = DayReview{now, summary.done, summary.planned, summary.minutes, carried};

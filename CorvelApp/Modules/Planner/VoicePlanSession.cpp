@@ -173,7 +173,7 @@ void VoicePlanSession::speak(const QString& text)
     if (m_lastTag == std::numeric_limits<int>::max())
         m_lastTag = firstTag;
     // Rate 0 is the engine's normal speed; the voice is the desktop's for the session's language.
-    m_services.output.say(m_speakingTag, text, 0.0);
+    m_services.output.say(m_speakingTag, text, SpeechStyle{});
 }
 
 void VoicePlanSession::stopSpeaking()

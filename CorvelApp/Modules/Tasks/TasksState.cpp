@@ -213,6 +213,38 @@ void TasksState::complete(const Item& item)
     watcher->setFuture(m_store->complete(item.id, m_clock()));
 }
 
+void TasksState::moveToDay(const QString& id, SysTime day)
+{
+    const corvel::Calendar calendar = m_calendar();
+    const auto takeOff = [this, id, day, calendar] {
+        if (calendar.startOfDay(day) <= calendar.startOfDay(m_clock()))
+            return; // still due by the end of today: the next read shows it
+        std::vector<Item> rest = m_items;
+        std::erase_if(rest, [&](const Item& i) { return i.id == id; });
+        setItems(std::move(rest));
+    };
+    if (m_demo || !m_store) {
+        takeOff();
+        return;
+    }
+    auto* watcher = new QFutureWatcher<MoveResult>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, takeOff] {
+        watcher->deleteLater();
+        const MoveResult result = watcher->future().isCanceled() ? MoveResult::failed : watcher->future().result();
+        switch (result) {
+        case MoveResult::moved:
+        case MoveResult::notFound: // gone from its list meanwhile: nothing is left to move
+            setError({});
+            takeOff();
+            break;
+        case MoveResult::failed:
+            setError(QStringLiteral("The reminder could not be moved to another day. Try again."));
+            break;
+        }
+    });
+    watcher->setFuture(m_store->moveDue(id, day, m_clock(), calendar));
+}
+
 void TasksState::dayChanged()
 {
     // Answers asked for before midnight describe yesterday.

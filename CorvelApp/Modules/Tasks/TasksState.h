@@ -23,7 +23,7 @@ struct StoreReminder;
 // Today's open reminders from the desktop's task lists (EventStore): the
 // to-dos due by the end of today, overdue ones included, in a fixed order; how
 // many were completed today; whether the lists can be read. It completes a
-// reminder for the user and changes nothing else. Reads come back from the
+// reminder, or moves it to another day, for the user and changes nothing else. Reads come back from the
 // store's worker and are applied here, a late answer from before a newer
 // refresh or the day change dropped. GUI thread only.
 class TasksState : public QObject {
@@ -80,7 +80,7 @@ public:
             Q_EMIT allowedChanged();
     }
     bool demo() const { return m_demo; }
-    // Why the last completion failed, for the user; empty otherwise.
+    // Why the last completion or move failed, for the user; empty otherwise.
     QString error() const { return m_error; }
     // The reminders seen completed today, in the store or through complete().
     const QSet<QString>& completedToday() const { return m_completed; }
@@ -96,6 +96,9 @@ public:
     void requestAccess();
     // Marks the reminder completed in its list, then takes it off and counts it.
     void complete(const Item& item);
+    // Moves the reminder to the day of `day` in its list, its time of day
+    // kept, then takes it off today's list when that day is a later one.
+    void moveToDay(const QString& id, corvel::SysTime day);
     // The day changed: today's count and completions start again now (not
     // when the next answer comes), then both are read afresh.
     void dayChanged();

@@ -24,8 +24,24 @@ void Speaker::say(const QString& text)
     m_speaking = true;
     if (onStart)
         onStart();
+    const SpeakingVoice::Choice chosen = voice();
+    SpeechStyle style;
     // The persona's 0.40 to 0.62 scale around 0.5 becomes the engine's -1 to 1 around 0.
-    m_output.say(tag, text, (m_settings.speed() - 0.5) / 0.5);
+    style.rate = (m_settings.speed() - 0.5) / 0.5;
+    style.pitch = SpeakingVoice::pitch();
+    style.voice = chosen.voice;
+    style.language = chosen.language;
+    m_output.say(tag, text, style);
+}
+
+SpeakingVoice::Choice Speaker::voice()
+{
+    if (!m_voices) {
+        m_voices = m_output.voices();
+        m_default = SpeakingVoice::defaultVoice(*m_voices);
+    }
+    // The user's choice is read afresh: it may change while the app runs.
+    return SpeakingVoice::choose(*m_voices, m_settings.voiceID(), m_default);
 }
 
 void Speaker::stop()

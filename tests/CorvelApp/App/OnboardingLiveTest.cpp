@@ -4,7 +4,8 @@
 // window opens by itself; the test clicks through welcome, the Google
 // sign-in, the permissions pass and the last step's open-at-login switch,
 // and the main window opens at the end. A second launch signs in from the
-// vault and shows no onboarding. Buttons are found on screen by their colour:
+// vault and shows no onboarding. A build without a sign-in client onboards
+// too, its sign-in step going straight on. Buttons are found on screen by their colour:
 // the accent capsules (the primary buttons, the switch) and Google's white one.
 #include "LiveApp.h"
 #include "Patience.h"
@@ -247,6 +248,66 @@ TEST_F(OnboardingLive, ANewUserGoesThroughOnboardingOnceToTheMainWindow)
             << "onboarding does not come back";
         EXPECT_TRUE(again.terminateAndWait());
     }
+}
+
+// A build without a sign-in client: the first launch still onboards. The
+// sign-in step says sign-in is not set up and goes on with "Continue"; the
+// permissions and the last step follow, and the main window opens at the end.
+TEST_F(OnboardingLive, ABuildWithoutASignInClientStillOnboardsANewUser)
+{
+    corvel::test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "no private session bus";
+    XClient x;
+    QProcessEnvironment env = environment(bus.address(), QStringLiteral("9"));
+    env.remove(QStringLiteral("QB_GOOGLE_CLIENT_ID"));
+    env.remove(QStringLiteral("QUELBY_GOOGLE_OAUTH"));
+    Child app(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--allow-second")}, env);
+    const std::optional<QString> id = app.waitFor(QStringLiteral("^WINDOW id=(\\d+) title=Welcome to Quelby$"), 30s);
+    ASSERT_TRUE(id) << "onboarding opens at the first launch";
+    const xcb_window_t window = id->toUInt();
+    std::optional<QRect> place;
+    ASSERT_TRUE(eventually([&] {
+        const std::optional<QRect> before = x.managed(window) ? x.placeOf(window) : std::nullopt;
+        std::this_thread::sleep_for(100ms);
+        place = x.placeOf(window);
+        return before && place == before && place->size() == QSize(540, 700);
+    }));
+    const QRect lower = place->adjusted(0, 400, 0, 0);
+    // The step in front: the lit marker of the row of step dots (22 wide, accent), further right each step.
+    const QRect dots(place->left(), place->top() + 28, place->width(), 20);
+    int lit = 0;
+    const auto nextStep = [&] {
+        return eventually([&] {
+            const std::optional<QPoint> dot = x.accentRun(dots, 15, 30);
+            if (!dot || dot->x() <= lit)
+                return false;
+            lit = dot->x();
+            return true;
+        });
+    };
+
+    // Welcome: "Get started".
+    ASSERT_TRUE(nextStep());
+    std::optional<QPoint> button;
+    ASSERT_TRUE(eventually([&] { return (button = x.accentRun(lower, 250, 320)).has_value(); }));
+    x.clickAt(*button);
+    // Sign-in is not set up: no Google button, and "Continue" goes on.
+    ASSERT_TRUE(nextStep()) << "the sign-in step";
+    ASSERT_TRUE(eventually([&] { return (button = x.accentRun(lower, 250, 320)).has_value(); }));
+    EXPECT_FALSE(x.whiteCapsule(lower, 120)) << "no Google button in a build that cannot sign in";
+    x.clickAt(*button);
+    // Permissions: "Allow everything" with "Skip for now" just below it (the
+    // pass itself is the other test's).
+    ASSERT_TRUE(nextStep()) << "the permissions step";
+    ASSERT_TRUE(eventually([&] { return (button = x.accentRun(lower, 250, 320)).has_value(); }));
+    x.clickAt(*button + QPoint(0, 20));
+    // The tips and "Open Quelby": the main window opens.
+    ASSERT_TRUE(nextStep()) << "the last step";
+    ASSERT_TRUE(eventually([&] { return (button = x.accentRun(lower, 250, 320)).has_value(); }));
+    x.clickAt(*button);
+    EXPECT_TRUE(app.waitFor(QStringLiteral("^WINDOW id=(\\d+) title=Quelby$"), 20s));
+    EXPECT_TRUE(eventually([&] { return !x.viewable(window); }));
+    EXPECT_TRUE(app.terminateAndWait());
 }
 
 } // namespace

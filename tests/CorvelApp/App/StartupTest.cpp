@@ -1,5 +1,6 @@
 #include "App/LaunchTrace.h"
 #include "App/SingleInstance.h"
+#include "Modules/Agents/AgentsState.h"
 #include "Patience.h"
 #include "TempDir.h"
 
@@ -297,6 +298,7 @@ TEST(ConnectClaude, InstallsTheHooksAndReportsOneLine)
         env.insert(QStringLiteral("HOME"), QString::fromStdString((dir / "home").string()));
         env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((dir / "data").string()));
         env.remove(QStringLiteral("CORVEL_CLAUDE_SETTINGS"));
+        env.insert(QStringLiteral("PATH"), QString::fromStdString((dir / "bin").string()));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--connect-claude")});
@@ -308,6 +310,15 @@ TEST(ConnectClaude, InstallsTheHooksAndReportsOneLine)
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
 
+    // Where Claude Code is not installed nothing is made, and the line says so.
+    std::filesystem::create_directories(dir / "bin");
+    const auto [missingCode, missingOut] = run();
+    EXPECT_EQ(missingOut, QStringLiteral("CONNECT failed(\"") + AgentsState::claudeMissing + QStringLiteral("\")\n"));
+    EXPECT_EQ(missingCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "home" / ".claude"));
+
+    // Claude Code made its folder when it first ran.
+    std::filesystem::create_directories(settings.parent_path());
     const auto [code, out] = run();
     EXPECT_EQ(out, QStringLiteral("CONNECT connected\n")) << "one line, and no panel";
     EXPECT_EQ(code, 0);

@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -541,6 +543,57 @@ TEST_F(Controller, DeviceBatteryTimerAndAgentMirrors)
     agents.dismissAlert();
     settle();
     EXPECT_EQ(queued(QStringLiteral("agent")), 0);
+}
+
+// "Connect Claude Code" run from the palette in a fresh home: where Claude
+// Code is not installed nothing is made and a banner says what is missing;
+// once its program is on the PATH the hooks go in and the banner says so.
+TEST_F(Controller, ConnectingClaudeCodeFromThePaletteSaysHowItWent)
+{
+    corvel::test::TempDir home;
+    std::filesystem::create_directories(home / "bin");
+    corvel::test::ScopedEnv homeVariable("HOME", home.path().string());
+    corvel::test::ScopedEnv path("PATH", (home / "bin").string());
+    corvel::test::ScopedEnv settings("CORVEL_CLAUDE_SETTINGS", std::nullopt);
+    make();
+    const auto runConnect = [&] {
+        command.setQuery(QStringLiteral("connect claude"));
+        const QList<CommandState::Item> rows = command.results();
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows[i].id == QStringLiteral("connect")) {
+                command.run(i);
+                settle();
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto banner = [&]() -> std::optional<CorvelAlert> {
+        for (const CorvelAlert& alert : model().alerts().items())
+            if (alert.dedupeKey == QStringLiteral("claude-connect"))
+                return alert;
+        return std::nullopt;
+    };
+
+    ASSERT_TRUE(runConnect());
+    EXPECT_FALSE(std::filesystem::exists(home / ".claude")) << "nothing is made for an agent that is not there";
+    std::optional<CorvelAlert> said = banner();
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->title, QStringLiteral("Claude Code is not connected"));
+    EXPECT_EQ(said->subtitle, AgentsState::claudeMissing);
+    EXPECT_EQ(agents.connection(), AgentConnection::failed(AgentsState::claudeMissing));
+
+    // Installed: its program on the PATH.
+    const std::filesystem::path program = home / "bin/claude";
+    std::ofstream(program) << "#!/bin/sh\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(runConnect());
+    EXPECT_TRUE(std::filesystem::exists(home / ".claude/settings.json"));
+    EXPECT_EQ(agents.connection().state, AgentConnection::State::connected);
+    said = banner();
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->title, QStringLiteral("Claude Code is connected"));
+    EXPECT_EQ(queued(QStringLiteral("claude-connect")), 1) << "the new word replaces the old";
 }
 
 TEST_F(Controller, MomentsLastTheirScaledTime)

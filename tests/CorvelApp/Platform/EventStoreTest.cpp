@@ -1,9 +1,9 @@
 // The desktop's calendars and task lists: the fixtures written by the
 // desktop's own calendar library (calendar/make-fixtures.py), read with
 // libical on a fixed clock in America/New_York (see CMakeLists), a completion
-// written in place and read back by a second reader (python3-icalendar), and
-// the Linux store on real files: watching, a completion while the file
-// changes, a damaged file, access.
+// and a move to another day written in place and read back by the desktop's
+// own library, and the Linux store on real files: watching, an edit while the
+// file changes, a damaged file, access.
 #include "Platform/IcsCalendar.h"
 #include "Platform/LinuxEventStore.h"
 
@@ -206,6 +206,92 @@ TEST(IcsCalendar, ACompletionChangesOnlyItsToDo)
               IcsCalendar::EditResult::unreadable);
 }
 
+// A content line as a reader sees it: folded continuations joined.
+std::string unfolded(std::string text)
+{
+    for (std::size_t at; (at = text.find("\r\n ")) != std::string::npos;)
+        text.erase(at, 3);
+    return text;
+}
+
+// The text without the lines of these names (unfolded first).
+std::string without(std::string text, std::initializer_list<const char*> names)
+{
+    text = unfolded(text);
+    for (const char* name : names)
+        for (std::size_t at; (at = text.find(std::string("\r\n") + name)) != std::string::npos;)
+            text.erase(at + 2, text.find("\r\n", at + 2) - at);
+    return text;
+}
+
+TEST(IcsCalendar, AMoveChangesOnlyItsDueDate)
+{
+    const std::string before = slurp(fixtures / "tasks.ics");
+    struct Row {
+        const char* uid;
+        SysTime day;
+        const char* line; // the DUE line written
+        SysTime due;      // as it reads back
+    };
+    const SysTime saturday = at(2025, 3, 8, 0);
+    const SysTime monday = at(2025, 3, 10, 0); // New York is on summer time from Sunday
+    const Row rows[] = {
+        // A date stays a date, whatever day it had.
+        {"overdue-untimed", saturday, "DUE;VALUE=DATE:20250308", at(2025, 3, 8, 0)},
+        // Written in its zone as the desktop wrote it (a line this long is folded).
+        {"today-0900", saturday, "DUE;TZID=/freeassociation.sourceforge.net/America/New_York:20250308T090000",
+         at(2025, 3, 8, 9)},
+        // UTC stays UTC; the time of day is the one the user sees, across the change.
+        {"today-1100", saturday, "DUE:20250308T160000Z", at(2025, 3, 8, 11)},
+        {"today-1100", monday, "DUE:20250310T150000Z", at(2025, 3, 10, 11)},
+        {"floating", saturday, "DUE:20250308T120000", at(2025, 3, 8, 12)},
+        // Another zone keeps the user's 9:00, so its own wall time follows the change here.
+        {"berlin", saturday, "DUE;TZID=Europe/Berlin:20250308T150000", at(2025, 3, 8, 9)},
+        {"berlin", monday, "DUE;TZID=Europe/Berlin:20250310T140000", at(2025, 3, 10, 9)},
+        // No due date before: the day, as a date.
+        {"no-due", saturday, "DUE;VALUE=DATE:20250308", at(2025, 3, 8, 0)},
+    };
+    const std::vector<IcsCalendar::ToDo> was = IcsCalendar::toDos(before, newYork()).value();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.uid) + " " + row.line);
+        std::string after;
+        ASSERT_EQ(IcsCalendar::moveDue(before, row.uid, row.day, utc(2025, 3, 7, 23), newYork(), after),
+                  IcsCalendar::EditResult::edited);
+        // Everything outside the to-do's block is byte for byte the same.
+        const std::size_t begin = before.find(std::string("UID:") + row.uid + "\r\n");
+        const std::size_t blockEnd = before.find("END:VTODO", begin);
+        EXPECT_EQ(after.substr(0, begin), before.substr(0, begin));
+        const std::string tail = before.substr(blockEnd);
+        ASSERT_GE(after.size(), tail.size());
+        EXPECT_EQ(after.substr(after.size() - tail.size()), tail);
+        const std::string block = after.substr(begin, after.size() - tail.size() - begin);
+        EXPECT_NE(unfolded(block).find(std::string(row.line) + "\r\n"), std::string::npos) << block;
+        EXPECT_NE(block.find("LAST-MODIFIED:20250307T230000Z\r\n"), std::string::npos);
+        for (std::size_t from = 0, end; (end = block.find("\r\n", from)) != std::string::npos; from = end + 2)
+            EXPECT_LE(end - from, 75u) << block.substr(from, end - from);
+        // Nothing else of the to-do changed.
+        EXPECT_EQ(without(block, {"DUE", "LAST-MODIFIED"}),
+                  without(before.substr(begin, blockEnd - begin), {"DUE"}));
+        const auto todos = IcsCalendar::toDos(after, newYork()).value();
+        EXPECT_EQ(byUid(todos, row.uid)->due, row.due);
+        EXPECT_EQ(byUid(todos, row.uid)->title, byUid(was, row.uid)->title);
+    }
+
+    // An alarm stays the to-do's own, after its lines.
+    std::string alarmed;
+    ASSERT_EQ(IcsCalendar::moveDue(before, "with-alarm", saturday, utc(2025, 3, 7, 23), newYork(), alarmed),
+              IcsCalendar::EditResult::edited);
+    EXPECT_LT(alarmed.find("LAST-MODIFIED", alarmed.find("UID:with-alarm")), alarmed.find("BEGIN:VALARM"));
+    EXPECT_EQ(IcsCalendar::toDos(alarmed, newYork()).value().size(), was.size());
+
+    std::string unchanged;
+    EXPECT_EQ(IcsCalendar::moveDue(before, "nobody", saturday, utc(2025, 3, 7, 23), newYork(), unchanged),
+              IcsCalendar::EditResult::notFound);
+    EXPECT_EQ(IcsCalendar::moveDue("garbage", "today-0900", saturday, utc(2025, 3, 7, 23), newYork(), unchanged),
+              IcsCalendar::EditResult::unreadable);
+    EXPECT_TRUE(unchanged.empty());
+}
+
 class LinuxStore : public ::testing::Test {
 protected:
     corvel::test::TempDir dir;
@@ -290,6 +376,33 @@ TEST_F(LinuxStore, ACompletionWrittenWhileTheFileChangesKeepsBoth)
     EXPECT_EQ(writes, 2) << "read again after the change";
 }
 
+TEST_F(LinuxStore, AMoveWrittenWhileTheFileChangesKeepsBoth)
+{
+    put(tasksFile, slurp(fixtures / "tasks.ics"));
+    auto store = make();
+    int writes = 0;
+    store->setCompletionHook([&] {
+        if (writes++)
+            return;
+        std::string bytes = slurp(tasksFile);
+        bytes.replace(bytes.find("SUMMARY:Someday"), 15, "SUMMARY:One day");
+        put(tasksFile, bytes);
+    });
+    EXPECT_EQ(await(store->moveDue(QStringLiteral("today-0900"), at(2025, 3, 8, 0), utc(2025, 3, 7, 23), newYork())),
+              MoveResult::moved);
+    EXPECT_EQ(writes, 2) << "read again after the change";
+    const auto after = IcsCalendar::toDos(slurp(tasksFile), newYork()).value();
+    EXPECT_EQ(byUid(after, "no-due")->title, QStringLiteral("One day")) << "the other program's change is kept";
+    EXPECT_EQ(byUid(after, "today-0900")->due, at(2025, 3, 8, 9));
+    EXPECT_EQ(await(store->moveDue(QStringLiteral("nobody"), at(2025, 3, 8, 0), utc(2025, 3, 7, 23), newYork())),
+              MoveResult::notFound);
+    // A damaged file is never written over.
+    put(tasksFile, slurp(fixtures / "damaged.ics"));
+    EXPECT_EQ(await(store->moveDue(QStringLiteral("today-0900"), at(2025, 3, 8, 0), utc(2025, 3, 7, 23), newYork())),
+              MoveResult::failed);
+    EXPECT_EQ(slurp(tasksFile), slurp(fixtures / "damaged.ics"));
+}
+
 TEST_F(LinuxStore, ADamagedFileKeepsGivingWhatItLastHeld)
 {
     put(tasksFile, slurp(fixtures / "tasks.ics"));
@@ -352,4 +465,29 @@ TEST_F(LinuxStore, TheDesktopsOwnLibrarySeesTheCompletion)
     EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(),
               QStringLiteral("today-0900 none - -1 0\nwith-alarm completed 20250307T153000Z 100 1"));
+
+    // Carried to tomorrow: the desktop's library reads the new due time in
+    // its zone, and the alarm is still the to-do's.
+    for (const char* uid : {"today-0900", "with-alarm"})
+        ASSERT_EQ(await(store->moveDue(QString::fromUtf8(uid), at(2025, 3, 8, 0), utc(2025, 3, 7, 23), newYork())),
+                  MoveResult::moved);
+    QProcess dues;
+    dues.start(python, {QStringLiteral("-c"),
+                        prelude + QStringLiteral(
+                                      "root = ICalGLib.Component.new_from_string(open(sys.argv[1]).read())\n"
+                                      "kind = ICalGLib.ComponentKind.VTODO_COMPONENT\n"
+                                      "todo = root.get_first_component(kind)\n"
+                                      "while todo:\n"
+                                      "    c = ECal.Component.new_from_icalcomponent(todo.clone())\n"
+                                      "    if c.get_uid() in ('with-alarm', 'today-0900'):\n"
+                                      "        due = c.get_due()\n"
+                                      "        print(c.get_uid(), due.get_value().as_ical_string(), due.get_tzid(),\n"
+                                      "              len(c.get_alarm_uids()))\n"
+                                      "    todo = root.get_next_component(kind)\n"),
+                        QString::fromStdString(tasksFile.string())});
+    ASSERT_TRUE(dues.waitForFinished(20000));
+    EXPECT_EQ(dues.exitCode(), 0) << dues.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(dues.readAllStandardOutput()).trimmed(),
+              QStringLiteral("today-0900 20250308T090000 /freeassociation.sourceforge.net/America/New_York 0\n"
+                             "with-alarm 20250308T170000 /freeassociation.sourceforge.net/America/New_York 1"));
 }

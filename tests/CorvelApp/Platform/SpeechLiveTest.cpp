@@ -76,8 +76,18 @@ TEST_F(SpeechLiveTest, FliteSpeaksToTheEnd)
     // speech-dispatcher is not running here, so the output falls back to flite.
     auto output = QtSpeechOutput::make();
     ASSERT_TRUE(output) << "no Qt speech engine is installed";
+    // flite's voices, all American English; the one asked for is the one that speaks.
+    QStringList names;
+    for (const SpeechVoice& voice : output->voices()) {
+        names << voice.name;
+        EXPECT_EQ(voice.language, QStringLiteral("en-US")) << voice.name.toStdString();
+    }
+    ASSERT_TRUE(names.contains(QStringLiteral("slt")) && names.contains(QStringLiteral("awb")))
+        << names.join(QLatin1Char(' ')).toStdString();
     QSignalSpy ended(output.get(), &SpeechOutput::ended);
-    output->say(7, QStringLiteral("Timer set for 25 minutes."), 0.04);
+    output->say(7, QStringLiteral("Timer set for 25 minutes."),
+                SpeechStyle{0.04, 0.057, QStringLiteral("slt"), QString()});
+    EXPECT_EQ(output->currentVoice(), QStringLiteral("slt"));
     ASSERT_TRUE(PrivatePulse::waitUntil([&] { return ended.count() > 0; }, 20000))
         << output->engine().toStdString();
     EXPECT_EQ(ended.front().front().toInt(), 7);

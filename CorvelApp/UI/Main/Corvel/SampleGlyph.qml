@@ -23,7 +23,7 @@ Item {
         agents: { text: "2:14", color: "white" },
         focus: { text: "24:10", color: Colors.plum },
         timer: { text: "4:59", color: Colors.orange },
-        app: { text: "Xcode", color: "white" }
+        app: { text: "Terminal", color: "white" }
     })
     readonly property bool known: lead[source] !== undefined
     readonly property bool bars: trailing && source === "music"

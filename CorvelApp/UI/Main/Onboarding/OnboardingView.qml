@@ -8,6 +8,7 @@ import QtQuick
 // The first-run window's content, 540 by 700: welcome, sign in with Google,
 // the permissions in one pass, then tips and the open-at-login choice. The
 // window centre owns the step (`model`) and ends onboarding on finished().
+// A build without a sign-in client says so on the sign-in step and goes on.
 Rectangle {
     id: view
     objectName: "onboardingView"
@@ -18,6 +19,7 @@ Rectangle {
     signal finished()
 
     readonly property int step: model.step
+    readonly property bool canSignIn: account.signInAvailable
 
     width: 540
     height: 700
@@ -110,16 +112,20 @@ Rectangle {
                 AppLogo { size: 72; anchors.horizontalCenter: parent.horizontalCenter }
                 Item { width: 1; height: 22 }
                 Text {
+                    objectName: "signInTitle"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Sign in to continue"
+                    text: view.canSignIn ? "Sign in to continue" : "Sign-in is not set up"
                     font: Typo.make(26, 700)
                     color: Ink.text
                 }
                 Item { width: 1; height: 10 }
                 Text {
+                    objectName: "signInText"
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: Math.min(400, parent.width)
-                    text: "Quelby is free. Sign in with your Google account (name, email and picture only). Your browser opens, you pick the account, and you come back here. Everything else stays on this computer."
+                    text: view.canSignIn
+                          ? "Quelby is free. Sign in with your Google account (name, email and picture only). Your browser opens, you pick the account, and you come back here. Everything else stays on this computer."
+                          : "Sign-in is not set up in this build of Quelby, so there is no account to sign in to. Everything works without one and stays on this computer."
                     font: Typo.make(14, 400)
                     color: Ink.dim
                     horizontalAlignment: Text.AlignHCenter
@@ -132,9 +138,31 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 48
                 spacing: 12
+                // Without a sign-in client: nothing to wait for, on to the permissions.
+                Column {
+                    objectName: "signInUnavailable"
+                    visible: !view.canSignIn
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 14
+                    PrimaryButton {
+                        objectName: "signInContinue"
+                        enabled: view.step === 1
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 300
+                        title: "Continue"
+                        onClicked: view.model.step = 2
+                    }
+                    TextLink {
+                        objectName: "signInUnavailableBack"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        title: "Back"
+                        color: Ink.dim
+                        onClicked: view.model.step = 0
+                    }
+                }
                 Column {
                     objectName: "signInIdle"
-                    visible: !view.account.signingIn
+                    visible: view.canSignIn && !view.account.signingIn
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 14
                     GoogleSignInButton {
@@ -154,7 +182,7 @@ Rectangle {
                 }
                 Column {
                     objectName: "signInWaiting"
-                    visible: view.account.signingIn
+                    visible: view.canSignIn && view.account.signingIn
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 16
                     Row {
@@ -188,7 +216,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "signInError"
-                    visible: !view.account.signingIn && view.account.errorText !== ""
+                    visible: view.canSignIn && !view.account.signingIn && view.account.errorText !== ""
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 380
                     text: view.account.errorText

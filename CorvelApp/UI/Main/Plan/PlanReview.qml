@@ -5,8 +5,8 @@ import Quelby.Main
 import QtQuick
 
 // The plan card in the evening: how the day went, the open tasks with a
-// "Tomorrow" switch each (planner tasks only: a reminder's date is its
-// list's), and "Done" / "Not now".
+// "Tomorrow" switch each (a carried reminder gets its new date in its own
+// list), and "Done" / "Not now".
 Column {
     id: review
     required property PlanSectionModel body
@@ -41,9 +41,7 @@ Column {
             delegate: Item {
                 id: row
                 required property string key
-                required property string taskId
                 required property string title
-                required property string source
                 required property bool on
                 objectName: "leftOver:" + key
                 width: parent ? parent.width : 0
@@ -67,15 +65,6 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 12
                     Text {
-                        objectName: "leftOverSource"
-                        visible: row.taskId === ""
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: row.source
-                        font: Typo.make(11, 600)
-                        color: Ink.faint
-                    }
-                    Text {
-                        visible: row.taskId !== ""
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Tomorrow"
                         font: Typo.make(12, 600)
@@ -83,7 +72,6 @@ Column {
                     }
                     PlanToggle {
                         objectName: "carrySwitch"
-                        visible: row.taskId !== ""
                         anchors.verticalCenter: parent.verticalCenter
                         checked: row.on
                         name: "Move " + row.title + " to tomorrow"

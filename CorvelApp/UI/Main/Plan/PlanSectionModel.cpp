@@ -470,24 +470,15 @@ void PlanSectionModel::cancelPlanning()
 void PlanSectionModel::toggleCarry(const QString& key)
 {
     const std::optional<TaskRef> ref = refOf(key);
-    // A reminder cannot be moved from here: its date belongs to its list.
-    if (!ref || !m_features || ref->kind() != TaskRef::Kind::planner)
+    if (!ref || !m_features)
         return;
     plan()->toggleCarry(*ref);
 }
 
 void PlanSectionModel::finishReview()
 {
-    if (!m_features)
-        return;
-    DailyPlanState& day = *plan();
-    // The review starts with every open entry to be carried; a reminder is
-    // not offered the move, so it is not recorded as carried either.
-    const QSet<TaskRef> carry = day.carry();
-    for (const TaskRef& ref : carry)
-        if (ref.kind() == TaskRef::Kind::reminder)
-            day.toggleCarry(ref);
-    day.finishReview();
+    if (m_features)
+        plan()->finishReview();
 }
 
 void PlanSectionModel::notNow()

@@ -147,7 +147,7 @@ public:
     Q_INVOKABLE void startDay();
     Q_INVOKABLE void cancelPlanning();
     Q_INVOKABLE void toggleCarry(const QString& key);
-    // Stores the review; only planner tasks are moved to tomorrow.
+    // Stores the review; the carried planner tasks and reminders move to tomorrow.
     Q_INVOKABLE void finishReview();
     // Leaves the review without storing it, and forgets what was to be carried.
     Q_INVOKABLE void notNow();

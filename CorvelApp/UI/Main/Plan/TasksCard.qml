@@ -109,7 +109,7 @@ Column {
                         id: remindersText
                         objectName: "remindersText"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: card.body.remindersAllowed ? "Show Apple Reminders due today" : "Apple Reminders is off"
+                        text: card.body.remindersAllowed ? "Show reminders due today" : "Reminders is off"
                         font: Typo.make(12.5, 400)
                         color: Ink.dim
                     }
@@ -119,7 +119,7 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         small: true
                         checked: card.body.showReminders
-                        name: "Show Apple Reminders due today"
+                        name: "Show reminders due today"
                         onToggled: on => card.body.showReminders = on
                     }
                     MainButton {

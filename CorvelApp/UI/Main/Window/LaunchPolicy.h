@@ -24,12 +24,19 @@ struct LaunchState {
     bool launchedBefore = false; // read before this launch recorded itself
     bool signedIn = false;
     bool openAtQuit = false;
+    bool signInAvailable = false; // this build has a sign-in client
 };
 
+// Whether onboarding opens at launch by itself, when no sign-in asks for it:
+// on the first launch (not at login, no section asked for) of a build
+// without a sign-in client. A build with one opens it when the account
+// needs a sign-in.
+bool opensOnboarding(const LaunchState& state);
+
 // Whether the main window opens at launch (for a window that is remembered):
-// when a section was asked for, or, when not started at login and no sign-in
-// is needed, on the first launch or for a signed-in user whose window was
-// open at the last quit.
+// when a section was asked for, or, when not started at login, no sign-in
+// is needed and onboarding does not open instead, on the first launch or
+// for a signed-in user whose window was open at the last quit.
 bool opensMainWindow(const LaunchState& state);
 
 } // namespace LaunchPolicy

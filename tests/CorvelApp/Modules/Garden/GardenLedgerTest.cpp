@@ -162,7 +162,7 @@ TEST(GardenLedger, TheHint)
         {"grown", only({K::focus}), day(60), 4, 19, true,
          "Today's tree is planted. Anything more makes it blossom."},
         {"a first seed", only({K::focus}), day(0), 0, 9, false,
-         "Plant your first seed: do one thing on your list and it pembles."},
+         "Plant your first seed: do one thing on your list and it sprouts."},
         {"the evening of a streak", only({K::focus}), day(40), 4, 19, true,
          "Your 4 day streak ends tonight. 20 more minutes of focus keeps it growing."},
         {"the afternoon", only({K::focus}), day(40), 4, 17, true,

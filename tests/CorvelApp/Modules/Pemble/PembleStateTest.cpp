@@ -174,7 +174,7 @@ TEST(PembleState, APassOverTheSchedules)
         {.name = "601 s late is skipped as asleep",
          .pass = "2026-03-02 09:10:01",
          .handled = true,
-         .logged = "Skipped: the Mac was asleep or Quelby was closed at 9:00 AM."},
+         .logged = "Skipped: the computer was asleep or Quelby was closed at 9:00 AM."},
         {.name = "not yet due", .pass = "2026-03-02 08:59:59"},
         {.name = "locked: tried again later", .pass = "2026-03-02 09:01:00", .locked = true},
         {.name = "busy: tried again later", .pass = "2026-03-02 09:01:00", .busy = true},
@@ -242,7 +242,7 @@ TEST(PembleState, AMissedDayGivesOneEntryAndTheNextRunIsAfterThePass)
     persona.tick();
     ASSERT_EQ(persona.activity().size(), 1u);
     EXPECT_EQ(persona.activity()[0].summary,
-              QStringLiteral("Skipped: the Mac was asleep or Quelby was closed at 9:00 AM."));
+              QStringLiteral("Skipped: the computer was asleep or Quelby was closed at 9:00 AM."));
     EXPECT_EQ(persona.schedules()[0].nextRun(*persona.schedules()[0].lastFired, newYork()),
               at("2026-03-03 09:00:00"));
 }
@@ -288,7 +288,7 @@ TEST(PembleState, TheCountdownsEnd)
     };
     const Row rows[] = {
         {.name = "started"},
-        {.name = "locked when it ends", .locked = true, .logged = "Skipped: the Mac was locked."},
+        {.name = "locked when it ends", .locked = true, .logged = "Skipped: the computer was locked."},
         {.name = "a permission went off",
          .missing = {AppPermission::accessibility},
          .logged = "Skipped: Accessibility is off."},

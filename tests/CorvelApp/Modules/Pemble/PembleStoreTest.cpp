@@ -277,7 +277,7 @@ TEST(PembleStore, ActivityEntriesRoundTrip)
     PembleStore store(dir / "pemble");
     const std::vector<ActivityEntry> entries{
         {QUuid::createUuid(), at("2026-03-02T10:00:00Z"), QStringLiteral("Routine: Wrap up"),
-         QStringLiteral("Skipped: the Mac was locked."), 0, std::nullopt, false,
+         QStringLiteral("Skipped: the computer was locked."), 0, std::nullopt, false,
          ActivityEntry::Source::schedule},
         {QUuid::createUuid(), at("2026-03-01T10:00:00Z"), QStringLiteral("open mail"),
          QStringLiteral("Done."), 4, 2, true, ActivityEntry::Source::typed},

@@ -132,6 +132,19 @@ TEST(Routine, ReadsItsJsonFormToleratingOnlyABadHotkey)
     EXPECT_FALSE(Routine::fromJson(Json::parse(R"({"name":"T","goal":"x"})"))->id.isNull());
 }
 
+// The computer agent carries the goals out on this desktop: they name its keys
+// and apps, never the other desktop's.
+TEST(Routine, TheStartingGoalsNameThisDesktopsKeysAndApps)
+{
+    for (const Routine& routine : Routine::templates()) {
+        SCOPED_TRACE(routine.name.toStdString());
+        for (const char* foreign : {"Command S", "Control Center", "Use Stacks", "Clean Up By", "Clock app", "Mac",
+                                    "Finder", "Messages,"})
+            EXPECT_FALSE(routine.goal.contains(QLatin1String(foreign))) << foreign;
+    }
+    EXPECT_TRUE(Routine::templates()[1].goal.contains(QLatin1String("Ctrl+S")));
+}
+
 TEST(Schedule, ReadsItsJsonForm)
 {
     using corvel::Json;

@@ -382,6 +382,11 @@ TEST_F(Plan, FinishingTheReviewCarriesOpenTasksToTomorrow)
     EXPECT_EQ(review.plannedCount, 4);
     EXPECT_EQ(review.carried, (std::vector<TaskRef>{TaskRef::planner(timed), TaskRef::reminder(QStringLiteral("r1"))}));
     EXPECT_FALSE(plan->reviewDue());
+    // The carried reminder is due tomorrow in its own list, and off today's.
+    settle();
+    ASSERT_EQ(reminders.storedReminders().size(), 1u);
+    EXPECT_EQ(reminders.storedReminders()[0].due, ny(2025, 3, 8));
+    EXPECT_TRUE(tasks->items().empty());
 
     // Tomorrow the carried ones lead the suggestions.
     now = ny(2025, 3, 8, 8);

@@ -1,6 +1,6 @@
 // Today's reminders and meetings read from real calendar files (the fixtures
 // the desktop's calendar library wrote) through the Linux store, and a
-// reminder completed through the app written to its file.
+// reminder completed or moved to another day through the app written to its file.
 #include "Modules/Integrations/CalendarNext.h"
 #include "Modules/Tasks/TasksState.h"
 #include "Platform/IcsCalendar.h"
@@ -100,6 +100,42 @@ TEST_F(OnFiles, TodaysRemindersAndACompletionWrittenToTheFile)
     ASSERT_TRUE(waitFor([&] { return tasks.completedToday().size() == 2 && counted.count() >= 1; }));
     EXPECT_EQ(tasks.doneToday(), 2);
     EXPECT_EQ(tasks.count(), 7);
+}
+
+// The evening review carries a reminder to tomorrow: its new due date is
+// written to its file and it leaves today's list; a file that cannot take
+// the edit keeps it today and says so.
+TEST_F(OnFiles, AReminderMovedToTomorrowIsWrittenToTheFile)
+{
+    TasksState::Setup setup;
+    setup.store = store.get();
+    setup.clock = [this] { return now; };
+    setup.calendar = [] { return newYork(); };
+    TasksState tasks(setup);
+    tasks.setActive(true);
+    ASSERT_TRUE(waitFor([&] { return tasks.count() == 8; }));
+
+    tasks.moveToDay(QStringLiteral("with-alarm"), at(2025, 3, 8, 0));
+    ASSERT_TRUE(waitFor([&] { return tasks.count() == 7; }));
+    const auto after = IcsCalendar::toDos(slurp(tasksFile), newYork()).value();
+    const auto found = std::find_if(after.begin(), after.end(), [](const IcsCalendar::ToDo& t) {
+        return t.uid == QLatin1String("with-alarm");
+    });
+    ASSERT_NE(found, after.end());
+    EXPECT_EQ(found->due, at(2025, 3, 8, 17)) << "tomorrow, at its own time";
+    EXPECT_FALSE(found->completed);
+    EXPECT_EQ(tasks.error(), QString());
+
+    // A damaged file is not written over: the reminder stays today's.
+    const std::string damaged = slurp(fs::path(CALENDAR_FIXTURES) / "damaged.ics");
+    ASSERT_FALSE(corvel::AtomicFile::write(tasksFile, damaged));
+    QSignalSpy failed(&tasks, &TasksState::errorChanged);
+    tasks.moveToDay(QStringLiteral("today-1100"), at(2025, 3, 8, 0));
+    ASSERT_TRUE(waitFor([&] { return failed.count() > 0; }));
+    EXPECT_EQ(tasks.error(), QStringLiteral("The reminder could not be moved to another day. Try again."));
+    EXPECT_EQ(slurp(tasksFile), damaged);
+    EXPECT_TRUE(std::any_of(tasks.items().begin(), tasks.items().end(),
+                            [](const TasksState::Item& i) { return i.id == QLatin1String("today-1100"); }));
 }
 
 TEST_F(OnFiles, TodaysMeetingsForThePanel)

@@ -4,6 +4,7 @@
 #include "ManualDelays.h"
 #include "Modules/Pemble/PembleSettings.h"
 #include "Modules/Voice/Speaker.h"
+#include "Modules/Voice/SpeakingVoice.h"
 #include "Modules/Voice/SpeechListener.h"
 #include "VoiceFakes.h"
 
@@ -70,6 +71,91 @@ TEST(Speaker, SpeaksAtThePersonasSpeed)
     rig.speaker->say(QStringLiteral("Hello."));
     ASSERT_EQ(rig.output.said.size(), 1u);
     EXPECT_NEAR(rig.output.said[0].rate, 0.24, 1e-9);
+}
+
+SpeechVoice v(const char* name, const char* language)
+{
+    return {QString::fromUtf8(name), QString::fromUtf8(language)};
+}
+
+// The default voice over lists of voices as the speech services offer them.
+TEST(SpeakingVoice, TheDefaultIsTheBestEnglishVoiceInstalled)
+{
+    using Choice = SpeakingVoice::Choice;
+    const Choice enUS{QString(), QStringLiteral("en-US")};
+    struct Row {
+        const char* name;
+        QList<SpeechVoice> voices;
+        Choice expected;
+    };
+    const Row rows[] = {
+        // flite through Qt: its clearest recorded voice (20 + 4 + 2) over the others (24) and the 8 kHz kal.
+        {"flite", {v("kal", "en-US"), v("rms", "en-US"), v("kal16", "en-US"), v("slt", "en-US"), v("awb", "en-US")},
+         {QStringLiteral("slt"), QString()}},
+        // espeak-ng through speech-dispatcher: effect variants are left out, America beats Britain.
+        {"espeak-ng",
+         {v("English (America)+whisper", "en-US"), v("French", "fr-FR"), v("English (Great Britain)", "en-GB"),
+          v("English (America)", "en-US"), v("English (Scotland)", "en-GB")},
+         {QStringLiteral("English (America)"), QString()}},
+        // A neural American voice (30 + 4) over a recorded Indian English one (20 + 5).
+        {"neural over recorded",
+         {v("kal16", "en-IN"), v("en_US-lessac-medium", "en-US")},
+         {QStringLiteral("en_US-lessac-medium"), QString()}},
+        // The clear-voice bonus counts once, on the speaker's own name.
+        {"neural speaker bonus",
+         {v("en_GB-alan-medium", "en-GB"), v("en_GB-amy-low", "en-GB"), v("en_US-amy-medium", "en-US")},
+         {QStringLiteral("en_US-amy-medium"), QString()}},
+        // Equal scores: the earlier voice in the service's order.
+        {"tie", {v("rms", "en-US"), v("awb", "en-US")}, {QStringLiteral("rms"), QString()}},
+        // Language tags written with an underscore still count.
+        {"underscore tag", {v("English", "en"), v("Pico", "en_GB")}, {QStringLiteral("Pico"), QString()}},
+        // No English voice, or none at all: the service's voice for "en-US".
+        {"no English", {v("slt", "fr-FR"), v("German", "de-DE")}, enUS},
+        {"nothing installed", {}, enUS},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(SpeakingVoice::defaultVoice(row.voices), row.expected);
+    }
+}
+
+TEST(Speaker, SpeaksInTheChosenVoiceElseTheDefaultAtARaisedPitch)
+{
+    SpeakerRig rig;
+    rig.output.installed = {v("kal", "en-US"), v("slt", "en-US"), v("awb", "en-US")};
+    rig.speaker->say(QStringLiteral("Hello."));
+    ASSERT_EQ(rig.output.said.size(), 1u);
+    EXPECT_EQ(rig.output.said[0].style.voice, QStringLiteral("slt"));
+    // 1.04 times the voice's pitch, on the scale where 1 is an octave up.
+    EXPECT_NEAR(rig.output.said[0].style.pitch.value_or(0), 0.0566, 1e-4);
+
+    // "pemble.voice" names an installed voice: that one, read at each reply.
+    rig.settings.setVoiceID(QStringLiteral("awb"));
+    rig.speaker->say(QStringLiteral("Again."));
+    EXPECT_EQ(rig.output.said.back().style.voice, QStringLiteral("awb"));
+    // A voice that is not installed falls back to the default.
+    rig.settings.setVoiceID(QStringLiteral("Samantha"));
+    rig.speaker->say(QStringLiteral("Once more."));
+    EXPECT_EQ(rig.output.said.back().style.voice, QStringLiteral("slt"));
+    EXPECT_EQ(rig.output.voiceReads, 1) << "the installed voices are read once";
+
+    // The stored setting is what a new speaker starts from.
+    std::unique_ptr<Defaults> stored{Defaults::inMemory()};
+    stored->setString(QStringLiteral("pemble.voice"), QStringLiteral("kal"));
+    PembleSettings settings(*stored);
+    FakeOutput output;
+    output.installed = rig.output.installed;
+    Speaker speaker(output, settings, false);
+    speaker.say(QStringLiteral("Hi."));
+    ASSERT_EQ(output.said.size(), 1u);
+    EXPECT_EQ(output.said[0].style.voice, QStringLiteral("kal"));
+
+    // Nothing installed: the service's voice for American English.
+    FakeOutput bare;
+    Speaker plain(bare, rig.settings, false);
+    plain.say(QStringLiteral("Hi."));
+    EXPECT_EQ(bare.said[0].style.voice, QString());
+    EXPECT_EQ(bare.said[0].style.language, QStringLiteral("en-US"));
 }
 
 struct ListenerRig {

@@ -97,16 +97,27 @@ struct FakeDesktop {
 class FakeOutput final : public SpeechOutput {
 public:
     bool available() const override { return true; }
-    void say(int tag, const QString& text, double rate) override { said.push_back({tag, text, rate}); }
+    QList<SpeechVoice> voices() override
+    {
+        ++voiceReads;
+        return installed;
+    }
+    void say(int tag, const QString& text, const SpeechStyle& style) override
+    {
+        said.push_back({tag, text, style.rate, style});
+    }
     void stop() override { ++stops; }
 
     struct Said {
         int tag;
         QString text;
         double rate;
+        SpeechStyle style;
     };
     std::vector<Said> said;
     int stops = 0;
+    QList<SpeechVoice> installed;
+    int voiceReads = 0;
 };
 
 } // namespace corvel::test

@@ -187,26 +187,35 @@ TEST(LaunchPolicyRules, StartedAtLogin)
     EXPECT_FALSE(LaunchPolicy::startedAtLogin({"quelby", "--login-launch=1", "login-launch"}));
 }
 
-TEST(LaunchPolicyRules, WhenTheMainWindowOpensAtLaunch)
+TEST(LaunchPolicyRules, WhatOpensAtLaunch)
 {
     using LaunchPolicy::LaunchState;
+    // Fields: asked, atLogin, needsSignIn, launchedBefore, signedIn, openAtQuit, signInAvailable.
     struct Row {
         const char* why;
         LaunchState state;
-        bool opens;
+        bool main;
+        bool onboarding;
     } rows[] = {
-        {"first launch", {}, true},
-        {"first launch, at login", {std::nullopt, true}, false},
-        {"first launch needing a sign-in (onboarding instead)", {std::nullopt, false, true}, false},
-        {"later launch, closed at quit", {std::nullopt, false, false, true, true, false}, false},
-        {"later launch, open at quit, signed in", {std::nullopt, false, false, true, true, true}, true},
-        {"later launch, open at quit, signed out", {std::nullopt, false, false, true, false, true}, false},
-        {"open at quit, signed in, but at login", {std::nullopt, true, false, true, true, true}, false},
-        {"an asked section always opens", {MainSection::Plan, true, true, true, false, false}, true},
+        {"first launch with a sign-in client, signed in", {std::nullopt, false, false, false, true, false, true},
+         true, false},
+        {"first launch without a sign-in client: onboarding, which ends in the main window", {}, false, true},
+        {"first launch without a client, at login", {std::nullopt, true}, false, false},
+        {"first launch needing a sign-in (the account opens onboarding)",
+         {std::nullopt, false, true, false, false, false, true}, false, false},
+        {"later launch without a client", {std::nullopt, false, false, true}, false, false},
+        {"later launch, closed at quit", {std::nullopt, false, false, true, true, false}, false, false},
+        {"later launch, open at quit, signed in", {std::nullopt, false, false, true, true, true}, true, false},
+        {"later launch, open at quit, signed out", {std::nullopt, false, false, true, false, true}, false, false},
+        {"open at quit, signed in, but at login", {std::nullopt, true, false, true, true, true}, false, false},
+        {"an asked section always opens", {MainSection::Plan, true, true, true, false, false}, true, false},
+        {"an asked section at a first launch without a client: that section only", {MainSection::Plan}, true,
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
-        EXPECT_EQ(LaunchPolicy::opensMainWindow(row.state), row.opens);
+        EXPECT_EQ(LaunchPolicy::opensMainWindow(row.state), row.main);
+        EXPECT_EQ(LaunchPolicy::opensOnboarding(row.state), row.onboarding);
     }
 }
 

@@ -6,6 +6,7 @@
 // step. CORVEL_RENDER_DIR=<folder> writes each state as a PNG.
 #include "MainFixture.h"
 
+#include "Modules/Account/AccountState.h"
 #include "Modules/Account/LoginItem.h"
 #include "Modules/Permissions/PermissionCenter.h"
 #include "Platform/HotKeys.h"
@@ -347,12 +348,13 @@ TEST_F(SettingsViews, TheGoogleAlertsCardFollowsItsCentre)
 
 class OnboardingViews : public SettingsViews {
 protected:
-    std::unique_ptr<QuickView> onboarding(int step)
+    // `who`: the account shown; none: the fixture's, in a build without a sign-in client.
+    std::unique_ptr<QuickView> onboarding(int step, AccountState* who = nullptr)
     {
         steps.setStep(step);
         auto view = std::make_unique<QuickView>(
             *kit.services, QStringLiteral("import Quelby.Main\nOnboardingView {}"),
-            QVariantMap{{QStringLiteral("account"), QVariant::fromValue(&account)},
+            QVariantMap{{QStringLiteral("account"), QVariant::fromValue(who ? who : &account)},
                         {QStringLiteral("loginItem"), QVariant::fromValue(&features.loginItem())},
                         {QStringLiteral("model"), QVariant::fromValue(&steps)},
                         {QStringLiteral("permissions"), QVariant::fromValue(&center)}},
@@ -362,11 +364,20 @@ protected:
         return view;
     }
     OnboardingModel steps;
+    // An account of a build with a sign-in client, signed out.
+    AccountState withClient{[this] {
+        AccountState::Setup setup;
+        setup.mode = AccountState::Mode::demo(QStringLiteral("signedout"));
+        setup.supportDirectory = dir.path();
+        setup.keepsFiles = false;
+        return setup;
+    }()};
 };
 
 TEST_F(OnboardingViews, EachStepAndItsWayOn)
 {
-    auto view = onboarding(0);
+    ASSERT_TRUE(withClient.signInAvailable());
+    auto view = onboarding(0, &withClient);
     EXPECT_TRUE(shown(view->find(QStringLiteral("welcomeStep"))));
     EXPECT_EQ(view->find(QStringLiteral("stepDot_0"))->width(), 22);
     EXPECT_EQ(view->find(QStringLiteral("stepDot_1"))->width(), 7);
@@ -375,6 +386,9 @@ TEST_F(OnboardingViews, EachStepAndItsWayOn)
     EXPECT_EQ(steps.step(), 1);
     view->settle(400);
     EXPECT_TRUE(shown(view->find(QStringLiteral("signInIdle"))));
+    EXPECT_TRUE(shown(view->find(QStringLiteral("googleSignIn"))));
+    EXPECT_FALSE(shown(view->find(QStringLiteral("signInUnavailable"))));
+    EXPECT_EQ(str(text(view->find(QStringLiteral("signInTitle")))), "Sign in to continue");
     view->save(QStringLiteral("onboarding-1-sign-in"));
     click(*view, view->find(QStringLiteral("signInBack")));
     EXPECT_EQ(steps.step(), 0);
@@ -401,6 +415,30 @@ TEST_F(OnboardingViews, EachStepAndItsWayOn)
     EXPECT_TRUE(shown(view->find(QStringLiteral("doneStep"))));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(view->find(QStringLiteral("stepDot_%1").arg(i))->width(), 7);
+}
+
+// A build without a sign-in client: the sign-in step says so and goes on to
+// the permissions; nothing offers a sign-in that cannot work.
+TEST_F(OnboardingViews, WithoutASignInClientTheSignInStepSaysSoAndGoesOn)
+{
+    ASSERT_FALSE(account.signInAvailable()) << "the test build has no sign-in client";
+    auto view = onboarding(1);
+    EXPECT_EQ(str(text(view->find(QStringLiteral("signInTitle")))), "Sign-in is not set up");
+    EXPECT_EQ(str(text(view->find(QStringLiteral("signInText")))),
+              "Sign-in is not set up in this build of Quelby, so there is no account to sign in to. Everything "
+              "works without one and stays on this computer.");
+    EXPECT_TRUE(shown(view->find(QStringLiteral("signInUnavailable"))));
+    for (const char* name : {"signInIdle", "googleSignIn", "signInWaiting", "signInError"})
+        EXPECT_FALSE(shown(view->find(QString::fromLatin1(name)))) << name;
+    view->save(QStringLiteral("onboarding-1-sign-in-not-set-up"));
+    click(*view, view->find(QStringLiteral("signInUnavailableBack")));
+    EXPECT_EQ(steps.step(), 0);
+    steps.setStep(1);
+    view->settle(400);
+    click(*view, view->find(QStringLiteral("signInContinue")));
+    EXPECT_EQ(steps.step(), 2);
+    view->settle(400);
+    EXPECT_TRUE(shown(view->find(QStringLiteral("permissionsStep"))));
 }
 
 TEST_F(OnboardingViews, TheLastStepsSwitchDecidesOpenAtLoginAndOpenQuelbyFinishes)

@@ -534,6 +534,12 @@ TEST_F(PanelPartsViews, AlertBannerTextsAndActions)
     agent.kind = CorvelAlert::Kind::agentInput;
     agent.glyph = AlertGlyph::agent(false);
     agent.tint = Palette::orange();
+    // What connecting Claude Code from the palette says, at its longest.
+    const AgentsState::ConnectReport missing =
+        AgentsState::connectReport(AgentConnection::failed(AgentsState::claudeMissing));
+    CorvelAlert claude = bannerAlert(missing.title, missing.detail, {}, 0);
+    claude.glyph = AlertGlyph::symbol(QStringLiteral("exclamationmark.triangle.fill"));
+    claude.tint = Palette::orange();
     const Row rows[] = {
         {"three actions two buttons",
          bannerAlert(QStringLiteral("Standup"), QStringLiteral("Room 4 in five minutes"),
@@ -548,6 +554,7 @@ TEST_F(PanelPartsViews, AlertBannerTextsAndActions)
         {"mail logo", logo, 0, QStringLiteral("New mail. From Ada: the plan"), Typo::Style::time},
         {"agent input", agent, 2, QStringLiteral("Claude needs you. Allow Bash?. needs input"),
          Typo::Style::dataLarge},
+        {"claude code missing", claude, 0, missing.title + QStringLiteral(". ") + missing.detail, Typo::Style::time},
     };
     // A tag that fitted itself to a width made of its own width once looped,
     // and the logo and agent glyphs were first drawn at size 0 (QFont warned).

@@ -428,21 +428,23 @@ TEST_F(Section, FromPickingToTheEveningReview)
     ASSERT_EQ(model.leftOver()->count(), 2);
     const PlanRow* reminder = rowWithTitle(*model.leftOver(), QStringLiteral("Pick up the dry cleaning"));
     ASSERT_NE(reminder, nullptr);
-    EXPECT_EQ(str(reminder->taskId), "") << "no Tomorrow switch for a reminder";
+    EXPECT_TRUE(reminder->on) << "a reminder is carried like a planner task";
     const PlanRow* gym = rowWithTitle(*model.leftOver(), QStringLiteral("Gym"));
     ASSERT_NE(gym, nullptr);
     EXPECT_TRUE(gym->on);
     model.toggleCarry(reminder->key);
-    EXPECT_TRUE(plan().carry().contains(TaskRef::reminder(QStringLiteral("demo-1"))))
-        << "not the view's to change";
+    EXPECT_FALSE(plan().carry().contains(TaskRef::reminder(QStringLiteral("demo-1"))));
+    model.toggleCarry(reminder->key);
+    EXPECT_TRUE(plan().carry().contains(TaskRef::reminder(QStringLiteral("demo-1"))));
 
     model.finishReview();
     EXPECT_EQ(plan().mode(), Mode::none);
     EXPECT_EQ(planner().task(b)->due, ny(2025, 3, 8)) << "the open planner task moves to tomorrow";
     const std::optional<DayPlan> day = plan().todayPlan();
     ASSERT_TRUE(day && day->review);
-    EXPECT_EQ(day->review->carried, std::vector<TaskRef>{TaskRef::planner(b)})
-        << "a reminder is not recorded as carried: it stays where its list has it";
+    EXPECT_EQ(day->review->carried,
+              (std::vector<TaskRef>{TaskRef::reminder(QStringLiteral("demo-1")), TaskRef::planner(b)}))
+        << "the reminder is carried too";
     EXPECT_FALSE(model.showWrapUp()) << "reviewed today";
 }
 

@@ -250,12 +250,12 @@ TEST_F(PlanViews, ThePlannedListAndTheEveningReview)
     EXPECT_EQ(str(text(view->find(QStringLiteral("reviewLine")))), "You finished 1 of 3.");
     EXPECT_TRUE(shown(view->find(QStringLiteral("reviewQuestion"))));
     ASSERT_EQ(model.leftOver()->count(), 2);
+    // Every open entry, reminders too, has its switch, on at first.
     for (const PlanRow& row : model.leftOver()->rows()) {
         QQuickItem* line = view->find(QStringLiteral("leftOver:") + row.key);
         ASSERT_NE(line, nullptr);
-        const bool reminder = row.key.startsWith(QLatin1String("r:"));
-        EXPECT_EQ(shown(inside(line, "carrySwitch")), !reminder) << str(row.title);
-        EXPECT_EQ(shown(inside(line, "leftOverSource")), reminder) << str(row.title);
+        EXPECT_TRUE(shown(inside(line, "carrySwitch"))) << str(row.title);
+        EXPECT_TRUE(inside(line, "carrySwitch")->property("checked").toBool()) << str(row.title);
     }
     view->save(QStringLiteral("plan-section-review"));
 
@@ -321,7 +321,7 @@ TEST_F(PlanViews, TheTasksCardTabsQuickAddAndTheBoard)
     ASSERT_NE(reminder, nullptr);
     EXPECT_EQ(str(text(inside(reminder, "lineSource"))), "Reminders");
     EXPECT_EQ(inside(reminder, "taskMenu"), nullptr) << "no menu on a reminder";
-    EXPECT_EQ(str(text(view->find(QStringLiteral("remindersText")))), "Show Apple Reminders due today");
+    EXPECT_EQ(str(text(view->find(QStringLiteral("remindersText")))), "Show reminders due today");
     view->save(QStringLiteral("plan-section-tasks-today"));
 
     // Turning Reminders off hides them at once.
