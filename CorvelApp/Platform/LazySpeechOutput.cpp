@@ -29,9 +29,14 @@ bool LazySpeechOutput::available() const
     return output().available();
 }
 
-void LazySpeechOutput::say(int tag, const QString& text, double rate)
+QList<SpeechVoice> LazySpeechOutput::voices()
 {
-    output().say(tag, text, rate);
+    return output().voices();
+}
+
+void LazySpeechOutput::say(int tag, const QString& text, const SpeechStyle& style)
+{
+    output().say(tag, text, style);
 }
 
 void LazySpeechOutput::stop()

@@ -20,7 +20,8 @@ public:
     bool made() const { return m_made; }
 
     bool available() const override;
-    void say(int tag, const QString& text, double rate) override;
+    QList<SpeechVoice> voices() override;
+    void say(int tag, const QString& text, const SpeechStyle& style) override;
     void stop() override;
 
 private:

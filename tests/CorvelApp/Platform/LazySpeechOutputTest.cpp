@@ -13,7 +13,8 @@ namespace {
 class RecordingOutput final : public SpeechOutput {
 public:
     bool available() const override { return true; }
-    void say(int tag, const QString& text, double) override { said.push_back({tag, text}); }
+    QList<SpeechVoice> voices() override { return {SpeechVoice{.name = QStringLiteral("Alba"), .language = QStringLiteral("en-GB")}}; }
+    void say(int tag, const QString& text, const SpeechStyle&) override { said.push_back({tag, text}); }
     void stop() override { ++stops; }
 
     std::vector<std::pair<int, QString>> said;
@@ -37,7 +38,7 @@ TEST(LazySpeechOutput, MakesTheEngineWhenFirstAskedAndPassesItsEndsOn)
     EXPECT_EQ(made, 0) << "stopping before anything was said starts no engine";
     EXPECT_FALSE(output.made());
 
-    output.say(7, QStringLiteral("Hello"), 0);
+    output.say(7, QStringLiteral("Hello"), {});
     ASSERT_EQ(made, 1);
     ASSERT_NE(engine, nullptr);
     ASSERT_EQ(engine->said.size(), 1u);
@@ -48,7 +49,9 @@ TEST(LazySpeechOutput, MakesTheEngineWhenFirstAskedAndPassesItsEndsOn)
     Q_EMIT engine->ended(7);
     ASSERT_EQ(ended.count(), 1);
     EXPECT_EQ(ended.front().front().toInt(), 7);
-    output.say(8, QStringLiteral("Again"), 0);
+    ASSERT_EQ(output.voices().size(), 1);
+    EXPECT_EQ(output.voices().front().name, QStringLiteral("Alba"));
+    output.say(8, QStringLiteral("Again"), {});
     EXPECT_EQ(made, 1) << "one engine for the run";
 }
 
@@ -62,7 +65,8 @@ TEST(LazySpeechOutput, WithoutAnEngineItIsSilentAndEndsEachUtterance)
     EXPECT_FALSE(output.available());
     EXPECT_EQ(made, 1);
     QSignalSpy ended(&output, &SpeechOutput::ended);
-    output.say(3, QStringLiteral("Nobody hears this"), 0);
+    EXPECT_TRUE(output.voices().isEmpty());
+    output.say(3, QStringLiteral("Nobody hears this"), {});
     EXPECT_EQ(ended.count(), 0) << "the end comes on a later turn, as a real engine's would";
     ASSERT_TRUE(ended.wait(1000));
     EXPECT_EQ(ended.front().front().toInt(), 3);
