@@ -146,9 +146,17 @@ TEST_F(MiniAppsLive, NotesFromGnote)
         return connection.call(message);
     };
     ASSERT_TRUE(eventually([&] { return call("ListAllNotes").type() == QDBusMessage::ReplyMessage; }, 30s));
-    const QString uri =
-        call("CreateNamedNote", {QStringLiteral("Holiday plans")}).arguments().value(0).toString();
-    ASSERT_FALSE(uri.isEmpty());
+    // Gnote answers before its note store is ready on a busy machine and then
+    // makes no note: ask again, finding the note should an earlier ask have made it.
+    QString uri;
+    ASSERT_TRUE(eventually(
+        [&] {
+            uri = call("CreateNamedNote", {QStringLiteral("Holiday plans")}).arguments().value(0).toString();
+            if (uri.isEmpty())
+                uri = call("FindNote", {QStringLiteral("Holiday plans")}).arguments().value(0).toString();
+            return !uri.isEmpty();
+        },
+        30s));
 
     const std::optional<QString> notes = shown(QStringLiteral("org.gnome.Gnote"), {}, bus.address());
     gnote.terminate();

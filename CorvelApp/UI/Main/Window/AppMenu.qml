@@ -18,31 +18,44 @@ MenuBar {
             item[command]()
     }
 
-    // A menu item with its title at the left and its key, if it has one, at the right.
+    // A menu item's title at the left and its key, if it has one, at the right.
+    component KeyedContent: Item {
+        id: content
+        property string title
+        property string keys
+        property font font
+        property color color
+        implicitWidth: titleText.implicitWidth + (content.keys !== "" ? 32 + keyText.implicitWidth : 0)
+        implicitHeight: titleText.implicitHeight
+        Text {
+            id: titleText
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            text: content.title
+            font: content.font
+            color: content.color
+        }
+        Text {
+            id: keyText
+            objectName: "menuItemKeys"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: content.keys
+            font: content.font
+            color: content.color
+            opacity: 0.55
+        }
+    }
+
+    // A menu item that shows its action's key.
     component KeyedItem: MenuItem {
         id: item
         readonly property string keys: item.action && item.action.shortcut ? Kit.keyText(String(item.action.shortcut)) : ""
-        contentItem: Item {
-            implicitWidth: title.implicitWidth + (item.keys !== "" ? 32 + keyText.implicitWidth : 0)
-            implicitHeight: title.implicitHeight
-            Text {
-                id: title
-                anchors.left: parent.left
-                anchors.verticalCenter: parent.verticalCenter
-                text: item.text
-                font: item.font
-                color: item.palette.windowText
-            }
-            Text {
-                id: keyText
-                objectName: "menuItemKeys"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                text: item.keys
-                font: item.font
-                color: item.palette.windowText
-                opacity: 0.55
-            }
+        contentItem: KeyedContent {
+            title: item.text
+            keys: item.keys
+            font: item.font
+            color: item.palette.windowText
         }
     }
 

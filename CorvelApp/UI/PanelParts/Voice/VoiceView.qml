@@ -397,9 +397,10 @@ Item {
                 Repeater {
                     model: VoiceStepRows { steps: voiceView.listedSteps }
                     delegate: VoiceStepRow {
+                        id: finishedStep
                         objectName: "finishedStep"
                         width: parent ? parent.width : 0
-                        color: voiceView.tint
+                        color: finishedStep.step.color
                     }
                 }
                 add: Transition {
