@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <poll.h>
 #include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,18 +39,12 @@ std::optional<UnixLineServer::StartError> UnixLineServer::start()
         stop();
     if (auto error = m_listener.open())
         return error;
-    UniqueFD poll(::epoll_create1(EPOLL_CLOEXEC));
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.u64 = listeningMark;
-    if (!poll || ::epoll_ctl(poll.get(), EPOLL_CTL_ADD, m_listener.descriptor(), &event) != 0) {
-        const int code = errno;
+    epoll_data_t mark{};
+    mark.u64 = listeningMark;
+    if (const std::optional<int> code = m_poll.open(m_listener.descriptor(), mark)) {
         m_listener.close();
-        return StartError{code};
+        return StartError{*code};
     }
-    m_poll = std::move(poll);
-    m_accepting = true;
-    m_pausedUntil.reset();
     return std::nullopt;
 }
 
@@ -61,21 +54,8 @@ void UnixLineServer::stop()
         return;
     while (!m_clients.empty())
         finish(m_clients.begin()->first);
-    m_poll.reset();
+    m_poll.close();
     m_listener.close();
-    m_accepting = false;
-    m_pausedUntil.reset();
-}
-
-void UnixLineServer::setAccepting(bool on)
-{
-    if (on == m_accepting || !isRunning())
-        return;
-    epoll_event event{};
-    event.events = on ? std::uint32_t(EPOLLIN) : 0u;
-    event.data.u64 = listeningMark;
-    if (::epoll_ctl(m_poll.get(), EPOLL_CTL_MOD, m_listener.descriptor(), &event) == 0)
-        m_accepting = on;
 }
 
 std::optional<int> UnixLineServer::serve()
@@ -83,17 +63,11 @@ std::optional<int> UnixLineServer::serve()
     if (!isRunning())
         return std::nullopt;
     Clock::time_point now = m_now();
-    if (m_pausedUntil && now >= *m_pausedUntil) {
-        m_pausedUntil.reset();
-        setAccepting(true);
-    }
+    if (m_poll.pauseEnded(now))
+        m_poll.setAccepting(true);
 
-    constexpr int batch = 64;
-    epoll_event events[batch];
-    int count;
-    do {
-        count = ::epoll_wait(m_poll.get(), events, batch, 0);
-    } while (count < 0 && errno == EINTR);
+    epoll_event events[64];
+    const int count = m_poll.ready(events);
     if (count < 0) {
         const int code = errno;
         stop();
@@ -124,14 +98,9 @@ std::optional<int> UnixLineServer::serve()
             finish(fd);
     }
 
-    now = m_now();
-    for (auto it = m_clients.begin(); it != m_clients.end();) {
-        const int fd = it->first;
-        const bool due = now >= dueOf(it->second);
-        ++it;
-        if (due)
-            finish(fd);
-    }
+    UnixSocket::finishDue(
+        m_clients, m_now(), [this](const Client& client) { return dueOf(client); },
+        [this](int fd) { finish(fd); });
     return std::nullopt;
 }
 
@@ -141,7 +110,7 @@ std::optional<int> UnixLineServer::acceptPending(Clock::time_point now)
         // Every place taken: one that has not greeted makes room, as a waiting
         // client may be a relay whose greeting is already in its socket.
         if (m_clients.size() >= m_limits.maxClients && !evictOneNotGreeted()) {
-            setAccepting(false); // the next finished client opens the door again
+            m_poll.setAccepting(false); // the next finished client opens the door again
             return std::nullopt;
         }
         const int fd = m_accept(m_listener.descriptor());
@@ -164,15 +133,13 @@ std::optional<int> UnixLineServer::acceptPending(Clock::time_point now)
                 // the queue): refuse for now, never close the server. When a
                 // client waits, one of ours that has not greeted frees a
                 // descriptor for it at once; without one, the pending client
-                // stays queued and the listening socket stays readable, so
-                // the loop pauses.
+                // stays queued and the loop pauses.
                 pollfd listening{m_listener.descriptor(), POLLIN, 0};
                 if (::poll(&listening, 1, 0) != 1)
                     return std::nullopt; // nobody waits
                 if (evictOneNotGreeted())
                     continue;
-                setAccepting(false);
-                m_pausedUntil = now + m_limits.backoff;
+                m_poll.pause(now + m_limits.backoff);
                 return std::nullopt;
             }
             default:
@@ -184,7 +151,7 @@ std::optional<int> UnixLineServer::acceptPending(Clock::time_point now)
         epoll_event event{};
         event.events = EPOLLIN | EPOLLRDHUP;
         event.data.u64 = id;
-        if (::epoll_ctl(m_poll.get(), EPOLL_CTL_ADD, fd, &event) != 0)
+        if (::epoll_ctl(m_poll.descriptor(), EPOLL_CTL_ADD, fd, &event) != 0)
             continue; // closed unread: nothing else can be done with it
         Client& client = m_clients
                              .emplace(fd, Client{id, std::move(owned),
@@ -283,7 +250,7 @@ void UnixLineServer::watch(Client& client)
     epoll_event event{};
     event.events = EPOLLIN | EPOLLRDHUP | (client.writing ? std::uint32_t(EPOLLOUT) : 0u);
     event.data.u64 = client.id;
-    ::epoll_ctl(m_poll.get(), EPOLL_CTL_MOD, client.fd.get(), &event);
+    ::epoll_ctl(m_poll.descriptor(), EPOLL_CTL_MOD, client.fd.get(), &event);
 }
 
 bool UnixLineServer::send(ClientId id, std::string_view line)
@@ -315,8 +282,7 @@ void UnixLineServer::finish(int fd)
     m_descriptors.erase(id);
     m_clients.erase(it); // closes the descriptor, which also leaves the poll set
     // A descriptor is free again: accept at once instead of waiting out a pause.
-    m_pausedUntil.reset();
-    setAccepting(true);
+    m_poll.resume();
     if (greeted && m_handler.closed) {
         try {
             m_handler.closed(id);
@@ -328,13 +294,7 @@ void UnixLineServer::finish(int fd)
 
 std::optional<UnixLineServer::Clock::time_point> UnixLineServer::nextDeadline() const
 {
-    std::optional<Clock::time_point> next = m_pausedUntil;
-    for (const auto& [fd, client] : m_clients) {
-        const Clock::time_point due = dueOf(client);
-        if (!next || due < *next)
-            next = due;
-    }
-    return next;
+    return m_poll.nextDeadline(m_clients, [this](const Client& client) { return dueOf(client); });
 }
 
 UnixLineServer::Clock::time_point UnixLineServer::dueOf(const Client& client) const
@@ -358,37 +318,56 @@ ThreadedUnixLineServer::~ThreadedUnixLineServer()
 std::optional<UnixLineServer::StartError> ThreadedUnixLineServer::start()
 {
     stop();
-    UniqueFD wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!wake)
-        return UnixLineServer::StartError{errno};
-    if (auto error = m_server.start())
-        return error;
-    m_wake = std::move(wake);
-    m_ending = false;
-    m_running = true;
-    m_thread = std::thread([this] { run(); });
-    return std::nullopt;
+    UnixSocket::ServingThread::Turns turns;
+    turns.descriptor = [this] { return m_server.descriptor(); };
+    turns.nextDeadline = [this] { return m_server.nextDeadline(); };
+    turns.woken = [this] {
+        std::vector<std::pair<ClientId, std::string>> outbox;
+        {
+            std::lock_guard lock(m_outboxMutex);
+            outbox.swap(m_outbox);
+        }
+        for (const auto& [client, line] : outbox)
+            m_server.send(client, line);
+    };
+    turns.serve = [this] {
+        if (const std::optional<int> failure = m_server.serve()) {
+            ended(*failure);
+            return false;
+        }
+        m_clientCount = m_server.clientCount();
+        return true;
+    };
+    turns.failed = [this](int code) {
+        m_server.stop();
+        ended(code);
+    };
+    return m_thread.start(
+        [this] {
+            auto error = m_server.start();
+            if (!error)
+                m_running = true; // before the thread runs, which may set it false
+            return error;
+        },
+        std::move(turns));
 }
 
 void ThreadedUnixLineServer::stop()
 {
-    if (m_thread.joinable()) {
-        m_ending = true;
-        wake();
-        m_thread.join();
-    }
+    m_thread.stop();
     m_server.stop();
-    m_wake.reset();
     m_running = false;
     m_clientCount = 0;
     std::lock_guard lock(m_outboxMutex);
     m_outbox.clear();
 }
 
-void ThreadedUnixLineServer::wake()
+void ThreadedUnixLineServer::ended(int code)
 {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(m_wake.get(), &one, sizeof one);
+    m_running = false;
+    m_clientCount = 0;
+    if (m_failed)
+        m_failed(code);
 }
 
 void ThreadedUnixLineServer::send(ClientId client, std::string line)
@@ -399,50 +378,7 @@ void ThreadedUnixLineServer::send(ClientId client, std::string line)
         std::lock_guard lock(m_outboxMutex);
         m_outbox.emplace_back(client, std::move(line));
     }
-    wake();
-}
-
-void ThreadedUnixLineServer::run()
-{
-    for (;;) {
-        int timeout = -1;
-        if (const auto due = m_server.nextDeadline()) {
-            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - UnixLineServer::Clock::now());
-            timeout = static_cast<int>(std::clamp<std::int64_t>(wait.count(), 0, 60'000));
-        }
-        pollfd fds[2] = {{m_server.descriptor(), POLLIN, 0}, {m_wake.get(), POLLIN, 0}};
-        const int ready = ::poll(fds, 2, timeout);
-        if (ready < 0 && errno != EINTR) {
-            const int code = errno;
-            m_server.stop();
-            m_running = false;
-            m_clientCount = 0;
-            if (m_failed)
-                m_failed(code);
-            return;
-        }
-        if (fds[1].revents & POLLIN) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const ssize_t n = ::read(m_wake.get(), &count, sizeof count);
-            if (m_ending)
-                return;
-            std::vector<std::pair<ClientId, std::string>> outbox;
-            {
-                std::lock_guard lock(m_outboxMutex);
-                outbox.swap(m_outbox);
-            }
-            for (const auto& [client, line] : outbox)
-                m_server.send(client, line);
-        }
-        if (const std::optional<int> failure = m_server.serve()) {
-            m_running = false;
-            m_clientCount = 0;
-            if (m_failed)
-                m_failed(*failure);
-            return;
-        }
-        m_clientCount = m_server.clientCount();
-    }
+    m_thread.wake();
 }
 
 } // namespace corvel

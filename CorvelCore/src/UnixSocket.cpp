@@ -146,6 +146,137 @@ void Listener::removeOwnFile()
         ::unlink(m_path.c_str());
 }
 
+std::optional<int> ServerPoll::open(int listening, epoll_data_t mark)
+{
+    close();
+    UniqueFD poll(::epoll_create1(EPOLL_CLOEXEC));
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data = mark;
+    if (!poll || ::epoll_ctl(poll.get(), EPOLL_CTL_ADD, listening, &event) != 0)
+        return errno;
+    m_poll = std::move(poll);
+    m_listening = listening;
+    m_mark = mark;
+    m_accepting = true;
+    m_pausedUntil.reset();
+    return std::nullopt;
+}
+
+void ServerPoll::close()
+{
+    m_poll.reset();
+    m_listening = -1;
+    m_accepting = false;
+    m_pausedUntil.reset();
+}
+
+void ServerPoll::setAccepting(bool on)
+{
+    if (on == m_accepting || !m_poll)
+        return;
+    epoll_event event{};
+    event.events = on ? std::uint32_t(EPOLLIN) : 0u;
+    event.data = m_mark;
+    if (::epoll_ctl(m_poll.get(), EPOLL_CTL_MOD, m_listening, &event) == 0)
+        m_accepting = on;
+}
+
+void ServerPoll::pause(Clock::time_point until)
+{
+    // A client left in the queue keeps the listening socket readable: while
+    // it is still watched, the loop would spin.
+    setAccepting(false);
+    m_pausedUntil = until;
+}
+
+bool ServerPoll::pauseEnded(Clock::time_point now)
+{
+    if (!m_pausedUntil || now < *m_pausedUntil)
+        return false;
+    m_pausedUntil.reset();
+    return true;
+}
+
+void ServerPoll::resume()
+{
+    m_pausedUntil.reset();
+    setAccepting(true);
+}
+
+int ServerPoll::ready(std::span<epoll_event> events)
+{
+    int count;
+    do {
+        count = ::epoll_wait(m_poll.get(), events.data(), static_cast<int>(events.size()), 0);
+    } while (count < 0 && errno == EINTR);
+    return count;
+}
+
+std::optional<StartError> ServingThread::start(const std::function<std::optional<StartError>()>& startServer,
+                                               Turns turns)
+{
+    stop();
+    // The wake-up descriptor is made first: once the server runs, nothing is
+    // left that could fail.
+    m_wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!m_wake)
+        return StartError{errno};
+    if (auto error = startServer()) {
+        m_wake.reset();
+        return error;
+    }
+    m_turns = std::move(turns);
+    m_ending = false;
+    m_thread = std::thread([this] { run(); });
+    return std::nullopt;
+}
+
+void ServingThread::stop()
+{
+    if (m_thread.joinable()) {
+        m_ending = true;
+        wake();
+        m_thread.join();
+    }
+    m_wake.reset();
+}
+
+void ServingThread::wake()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_wake.get(), &one, sizeof one);
+}
+
+void ServingThread::run()
+{
+    for (;;) {
+        int timeout = -1;
+        if (const auto due = m_turns.nextDeadline()) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
+            timeout = static_cast<int>(std::clamp<std::int64_t>(wait.count(), 0, 60'000));
+        }
+        pollfd fds[2] = {{m_turns.descriptor(), POLLIN, 0}, {m_wake.get(), POLLIN, 0}};
+        const int ready = ::poll(fds, 2, timeout);
+        if (ready < 0 && errno != EINTR) {
+            const int code = errno;
+            if (m_turns.failed)
+                m_turns.failed(code);
+            return;
+        }
+        if (fds[1].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t n = ::read(m_wake.get(), &count, sizeof count);
+            if (m_ending)
+                return;
+            if (m_turns.woken)
+                m_turns.woken();
+        }
+        if (!m_turns.serve())
+            return;
+    }
+}
+
 } // namespace UnixSocket
 
 namespace UnixSocketClient {
@@ -208,23 +339,13 @@ std::optional<UnixSocketServer::StartError> UnixSocketServer::start()
         stop();
     if (auto error = m_listener.open())
         return error;
-    // From here on a failure takes the new socket file away again.
-    const auto fail = [this](int code) {
-        m_listener.close();
-        return StartError{code};
-    };
-    UniqueFD poll(::epoll_create1(EPOLL_CLOEXEC));
-    if (!poll)
-        return fail(errno);
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = m_listener.descriptor();
-    if (::epoll_ctl(poll.get(), EPOLL_CTL_ADD, m_listener.descriptor(), &event) != 0)
-        return fail(errno);
-
-    m_poll = std::move(poll);
-    m_accepting = true;
-    m_pausedUntil.reset();
+    // Clients are marked by their descriptors, and so is the listening socket.
+    epoll_data_t mark{};
+    mark.fd = m_listener.descriptor();
+    if (const std::optional<int> code = m_poll.open(m_listener.descriptor(), mark)) {
+        m_listener.close(); // takes the new socket file away again
+        return StartError{*code};
+    }
     return std::nullopt;
 }
 
@@ -245,7 +366,7 @@ void UnixSocketServer::stop()
             break;
         // Wait for the clients' bytes, waking early when some arrive.
         const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-        pollfd ready{m_poll.get(), POLLIN, 0};
+        pollfd ready{m_poll.descriptor(), POLLIN, 0};
         ::poll(&ready, 1, static_cast<int>(std::clamp<std::int64_t>(remaining.count(), 1, 10)));
     }
     // Senders still in the queue were told their bytes went through: each is
@@ -273,21 +394,8 @@ void UnixSocketServer::stop()
         readLast(m_clients.begin()->second);
         finish(m_clients.begin()->first);
     }
-    m_poll.reset();
+    m_poll.close();
     m_listener.close();
-    m_accepting = false;
-    m_pausedUntil.reset();
-}
-
-void UnixSocketServer::setAccepting(bool on)
-{
-    if (on == m_accepting || !isRunning())
-        return;
-    epoll_event event{};
-    event.events = on ? std::uint32_t(EPOLLIN) : 0u;
-    event.data.fd = m_listener.descriptor();
-    if (::epoll_ctl(m_poll.get(), EPOLL_CTL_MOD, m_listener.descriptor(), &event) == 0)
-        m_accepting = on;
 }
 
 void UnixSocketServer::serve()
@@ -295,17 +403,11 @@ void UnixSocketServer::serve()
     if (!isRunning())
         return;
     Clock::time_point now = m_now();
-    if (m_pausedUntil && now >= *m_pausedUntil) {
-        m_pausedUntil.reset();
-        setAccepting(m_clients.size() < m_limits.maxClients);
-    }
+    if (m_poll.pauseEnded(now))
+        m_poll.setAccepting(m_clients.size() < m_limits.maxClients);
 
-    constexpr int batch = 64;
-    epoll_event events[batch];
-    int count;
-    do {
-        count = ::epoll_wait(m_poll.get(), events, batch, 0);
-    } while (count < 0 && errno == EINTR);
+    epoll_event events[64];
+    const int count = m_poll.ready(events);
     // Each client gets a few chunks per turn, so a fast one cannot starve the rest.
     constexpr std::size_t turnBudget = 4 * readChunk;
     for (int i = 0; i < count; ++i) {
@@ -319,14 +421,9 @@ void UnixSocketServer::serve()
             finish(fd);
     }
 
-    now = m_now();
-    for (auto it = m_clients.begin(); it != m_clients.end();) {
-        const int fd = it->first;
-        const bool due = now >= dueOf(it->second);
-        ++it;
-        if (due)
-            finish(fd);
-    }
+    UnixSocket::finishDue(
+        m_clients, m_now(), [this](const Client& client) { return dueOf(client); },
+        [this](int fd) { finish(fd); });
 }
 
 void UnixSocketServer::acceptPending(Clock::time_point now)
@@ -336,23 +433,20 @@ void UnixSocketServer::acceptPending(Clock::time_point now)
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                // The pending client stays queued and the listening socket
-                // stays readable: without a pause the loop would spin.
-                setAccepting(false);
-                m_pausedUntil = now + m_limits.backoff;
-            }
+            // Out of descriptors: the pending client stays queued.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                m_poll.pause(now + m_limits.backoff);
             return;
         }
         UniqueFD owned(fd);
         epoll_event event{};
         event.events = EPOLLIN | EPOLLRDHUP;
         event.data.fd = fd;
-        if (::epoll_ctl(m_poll.get(), EPOLL_CTL_ADD, fd, &event) != 0)
+        if (::epoll_ctl(m_poll.descriptor(), EPOLL_CTL_ADD, fd, &event) != 0)
             continue; // closed unread: nothing else can be done with it
         m_clients.emplace(fd, Client{std::move(owned), {}, now, now});
     }
-    setAccepting(false); // full: the next finished client opens the door again
+    m_poll.setAccepting(false); // full: the next finished client opens the door again
 }
 
 bool UnixSocketServer::readClient(Client& client, std::size_t budget)
@@ -408,21 +502,14 @@ void UnixSocketServer::finish(int fd)
     std::string bytes = std::move(it->second.bytes);
     m_clients.erase(it); // closes the descriptor, which also leaves the poll set
     // A descriptor is free again: accept at once instead of waiting out a pause.
-    m_pausedUntil.reset();
-    setAccepting(true);
+    m_poll.resume();
     if (!bytes.empty())
         m_handler(std::move(bytes));
 }
 
 std::optional<UnixSocketServer::Clock::time_point> UnixSocketServer::nextDeadline() const
 {
-    std::optional<Clock::time_point> next = m_pausedUntil;
-    for (const auto& [fd, client] : m_clients) {
-        const Clock::time_point due = dueOf(client);
-        if (!next || due < *next)
-            next = due;
-    }
-    return next;
+    return m_poll.nextDeadline(m_clients, [this](const Client& client) { return dueOf(client); });
 }
 
 UnixSocketServer::Clock::time_point UnixSocketServer::dueOf(const Client& client) const
@@ -445,46 +532,22 @@ ThreadedUnixSocketServer::~ThreadedUnixSocketServer()
 std::optional<UnixSocketServer::StartError> ThreadedUnixSocketServer::start()
 {
     stop();
-    UniqueFD wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!wake)
-        return UnixSocketServer::StartError{errno};
-    if (auto error = m_server.start())
-        return error;
-    m_wake = std::move(wake);
-    m_thread = std::thread([this] { run(); });
-    return std::nullopt;
+    UnixSocket::ServingThread::Turns turns;
+    turns.descriptor = [this] { return m_server.descriptor(); };
+    turns.nextDeadline = [this] { return m_server.nextDeadline(); };
+    turns.serve = [this] {
+        m_server.serve();
+        m_clientCount = m_server.clientCount();
+        return true;
+    };
+    return m_thread.start([this] { return m_server.start(); }, std::move(turns));
 }
 
 void ThreadedUnixSocketServer::stop()
 {
-    if (m_thread.joinable()) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(m_wake.get(), &one, sizeof one);
-        m_thread.join();
-    }
+    m_thread.stop();
     m_server.stop();
-    m_wake.reset();
     m_clientCount = 0;
-}
-
-void ThreadedUnixSocketServer::run()
-{
-    for (;;) {
-        int timeout = -1;
-        if (const auto due = m_server.nextDeadline()) {
-            const auto wait =
-                std::chrono::ceil<std::chrono::milliseconds>(*due - UnixSocketServer::Clock::now());
-            timeout = static_cast<int>(std::clamp<std::int64_t>(wait.count(), 0, 60'000));
-        }
-        pollfd fds[2] = {{m_server.descriptor(), POLLIN, 0}, {m_wake.get(), POLLIN, 0}};
-        const int ready = ::poll(fds, 2, timeout);
-        if (ready < 0 && errno != EINTR)
-            return;
-        if (fds[1].revents & POLLIN)
-            return;
-        m_server.serve();
-        m_clientCount = m_server.clientCount();
-    }
 }
 
 } // namespace corvel

@@ -93,7 +93,7 @@ public:
     const std::string& path() const { return m_listener.path(); }
 
     // The descriptor to watch for reading; -1 while stopped.
-    int descriptor() const { return m_poll.get(); }
+    int descriptor() const { return m_poll.descriptor(); }
     // Accepts, reads and writes whatever is ready, without waiting; ends
     // clients past a limit and resumes accepting after a pause. Nothing when
     // all went well, else the errno of a failure of the listening socket: the
@@ -131,19 +131,16 @@ private:
     bool writeClient(Client& client);
     void watch(Client& client);
     void finish(int fd);
-    void setAccepting(bool on);
 
     UnixSocket::Listener m_listener;
     const Handler m_handler;
     const Limits m_limits;
     const Now m_now;
     const Accept m_accept;
-    UniqueFD m_poll;
+    UnixSocket::ServerPoll m_poll;
     std::map<int, Client> m_clients;
     std::map<ClientId, int> m_descriptors;
     ClientId m_lastId = 0;
-    bool m_accepting = false;
-    std::optional<Clock::time_point> m_pausedUntil;
 };
 
 // A UnixLineServer served on a thread of its own. The handler runs on that
@@ -175,15 +172,13 @@ public:
     void send(ClientId client, std::string line);
 
 private:
-    void run();
-    void wake();
+    // The serving thread ends on a failure (errno): the server has stopped.
+    void ended(int code);
 
     UnixLineServer m_server;
     const Failed m_failed;
-    UniqueFD m_wake;
-    std::thread m_thread;
+    UnixSocket::ServingThread m_thread;
     std::atomic<bool> m_running{false};
-    std::atomic<bool> m_ending{false};
     std::atomic<std::size_t> m_clientCount{0};
     std::mutex m_outboxMutex;
     std::vector<std::pair<ClientId, std::string>> m_outbox; // guarded by m_outboxMutex

@@ -3,6 +3,7 @@
 #include "CorvelCore/HookEnvelope.h"
 #include "CorvelCore/UniqueFD.h"
 
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/un.h>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -76,6 +78,111 @@ private:
     // The socket file this listener made, by device and inode.
     dev_t m_device = 0;
     ino_t m_inode = 0;
+};
+
+// The poll set of a server that serves its clients in turns: the listening
+// socket, watched only while the server takes new clients, and the clients,
+// which the server adds under marks of its own.
+class ServerPoll {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Makes the set with the listening socket in it under `mark`, accepting;
+    // the errno of a failure.
+    std::optional<int> open(int listening, epoll_data_t mark);
+    void close();
+
+    bool isOpen() const { return static_cast<bool>(m_poll); }
+    int descriptor() const { return m_poll.get(); }
+
+    // Watches the listening socket, or stops watching it.
+    void setAccepting(bool on);
+    // Stops accepting until `until`.
+    void pause(Clock::time_point until);
+    // True, once, when a pause is over by `now`; whether to accept again is the caller's.
+    bool pauseEnded(Clock::time_point now);
+    // Accepts again at once, ending any pause.
+    void resume();
+
+    // The events ready now, without waiting: their count, or -1 and errno.
+    int ready(std::span<epoll_event> events);
+
+    // The earliest of the end of a pause and every client's due time.
+    template <typename Clients, typename DueOf>
+    std::optional<Clock::time_point> nextDeadline(const Clients& clients, DueOf dueOf) const
+    {
+        std::optional<Clock::time_point> next = m_pausedUntil;
+        for (const auto& [fd, client] : clients) {
+            const Clock::time_point due = dueOf(client);
+            if (!next || due < *next)
+                next = due;
+        }
+        return next;
+    }
+
+private:
+    UniqueFD m_poll;
+    int m_listening = -1;
+    epoll_data_t m_mark{};
+    bool m_accepting = false;
+    std::optional<Clock::time_point> m_pausedUntil;
+};
+
+// Calls `finish` with the key of every client due by `now`; `finish` may
+// take that client out of `clients`.
+template <typename Clients, typename DueOf, typename Finish>
+void finishDue(Clients& clients, std::chrono::steady_clock::time_point now, DueOf dueOf, Finish finish)
+{
+    for (auto it = clients.begin(); it != clients.end();) {
+        const auto fd = it->first;
+        const bool due = now >= dueOf(it->second);
+        ++it;
+        if (due)
+            finish(fd);
+    }
+}
+
+// Serves a server in turns on a thread of its own, for a program or test
+// without an event loop. Another thread starts and stops it, and may wake it
+// to hand over work.
+class ServingThread {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    struct Turns {
+        // The descriptor to wait on for reading.
+        std::function<int()> descriptor;
+        // When a turn is due even with nothing to read.
+        std::function<std::optional<Clock::time_point>()> nextDeadline;
+        // Called on the thread after wake(), before the turn.
+        std::function<void()> woken;
+        // One turn; false ends the thread.
+        std::function<bool()> serve;
+        // Waiting failed (errno); the thread ends.
+        std::function<void(int code)> failed;
+    };
+
+    ServingThread() = default;
+    ~ServingThread() { stop(); }
+
+    ServingThread(const ServingThread&) = delete;
+    ServingThread& operator=(const ServingThread&) = delete;
+
+    // Starts the server through `startServer`, then the thread; on a failure
+    // no thread runs. A running thread is stopped first (its server is not).
+    std::optional<StartError> start(const std::function<std::optional<StartError>()>& startServer,
+                                    Turns turns);
+    // Ends the thread after the turn it is in, and waits for it.
+    void stop();
+    void wake();
+
+private:
+    void run();
+
+    Turns m_turns;
+    UniqueFD m_wake;
+    std::thread m_thread;
+    std::atomic<bool> m_ending{false};
 };
 
 } // namespace UnixSocket
@@ -147,7 +254,7 @@ public:
     const std::string& path() const { return m_listener.path(); }
 
     // The descriptor to watch for reading; -1 while stopped.
-    int descriptor() const { return m_poll.get(); }
+    int descriptor() const { return m_poll.descriptor(); }
     // Accepts and reads whatever is ready, without waiting; ends clients that
     // went idle or outlived their lifetime and resumes accepting after a pause.
     void serve();
@@ -174,16 +281,13 @@ private:
     // sender is told went through is dropped.
     void readLast(Client& client);
     void finish(int fd);
-    void setAccepting(bool on);
 
     UnixSocket::Listener m_listener;
     const Handler m_handler;
     const Limits m_limits;
     const Now m_now;
-    UniqueFD m_poll;
+    UnixSocket::ServerPoll m_poll;
     std::map<int, Client> m_clients;
-    bool m_accepting = false;
-    std::optional<Clock::time_point> m_pausedUntil;
 };
 
 // A UnixSocketServer served on a thread of its own, for a program or test
@@ -208,11 +312,8 @@ public:
     std::size_t clientCount() const { return m_clientCount.load(); }
 
 private:
-    void run();
-
     UnixSocketServer m_server;
-    UniqueFD m_wake;
-    std::thread m_thread;
+    UnixSocket::ServingThread m_thread;
     std::atomic<std::size_t> m_clientCount{0};
 };
 
