@@ -126,19 +126,34 @@ void PlantArt::setGrey(bool grey)
 
 QString PlantArt::spoken() const
 {
-    return PlantDrawing::stageName(stageOf(m_stage));
+    return spokenOf(m_stage);
+}
+
+QString PlantArt::spokenOf(int stage)
+{
+    return PlantDrawing::stageName(stageOf(stage));
+}
+
+GardenDrawing PlantArt::drawingOf(const Inputs& inputs, QSizeF size)
+{
+    GardenDrawing plant = PlantDrawing::draw(stageOf(inputs.stage), TreeSpeciesTable::fromRawOrOak(inputs.species),
+                                             inputs.ground, side(size), inputs.seed);
+    return inputs.grey ? GardenDraw::desaturated(std::move(plant)) : plant;
+}
+
+QPointF PlantArt::originOf(QSizeF size)
+{
+    return centredSquare(size);
 }
 
 GardenDrawing PlantArt::build(QSizeF size) const
 {
-    GardenDrawing plant = PlantDrawing::draw(stageOf(m_stage), TreeSpeciesTable::fromRawOrOak(m_species),
-                                             m_ground, side(size), m_seed);
-    return m_grey ? GardenDraw::desaturated(std::move(plant)) : plant;
+    return drawingOf({m_stage, m_species, m_ground, m_seed, m_grey}, size);
 }
 
 QPointF PlantArt::origin(QSizeF size) const
 {
-    return centredSquare(size);
+    return originOf(size);
 }
 
 // MARK: marks

@@ -65,6 +65,20 @@ public:
     void setGrey(bool grey);
     QString spoken() const;
 
+    // What a plant is drawn from, the properties' raw values.
+    struct Inputs {
+        int stage = 0;
+        int species = 0;
+        bool ground = false;
+        int seed = 3;
+        bool grey = false;
+    };
+    // The plant for `inputs` in the centred square of `size`, with its
+    // origin at originOf(size); the stage's spoken name.
+    static GardenDrawing drawingOf(const Inputs& inputs, QSizeF size);
+    static QPointF originOf(QSizeF size);
+    static QString spokenOf(int stage);
+
 Q_SIGNALS:
     void stageChanged();
     void speciesChanged();

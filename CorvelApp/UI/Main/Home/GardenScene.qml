@@ -4,7 +4,8 @@ import QtQuick
 
 // Today's tree in its round scene: the progress ring around a dark disc in
 // which the day's plant grows with the points and sways gently (still under
-// reduced motion).
+// reduced motion). The sway turns a picture of the plant on a clock of its
+// own, and only while the window can be seen (SwayingPlant).
 Item {
     id: scene
     objectName: "gardenScene"
@@ -31,29 +32,17 @@ Item {
         y: 25
         width: scene.size - 50
         height: scene.size - 50
-        PlantArt {
+        SwayingPlant {
             id: plant
             objectName: "scenePlant"
+            // The plant keeps its place; the margin is room for its turn.
             anchors.fill: parent
+            anchors.margins: -margin
             stage: scene.stage
             species: scene.species
             ground: true
-            transform: Rotation {
-                id: tilt
-                origin.x: plant.width * 0.5
-                origin.y: plant.height * 0.9
-                angle: -1.3
-            }
             Accessible.role: Accessible.Graphic
             Accessible.name: plant.spoken
         }
-    }
-    SequentialAnimation {
-        objectName: "swayAnimation"
-        running: !Motion.reduced && scene.visible
-        loops: Animation.Infinite
-        NumberAnimation { target: tilt; property: "angle"; from: -1.3; to: 1.3; duration: 3400; easing.type: Easing.InOutQuad }
-        NumberAnimation { target: tilt; property: "angle"; from: 1.3; to: -1.3; duration: 3400; easing.type: Easing.InOutQuad }
-        onRunningChanged: if (!running) tilt.angle = -1.3
     }
 }

@@ -1,16 +1,18 @@
 // The garden's drawings as geometry, without a window: the hand-drawn
 // helpers, the plant at every stage and species, the trees' proportions,
-// the marks and the card chrome.
+// the marks, the card chrome and the sway's timing.
 #include "UI/Kit/Garden/GardenItems.h"
 #include "UI/Kit/Garden/GardenMarks.h"
 #include "UI/Kit/Garden/GardenTone.h"
 #include "UI/Kit/Garden/Hand.h"
 #include "UI/Kit/Garden/PlantDrawing.h"
+#include "UI/Kit/Garden/SwayingPlant.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace {
 
@@ -317,4 +319,74 @@ TEST(GardenCard, ChromeWithAndWithoutWash)
     EXPECT_EQ(washed[1].fill->style(), Qt::LinearGradientPattern);
     EXPECT_EQ(washed[2].pen->color(), GardenTone::faded(GardenTone::leaf(), 0.28));
     EXPECT_TRUE(GardenCardChrome::chrome({0, 0}, true).empty());
+}
+
+TEST(Sway, RocksBetweenItsSidesEasedInAndOut)
+{
+    const Sway::Swing swing;
+    struct Row {
+        double seconds, angle;
+        const char* why;
+    };
+    const Row rows[] = {
+        {0, -1.3, "it starts on the left"},
+        {0.85, -1.3 + 2.6 * 0.125, "a quarter of the time, an eighth of the way: eased in"},
+        {1.7, 0, "upright half way"},
+        {2.55, 1.3 - 2.6 * 0.125, "eased out towards the right"},
+        {3.4, 1.3, "on the right after a half swing"},
+        {5.1, 0, "upright on the way back"},
+        {6.8, -1.3, "back on the left after a whole swing"},
+        {680 + 1.7, 0, "the same after a hundred swings"},
+        {-1, -1.3, "nothing before the start"},
+        {std::numeric_limits<double>::quiet_NaN(), -1.3, "no time at all"},
+    };
+    for (const Row& row : rows)
+        EXPECT_NEAR(Sway::angle(swing, row.seconds), row.angle, 1e-9) << row.why;
+}
+
+TEST(Sway, EachStepTurnsAlikeAndMovesNoPixelMoreThanAsked)
+{
+    const Sway::Swing swing;
+    // The home page's plant: a 164-point square turned about (0.5, 0.9) of
+    // it, whose top corners are farthest from the pivot.
+    const double reach = std::hypot(82.0, 0.9 * 164);
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        const int steps = Sway::steps(swing, reach * scale, 0.25);
+        const double turn = 2 * swing.amplitude / steps;
+        EXPECT_LE(reach * scale * turn * std::numbers::pi / 180, 0.25);
+        EXPECT_GT(reach * scale * (2 * swing.amplitude / (steps - 1)) * std::numbers::pi / 180, 0.25)
+            << "no more steps than that needs";
+        // Two whole swings, step by step: each the same turn, the turning
+        // points among them, and no step sooner than it needs to be.
+        double at = 0;
+        double angle = -swing.amplitude;
+        int taken = 0;
+        while (at < 4 * swing.half - 1e-9) {
+            const double next = Sway::nextStep(swing, steps, at);
+            ASSERT_GT(next, at);
+            const double turned = Sway::angle(swing, next);
+            ASSERT_NEAR(std::abs(turned - angle), turn, 1e-9) << "at " << next << " s";
+            angle = turned;
+            at = next;
+            ++taken;
+        }
+        EXPECT_EQ(taken, 4 * steps);
+        EXPECT_NEAR(angle, -swing.amplitude, 1e-9);
+        EXPECT_NEAR(Sway::nextStep(swing, steps, swing.half - 1e-3), swing.half, 1e-9) << "the turn is a step";
+    }
+    // On a screen of one pixel a point that is fewer than ten steps a second on
+    // average, where the window's animation clock would draw sixty.
+    EXPECT_LT(Sway::steps(swing, reach, 0.25) / swing.half, 10);
+}
+
+TEST(Sway, DegenerateSizesTakeOneStepAHalfSwing)
+{
+    const Sway::Swing swing;
+    EXPECT_EQ(Sway::steps(swing, 0, 0.25), 1);
+    EXPECT_EQ(Sway::steps(swing, -5, 0.25), 1);
+    EXPECT_EQ(Sway::steps(swing, 100, 0), 1);
+    EXPECT_EQ(Sway::steps(swing, std::numeric_limits<double>::infinity(), 0.25), 1);
+    EXPECT_NEAR(Sway::nextStep(swing, 0, 0), swing.half, 1e-9) << "one step: from side to side";
+    EXPECT_NEAR(Sway::nextStep(swing, 1, swing.half), 2 * swing.half, 1e-9);
 }

@@ -1,6 +1,7 @@
 // The main window on a private X server with a window manager (openbox):
 // whether it is listed in the task bar follows the user's choice, before it
-// is mapped, while it is mapped and after its native window is made again.
+// is mapped, while it is mapped and after its native window is made again;
+// Home's swaying tree stops while nobody can see the window.
 #include "MainFixture.h"
 #include "XvfbSession.h"
 
@@ -8,6 +9,9 @@
 #include "UI/Main/Window/TaskbarListing.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <QQuickItem>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -43,6 +47,16 @@ protected:
 };
 
 class MainWindowX11States : public MainWindowX11, public corvel::test::MainFixture {};
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
 
 } // namespace
 
@@ -92,6 +106,55 @@ TEST_F(MainWindowX11States, TheMainWindowOffTheTaskbarAndBack)
     center->showMain(std::nullopt);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->winId(), id);
+}
+
+TEST_F(MainWindowX11States, TodaysTreeSwaysOnlyWhileTheWindowIsSeen)
+{
+    auto center = this->center();
+    center->showMain(MainSection::Home);
+    ASSERT_NE(center->mainController(), nullptr);
+    QQuickWindow* window = center->mainController()->window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QPointer<QQuickItem> plant;
+    ASSERT_TRUE(eventually([&] {
+        plant = findItem(window->contentItem(), QStringLiteral("scenePlant"));
+        return !plant.isNull();
+    }));
+    const auto swaying = [&] { return plant && plant->property("swaying").toBool(); };
+    EXPECT_TRUE(eventually(swaying));
+    int frames = 0;
+    QObject::connect(window, &QQuickWindow::afterRendering, window, [&frames] { ++frames; });
+    // Losing the focus to the cover or to the window manager redraws the
+    // window once or twice; after that it should hold still.
+    const auto stillFor = [&](int ms) {
+        QTest::qWait(200);
+        frames = 0;
+        QTest::qWait(ms);
+        return frames;
+    };
+
+    // Fully covered by another window: the server says so, Qt does not.
+    QWindow cover;
+    cover.setFlags(Qt::BypassWindowManagerHint | Qt::FramelessWindowHint);
+    cover.setGeometry(window->screen()->geometry());
+    cover.show();
+    EXPECT_TRUE(eventually([&] { return !swaying(); })) << "covered";
+    EXPECT_EQ(stillFor(400), 0) << "no frame while covered";
+    cover.hide();
+    EXPECT_TRUE(eventually(swaying)) << "uncovered";
+
+    // Minimised: the window manager unmaps it.
+    window->showMinimized();
+    EXPECT_TRUE(eventually([&] { return !swaying(); })) << "minimised";
+    EXPECT_EQ(stillFor(400), 0) << "no frame while minimised";
+    window->showNormal();
+    window->requestActivate();
+    EXPECT_TRUE(eventually(swaying)) << "shown again";
+
+    // Another section: Home's page, and its tree, are gone.
+    center->showMain(MainSection::Plan);
+    EXPECT_TRUE(eventually([&] { return plant.isNull(); })) << "another section";
 }
 
 int main(int argc, char** argv)
