@@ -130,6 +130,9 @@ void CorvelController::installPlanTriggers(UsageTracker* tracker, DayClock* dayC
 
 void CorvelController::planEvent(PlanEvent event)
 {
+    // A planning or review session already open wants no prompt or welcome over it.
+    if (m_features.plan().mode() != DailyPlanState::Mode::none)
+        return;
     const bool focusRunning = m_features.focus().phase() == FocusSession::Phase::focus;
     const bool commandOrVoiceOpen = m_model->commandOpen() || m_features.voice().phase() != VoiceState::Phase::off;
     if (m_features.plan().shouldAsk(event, userSignedIn(), focusRunning, commandOrVoiceOpen))
