@@ -20,13 +20,6 @@
 
 namespace {
 
-xcb_connection_t* x11Connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 xcb_window_t rootOf(xcb_connection_t* connection)
 {
@@ -87,7 +80,7 @@ public:
         if (event->response_type == XCB_REPARENT_NOTIFY) {
             const auto* reparent = static_cast<const xcb_reparent_notify_event_t*>(message);
             if (reparent->window == self) {
-                xcb_connection_t* connection = x11Connection();
+                xcb_connection_t* connection = X11Display::gui();
                 const bool toRoot = connection && reparent->parent == rootOf(connection);
                 m_panel.m_frame = toRoot ? xcb_window_t(XCB_WINDOW_NONE) : reparent->parent;
                 m_panel.m_inFrame = QPoint(reparent->x, reparent->y);
@@ -111,7 +104,7 @@ CorvelPanel::CorvelPanel(QWindow* parent) : QQuickWindow(parent)
         Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
     // On X the input shape lets clicks through (applyShapes); elsewhere
     // only the flag can.
-    if (!x11Connection())
+    if (!X11Display::gui())
         flags |= Qt::WindowTransparentForInput;
     setFlags(flags);
     setColor(Qt::transparent);
@@ -122,7 +115,7 @@ CorvelPanel::CorvelPanel(QWindow* parent) : QQuickWindow(parent)
     setMinimumSize(QSize(panelWidth, panelHeight));
     setMaximumSize(QSize(panelWidth, panelHeight));
     setTitle(QStringLiteral("Quelby"));
-    if (x11Connection()) {
+    if (X11Display::gui()) {
         m_frameWatch = std::make_unique<FrameWatch>(*this);
         connect(this, &QQuickWindow::afterRendering, this, &CorvelPanel::pictureDrawn, Qt::DirectConnection);
     }
@@ -134,12 +127,12 @@ CorvelPanel::~CorvelPanel() = default;
 
 bool CorvelPanel::canShowOnScreen()
 {
-    return x11Connection() != nullptr;
+    return X11Display::gui() != nullptr;
 }
 
 bool CorvelPanel::compositing()
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = X11Display::gui();
     if (connection == nullptr)
         return false;
     // A compositing manager owns the _NET_WM_CM_S<screen> selection (EWMH).
@@ -192,7 +185,7 @@ void CorvelPanel::setIgnoresMouseEvents(bool ignores)
     m_ignoresMouse = ignores;
     // Changing the flags of a shown window on X makes the window manager
     // restyle it, and it flickers; its input shape changes nothing else.
-    if (x11Connection())
+    if (X11Display::gui())
         applyShapes();
     else
         setFlag(Qt::WindowTransparentForInput, ignores);
@@ -242,7 +235,7 @@ void sendNothing(xcb_connection_t* connection, xcb_window_t window, xcb_shape_ki
 
 void CorvelPanel::applyShapes(bool sendNow)
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = X11Display::gui();
     // Before the native window exists the shapes are applied when it is made.
     if (!connection || !handle())
         return;
@@ -299,7 +292,7 @@ void CorvelPanel::makeKeyAndOrderFront()
 {
     if (!m_allowsKey)
         return;
-    if (xcb_connection_t* connection = x11Connection(); connection && !isActive()) {
+    if (xcb_connection_t* connection = X11Display::gui(); connection && !isActive()) {
         const xcb_window_t active = activeWindow(connection);
         if (active != static_cast<xcb_window_t>(winId()))
             m_previousActive = active;
@@ -310,7 +303,7 @@ void CorvelPanel::makeKeyAndOrderFront()
 
 void CorvelPanel::resignKey()
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = X11Display::gui();
     if (!connection || !isActive())
         return;
     if (m_previousActive != XCB_WINDOW_NONE) {
@@ -357,7 +350,7 @@ bool CorvelPanel::event(QEvent* event)
 
 void CorvelPanel::keepOnEveryWorkspace(QWindow& qwindow, bool mapped)
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = X11Display::gui();
     if (!connection)
         return;
     const xcb_window_t window = static_cast<xcb_window_t>(qwindow.winId());

@@ -1,7 +1,17 @@
 #include "Platform/X11Display.h"
 
+#include <QGuiApplication>
+
 #include <cstdlib>
 #include <cstring>
+
+xcb_connection_t* X11Display::gui()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
 
 X11Display X11Display::open(const QByteArray& display)
 {

@@ -15,6 +15,8 @@ struct X11Display {
     QString reason;
 
     static X11Display open(const QByteArray& display);
+    // The GUI's own connection to the X server; none on another platform.
+    static xcb_connection_t* gui();
 };
 
 namespace X11Atoms {

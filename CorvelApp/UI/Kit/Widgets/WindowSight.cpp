@@ -1,5 +1,7 @@
 #include "UI/Kit/Widgets/WindowSight.h"
 
+#include "Platform/X11Display.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
@@ -8,24 +10,12 @@
 
 #include <cstdlib>
 
-namespace {
-
-xcb_connection_t* x11Connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-} // namespace
-
 WindowSight::WindowSight(QWindow& window) : QObject(&window), m_window(&window)
 {
     window.installEventFilter(this);
     connect(&window, &QWindow::visibleChanged, this, &WindowSight::reconsider);
     connect(&window, &QWindow::windowStateChanged, this, &WindowSight::reconsider);
-    if (x11Connection()) {
+    if (X11Display::gui()) {
         m_x11 = true;
         qGuiApp->installNativeEventFilter(this);
         if (window.handle())
@@ -93,7 +83,7 @@ bool WindowSight::nativeEventFilter(const QByteArray& eventType, void* message, 
 
 void WindowSight::watchCover()
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = X11Display::gui();
     if (!connection || !m_window || !m_window->handle())
         return;
     const auto window = static_cast<xcb_window_t>(m_window->winId());

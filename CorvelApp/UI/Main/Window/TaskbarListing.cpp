@@ -13,13 +13,6 @@
 
 namespace {
 
-xcb_connection_t* x11Connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 constexpr std::uint32_t netWmStateRemove = 0;
 constexpr std::uint32_t netWmStateAdd = 1;
@@ -70,7 +63,7 @@ bool TaskbarListing::eventFilter(QObject* watched, QEvent* event)
 
 void TaskbarListing::apply(bool mapped)
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = X11Display::gui();
     if (!connection || !m_window)
         return;
     const xcb_window_t window = static_cast<xcb_window_t>(m_window->winId());
@@ -108,7 +101,7 @@ void TaskbarListing::apply(bool mapped)
 
 std::optional<bool> TaskbarListing::skipsTaskbar(const QWindow& window)
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = X11Display::gui();
     if (!connection || !window.handle())
         return std::nullopt;
     const std::vector<xcb_atom_t> atoms = stateOf(connection, static_cast<xcb_window_t>(window.winId()),
