@@ -11,7 +11,9 @@
 #include <exception>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
+#include <variant>
 
 namespace corvel::HostRelay {
 
@@ -20,19 +22,34 @@ namespace {
 using NativeMessaging::Read;
 using NativeMessaging::Reader;
 
-UniqueFD connectTo(const std::filesystem::path& path)
+// A connection to the app, or the errno of the failure. A full listen queue
+// is waited on for at most `limit` (EAGAIN after it).
+std::variant<UniqueFD, int> connectTo(const std::filesystem::path& path, std::chrono::milliseconds limit)
 {
     const auto address = UnixSocket::address(path.string());
     if (!address)
-        return {};
+        return ENAMETOOLONG;
     UniqueFD fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd)
-        return {};
+        return errno;
+    // A Unix socket's connect waits for room in the queue as long as a send
+    // may block: without a limit, for ever.
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(limit.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((limit.count() % 1000) * 1000);
+    if (tv.tv_sec == 0 && tv.tv_usec == 0)
+        tv.tv_usec = 1; // zero would mean no limit
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     int rc;
     do {
         rc = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length);
     } while (rc != 0 && errno == EINTR);
-    return rc == 0 ? std::move(fd) : UniqueFD();
+    if (rc != 0)
+        return errno;
+    // Later writes to the app wait as long as they need: the app reads them.
+    tv = {};
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    return fd;
 }
 
 // Writes every byte; false when the other end is gone.
@@ -106,7 +123,16 @@ int run(const Setup& setup)
 
     for (;;) {
         if (!app) {
-            app = connectTo(setup.socket);
+            auto connection = connectTo(setup.socket, setup.connectLimit);
+            if (const int* error = std::get_if<int>(&connection); error && (*error == EAGAIN || *error == ETIMEDOUT)) {
+                std::fprintf(stderr,
+                             "quelby-browser-host: the app's socket %s did not take the connection within %lld ms "
+                             "(its queue is full); ending so that the browser starts the host again\n",
+                             setup.socket.c_str(), static_cast<long long>(setup.connectLimit.count()));
+                return 1;
+            }
+            if (auto* connected = std::get_if<UniqueFD>(&connection))
+                app = std::move(*connected);
             if (app) {
                 fromApp.emplace(Reader::Format::lines);
                 sendToApp(*NativeMessaging::line(setup.hello));

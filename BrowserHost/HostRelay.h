@@ -24,6 +24,8 @@ struct Setup {
     std::chrono::milliseconds retry{1000};
     // Well inside the app's idle limit for a connection that said hello.
     std::chrono::milliseconds keepAlive{20'000};
+    // How long a connection may wait in the app's full listen queue.
+    std::chrono::milliseconds connectLimit{3000};
 };
 
 // The line the host sends when the browser has been quiet for `keepAlive`.
@@ -33,8 +35,11 @@ inline const nlohmann::json keepAliveLine = {{"type", "alive"}};
 // {"type":"hello","browser":"chromium"|null,"exe":"/usr/lib/chromium/chromium"}.
 nlohmann::json hello(const std::filesystem::path& executable);
 
-// Relays until the browser closes its end (status 0) or sends a frame that is
-// too large, not a JSON object or nested too deep (status 1; a browser never does).
+// Relays until the browser closes its end (status 0), sends a frame that is
+// too large, not a JSON object or nested too deep (status 1; a browser never
+// does), or the app's socket does not take the connection within
+// `connectLimit` (status 1, with a word on standard error: the browser starts
+// the host again later, and meanwhile its end is not left unread).
 int run(const Setup& setup);
 
 } // namespace corvel::HostRelay

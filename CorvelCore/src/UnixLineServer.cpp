@@ -58,6 +58,29 @@ void UnixLineServer::stop()
     m_listener.close();
 }
 
+std::optional<UnixLineServer::StartError> UnixLineServer::relisten()
+{
+    if (!isRunning())
+        return start();
+    UniqueFD previous;
+    if (auto error = m_listener.reopen(previous))
+        return error;
+    epoll_data_t mark{};
+    mark.u64 = listeningMark;
+    if (const std::optional<int> code = m_poll.replaceListening(m_listener.descriptor(), mark)) {
+        // Not watched, the new socket would leave its clients queued for ever.
+        stop();
+        return StartError{*code};
+    }
+    // Clients that connected before the file went are queued on the socket
+    // listened on until now: they are taken in before it closes.
+    for (int round = 0; round < 64 && someoneWaits(previous.get()); ++round) {
+        if (acceptPending(m_now(), previous.get()))
+            break; // that socket failed; the new one serves
+    }
+    return std::nullopt;
+}
+
 std::optional<int> UnixLineServer::serve()
 {
     if (!isRunning())
@@ -77,7 +100,7 @@ std::optional<int> UnixLineServer::serve()
     constexpr std::size_t turnBudget = 4 * readChunk;
     for (int i = 0; i < count; ++i) {
         if (events[i].data.u64 == listeningMark) {
-            if (const std::optional<int> failure = acceptPending(now)) {
+            if (const std::optional<int> failure = acceptPending(now, m_listener.descriptor())) {
                 stop();
                 return failure;
             }
@@ -104,16 +127,19 @@ std::optional<int> UnixLineServer::serve()
     return std::nullopt;
 }
 
-std::optional<int> UnixLineServer::acceptPending(Clock::time_point now)
+std::optional<int> UnixLineServer::acceptPending(Clock::time_point now, int listening)
 {
+    const std::size_t newcomerPlaces = std::max<std::size_t>(m_limits.maxNewcomers, 1);
     for (int taken = 0; taken < acceptsPerTurn; ++taken) {
-        // Every place taken: one that has not greeted makes room, as a waiting
-        // client may be a relay whose greeting is already in its socket.
-        if (m_clients.size() >= m_limits.maxClients && !evictOneNotGreeted()) {
-            m_poll.setAccepting(false); // the next finished client opens the door again
-            return std::nullopt;
+        // Every newcomer's place taken: the oldest makes room for one that
+        // waits, as that one may be a relay whose greeting is already in its
+        // socket. With nobody waiting, nobody goes.
+        if (m_clients.size() - m_greeted >= newcomerPlaces) {
+            if (!someoneWaits(listening))
+                return std::nullopt;
+            evictOneNotGreeted();
         }
-        const int fd = m_accept(m_listener.descriptor());
+        const int fd = m_accept(listening);
         if (fd < 0) {
             switch (errno) {
             case EINTR:
@@ -134,9 +160,8 @@ std::optional<int> UnixLineServer::acceptPending(Clock::time_point now)
                 // client waits, one of ours that has not greeted frees a
                 // descriptor for it at once; without one, the pending client
                 // stays queued and the loop pauses.
-                pollfd listening{m_listener.descriptor(), POLLIN, 0};
-                if (::poll(&listening, 1, 0) != 1)
-                    return std::nullopt; // nobody waits
+                if (!someoneWaits(listening))
+                    return std::nullopt;
                 if (evictOneNotGreeted())
                     continue;
                 m_poll.pause(now + m_limits.backoff);
@@ -168,6 +193,12 @@ std::optional<int> UnixLineServer::acceptPending(Clock::time_point now)
     return std::nullopt;
 }
 
+bool UnixLineServer::someoneWaits(int listening)
+{
+    pollfd queue{listening, POLLIN, 0};
+    return ::poll(&queue, 1, 0) == 1;
+}
+
 bool UnixLineServer::evictOneNotGreeted()
 {
     const auto oldest = std::min_element(m_clients.begin(), m_clients.end(), [](const auto& a, const auto& b) {
@@ -179,6 +210,21 @@ bool UnixLineServer::evictOneNotGreeted()
         return false;
     finish(oldest->first);
     return true;
+}
+
+void UnixLineServer::evictLeastRecentlyHeard(ClientId keep)
+{
+    auto quietest = m_clients.end();
+    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+        const Client& client = it->second;
+        if (!client.greeted || client.id == keep)
+            continue;
+        if (quietest == m_clients.end() || client.lastActive < quietest->second.lastActive ||
+            (client.lastActive == quietest->second.lastActive && client.id < quietest->second.id))
+            quietest = it;
+    }
+    if (quietest != m_clients.end())
+        finish(quietest->first);
 }
 
 bool UnixLineServer::readClient(Client& client, std::size_t budget)
@@ -210,7 +256,14 @@ bool UnixLineServer::readClient(Client& client, std::size_t budget)
             }
             if (!keep)
                 return true;
-            client.greeted = true;
+            if (!client.greeted) {
+                // Every place taken: the greeted client heard from least
+                // recently gives its place up to this one.
+                if (m_greeted >= m_limits.maxClients)
+                    evictLeastRecentlyHeard(client.id);
+                client.greeted = true;
+                ++m_greeted;
+            }
         }
     }
     return false;
@@ -279,6 +332,8 @@ void UnixLineServer::finish(int fd)
         return;
     const ClientId id = it->second.id;
     const bool greeted = it->second.greeted;
+    if (greeted)
+        --m_greeted;
     m_descriptors.erase(id);
     m_clients.erase(it); // closes the descriptor, which also leaves the poll set
     // A descriptor is free again: accept at once instead of waiting out a pause.
@@ -315,9 +370,8 @@ ThreadedUnixLineServer::~ThreadedUnixLineServer()
     stop();
 }
 
-std::optional<UnixLineServer::StartError> ThreadedUnixLineServer::start()
+UnixSocket::ServingThread::Turns ThreadedUnixLineServer::turns()
 {
-    stop();
     UnixSocket::ServingThread::Turns turns;
     turns.descriptor = [this] { return m_server.descriptor(); };
     turns.nextDeadline = [this] { return m_server.nextDeadline(); };
@@ -342,6 +396,12 @@ std::optional<UnixLineServer::StartError> ThreadedUnixLineServer::start()
         m_server.stop();
         ended(code);
     };
+    return turns;
+}
+
+std::optional<UnixLineServer::StartError> ThreadedUnixLineServer::start()
+{
+    stop();
     return m_thread.start(
         [this] {
             auto error = m_server.start();
@@ -349,7 +409,33 @@ std::optional<UnixLineServer::StartError> ThreadedUnixLineServer::start()
                 m_running = true; // before the thread runs, which may set it false
             return error;
         },
-        std::move(turns));
+        turns());
+}
+
+std::optional<UnixLineServer::StartError> ThreadedUnixLineServer::listenAgain()
+{
+    // The thread ends after its turn; the server is then this thread's alone.
+    m_thread.stop();
+    if (!m_server.isRunning())
+        return start();
+    std::optional<UnixLineServer::StartError> error = m_server.relisten();
+    // A failure leaves the server on the socket it had, still serving its
+    // clients; one that stopped it is told of as any failure is.
+    const bool running = m_server.isRunning();
+    m_running = running;
+    if (!running) {
+        m_clientCount = 0;
+        return error;
+    }
+    if (auto failed = m_thread.start([] { return std::optional<UnixLineServer::StartError>(); }, turns())) {
+        m_server.stop();
+        m_running = false;
+        m_clientCount = 0;
+        return failed;
+    }
+    // Lines queued while the thread was away go out now.
+    m_thread.wake();
+    return error;
 }
 
 void ThreadedUnixLineServer::stop()

@@ -75,6 +75,44 @@ namespace UnixSocket {
 std::optional<StartError> Listener::open()
 {
     close();
+    auto made = listenAtPath();
+    if (const auto* error = std::get_if<StartError>(&made))
+        return *error;
+    Made& socket = std::get<Made>(made);
+    m_fd = std::move(socket.fd);
+    m_device = socket.device;
+    m_inode = socket.inode;
+    return std::nullopt;
+}
+
+std::optional<StartError> Listener::reopen(UniqueFD& previous)
+{
+    auto made = listenAtPath();
+    if (const auto* error = std::get_if<StartError>(&made))
+        return *error;
+    Made& socket = std::get<Made>(made);
+    // The file of the socket listened on until now is gone or is another's:
+    // nothing of it is removed.
+    previous = std::move(m_fd);
+    m_fd = std::move(socket.fd);
+    m_device = socket.device;
+    m_inode = socket.inode;
+    return std::nullopt;
+}
+
+bool Listener::holdsPath() const
+{
+    // No inode is 0: a closed listener holds nothing.
+    const ino_t inode = m_inode.load();
+    if (inode == 0)
+        return false;
+    struct stat st {};
+    return ::lstat(m_path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == m_device.load() &&
+           st.st_ino == inode;
+}
+
+std::variant<Listener::Made, StartError> Listener::listenAtPath() const
+{
     const auto address = UnixSocket::address(m_path);
     if (!address)
         return StartError{ENAMETOOLONG};
@@ -106,28 +144,30 @@ std::optional<StartError> Listener::open()
         ::unlink(m_path.c_str());
     }
 
-    UniqueFD listen(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!listen)
+    Made made;
+    made.fd.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!made.fd)
         return StartError{errno};
     // On Linux the file that bind creates takes the socket's own mode, so the
-    // socket is private from its first moment, with no process-wide umask change.
-    ::fchmod(listen.get(), 0600);
-    if (::bind(listen.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0)
+    // socket is private from its first moment, with no process-wide umask
+    // change. The sticky bit keeps it from the clean-up of files in
+    // $XDG_RUNTIME_DIR that go untouched for hours.
+    ::fchmod(made.fd.get(), 01600);
+    if (::bind(made.fd.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0)
         return StartError{errno};
-    struct stat made {};
-    if (::lstat(m_path.c_str(), &made) != 0)
+    struct stat bound {};
+    if (::lstat(m_path.c_str(), &bound) != 0)
         return StartError{errno};
-    m_device = made.st_dev;
-    m_inode = made.st_ino;
+    made.device = bound.st_dev;
+    made.inode = bound.st_ino;
     // Many clients may start at once; the queue holds them while the server
     // is busy instead of refusing them.
-    if (::listen(listen.get(), SOMAXCONN) != 0) {
+    if (::listen(made.fd.get(), SOMAXCONN) != 0) {
         const int code = errno;
-        removeOwnFile();
+        ::unlink(m_path.c_str());
         return StartError{code};
     }
-    m_fd = std::move(listen);
-    return std::nullopt;
+    return made;
 }
 
 void Listener::close()
@@ -135,14 +175,14 @@ void Listener::close()
     if (!m_fd)
         return;
     removeOwnFile();
+    m_inode = 0;
+    m_device = 0;
     m_fd.reset();
 }
 
 void Listener::removeOwnFile()
 {
-    struct stat st {};
-    if (::lstat(m_path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == m_device &&
-        st.st_ino == m_inode)
+    if (holdsPath())
         ::unlink(m_path.c_str());
 }
 
@@ -180,6 +220,21 @@ void ServerPoll::setAccepting(bool on)
     event.data = m_mark;
     if (::epoll_ctl(m_poll.get(), EPOLL_CTL_MOD, m_listening, &event) == 0)
         m_accepting = on;
+}
+
+std::optional<int> ServerPoll::replaceListening(int listening, epoll_data_t mark)
+{
+    if (!m_poll)
+        return EBADF;
+    epoll_event event{};
+    event.events = m_accepting ? std::uint32_t(EPOLLIN) : 0u;
+    event.data = mark;
+    if (::epoll_ctl(m_poll.get(), EPOLL_CTL_ADD, listening, &event) != 0)
+        return errno;
+    ::epoll_ctl(m_poll.get(), EPOLL_CTL_DEL, m_listening, nullptr);
+    m_listening = listening;
+    m_mark = mark;
+    return std::nullopt;
 }
 
 void ServerPoll::pause(Clock::time_point until)
@@ -398,6 +453,47 @@ void UnixSocketServer::stop()
     m_listener.close();
 }
 
+std::optional<UnixSocketServer::StartError> UnixSocketServer::relisten()
+{
+    if (!isRunning())
+        return start();
+    UniqueFD previous;
+    if (auto error = m_listener.reopen(previous))
+        return error;
+    // Clients are marked by their descriptors, and so is the listening socket.
+    epoll_data_t mark{};
+    mark.fd = m_listener.descriptor();
+    if (const std::optional<int> code = m_poll.replaceListening(m_listener.descriptor(), mark)) {
+        stop();
+        return StartError{*code};
+    }
+    // Senders that connected before the file went are queued on the socket
+    // listened on until now, and were told their bytes went through: each is
+    // taken in before that socket closes, past the limit on clients if need be.
+    const Clock::time_point now = m_now();
+    for (;;) {
+        const int fd = ::accept4(previous.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            break;
+        }
+        UniqueFD owned(fd);
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP;
+        event.data.fd = fd;
+        if (::epoll_ctl(m_poll.descriptor(), EPOLL_CTL_ADD, fd, &event) != 0) {
+            Client client{std::move(owned), {}, now, now};
+            readLast(client);
+            if (!client.bytes.empty())
+                m_handler(std::move(client.bytes));
+            continue;
+        }
+        m_clients.emplace(fd, Client{std::move(owned), {}, now, now});
+    }
+    return std::nullopt;
+}
+
 void UnixSocketServer::serve()
 {
     if (!isRunning())
@@ -529,9 +625,8 @@ ThreadedUnixSocketServer::~ThreadedUnixSocketServer()
     stop();
 }
 
-std::optional<UnixSocketServer::StartError> ThreadedUnixSocketServer::start()
+UnixSocket::ServingThread::Turns ThreadedUnixSocketServer::turns()
 {
-    stop();
     UnixSocket::ServingThread::Turns turns;
     turns.descriptor = [this] { return m_server.descriptor(); };
     turns.nextDeadline = [this] { return m_server.nextDeadline(); };
@@ -540,13 +635,45 @@ std::optional<UnixSocketServer::StartError> ThreadedUnixSocketServer::start()
         m_clientCount = m_server.clientCount();
         return true;
     };
-    return m_thread.start([this] { return m_server.start(); }, std::move(turns));
+    return turns;
+}
+
+std::optional<UnixSocketServer::StartError> ThreadedUnixSocketServer::start()
+{
+    stop();
+    auto error = m_thread.start([this] { return m_server.start(); }, turns());
+    m_running = !error;
+    return error;
+}
+
+std::optional<UnixSocketServer::StartError> ThreadedUnixSocketServer::listenAgain()
+{
+    // The thread ends after its turn; the server is then this thread's alone.
+    m_thread.stop();
+    if (!m_server.isRunning())
+        return start();
+    std::optional<UnixSocketServer::StartError> error = m_server.relisten();
+    // A failure leaves the server on the socket it had, still serving its
+    // clients, unless it stopped it.
+    if (!m_server.isRunning()) {
+        m_running = false;
+        m_clientCount = 0;
+        return error;
+    }
+    if (auto failed = m_thread.start([] { return std::optional<UnixSocketServer::StartError>(); }, turns())) {
+        m_server.stop();
+        m_running = false;
+        m_clientCount = 0;
+        return failed;
+    }
+    return error;
 }
 
 void ThreadedUnixSocketServer::stop()
 {
     m_thread.stop();
     m_server.stop();
+    m_running = false;
     m_clientCount = 0;
 }
 

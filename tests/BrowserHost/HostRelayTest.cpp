@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 using namespace corvel;
@@ -239,4 +240,53 @@ TEST_F(HostFixture, KeepsAQuietConnectionAlive)
     EXPECT_EQ(status, 0);
     for (int fd : {in[0], out[0], out[1]})
         ::close(fd);
+}
+
+TEST_F(HostFixture, AFullQueueEndsTheHostWithAWord)
+{
+    // An app whose listen queue is full (it takes nobody in): a connect would
+    // wait for ever, relaying nothing and deaf to the browser's going.
+    std::filesystem::create_directories(socket.parent_path());
+    ::chmod(socket.parent_path().c_str(), 0700);
+    const auto address = UnixSocket::address(socket.string());
+    UniqueFD listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(::bind(listening.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length), 0);
+    ASSERT_EQ(::listen(listening.get(), 0), 0);
+    std::vector<UniqueFD> queued;
+    for (int i = 0; i < 16; ++i) {
+        UniqueFD peer(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (::connect(peer.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0)
+            break;
+        queued.push_back(std::move(peer));
+    }
+    ASSERT_FALSE(queued.empty());
+
+    // The relay itself says why it ends.
+    int in[2], out[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    HostRelay::Setup setup;
+    setup.in = in[0];
+    setup.out = out[1];
+    setup.socket = socket;
+    setup.hello = HostRelay::hello("/usr/lib/chromium/chromium");
+    setup.connectLimit = 200ms;
+    ::testing::internal::CaptureStderr();
+    const auto started = std::chrono::steady_clock::now();
+    const int status = HostRelay::run(setup);
+    const auto spent = std::chrono::steady_clock::now() - started;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_LT(spent, 2s);
+    EXPECT_NE(said.find("did not take the connection within 200 ms"), std::string::npos) << said;
+    for (int fd : {in[0], in[1], out[0], out[1]})
+        ::close(fd);
+
+    // The host a browser starts gives up within its few seconds, so the
+    // browser can start it again.
+    test::FakeBrowser browser(dir.path(), "chromium", QUELBY_BROWSER_HOST, env);
+    ASSERT_TRUE(browser.started());
+    const auto browserStarted = std::chrono::steady_clock::now();
+    EXPECT_EQ(browser.wait(5s), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - browserStarted, 5s);
 }

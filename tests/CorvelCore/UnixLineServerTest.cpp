@@ -11,10 +11,13 @@
 #include <cerrno>
 #include <condition_variable>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <mutex>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace corvel;
@@ -276,6 +279,7 @@ TEST(UnixLineServer, SilentClientsMakeRoomForOnesThatGreet)
 {
     UnixLineLimits limits;
     limits.maxClients = 3;
+    limits.maxNewcomers = 3;
     Fixture f(limits);
     ASSERT_EQ(f.server.start(), std::nullopt);
 
@@ -288,27 +292,167 @@ TEST(UnixLineServer, SilentClientsMakeRoomForOnesThatGreet)
     host.hello();
     serveUntil(f.server, [&] { return !f.log.entries().empty(); });
     EXPECT_EQ(f.log.entries(), (std::vector<std::string>{R"(21 {"type":"hello"})"}));
-    EXPECT_LE(f.server.clientCount(), 3u);
+    EXPECT_LE(f.server.clientCount(), 6u) << "three greeted places and three for newcomers at most";
+}
 
-    // Once every place has greeted, a newcomer waits its turn in the queue.
-    Peer second(f.path);
-    second.hello();
-    Peer third(f.path);
-    third.hello();
-    serveUntil(f.server, [&] { return f.log.entries().size() == 3; });
-    Peer waiting(f.path);
-    ASSERT_TRUE(waiting.connected());
-    waiting.hello();
-    for (int turn = 0; turn < 20; ++turn)
-        f.server.serve();
-    EXPECT_EQ(f.log.entries().size(), 3u) << "every place holds a greeted client";
-    EXPECT_EQ(f.server.clientCount(), 3u);
-    ::shutdown(second.descriptor(), SHUT_WR);
+TEST(UnixLineServer, AClientThatGreetsIsNeverKeptOutByOthersThatGotThereFirst)
+{
+    UnixLineLimits limits;
+    limits.maxClients = 3;
+    limits.maxNewcomers = 3;
+    Fixture f(limits);
+    ASSERT_EQ(f.server.start(), std::nullopt);
+    const auto greetings = [&] {
+        const std::vector<std::string> log = f.log.entries();
+        return std::count_if(log.begin(), log.end(),
+                             [](const std::string& e) { return e.ends_with(R"( {"type":"hello"})"); });
+    };
+
+    // Every place is held by a polite client that keeps its place alive.
+    std::vector<std::unique_ptr<Peer>> polite;
+    for (int i = 0; i < 3; ++i) {
+        polite.push_back(std::make_unique<Peer>(f.path));
+        polite.back()->hello();
+        serveUntil(f.server, [&] { return greetings() == i + 1; });
+        f.now += 1s;
+    }
+    // Heard from in the order 2, 3, 1: the first is now the most recent.
+    polite[1]->write("{\"type\":\"alive\"}\n");
+    serveUntil(f.server, [&] { return f.log.entries().size() == 4; });
+    f.now += 1s;
+    polite[2]->write("{\"type\":\"alive\"}\n");
     serveUntil(f.server, [&] { return f.log.entries().size() == 5; });
-    const std::vector<std::string> log = f.log.entries();
-    ASSERT_EQ(log.size(), 5u);
-    EXPECT_EQ(log[3], "22 closed");
-    EXPECT_EQ(log[4].substr(log[4].find(' ')), R"( {"type":"hello"})") << "the waiting one got in";
+    f.now += 1s;
+    polite[0]->write("{\"type\":\"alive\"}\n");
+    serveUntil(f.server, [&] { return f.log.entries().size() == 6; });
+    f.now += 1s;
+
+    // A newcomer that greets takes the place of the one heard from least recently.
+    Peer host(f.path);
+    host.hello();
+    serveUntil(f.server, [&] { return greetings() == 4; });
+    EXPECT_EQ(greetings(), 4) << "the host was served while every place was taken";
+    serveUntil(f.server, [&] { return polite[1]->closed(); });
+    EXPECT_TRUE(polite[1]->closed()) << "the client heard from least recently gave its place up";
+    EXPECT_FALSE(polite[0]->closed());
+    EXPECT_FALSE(polite[2]->closed());
+    EXPECT_FALSE(host.closed());
+    EXPECT_EQ(f.server.clientCount(), 3u);
+
+    // Many more queued with their greetings written, then a host: each takes
+    // a place in turn, and the last to come stays.
+    std::vector<std::unique_ptr<Peer>> queued;
+    for (int i = 0; i < 6; ++i) {
+        queued.push_back(std::make_unique<Peer>(f.path));
+        queued.back()->hello();
+    }
+    Peer late(f.path);
+    late.hello();
+    serveUntil(f.server, [&] { return greetings() == 11; });
+    EXPECT_EQ(greetings(), 11);
+    serveUntil(f.server, [] { return false; }, 100ms);
+    EXPECT_FALSE(late.closed()) << "the latest to greet holds its place";
+    EXPECT_EQ(f.server.clientCount(), 3u);
+}
+
+TEST(UnixLineServer, NobodyIsClosedForRoomWhileNobodyWaits)
+{
+    UnixLineLimits limits;
+    limits.maxClients = 3;
+    limits.maxNewcomers = 1;
+    Fixture f(limits);
+    ASSERT_EQ(f.server.start(), std::nullopt);
+    std::vector<std::unique_ptr<Peer>> greeted;
+    for (int i = 0; i < 2; ++i) {
+        greeted.push_back(std::make_unique<Peer>(f.path));
+        greeted.back()->hello();
+    }
+    serveUntil(f.server, [&] { return f.log.entries().size() == 2; });
+
+    // The last place's client connects, and its greeting is not there yet
+    // when it is taken in: with nobody else waiting, it is kept.
+    Peer slow(f.path);
+    for (int turn = 0; turn < 20; ++turn) {
+        pollfd ready{f.server.descriptor(), POLLIN, 0};
+        ::poll(&ready, 1, 5);
+        f.server.serve();
+    }
+    EXPECT_EQ(f.server.clientCount(), 3u);
+    EXPECT_FALSE(slow.closed()) << "closed for room nobody asked for";
+    slow.hello();
+    serveUntil(f.server, [&] { return f.log.entries().size() == 3; });
+    EXPECT_EQ(f.log.entries().back().substr(f.log.entries().back().find(' ')), R"( {"type":"hello"})");
+
+    // Every place greeted, and a newcomer whose greeting is late: still kept
+    // while nobody waits, and it takes a place once it greets.
+    Peer later(f.path);
+    for (int turn = 0; turn < 20; ++turn) {
+        pollfd ready{f.server.descriptor(), POLLIN, 0};
+        ::poll(&ready, 1, 5);
+        f.server.serve();
+    }
+    EXPECT_FALSE(later.closed());
+    later.hello();
+    serveUntil(f.server, [&] { return f.log.entries().size() >= 5; });
+    EXPECT_EQ(f.server.clientCount(), 3u);
+    EXPECT_FALSE(later.closed());
+}
+
+TEST(UnixLineServer, ListensAgainWhereItsSocketWentKeepingItsClients)
+{
+    Fixture f;
+    ASSERT_EQ(f.server.start(), std::nullopt);
+    struct stat made {};
+    ASSERT_EQ(::lstat(f.path.c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 01600u) << "private, and sticky so the session's clean-up leaves it";
+    EXPECT_TRUE(f.server.holdsPath());
+
+    Peer host(f.path);
+    host.hello();
+    serveUntil(f.server, [&] { return f.log.entries().size() == 1; });
+
+    struct Row {
+        const char* name;
+        std::function<void()> takeAway;
+        std::optional<int> relisten;
+    };
+    const std::vector<Row> rows{
+        {"removed", [&] { std::filesystem::remove(f.path); }, std::nullopt},
+        {"the folder removed", [&] { std::filesystem::remove_all(f.dir / "Corvel"); }, std::nullopt},
+        // Another file in its place is someone's: it is not the server's to remove.
+        {"a file in its place",
+         [&] {
+             std::filesystem::remove(f.path);
+             std::ofstream(f.path) << "in the way";
+         },
+         EADDRINUSE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.takeAway();
+        EXPECT_FALSE(f.server.holdsPath());
+        const auto error = f.server.relisten();
+        EXPECT_EQ(error ? std::optional<int>(error->code) : std::nullopt, row.relisten);
+        EXPECT_EQ(f.server.holdsPath(), !row.relisten);
+        EXPECT_TRUE(f.server.isRunning());
+        if (!row.relisten) {
+            Peer next(f.path);
+            ASSERT_TRUE(next.connected());
+            next.hello();
+            const std::size_t before = f.log.entries().size();
+            serveUntil(f.server, [&] { return f.log.entries().size() > before; });
+            EXPECT_EQ(f.log.entries().back().substr(f.log.entries().back().find(' ')), R"( {"type":"hello"})");
+        }
+        // The first client never noticed.
+        host.write("{\"type\":\"alive\"}\n");
+        const std::size_t before = f.log.entries().size();
+        serveUntil(f.server, [&] { return f.log.entries().size() > before; });
+        EXPECT_EQ(f.log.entries().back(), R"(1 {"type":"alive"})");
+    }
+    std::filesystem::remove(f.path);
+    EXPECT_EQ(f.server.relisten(), std::nullopt);
+    f.server.stop();
+    EXPECT_FALSE(std::filesystem::exists(f.path)) << "the socket it listens on last goes at the stop";
 }
 
 TEST(UnixLineServer, OutOfDescriptorsRefusesForAWhileAndNeverCloses)

@@ -91,7 +91,7 @@ TEST(UnixSocket, ServerReceivesEachClientOnce)
     ASSERT_EQ(server.start(), std::nullopt);
 
     EXPECT_TRUE(S_ISSOCK(modeOf(path)));
-    EXPECT_EQ(modeOf(path) & 0777, 0600u) << "only the user may connect";
+    EXPECT_EQ(modeOf(path) & 07777, 01600u) << "only the user may connect; sticky, so the session's clean-up leaves it";
     EXPECT_EQ(modeOf(path.parent_path()) & 0777, 0700u);
 
     EXPECT_TRUE(UnixSocketClient::send("", path.string(), 0.4)) << "nothing to send counts as sent";
@@ -218,6 +218,57 @@ TEST(UnixSocket, LifecycleRemovesItsSocket)
     EXPECT_FALSE(std::filesystem::exists(path)) << "a destroyed server stops itself";
     EXPECT_FALSE(UnixSocketClient::send("late\n", path.string(), 0.4));
 
+}
+
+TEST(UnixSocket, ListensAgainWhereItsSocketWentOnItsOwnThread)
+{
+    test::TempDir dir;
+    const auto path = dir / "again" / "corvel.sock";
+    Inbox inbox;
+    ThreadedUnixSocketServer server(path.string(), inbox.handler());
+    EXPECT_FALSE(server.holdsPath());
+    ASSERT_EQ(server.start(), std::nullopt);
+    EXPECT_TRUE(server.holdsPath());
+
+    // A sender that connected before the file went is still served.
+    const auto address = UnixSocket::address(path.string());
+    UniqueFD early(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(::connect(early.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length), 0);
+    ASSERT_EQ(::send(early.get(), "early\n", 6, MSG_NOSIGNAL), 6);
+
+    std::filesystem::remove_all(path.parent_path());
+    EXPECT_FALSE(server.holdsPath());
+    EXPECT_FALSE(UnixSocketClient::send("lost\n", path.string(), 0.4)) << "nobody to find at the path";
+    ASSERT_EQ(server.listenAgain(), std::nullopt);
+    EXPECT_TRUE(server.holdsPath());
+    EXPECT_TRUE(server.isRunning());
+    EXPECT_EQ(modeOf(path) & 07777, 01600u);
+    EXPECT_TRUE(UnixSocketClient::send("found\n", path.string(), 0.4));
+    early.reset();
+    auto items = inbox.waitFor(2);
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, (std::vector<std::string>{"early\n", "found\n"}));
+
+    // A file put in its place is left alone: listening again fails, and the
+    // server goes on as it was.
+    std::filesystem::remove(path);
+    std::ofstream(path) << "someone's";
+    const auto error = server.listenAgain();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, EADDRINUSE);
+    EXPECT_TRUE(server.isRunning());
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    std::filesystem::remove(path);
+    ASSERT_EQ(server.listenAgain(), std::nullopt);
+    EXPECT_TRUE(UnixSocketClient::send("back\n", path.string(), 0.4));
+    EXPECT_EQ(inbox.waitFor(3).size(), 3u);
+
+    // A stopped server is started by it.
+    server.stop();
+    EXPECT_FALSE(server.isRunning());
+    ASSERT_EQ(server.listenAgain(), std::nullopt);
+    EXPECT_TRUE(server.isRunning());
+    EXPECT_TRUE(server.holdsPath());
 }
 
 TEST(UnixSocket, OwnSocketFolderIsMadePrivateOrRefused)

@@ -25,10 +25,15 @@ namespace corvel {
 // line at once, and then stays: it sends something well inside the idle
 // limit, and connects again when its lifetime is over.
 struct UnixLineLimits {
-    // Clients open at once. When every place is taken, the oldest client that
-    // has not greeted yet makes room for one that waits; when all have
-    // greeted, later ones wait in the listen queue.
+    // Clients that have greeted, at most. One that greets while every place
+    // is taken takes the place of the greeted client heard from least
+    // recently: a client that greets is never kept out by others that got
+    // there first, however politely they keep their places.
     std::size_t maxClients = 32;
+    // Clients taken in that have not greeted yet, at most. While they fill
+    // their places and another waits to be taken in, the oldest of them makes
+    // room; nobody is closed for room while nobody waits.
+    std::size_t maxNewcomers = 32;
     // A new client's first line must be whole by then.
     std::chrono::milliseconds greetingLimit{2000};
     // A client that greeted and then sends nothing for this long is closed.
@@ -88,9 +93,14 @@ public:
     // Closes every client and the socket; its file goes when it is still the
     // one this server made.
     void stop();
+    // Listens on a new socket at the path, for when the socket file was
+    // removed or replaced; the clients open stay. Starts a stopped server.
+    std::optional<StartError> relisten();
 
     bool isRunning() const { return m_listener.isOpen(); }
     const std::string& path() const { return m_listener.path(); }
+    // Whether the path still holds this server's socket (from any thread).
+    bool holdsPath() const { return m_listener.holdsPath(); }
 
     // The descriptor to watch for reading; -1 while stopped.
     int descriptor() const { return m_poll.descriptor(); }
@@ -122,9 +132,15 @@ private:
     };
     Clock::time_point dueOf(const Client& client) const;
 
-    std::optional<int> acceptPending(Clock::time_point now);
+    // Takes clients waiting on `listening` (the listening socket, or the one
+    // listened on before a relisten, whose queue is emptied before it closes).
+    std::optional<int> acceptPending(Clock::time_point now, int listening);
+    // Whether a client waits in the queue of `listening`.
+    static bool someoneWaits(int listening);
     // Closes the oldest client that has not greeted; false when there is none.
     bool evictOneNotGreeted();
+    // Closes the greeted client heard from least recently, but for `keep`.
+    void evictLeastRecentlyHeard(ClientId keep);
     // Reads and hands on what the client sent; true when it is to be closed.
     bool readClient(Client& client, std::size_t budget);
     // Writes what is queued; true when the client is to be closed.
@@ -140,6 +156,7 @@ private:
     UnixSocket::ServerPoll m_poll;
     std::map<int, Client> m_clients;
     std::map<ClientId, int> m_descriptors;
+    std::size_t m_greeted = 0;
     ClientId m_lastId = 0;
 };
 
@@ -163,15 +180,20 @@ public:
 
     std::optional<UnixLineServer::StartError> start();
     void stop();
+    // Listens on a new socket at the path, keeping the clients open (the
+    // serving thread pauses for it); starts the server when it has stopped.
+    std::optional<UnixLineServer::StartError> listenAgain();
 
     bool isRunning() const { return m_running.load(); }
     const std::string& path() const { return m_server.path(); }
+    bool holdsPath() const { return m_server.holdsPath(); }
     // Clients open on the serving thread as of its last turn.
     std::size_t clientCount() const { return m_clientCount.load(); }
     // Queues a line for a client; it goes out on the serving thread.
     void send(ClientId client, std::string line);
 
 private:
+    UnixSocket::ServingThread::Turns turns();
     // The serving thread ends on a failure (errno): the server has stopped.
     void ended(int code);
 

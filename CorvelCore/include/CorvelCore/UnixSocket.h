@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <variant>
 
 namespace corvel {
 
@@ -45,7 +46,9 @@ struct StartError {
 };
 
 // The listening end of a private socket, made the way every server of the
-// app makes one. Missing folders are created 0700 and the socket is 0600.
+// app makes one. Missing folders are created 0700 and the socket is 0600
+// with the sticky bit, which tells the session's clean-up of the runtime
+// folder to leave it however long it goes untouched.
 // The app's own runtime folder (CorvelPaths::runtimeDirectory()) is tightened
 // to 0700 when found looser, and refused (EPERM) when it is another user's or
 // shared; any other folder is left as found. A socket file left by an earlier
@@ -67,17 +70,37 @@ public:
     // Takes the socket file away (only this listener's own), so new clients
     // are turned away while the socket still serves those queued.
     void removeOwnFile();
+    // Listens again on a new socket at the path, for when the file was
+    // removed or replaced while this one listened; the path is taken as
+    // open() takes it. On success the socket listened on until now is handed
+    // to `previous` (to be closed once nothing watches it); on a failure
+    // nothing changes.
+    std::optional<StartError> reopen(UniqueFD& previous);
+
+    // Whether the listener is open and its path still holds its socket file
+    // (the same file, by device and inode). From any thread: it reads the
+    // path and what open() and reopen() recorded.
+    bool holdsPath() const;
 
     bool isOpen() const { return static_cast<bool>(m_fd); }
     int descriptor() const { return m_fd.get(); }
     const std::string& path() const { return m_path; }
 
 private:
+    // A new listening socket at the path, and its file's device and inode.
+    struct Made {
+        UniqueFD fd;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    std::variant<Made, StartError> listenAtPath() const;
+
     const std::string m_path;
     UniqueFD m_fd;
-    // The socket file this listener made, by device and inode.
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
+    // The socket file this listener made, by device and inode. Atomic: the
+    // thread that serves may reopen while another asks holdsPath().
+    std::atomic<dev_t> m_device{0};
+    std::atomic<ino_t> m_inode{0};
 };
 
 // The poll set of a server that serves its clients in turns: the listening
@@ -97,6 +120,10 @@ public:
 
     // Watches the listening socket, or stops watching it.
     void setAccepting(bool on);
+    // Watches `listening` under `mark` in place of the listening socket
+    // watched until now, as accepting or paused as that one was; the errno of
+    // a failure.
+    std::optional<int> replaceListening(int listening, epoll_data_t mark);
     // Stops accepting until `until`.
     void pause(Clock::time_point until);
     // True, once, when a pause is over by `now`; whether to accept again is the caller's.
@@ -249,9 +276,14 @@ public:
     // most Limits::drainLimit, then closes. The socket file is removed only
     // when it is still the one this server made.
     void stop();
+    // Listens on a new socket at the path, for when the socket file was
+    // removed or replaced; the clients open stay. Starts a stopped server.
+    std::optional<StartError> relisten();
 
     bool isRunning() const { return m_listener.isOpen(); }
     const std::string& path() const { return m_listener.path(); }
+    // Whether the path still holds this server's socket (from any thread).
+    bool holdsPath() const { return m_listener.holdsPath(); }
 
     // The descriptor to watch for reading; -1 while stopped.
     int descriptor() const { return m_poll.descriptor(); }
@@ -305,15 +337,22 @@ public:
 
     std::optional<UnixSocketServer::StartError> start();
     void stop();
+    // Listens on a new socket at the path, keeping the clients open (the
+    // serving thread pauses for it); starts the server when it has stopped.
+    std::optional<UnixSocketServer::StartError> listenAgain();
 
-    bool isRunning() const { return m_server.isRunning(); }
+    bool isRunning() const { return m_running.load(); }
     const std::string& path() const { return m_server.path(); }
+    bool holdsPath() const { return m_server.holdsPath(); }
     // Clients open on the serving thread as of its last turn; from any thread.
     std::size_t clientCount() const { return m_clientCount.load(); }
 
 private:
+    UnixSocket::ServingThread::Turns turns();
+
     UnixSocketServer m_server;
     UnixSocket::ServingThread m_thread;
+    std::atomic<bool> m_running{false};
     std::atomic<std::size_t> m_clientCount{0};
 };
 
