@@ -82,7 +82,7 @@ void AppDelegate::applicationDidFinishLaunching()
         });
     }
     if (!m_activation->listen(QString::fromStdString(SingleInstance::activationPath())))
-        qCDebug(lcApp, "activation socket unavailable; a second launch cannot raise this one");
+        qCDebug(lcApp, "activation socket unavailable for now; a second launch cannot raise this one until it listens");
 
     m_root = std::make_unique<AppRoot>(m_options);
     LaunchTrace::mark("controller init done");

@@ -6,11 +6,9 @@
 #include <CorvelCore/PrivateFiles.h>
 #include <CorvelCore/UnixSocket.h>
 
-#include <QLocalServer>
-#include <QLocalSocket>
-
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -70,40 +68,104 @@ void enforce(const std::vector<std::string>& rawArguments)
 
 } // namespace SingleInstance
 
-ActivationListener::ActivationListener(QObject* parent) : QObject(parent) {}
+namespace {
 
-ActivationListener::~ActivationListener() = default;
+// An activation is one short line from a process that ends at once.
+corvel::UnixSocketLimits activationLimits()
+{
+    corvel::UnixSocketLimits limits;
+    limits.maxBytes = 64;
+    limits.maxClients = 8;
+    limits.idleLimit = std::chrono::milliseconds(500);
+    limits.lifetimeLimit = std::chrono::milliseconds(1000);
+    // Nothing waits on a quit for a request to come forward.
+    limits.drainLimit = std::chrono::milliseconds(0);
+    return limits;
+}
+
+} // namespace
+
+ActivationListener::ActivationListener(QObject* parent) : QObject(parent)
+{
+    m_due.setSingleShot(true);
+    connect(&m_due, &QTimer::timeout, this, &ActivationListener::serve);
+}
+
+ActivationListener::~ActivationListener()
+{
+    m_notifier.reset();
+    if (m_keeper)
+        m_keeper->stop();
+    if (m_server)
+        m_server->stop();
+}
 
 bool ActivationListener::listen(const QString& path)
 {
-    const std::filesystem::path file(path.toStdString());
-    if (const std::error_code error = corvel::PrivateFiles::makeFolder(file.parent_path())) {
-        qCWarning(lcApp, "no activation socket: %s is not a private folder of this user's: %s",
-                  file.parent_path().c_str(), error.message().c_str());
+    const std::string file = path.toStdString();
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    if (const std::error_code error = corvel::PrivateFiles::makeFolder(folder)) {
+        qCWarning(lcApp, "no activation socket: %s is not a private folder of this user's: %s", folder.c_str(),
+                  error.message().c_str());
         return false;
     }
-    // Only a stale socket is cleared; any other file at the path is left alone.
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
-        QLocalServer::removeServer(path);
+    m_server = std::make_unique<corvel::UnixSocketServer>(
+        file, [this](std::string bytes) { take(bytes); }, activationLimits());
+    m_keeper = std::make_unique<SocketKeeper>(
+        std::filesystem::path(file),
+        SocketKeeper::Server{[this] { return m_server->holdsPath(); }, [this] { return listenAgain(); },
+                             [path](int code) {
+                                 return QStringLiteral("no activation socket at %1: %2")
+                                     .arg(path, QString::fromLocal8Bit(std::strerror(code)));
+                             }},
+        std::chrono::milliseconds(1000));
+    return !m_keeper->start();
+}
 
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(path))
-        return false;
-    // The user-only option leaves the socket 0700; a socket needs no execute bit.
-    ::chmod(file.c_str(), 0600);
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* client = m_server->nextPendingConnection()) {
-            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-            const auto check = [this, client] {
-                if (client->readAll().contains("activate"))
-                    Q_EMIT activationRequested();
-            };
-            connect(client, &QLocalSocket::readyRead, this, check);
-            check(); // the request may already be buffered
+std::optional<int> ActivationListener::listenAgain()
+{
+    const std::optional<corvel::UnixSocketServer::StartError> error = m_server->relisten();
+    watch();
+    if (error)
+        return error->code;
+    return std::nullopt;
+}
 
-        }
-    });
-    return true;
+void ActivationListener::watch()
+{
+    // A server started anew polls on a new descriptor.
+    const int descriptor = m_server->descriptor();
+    if (m_notifier && m_notifier->socket() == descriptor)
+        return;
+    m_notifier.reset();
+    if (descriptor < 0)
+        return;
+    m_notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &ActivationListener::serve);
+}
+
+void ActivationListener::serve()
+{
+    m_server->serve();
+    if (const auto due = m_server->nextDeadline()) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
+        m_due.start(std::max<std::chrono::milliseconds>(wait, std::chrono::milliseconds(0)));
+    } else {
+        m_due.stop();
+    }
+}
+
+void ActivationListener::take(const std::string& bytes)
+{
+    if (bytes.find("activate") == std::string::npos || m_activationQueued)
+        return;
+    // However many ask at once, the app comes forward once.
+    m_activationQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_activationQueued = false;
+            Q_EMIT activationRequested();
+        },
+        Qt::QueuedConnection);
 }

@@ -1,13 +1,13 @@
 #include "Platform/LinuxBrowserScripting.h"
 
+#include "Platform/BackgroundWork.h"
+
 #include <CorvelCore/Json.h>
 
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -30,7 +30,16 @@ std::optional<qint64> integer(const nlohmann::json& object, const char* key)
 } // namespace
 
 LinuxBrowserScripting::LinuxBrowserScripting(Setup setup, QObject* parent)
-    : BrowserScripting(parent), m_setup(std::move(setup)), m_relistenDelay(m_setup.relisten),
+    : BrowserScripting(parent), m_setup(std::move(setup)),
+      m_keeper(m_setup.socket,
+               SocketKeeper::Server{[this] { return m_server.holdsPath(); },
+                                    [this]() -> std::optional<int> {
+                                        if (const auto error = m_server.listenAgain())
+                                            return error->code;
+                                        return std::nullopt;
+                                    },
+                                    [this](int code) { return describe(code, m_setup.socket); }},
+               m_setup.relisten),
       m_server(
           m_setup.socket.string(),
           corvel::UnixLineServer::Handler{
@@ -42,8 +51,6 @@ LinuxBrowserScripting::LinuxBrowserScripting(Setup setup, QObject* parent)
 {
     if (!m_setup.isRunning)
         m_setup.isRunning = [](const QString& browser) { return runsIn("/proc", browser); };
-    m_relisten.setSingleShot(true);
-    connect(&m_relisten, &QTimer::timeout, this, &LinuxBrowserScripting::listenAgain);
 }
 
 LinuxBrowserScripting::~LinuxBrowserScripting()
@@ -55,36 +62,29 @@ std::optional<QString> LinuxBrowserScripting::start()
 {
     if (m_server.isRunning())
         return std::nullopt;
-    const std::optional<corvel::UnixLineServer::StartError> error = m_server.start();
-    if (!error)
-        return std::nullopt;
-    const QString path = QString::fromStdString(m_setup.socket.string());
-    const QString reason = QString::fromLocal8Bit(std::strerror(error->code));
-    switch (error->code) {
+    if (const std::optional<int> error = m_keeper.start())
+        return describe(*error, m_setup.socket);
+    return std::nullopt;
+}
+
+QString LinuxBrowserScripting::describe(int code, const std::filesystem::path& socket)
+{
+    const QString path = QString::fromStdString(socket.string());
+    const QString reason = QString::fromLocal8Bit(std::strerror(code));
+    switch (code) {
     case EADDRINUSE:
         // A live server's socket, or a file that is no socket: either is left alone.
         return QStringLiteral("Another program takes the browsers' connection at %1").arg(path);
     case ENOTDIR:
     case EPERM:
         return QStringLiteral("The folder for the browsers' connection cannot be made: %1")
-            .arg(error->code == EPERM ? QStringLiteral("it is another user's or shared") : reason);
+            .arg(code == EPERM ? QStringLiteral("it is another user's or shared") : reason);
     case ENOENT:
         return QStringLiteral("The folder for the browsers' connection cannot be made: "
                               "the runtime folder ($XDG_RUNTIME_DIR) does not exist");
     default:
         return QStringLiteral("The browsers cannot reach Quelby: %1").arg(reason);
     }
-}
-
-void LinuxBrowserScripting::listenAgain()
-{
-    if (const std::optional<QString> error = start()) {
-        qCWarning(lcBrowsers) << *error;
-        m_relistenDelay = std::min(m_relistenDelay * 2, std::chrono::milliseconds(60'000));
-        m_relisten.start(m_relistenDelay);
-        return;
-    }
-    m_relistenDelay = m_setup.relisten;
 }
 
 bool LinuxBrowserScripting::take(ClientId client, const nlohmann::json& message, bool first)
@@ -155,8 +155,21 @@ void LinuxBrowserScripting::deliverTurn()
         m_turnQueued = more;
     }
     QPointer<LinuxBrowserScripting> self(this);
+    // Hosts that come and go in a loop tell of each browser once a turn.
+    QStringList reach;
     for (Event& event : batch) {
+        if (event.kind == Event::Kind::hello || event.kind == Event::Kind::closed) {
+            const auto it = m_connections.find(event.client);
+            const QString browser = event.kind == Event::Kind::hello
+                                        ? event.browser
+                                        : (it != m_connections.end() ? it->second.browser : QString());
+            if (!browser.isEmpty() && !reach.contains(browser))
+                reach.push_back(browser);
+        }
         handle(event);
+    }
+    for (const QString& browser : reach) {
+        Q_EMIT reachable(browser);
         if (!self)
             return;
     }
@@ -173,7 +186,6 @@ void LinuxBrowserScripting::handle(Event& event)
         connection.id = event.client;
         connection.browser = event.browser;
         m_connections[event.client] = connection;
-        Q_EMIT reachable(event.browser);
         return;
     }
     case Event::Kind::tab: {
@@ -194,7 +206,6 @@ void LinuxBrowserScripting::handle(Event& event)
         const auto it = m_connections.find(event.client);
         if (it == m_connections.end())
             return;
-        const QString browser = it->second.browser;
         m_connections.erase(it);
         // Requests it still owed an answer end now rather than at their time limit.
         std::vector<quint64> owed;
@@ -203,23 +214,25 @@ void LinuxBrowserScripting::handle(Event& event)
                 owed.push_back(request);
         for (const quint64 request : owed)
             answer(request, std::nullopt);
-        Q_EMIT reachable(browser);
         return;
     }
     case Event::Kind::failed:
         // Every connection went with the socket; the hosts come back once it listens again.
         qCWarning(lcBrowsers) << "the browsers' socket failed; listening again shortly";
-        m_relistenDelay = m_setup.relisten;
-        m_relisten.start(m_relistenDelay);
+        m_keeper.check();
         return;
     }
 }
 
 void LinuxBrowserScripting::answer(quint64 request, std::optional<BrowserTabList> list)
 {
-    m_pending.erase(request);
+    if (m_pending.erase(request) == 0)
+        return; // answered already, or timed out
     m_answers[request] = std::move(list);
-    Q_EMIT tabsAnswered(request);
+    if (const auto waiting = m_tabsWaiting.find(request); waiting != m_tabsWaiting.end()) {
+        waiting->second.resumeAll();
+        m_tabsWaiting.erase(waiting);
+    }
 }
 
 void LinuxBrowserScripting::send(ClientId client, const nlohmann::json& message)
@@ -278,26 +291,27 @@ QCoro::Task<std::optional<BrowserTabList>> LinuxBrowserScripting::tabs(QString b
     const quint64 request = ++m_requests;
     m_pending.emplace(request, client);
     send(client, nlohmann::json{{"type", "tabs"}, {"id", request}});
-    const auto deadline = std::chrono::steady_clock::now() + m_setup.tabsLimit;
-    for (;;) {
-        if (const auto it = m_answers.find(request); it != m_answers.end()) {
-            std::optional<BrowserTabList> list = std::move(it->second);
-            m_answers.erase(it);
-            co_return list;
-        }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        // Named here, not made inside the co_await: this compiler destroys such
-        // temporaries twice. A destroyed bridge never resumes this wait.
-        auto answered = qCoro(this, &LinuxBrowserScripting::tabsAnswered, left);
+    // The extension's answer, its connection's end or the time limit ends the
+    // wait, whichever comes first.
+    QTimer::singleShot(m_setup.tabsLimit, this, [this, request, client] {
+        if (!m_pending.contains(request))
+            return;
+        // An extension from before tab lists says nothing: its browser's windows serve instead.
+        if (const auto it = m_connections.find(client); it != m_connections.end())
+            it->second.tabsUnanswered = true;
+        answer(request, std::nullopt);
+    });
+    // A destroyed bridge never resumes this wait.
+    if (!m_answers.contains(request)) {
+        auto answered = m_tabsWaiting.try_emplace(request, this).first->second.wait();
         co_await answered;
     }
-    m_pending.erase(request);
-    // An extension from before tab lists says nothing: its browser's windows serve instead.
-    if (const auto it = m_connections.find(client); it != m_connections.end())
-        it->second.tabsUnanswered = true;
-    co_return std::nullopt;
+    const auto it = m_answers.find(request);
+    if (it == m_answers.end())
+        co_return std::nullopt;
+    std::optional<BrowserTabList> list = std::move(it->second);
+    m_answers.erase(it);
+    co_return list;
 }
 
 void LinuxBrowserScripting::selectTab(const QString& browser, const BrowserTab& tab)
@@ -314,6 +328,8 @@ std::optional<BrowserTabList> LinuxBrowserScripting::readTabs(const nlohmann::js
     BrowserTabList list;
     QSet<qint64> windows;
     for (const nlohmann::json& item : *tabs) {
+        if (list.tabs.size() >= listedTabs)
+            break;
         if (!item.is_object())
             continue;
         const std::optional<qint64> id = integer(item, "tabId");
@@ -341,13 +357,7 @@ QCoro::Task<AutomationState> LinuxBrowserScripting::permission(QString browser, 
     if (connected(browser))
         co_return AutomationState::allowed;
     QPointer<LinuxBrowserScripting> self(this);
-    // Named here, not made inside the co_await: this compiler destroys such
-    // temporaries twice.
-    const auto isRunning = m_setup.isRunning;
-    const QString wanted = browser;
-    const std::function<bool()> look = [isRunning, wanted] { return isRunning(wanted); };
-    QFuture<bool> looking = QtConcurrent::run(look);
-    const bool running = co_await looking;
+    const bool running = co_await runs(browser);
     if (!self)
         co_return AutomationState::notRunning;
     // The host may have connected while the processes were read.
@@ -358,6 +368,35 @@ QCoro::Task<AutomationState> LinuxBrowserScripting::permission(QString browser, 
     if (ask && m_setup.showInstructions)
         m_setup.showInstructions(browser);
     co_return AutomationState::needsConsent;
+}
+
+QCoro::Task<bool> LinuxBrowserScripting::runs(QString browser)
+{
+    Look& look = m_looks.try_emplace(browser, this).first->second;
+    if (!look.underway && look.running && std::chrono::steady_clock::now() - look.at < lookFresh)
+        co_return *look.running;
+    if (!look.underway) {
+        const auto isRunning = m_setup.isRunning;
+        const bool queued = BackgroundWork::shared().run(
+            this, [isRunning, browser] { return isRunning(browser); },
+            [this, browser](bool running) {
+                Look& done = m_looks.try_emplace(browser, this).first->second;
+                done.underway = false;
+                done.running = running;
+                done.at = std::chrono::steady_clock::now();
+                done.waiting.resumeAll();
+            });
+        // Refused, the pool is flooded: the last answer stands.
+        if (!queued)
+            co_return look.running.value_or(false);
+        look.underway = true;
+        ++m_looksStarted;
+    }
+    // Every ask meanwhile waits for the same look. A destroyed bridge never
+    // resumes this wait.
+    auto looked = look.waiting.wait();
+    co_await looked;
+    co_return m_looks.try_emplace(browser, this).first->second.running.value_or(false);
 }
 
 bool LinuxBrowserScripting::openSettings()

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "Platform/BrowserScripting.h"
+#include "Platform/SocketKeeper.h"
+#include "Platform/WaitList.h"
 
 #include <CorvelCore/NativeMessaging.h>
 #include <CorvelCore/UnixLineServer.h>
 
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <cstddef>
@@ -32,7 +33,9 @@
 // JSON object, is closed, and only that one; a member of the wrong type reads
 // as missing. The GUI thread gets short events, at most eventsPerTurn a turn,
 // with the tab reports of one connection coalesced so that only the latest
-// waits. When the socket fails, it is listened on again after a pause. GUI thread.
+// waits, and `reachable` told once a turn per browser however many hosts came
+// and went. When the socket fails, or its file is removed or replaced, it is
+// listened on again (SocketKeeper). GUI thread.
 class LinuxBrowserScripting final : public BrowserScripting {
     Q_OBJECT
 public:
@@ -47,7 +50,7 @@ public:
         // keep-alive well inside the idle limit; at the end of its lifetime it
         // connects again.
         corvel::UnixLineLimits limits = {};
-        // The first pause before listening again after the socket failed.
+        // The first pause before listening again while the socket cannot be made.
         std::chrono::milliseconds relisten{1000};
         // How long the extension has to list the tabs.
         std::chrono::milliseconds tabsLimit{1500};
@@ -57,6 +60,11 @@ public:
 
     // Events handed to the GUI thread in one turn; the rest follow in the next ones.
     static constexpr std::size_t eventsPerTurn = 64;
+    // Tabs taken from one list, as many as the extension sends: a list
+    // longer than this comes from no extension of ours.
+    static constexpr std::size_t listedTabs = 200;
+    // How long a look through /proc for a browser's processes answers later asks.
+    static constexpr std::chrono::milliseconds lookFresh{1000};
 
     explicit LinuxBrowserScripting(Setup setup, QObject* parent = nullptr);
     ~LinuxBrowserScripting() override;
@@ -77,17 +85,19 @@ public:
     // Connections open on the socket, hello said or not (as of the serving thread's last turn).
     int connectionCount() const { return int(m_server.clientCount()); }
     bool isListening() const { return m_server.isRunning(); }
+    // Looks through /proc for the browser's processes begun so far.
+    int looksStarted() const { return m_looksStarted; }
 
     // Whether a process of this user's under `proc` runs the browser's executable.
     static bool runsIn(const std::filesystem::path& proc, const QString& browser);
     // The list in an extension's answer to {"type":"tabs"}: its "tabs", each
-    // with a whole "tabId" and "windowId" (others are passed over), and the
-    // counts of every tab and window; none for an answer without a list.
+    // with a whole "tabId" and "windowId" (others are passed over), the first
+    // listedTabs of them, and the counts of every tab and window; none for an
+    // answer without a list.
     static std::optional<BrowserTabList> readTabs(const nlohmann::json& answer);
 
-Q_SIGNALS:
-    // An answer to the tabs request `request` arrived (or its connection went).
-    void tabsAnswered(quint64 request);
+    // Why the socket cannot be listened on, in a sentence.
+    static QString describe(int code, const std::filesystem::path& socket);
 
 private:
     using ClientId = corvel::UnixLineServer::ClientId;
@@ -112,6 +122,14 @@ private:
         quint64 reported = 0;        // when it last reported, in order of reports
         bool tabsUnanswered = false; // its extension let a tabs request go unanswered
     };
+    // The last look through /proc for a browser's processes.
+    struct Look {
+        explicit Look(QObject* owner) : waiting(owner) {}
+        bool underway = false;
+        std::optional<bool> running;
+        std::chrono::steady_clock::time_point at;
+        WaitList waiting; // asks for the look under way
+    };
 
     // On the serving thread.
     bool take(ClientId client, const nlohmann::json& message, bool first);
@@ -120,8 +138,10 @@ private:
     void deliverTurn();
     void handle(Event& event);
     void answer(quint64 request, std::optional<BrowserTabList> list);
-    void listenAgain();
     void send(ClientId client, const nlohmann::json& message);
+    // Whether a process of the browser runs: one look at a time per browser,
+    // shared by every ask meanwhile, and a fresh answer reused.
+    QCoro::Task<bool> runs(QString browser);
     // The connection of `browser` that reported last.
     const Connection* latest(const QString& browser) const;
 
@@ -130,9 +150,11 @@ private:
     quint64 m_reports = 0;
     quint64 m_requests = 0;
     std::map<quint64, ClientId> m_pending;                           // tabs requests waiting
+    std::map<quint64, WaitList> m_tabsWaiting;                       // their askers
     std::map<quint64, std::optional<BrowserTabList>> m_answers;      // and their answers
-    QTimer m_relisten;
-    std::chrono::milliseconds m_relistenDelay;
+    std::map<QString, Look> m_looks;
+    int m_looksStarted = 0;
+    SocketKeeper m_keeper;
 
     std::mutex m_inboxMutex;
     std::deque<Event> m_events;               // guarded by m_inboxMutex

@@ -320,14 +320,14 @@ void AgentsState::setTools(const QList<AgentTool>& tools, bool compare)
 std::optional<QString> AgentsState::startReceiver(const std::string& socketPath)
 {
     stopReceiver();
-    auto receiver = std::make_unique<HookReceiver>(
+    m_receiver = std::make_unique<HookReceiver>(
         socketPath, [this](const std::vector<corvel::AgentEvent>& events) { receiveEvents(events); });
-    if (const auto error = receiver->start()) {
+    // Kept when it cannot listen yet: it tries again, and takes the events once it can.
+    if (const auto error = m_receiver->start()) {
         const QString why = HookReceiver::describe(*error, socketPath);
         qCWarning(lcAgents, "Coding-agent events are not received: %s.", qPrintable(why));
         return why;
     }
-    m_receiver = std::move(receiver);
     return std::nullopt;
 }
 

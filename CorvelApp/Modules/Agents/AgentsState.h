@@ -142,9 +142,9 @@ public:
     Q_INVOKABLE void setPageShown(bool shown);
 
     // ---- Live sessions ----
-    // Starts receiving hook events on the socket; the reason it could not
+    // Starts receiving hook events on the socket; the reason it cannot yet
     // (another copy serves the socket, the path is taken by a file, the
-    // runtime folder is missing), or nothing once it runs.
+    // runtime folder is missing: it tries again meanwhile), or nothing once it runs.
     std::optional<QString> startReceiver(const std::string& socketPath);
     void stopReceiver();
     bool receiving() const;

@@ -10,6 +10,17 @@
 
 HookReceiver::HookReceiver(std::string path, Events events, corvel::UnixSocketLimits limits, QObject* parent)
     : QObject(parent), m_events(std::move(events)),
+      m_keeper(path,
+               SocketKeeper::Server{[this] { return m_server.holdsPath(); },
+                                    [this]() -> std::optional<int> {
+                                        if (const auto error = m_server.listenAgain())
+                                            return error->code;
+                                        return std::nullopt;
+                                    },
+                                    [this](int code) {
+                                        return QStringLiteral("Coding-agent events are not received: %1")
+                                            .arg(describe({code}, m_server.path()));
+                                    }}),
       m_server(
           std::move(path), [this](std::string bytes) { take(std::move(bytes)); }, limits)
 {}
@@ -27,10 +38,8 @@ std::optional<corvel::UnixSocketServer::StartError> HookReceiver::start()
         m_endReading = false;
     }
     m_reader = std::thread([this] { readLoop(); });
-    if (auto error = m_server.start()) {
-        stopReading();
-        return error;
-    }
+    if (const std::optional<int> code = m_keeper.start())
+        return corvel::UnixSocketServer::StartError{*code};
     return std::nullopt;
 }
 
@@ -38,6 +47,7 @@ void HookReceiver::stop()
 {
     // Ends the serving thread, which serves what is queued on this thread,
     // then lets the reading thread finish every line before it ends.
+    m_keeper.stop();
     m_server.stop();
     stopReading();
     while (deliver(eventsPerTurn)) {
@@ -53,13 +63,18 @@ void HookReceiver::stopReading()
         m_endReading = true;
     }
     m_bytesReady.notify_one();
+    m_bytesTaken.notify_all();
     m_reader.join();
 }
 
 void HookReceiver::take(std::string bytes)
 {
     {
-        std::lock_guard lock(m_bytesMutex);
+        std::unique_lock lock(m_bytesMutex);
+        // Senders faster than the decoding wait in the listen queue rather
+        // than in memory.
+        m_bytesTaken.wait(lock, [this] { return m_bytesWaiting < maxBytesWaiting || m_endReading; });
+        m_bytesWaiting += bytes.size();
         m_bytes.push_back(std::move(bytes));
     }
     m_bytesReady.notify_one();
@@ -76,7 +91,9 @@ void HookReceiver::readLoop()
                 return; // told to end, and nothing is left
             bytes = std::move(m_bytes.front());
             m_bytes.pop_front();
+            m_bytesWaiting -= bytes.size();
         }
+        m_bytesTaken.notify_one();
         post(read(bytes));
     }
 }

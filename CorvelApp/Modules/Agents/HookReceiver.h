@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Platform/SocketKeeper.h"
+
 #include <CorvelCore/AgentReducer.h>
+#include <CorvelCore/HookEnvelope.h>
 #include <CorvelCore/UnixSocket.h>
 
 #include <QObject>
@@ -22,7 +25,11 @@
 // reads it into an event (a hook line may be a megabyte of JSON). The GUI
 // thread only gets the short events, in the order their senders finished,
 // at most eventsPerTurn per turn of its event loop. With nothing to do, both
-// threads sleep without a timeout.
+// threads sleep without a timeout. Bytes waiting to be decoded are bounded:
+// past maxBytesWaiting the serving thread waits, and senders wait in the
+// listen queue. The socket is kept at its path while the receiver runs
+// (SocketKeeper): removed or replaced, or not made at start, it is listened
+// on again.
 class HookReceiver : public QObject {
     Q_OBJECT
 public:
@@ -30,12 +37,16 @@ public:
 
     // Events handed to the GUI thread in one turn; the rest follow in the next ones.
     static constexpr std::size_t eventsPerTurn = 256;
+    // Bytes read and not decoded yet, at most (a few of the longest hook lines).
+    static constexpr std::size_t maxBytesWaiting = 16 * corvel::HookEnvelope::maxLineBytes;
 
     // `events` is called on the thread the receiver lives on.
     HookReceiver(std::string path, Events events, corvel::UnixSocketLimits limits = {},
                  QObject* parent = nullptr);
     ~HookReceiver() override;
 
+    // Listens; the reason it cannot (it tries again meanwhile, and takes the
+    // hook tools' events once it can).
     std::optional<corvel::UnixSocketServer::StartError> start();
     // Serves what senders already handed over and hands on every event still
     // waiting, before it returns.
@@ -65,14 +76,17 @@ private:
 
     std::mutex m_bytesMutex;
     std::condition_variable m_bytesReady;
-    std::deque<std::string> m_bytes; // guarded by m_bytesMutex
-    bool m_endReading = false;       // guarded by m_bytesMutex
+    std::condition_variable m_bytesTaken;
+    std::deque<std::string> m_bytes;  // guarded by m_bytesMutex
+    std::size_t m_bytesWaiting = 0;   // guarded by m_bytesMutex
+    bool m_endReading = false;        // guarded by m_bytesMutex
     std::thread m_reader;
 
     std::mutex m_eventsMutex;
     std::deque<corvel::AgentEvent> m_waiting; // guarded by m_eventsMutex
     bool m_turnQueued = false;                // guarded by m_eventsMutex
 
+    SocketKeeper m_keeper;
     // Last, so its thread has ended before the queues it fills go away.
     corvel::ThreadedUnixSocketServer m_server;
 };

@@ -465,13 +465,28 @@ QCoro::Task<> ShieldEngine::browserReachable(QString browser)
 {
     if (!ShieldBrowser::name(browser))
         co_return;
-    QPointer<ShieldEngine> self(this);
-    m_sites->denied.remove(browser);
-    const AutomationState state = co_await m_scripting->permission(browser, false);
-    if (!self)
+    // A host that connects and leaves in a loop must not queue a check per
+    // visit: one runs at a time per browser, and once more after it when the
+    // browser was heard of meanwhile.
+    if (m_reachableChecks.contains(browser)) {
+        m_reachableAgain.insert(browser);
         co_return;
-    setAutomation(browser, state);
-    recompute();
+    }
+    m_reachableChecks.insert(browser);
+    QPointer<ShieldEngine> self(this);
+    do {
+        m_reachableAgain.remove(browser);
+        m_sites->denied.remove(browser);
+        // Named here, not made inside the co_await: this compiler destroys
+        // such temporaries twice.
+        auto asking = m_scripting->permission(browser, false);
+        const AutomationState state = co_await asking;
+        if (!self)
+            co_return;
+        setAutomation(browser, state);
+        recompute();
+    } while (m_reachableAgain.contains(browser));
+    m_reachableChecks.remove(browser);
 }
 
 // MARK: Do Not Disturb jobs, one at a time in the order queued

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
@@ -225,6 +226,9 @@ private:
     bool m_deepActive = false;
     SessionInfo m_session;
     QHash<QString, AutomationState> m_automation;
+    // Browsers whose reachability is being checked, and those that changed again meanwhile.
+    QSet<QString> m_reachableChecks;
+    QSet<QString> m_reachableAgain;
     bool m_muteSounds = false;
 
     std::unique_ptr<AppActivations> m_ownCenter; // nothing comes forward without a center

@@ -8,10 +8,15 @@
 // with the extension loaded, then Firefox ESR on a fresh profile with the
 // extension sideloaded, each open a blocked address; the tab ends on
 // about:blank and one block banner follows, and the apps page's browser view
-// (opened at launch) lists Chromium's tab as the extension answers. One app
-// and one session of each browser per run.
+// (opened at launch) lists Chromium's tab as the extension answers. Then the
+// socket meets a host that comes and goes in a loop (the app neither freezes
+// nor swells) and peers that took every place first (a host still gets in),
+// and the app's sockets are removed and replaced under it (each is listened on
+// again). One app and one session of each browser per run; a second app, on
+// its own, starts with files in its sockets' places.
 #include "PrivateBus.h"
 #include "TempDir.h"
+#include "XClient.h"
 #include "XvfbSession.h"
 
 #include <CorvelCore/NativeMessaging.h>
@@ -25,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -32,6 +38,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -485,6 +492,231 @@ TEST_F(SiteBlockingLive, FirefoxEsrWithTheExtensionSideloaded)
                    QStringLiteral("http://video.localhost:") + port + QStringLiteral("/")},
                   *env);
     expectBlocked(firefox, QStringLiteral("video.localhost"), QStringLiteral("Firefox"));
+}
+
+namespace {
+
+// The app's resident memory in bytes; 0 when it cannot be read.
+std::size_t residentBytes(qint64 pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::size_t(std::stoull(line.substr(6))) * 1024;
+    return 0;
+}
+
+// How late the app's GUI thread answers: the pointer moved by XTest, away
+// from the panel, until the app prints the motion it read on its event loop.
+class Lateness {
+public:
+    Lateness(Child& app, const std::string& display) : m_app(app), m_x(display) {}
+
+    // One probe; its delay, or nothing when no answer came within `limit`.
+    std::optional<std::chrono::milliseconds> probe(std::chrono::milliseconds limit = 10s)
+    {
+        m_step = (m_step + 1) % 200;
+        const int x = 200 + m_step;
+        const qsizetype from = m_app.output().size();
+        const auto sent = std::chrono::steady_clock::now();
+        m_x.moveTo(x, 700);
+        // Screen coordinates with y up: 800 - 700.
+        if (!m_app.waitFor(QStringLiteral("^MOUSE \\(%1\\.0, 100\\.0\\)").arg(x), limit, from))
+            return std::nullopt;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+    }
+
+private:
+    Child& m_app;
+    corvel::test::XClient m_x;
+    int m_step = 0;
+};
+
+// Whether the app serves a host that greets at `socket` within `limit`: it
+// asks for the tabs (its browser view of Chromium is open), or, without
+// Chromium, keeps the connection.
+bool serves(const std::string& socket, std::chrono::milliseconds limit, bool viewOpen)
+{
+    Peer host(socket);
+    if (!host.connected() ||
+        !host.send(std::string(R"({"type":"hello","browser":"chromium"})") + "\n" +
+                   R"({"type":"tab","tabId":7,"windowId":1,"url":"https://served.localhost/"})" + "\n"))
+        return false;
+    if (!viewOpen)
+        return !host.closedWithin(std::min(limit, std::chrono::milliseconds(2000)));
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        const std::optional<nlohmann::json> line = host.readLine(left);
+        if (!line)
+            return false;
+        if (line->is_object() && (*line)["type"] == "tabs")
+            return true;
+    }
+}
+
+// Whether a server answers at `path` now.
+bool answers(const std::string& path)
+{
+    Peer peer(path);
+    return peer.connected();
+}
+
+} // namespace
+
+TEST_F(SiteBlockingLive, AHostThatComesAndGoesInALoopNeitherFreezesNorSwellsTheApp)
+{
+    const std::string socket = socketPath();
+    const qint64 pid = app->pid();
+    Lateness lateness(*app, session->display());
+    ASSERT_TRUE(lateness.probe()) << "the app reports the pointer";
+    const std::size_t atRest = residentBytes(pid);
+    ASSERT_GT(atRest, 0u);
+
+    // A program that connects, greets, reports a tab and leaves, over and over.
+    std::atomic<bool> looping = true;
+    std::atomic<int> rounds = 0;
+    std::thread loop([&] {
+        const std::string lines = std::string(R"({"type":"hello","browser":"chromium"})") + "\n" +
+                                  R"({"type":"tab","tabId":1,"windowId":1,"url":"https://loop.localhost/"})" + "\n";
+        while (looping) {
+            Peer peer(socket);
+            if (peer.connected())
+                peer.send(lines);
+            ++rounds;
+        }
+    });
+    std::chrono::milliseconds latest{0};
+    std::size_t largest = atRest;
+    int unanswered = 0;
+    const auto watch = [&](std::chrono::seconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+            if (const auto delay = lateness.probe())
+                latest = std::max(latest, *delay);
+            else
+                ++unanswered;
+            largest = std::max(largest, residentBytes(pid));
+            std::this_thread::sleep_for(100ms);
+        }
+    };
+    watch(15s);
+    looping = false;
+    loop.join();
+    const int looped = rounds;
+    watch(15s);
+
+    EXPECT_GT(looped, 1000) << "the loop ran";
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_LE(latest, 250ms) << "the event loop was late by " << latest.count() << " ms over " << looped
+                             << " visits";
+    EXPECT_LE(largest, atRest + 100u * 1024 * 1024)
+        << "at rest " << atRest / 1024 / 1024 << " MB, at most " << largest / 1024 / 1024 << " MB";
+    EXPECT_TRUE(serves(socket, 5s, viewOpen())) << "a host is served after it";
+    EXPECT_TRUE(app->running());
+}
+
+TEST_F(SiteBlockingLive, PeersThatGotThereFirstDoNotKeepAHostOut)
+{
+    const std::string socket = socketPath();
+    // Every place held by a peer that greets and keeps its place alive, and
+    // twice as many more waiting with their greeting written.
+    const std::string hello = std::string(R"({"type":"hello","browser":"peer"})") + "\n";
+    std::vector<std::unique_ptr<Peer>> polite;
+    for (int i = 0; i < 32; ++i) {
+        polite.push_back(std::make_unique<Peer>(socket));
+        ASSERT_TRUE(polite.back()->connected());
+        ASSERT_TRUE(polite.back()->send(hello));
+    }
+    std::this_thread::sleep_for(500ms);
+    for (auto& peer : polite)
+        peer->send(R"({"type":"alive"})" "\n");
+    std::vector<std::unique_ptr<Peer>> queued;
+    for (int i = 0; i < 64; ++i) {
+        queued.push_back(std::make_unique<Peer>(socket));
+        ASSERT_TRUE(queued.back()->connected());
+        ASSERT_TRUE(queued.back()->send(hello));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(serves(socket, 5s, viewOpen())) << "the host that came last is served";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_TRUE(app->running());
+}
+
+TEST_F(SiteBlockingLive, TheSocketsComeBackWhenRemovedOrReplaced)
+{
+    const std::filesystem::path folder = *dir / "run/Corvel";
+    const std::string browser = socketPath();
+    const std::string hooks = (folder / "corvel.sock").string();
+    const std::string instance = (folder / "instance.sock").string();
+    for (const std::string& path : {browser, hooks, instance}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(answers(path));
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 01600u) << "sticky, so the session's clean-up of its runtime folder leaves it";
+        std::filesystem::remove(path);
+        EXPECT_TRUE(eventually([&] { return answers(path); }, 10s)) << "listened on again after its removal";
+    }
+    EXPECT_TRUE(serves(browser, 5s, viewOpen()));
+
+    // A plain file put in the browser socket's place is moved aside.
+    std::filesystem::remove(browser);
+    std::ofstream(browser) << "in the way";
+    EXPECT_TRUE(eventually([&] { return answers(browser); }, 10s)) << "listened on again after its replacement";
+    std::ifstream aside(browser + ".old");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "in the way");
+    EXPECT_TRUE(serves(browser, 5s, viewOpen()));
+
+    // A second launch still raises the running app through the instance socket.
+    const qsizetype before = app->output().size();
+    ASSERT_TRUE(corvel::UnixSocketClient::send("activate\n", instance, 1.0));
+    EXPECT_TRUE(app->waitFor(QStringLiteral("^ACTIVATE$"), 10s, before));
+}
+
+TEST(SocketsAtStart, FilesInTheSocketsPlacesAreLeftUntilTheyGo)
+{
+    corvel::test::TempDir home;
+    const std::filesystem::path folder = home / "run/Corvel";
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    const std::vector<std::string> sockets{(folder / "browser.sock").string(), (folder / "corvel.sock").string(),
+                                           (folder / "instance.sock").string()};
+    for (const std::string& path : sockets)
+        std::ofstream(path) << "someone's";
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), QString::fromStdString((home / "home").string()));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((home / "data").string()));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((home / "config").string()));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString((home / "cache").string()));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((home / "run").string()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("CORVEL_DEBUG"), QStringLiteral("1"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    Child quelby(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--allow-second")}, env);
+    ASSERT_TRUE(quelby.waitFor(QStringLiteral("^CORVEL "), 30s)) << "the app started";
+    std::this_thread::sleep_for(2s);
+    for (const std::string& path : sockets) {
+        SCOPED_TRACE(path);
+        std::ifstream file(path);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "someone's") << "left alone";
+        EXPECT_FALSE(answers(path));
+    }
+    for (const std::string& path : sockets)
+        std::filesystem::remove(path);
+    const auto removed = std::chrono::steady_clock::now();
+    for (const std::string& path : sockets) {
+        SCOPED_TRACE(path);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            10s - (std::chrono::steady_clock::now() - removed));
+        EXPECT_TRUE(eventually([&] { return answers(path); }, left))
+            << "listened on within 10 s of the file's removal";
+    }
+    EXPECT_TRUE(quelby.running());
 }
 
 int main(int argc, char** argv)

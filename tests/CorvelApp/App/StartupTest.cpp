@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QProcessEnvironment>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <optional>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -153,11 +155,50 @@ TEST(SingleInstance, ActivationSocketAndItsFolderArePrivate)
         EXPECT_EQ(listener.listen(QString::fromStdString(socket.string())), c.listens);
         EXPECT_EQ(modeOf(folder), c.listens ? 0700u : *c.folder);
         if (c.listens) {
-            EXPECT_EQ(modeOf(socket), 0600u);
+            EXPECT_EQ(modeOf(socket), 01600u) << "private, and sticky so the session's clean-up leaves it";
         } else {
             EXPECT_FALSE(std::filesystem::exists(socket));
         }
     }
+}
+
+TEST(SingleInstance, ActivationsAreTakenOnceATurnAndTheSocketIsKept)
+{
+    int argc = 1;
+    char name[] = "startup-test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    corvel::test::TempDir dir;
+    const std::string socket = (dir / "Corvel" / "instance.sock").string();
+    ActivationListener listener;
+    int activations = 0;
+    QObject::connect(&listener, &ActivationListener::activationRequested, &listener, [&] { ++activations; });
+    ASSERT_TRUE(listener.listen(QString::fromStdString(socket)));
+
+    // Twenty launches ask at once: the app comes forward once a turn, not twenty times.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(corvel::UnixSocketClient::send(SingleInstance::activateMessage, socket, 0.4));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activations > 0; }, 5000));
+    QTest::qWait(200);
+    EXPECT_LE(activations, 4);
+
+    // A client that says nothing is let go at the time limit.
+    const auto address = corvel::UnixSocket::address(socket);
+    corvel::UniqueFD silent(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(::connect(silent.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length), 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            char byte;
+            return ::recv(silent.get(), &byte, 1, MSG_DONTWAIT) == 0;
+        },
+        5000));
+
+    // Removed, the socket is made again, and a later launch still raises this one.
+    std::filesystem::remove(socket);
+    activations = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(socket); }, 5000));
+    EXPECT_TRUE(corvel::UnixSocketClient::send(SingleInstance::activateMessage, socket, 0.4));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activations == 1; }, 5000));
 }
 
 namespace {

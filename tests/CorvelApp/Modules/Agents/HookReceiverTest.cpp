@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 using corvel::AgentEvent;
@@ -108,4 +109,26 @@ TEST_F(HookReceiverTest, StoppingHandsOnWhatWasAlreadySent)
     EXPECT_EQ(received.size(), 1u);
     QCoreApplication::processEvents();
     EXPECT_EQ(batches.size(), 1u) << "no empty hand-over follows";
+}
+
+TEST_F(HookReceiverTest, TheSocketRemovedOrNotThereAtFirstIsListenedOnAgain)
+{
+    ASSERT_EQ(receiver.start(), std::nullopt);
+    // The session's clean-up, or a person, takes the socket away: the hook
+    // tools find it again moments later.
+    std::filesystem::remove(socket);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.isRunning() && std::filesystem::exists(socket); }, 5000));
+    EXPECT_TRUE(corvel::UnixSocketClient::send(line(prompt("s1", "after")), socket, 1.0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 5000));
+    receiver.stop();
+
+    // Something else held the path at the start: once it goes, events come in.
+    std::ofstream(socket) << "in the way";
+    const auto error = receiver.start();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, EADDRINUSE);
+    std::filesystem::remove(socket);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.isRunning(); }, 5000));
+    EXPECT_TRUE(corvel::UnixSocketClient::send(line(prompt("s2", "later")), socket, 1.0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, 5000));
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <coroutine>
 #include <fstream>
 
 namespace {
@@ -41,7 +42,8 @@ ShieldApp app(const char* bundle)
 // missing), with fake drivers and a real focus session.
 class Harness {
 public:
-    explicit Harness(std::optional<ShieldBook> book = std::nullopt, bool keepFile = true)
+    explicit Harness(std::optional<ShieldBook> book = std::nullopt, bool keepFile = true,
+                     std::unique_ptr<BrowserScripting> scripting = nullptr)
     {
         if (book && keepFile) {
             ShieldStore seed(file());
@@ -55,7 +57,12 @@ public:
             QHash<QString, AutomationState>{{QStringLiteral("chromium"), AutomationState::allowed},
                                             {QStringLiteral("firefox-esr"), AutomationState::needsConsent}});
         browsers = ownBrowsers.get();
-        ShieldEngine::Drivers drivers{control, &center, std::move(ownBrowsers), std::move(ownDnd)};
+        std::unique_ptr<BrowserScripting> chosen = std::move(ownBrowsers);
+        if (scripting) {
+            browsers = nullptr;
+            chosen = std::move(scripting);
+        }
+        ShieldEngine::Drivers drivers{control, &center, std::move(chosen), std::move(ownDnd)};
         ShieldEngine::Setup setup;
         if (keepFile)
             setup.store = std::make_unique<ShieldStore>(file());
@@ -366,6 +373,70 @@ TEST(ShieldEngine, ABrowserThatComesWithinReachIsReadAgainAtOnce)
     Q_EMIT h.browsers->reachable(QStringLiteral("org.gnome.gedit"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(h.engine->automation().contains(QStringLiteral("org.gnome.gedit")));
+}
+
+namespace {
+
+// Browsers whose permission answers wait, while held, until the test lets them go.
+class HeldBrowsers final : public BrowserScripting {
+public:
+    // Refers to the waiting list, so that a copy the compiler makes of it
+    // still queues its asker there.
+    struct Wait {
+        std::vector<std::coroutine_handle<>>& waiting;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { waiting.push_back(handle); }
+        void await_resume() const noexcept {}
+    };
+    bool hold = false;
+    int asks = 0;
+    std::vector<std::coroutine_handle<>> waiting;
+
+    void letGo()
+    {
+        for (auto handle : std::exchange(waiting, {}))
+            handle.resume();
+    }
+    QCoro::Task<std::optional<QUrl>> frontURL(QString) override { co_return std::nullopt; }
+    QCoro::Task<> navigate(QString, QString) override { co_return; }
+    QCoro::Task<AutomationState> permission(QString, bool) override
+    {
+        ++asks;
+        if (hold)
+            co_await Wait{waiting};
+        co_return AutomationState::needsConsent;
+    }
+};
+
+} // namespace
+
+TEST(ShieldEngine, AHostThatComesAndGoesInALoopIsCheckedOnceAtATime)
+{
+    ShieldBook book = distractions();
+    book.prefs.siteBlocking = true;
+    auto owned = std::make_unique<HeldBrowsers>();
+    HeldBrowsers* browsers = owned.get();
+    Harness h(book, true, std::move(owned));
+    h.start();
+    QCoreApplication::processEvents();
+    browsers->hold = true;
+    const int before = browsers->asks;
+
+    // A thousand words of reach while the first check waits: one more check
+    // follows it, not a thousand.
+    for (int i = 0; i < 1000; ++i)
+        Q_EMIT browsers->reachable(QStringLiteral("chromium"));
+    EXPECT_EQ(browsers->asks - before, 1);
+    browsers->letGo();
+    EXPECT_EQ(browsers->asks - before, 2) << "asked once more for what came meanwhile";
+    browsers->letGo();
+    EXPECT_EQ(browsers->asks - before, 2);
+    EXPECT_EQ(h.engine->automation().value(QStringLiteral("chromium")), AutomationState::needsConsent);
+
+    // Heard of again later, it is checked again.
+    Q_EMIT browsers->reachable(QStringLiteral("chromium"));
+    EXPECT_EQ(browsers->asks - before, 3);
+    browsers->letGo();
 }
 
 TEST(ShieldEngine, DoNotDisturbFollowsSessionsInOrder)

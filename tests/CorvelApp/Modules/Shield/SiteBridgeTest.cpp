@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <poll.h>
@@ -400,6 +401,60 @@ TEST(SiteBridge, ListensAgainWhenTheSocketFails)
     EXPECT_TRUE(h.bridge.isListening());
 }
 
+TEST(SiteBridge, AsksMeanwhileShareOneLookForTheBrowser)
+{
+    // A look through /proc that takes a while, as on a busy machine.
+    std::atomic<int> looks = 0;
+    LinuxBrowserScripting::Setup setup;
+    setup.isRunning = [&looks](const QString& browser) {
+        ++looks;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return browser == QLatin1String("chromium");
+    };
+    BridgeHarness h(setup);
+
+    std::vector<QCoro::Task<AutomationState>> asks;
+    for (int i = 0; i < 1000; ++i)
+        asks.push_back(h.bridge.permission(QStringLiteral("chromium"), false));
+    for (auto& ask : asks)
+        EXPECT_EQ(corvel::test::await(std::move(ask)), AutomationState::needsConsent);
+    EXPECT_EQ(looks, 1) << "a thousand asks, one look";
+    EXPECT_EQ(h.bridge.looksStarted(), 1);
+
+    // A fresh answer serves later asks; another browser is looked for apart.
+    EXPECT_EQ(corvel::test::await(h.bridge.permission(QStringLiteral("chromium"), false)),
+              AutomationState::needsConsent);
+    EXPECT_EQ(corvel::test::await(h.bridge.permission(QStringLiteral("firefox-esr"), false)),
+              AutomationState::notRunning);
+    EXPECT_EQ(looks, 2);
+    QTest::qWait(int(LinuxBrowserScripting::lookFresh.count()) + 50);
+    EXPECT_EQ(corvel::test::await(h.bridge.permission(QStringLiteral("chromium"), false)),
+              AutomationState::needsConsent);
+    EXPECT_EQ(looks, 3) << "looked again once the answer was old";
+}
+
+TEST(SiteBridge, HostsThatComeAndGoInALoopTellOfTheirBrowserOnceATurn)
+{
+    BridgeHarness h;
+    // Two hundred hosts greet and leave while the GUI thread is busy: 400
+    // events wait for it.
+    for (int i = 0; i < 200; ++i) {
+        RawHost host(h.socket);
+        ASSERT_TRUE(host.connected());
+        ASSERT_TRUE(host.write(chromiumHello));
+    }
+    // Waited for without the event loop, so the events pile up as they would.
+    for (int i = 0; i < 500 && h.bridge.connectionCount() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(h.bridge.connectionCount(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.reachable.count() > 0; }, 5000));
+    QTest::qWait(100);
+    EXPECT_LE(h.reachable.count(), 400 / int(LinuxBrowserScripting::eventsPerTurn) + 2)
+        << "once a turn, not once per host";
+    EXPECT_FALSE(h.bridge.connected(QStringLiteral("chromium")));
+}
+
 TEST(SiteBridge, ListsTheTabsTheExtensionAnswersWith)
 {
     LinuxBrowserScripting::Setup setup;
@@ -444,6 +499,36 @@ TEST(SiteBridge, ListsTheTabsTheExtensionAnswersWith)
     EXPECT_TRUE(h.bridge.connected(edge)) << "site blocking still reads it";
 }
 
+TEST(SiteBridge, ManyAsksForTabsEndingInOneTurnEachEndOnce)
+{
+    // Answers and the connection's end arrive together, as when a host
+    // answers and its browser closes: every ask ends once, with its own answer.
+    BridgeHarness h;
+    auto host = std::make_unique<RawHost>(h.socket);
+    ASSERT_TRUE(host->write(chromiumHello));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.bridge.connected(QStringLiteral("chromium")); }, 10000));
+    std::vector<QCoro::Task<std::optional<BrowserTabList>>> asks;
+    for (int i = 0; i < 20; ++i)
+        asks.push_back(h.bridge.tabs(QStringLiteral("chromium")));
+    std::string answers;
+    for (int id = 1; id <= 10; ++id)
+        answers += *corvel::NativeMessaging::line(
+            {{"type", "tabs"},
+             {"id", id},
+             {"tabs", nlohmann::json::array({{{"tabId", id}, {"windowId", 1}, {"title", "T"}}})}});
+    ASSERT_TRUE(host->write(answers));
+    host.reset();
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const std::optional<BrowserTabList> list = corvel::test::await(std::move(asks[std::size_t(i)]));
+        ASSERT_EQ(list.has_value(), i < 10);
+        if (list) {
+            EXPECT_EQ(list->tabs.front().id, i + 1);
+        }
+    }
+    QTest::qWait(50);
+}
+
 TEST(SiteBridge, ReadsATabListAnswer)
 {
     using Json = nlohmann::json;
@@ -470,6 +555,9 @@ TEST(SiteBridge, ReadsATabListAnswer)
          {{"tabs", {{{"tabId", "5"}, {"windowId", 1}}, {{"tabId", 1.5}, {"windowId", 1}}, {{"windowId", 1}}, 42, docsItem}}},
          BrowserTabList{{docs}, 1, 1}},
         {"an empty list", {{"tabs", Json::array()}}, BrowserTabList{}},
+        // No extension of ours lists more: a longer list is cut, its counts kept.
+        {"more tabs than are listed", {{"tabs", Json(std::vector<Json>(250, docsItem))}, {"total", 250}},
+         BrowserTabList{std::vector<BrowserTab>(200, docs), 250, 1}},
         {"no list", {{"total", 3}}, std::nullopt},
         {"a list of another type", {{"tabs", "all"}}, std::nullopt},
         {"not an object", Json::array({1, 2}), std::nullopt},

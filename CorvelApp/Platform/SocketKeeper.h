@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+// Keeps a server's listening socket at its path for as long as the app runs.
+// The session may clean up its runtime folder, and a person or program may
+// remove the socket file or put another file in its place: clients would find
+// nobody until the app started again. The keeper watches the socket's folder
+// and listens again as soon as the path no longer holds the server's socket.
+// While listening fails (the folder cannot be made, another file or a live
+// server holds the path) it tries again after a pause that doubles from
+// `firstPause` up to a minute, and at once whenever the folder changes. A
+// file that takes the socket's place after the server has listened there is
+// moved aside (to "<path>.old") so that clients find the socket again; one
+// that was there before is someone's, and is left alone. GUI thread.
+class SocketKeeper : public QObject {
+    Q_OBJECT
+public:
+    struct Server {
+        // Whether the server listens and the path still holds its socket.
+        std::function<bool()> holdsPath;
+        // Listens (again), keeping the clients it serves; the errno of a failure.
+        std::function<std::optional<int>()> listen;
+        // What a failure means, in a sentence for the log.
+        std::function<QString(int code)> describe;
+    };
+
+    static constexpr std::chrono::milliseconds longestPause{60'000};
+
+    SocketKeeper(std::filesystem::path path, Server server,
+                 std::chrono::milliseconds firstPause = std::chrono::milliseconds(1000), QObject* parent = nullptr);
+
+    // Listens for the first time and keeps the socket from then on; the
+    // errno of a failure (the caller says why; the keeper tries again).
+    std::optional<int> start();
+    // Stops keeping; the server is the caller's to stop.
+    void stop();
+    // Looks again soon (once per turn of the event loop however often it is
+    // asked): for a server whose socket failed.
+    void check();
+
+    // The pause before the next try while listening fails.
+    std::chrono::milliseconds pause() const { return m_pause; }
+    bool retrying() const { return m_retry.isActive(); }
+
+Q_SIGNALS:
+    // The server listens again after its socket had gone or failed.
+    void listening();
+
+private:
+    void look();
+    void moveAsideWhatTookThePlace();
+    void watchFolder();
+
+    const std::filesystem::path m_path;
+    const Server m_server;
+    const std::chrono::milliseconds m_firstPause;
+    std::chrono::milliseconds m_pause;
+    QFileSystemWatcher m_folder;
+    QTimer m_retry;
+    bool m_keeping = false;
+    bool m_held = false; // the server has listened at the path
+    bool m_lookQueued = false;
+    std::optional<int> m_lastError; // said once while it lasts
+};
