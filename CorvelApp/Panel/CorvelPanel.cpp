@@ -185,10 +185,17 @@ void CorvelPanel::setIgnoresMouseEvents(bool ignores)
     m_ignoresMouse = ignores;
     // Changing the flags of a shown window on X makes the window manager
     // restyle it, and it flickers; its input shape changes nothing else.
-    if (X11Display::gui())
+    if (xcb_connection_t* connection = X11Display::gui()) {
         applyShapes();
-    else
+        // X keeps no order between clients: a press another client sends
+        // right after this could still meet the old input shape. Once the
+        // server has answered a request sent after the shapes, it has set
+        // them, and every press it takes from then on meets the panel.
+        if (!ignores && handle())
+            std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    } else {
         setFlag(Qt::WindowTransparentForInput, ignores);
+    }
     Q_EMIT ignoresMouseEventsChanged();
 }
 
@@ -250,17 +257,20 @@ void CorvelPanel::applyShapes(bool sendNow)
         sendShape(connection, window, XCB_SHAPE_SK_BOUNDING, m_shape, ratio);
     else
         sendNothing(connection, window, XCB_SHAPE_SK_BOUNDING);
-    // The window manager's frame takes the same outline in the same breath:
-    // it would copy it once it hears of the change, and until then its own
-    // black background shows where the window has just shrunk.
-    if (m_frame != XCB_WINDOW_NONE)
-        xcb_shape_combine(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_SHAPE_SK_BOUNDING, m_frame,
-                          static_cast<std::int16_t>(m_inFrame.x()), static_cast<std::int16_t>(m_inFrame.y()),
-                          window);
     if (m_ignoresMouse)
         sendNothing(connection, window, XCB_SHAPE_SK_INPUT);
     else
         sendShape(connection, window, XCB_SHAPE_SK_INPUT, m_shape, ratio);
+    // The window manager's frame takes both shapes in the same breath: it
+    // would copy them once it hears of the change, and until then its own
+    // black background shows where the window has just shrunk, and a press
+    // where the window has just begun to take them goes to the window beneath.
+    if (m_frame != XCB_WINDOW_NONE) {
+        for (const xcb_shape_kind_t kind : {XCB_SHAPE_SK_BOUNDING, XCB_SHAPE_SK_INPUT})
+            xcb_shape_combine(connection, XCB_SHAPE_SO_SET, kind, kind, m_frame,
+                              static_cast<std::int16_t>(m_inFrame.x()),
+                              static_cast<std::int16_t>(m_inFrame.y()), window);
+    }
     if (sendNow)
         xcb_flush(connection);
 }

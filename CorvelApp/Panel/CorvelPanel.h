@@ -56,6 +56,8 @@ public:
     // Clicks pass through the whole window while true; it starts true. On X
     // this sets the window's input shape (empty, or the drawn shape) and
     // leaves its flags alone; elsewhere it sets Qt::WindowTransparentForInput.
+    // On X, once a change to false has returned, the server has the new
+    // input shape: a press that any client sends after it meets the panel.
     bool ignoresMouseEvents() const { return m_ignoresMouse; }
     void setIgnoresMouseEvents(bool ignores);
 
@@ -82,9 +84,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // The window's shapes on X: what shows (the shape, nothing before the
-    // first picture), what the window manager's frame shows and where clicks
-    // land (nowhere while ignoring, else the shape). `sendNow` as in setShape.
+    // The window's shapes on X, and the window manager's frame's with them:
+    // what shows (the shape, nothing before the first picture) and where
+    // clicks land (nowhere while ignoring, else the shape). `sendNow` as in
+    // setShape.
     void applyShapes(bool sendNow = true);
     // Each drawn frame, before its picture is sent: the first one after the
     // window was mapped lets the shape show.

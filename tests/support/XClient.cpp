@@ -315,6 +315,37 @@ std::vector<XClient::Layer> XClient::layersAt(int x, int y)
     return layers;
 }
 
+bool XClient::waitUntilTopTakesPressesAt(int x, int y)
+{
+    const auto takes = [&] {
+        const std::vector<Layer> layers = layersAt(x, y);
+        if (layers.empty() || !layers.front().takesInput)
+            return false;
+        // A frame's input shape is a copy of its client's; the press goes
+        // into the client only where the client's own holds the point too.
+        Owned<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_c, xcb_query_tree(m_c, layers.front().window), nullptr), &std::free);
+        if (!tree)
+            return false;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = xcb_query_tree_children_length(tree.get()); i-- > 0;) {
+            const std::optional<QRect> place = placeOf(children[i]);
+            if (!place || !place->contains(x, y) || !viewable(children[i]))
+                continue;
+            return shapeHolds(children[i], XCB_SHAPE_SK_BOUNDING, x - place->x(), y - place->y()) &&
+                   shapeHolds(children[i], XCB_SHAPE_SK_INPUT, x - place->x(), y - place->y());
+        }
+        return xcb_query_tree_children_length(tree.get()) == 0;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!takes()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
 XClient::Picture XClient::picture(const QRect& area)
 {
     Picture picture{area, {}};

@@ -82,6 +82,12 @@ public:
     // first whose shape and input shape hold the point; a window manager's
     // frame counts with the shapes it has copied from its client so far.
     std::vector<Layer> layersAt(int x, int y);
+    // Waits until a press at (x, y) would go to the highest window there
+    // and, when the window manager framed it, into the client inside: the
+    // panel, which stays above the rest, takes presses at that point with
+    // the shapes the X server has for it and its frame. Whether it came to
+    // that within the patience.
+    bool waitUntilTopTakesPressesAt(int x, int y);
 
     struct Rgb {
         int red = 0;

@@ -113,6 +113,22 @@ bool XvfbSession::windowManagerAlive() const
     return m_windowManager > 0 && ::waitpid(m_windowManager, nullptr, WNOHANG) == 0;
 }
 
+XvfbSession::ManagerPause::ManagerPause(pid_t manager) : m_manager(manager)
+{
+    if (m_manager <= 0)
+        return;
+    // The signal only asks: the process may run on for a moment until it
+    // stops, which its parent hears of.
+    ::kill(m_manager, SIGSTOP);
+    ::waitpid(m_manager, nullptr, WUNTRACED);
+}
+
+XvfbSession::ManagerPause::~ManagerPause()
+{
+    if (m_manager > 0)
+        ::kill(m_manager, SIGCONT);
+}
+
 XvfbSession::~XvfbSession()
 {
     if (m_probes)

@@ -23,6 +23,20 @@ public:
     bool windowManagerRunning() const { return m_windowManager > 0; }
     // Whether the window manager's process is still there (it may have quit since it started).
     bool windowManagerAlive() const;
+    // While one lives the window manager's process is stopped; it goes on
+    // when the pause ends. What a test sees meanwhile, the clients did
+    // themselves. Nothing without a window manager.
+    class ManagerPause {
+    public:
+        explicit ManagerPause(pid_t manager);
+        ~ManagerPause();
+        ManagerPause(const ManagerPause&) = delete;
+        ManagerPause& operator=(const ManagerPause&) = delete;
+
+    private:
+        pid_t m_manager;
+    };
+    ManagerPause pauseWindowManager() const { return ManagerPause(m_windowManager); }
     // ":N" once the server runs.
     const std::string& display() const { return m_display; }
     // Why something did not start; empty when all did.

@@ -122,12 +122,18 @@ protected:
     }
 
     // Presses the button seen at `row`, looked for again first: the pointer's
-    // arrival may still move the banner.
-    void pressWhereItIs(XClient& x, int row, bool (*tinted)(const XClient::Rgb&))
+    // arrival may still move the banner. False when the banner never took
+    // presses there.
+    bool pressWhereItIs(XClient& x, int row, bool (*tinted)(const XClient::Rgb&))
     {
-        if (const std::optional<int> now = steadyButtonRow(x, tinted); now && *now != row)
-            x.moveTo(852, *now + 8);
+        if (const std::optional<int> now = steadyButtonRow(x, tinted); now && *now != row) {
+            row = *now;
+            x.moveTo(852, row + 8);
+        }
+        if (!x.waitUntilTopTakesPressesAt(852, row + 8))
+            return false;
         x.click();
+        return true;
     }
 
     corvel::test::TempDir dir;
@@ -168,7 +174,7 @@ TEST_F(LiveAlertsLive, DemonstrationBannersComeUpAndTheirButtonsAct)
         << "the coral Open button";
     x.moveTo(852, *row + 8);
     ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE .*inside=true")));
-    pressWhereItIs(x, *row, coral);
+    ASSERT_TRUE(pressWhereItIs(x, *row, coral)) << "the banner takes presses on its button";
     std::optional<QJsonObject> task;
     ASSERT_TRUE(eventually([&] {
         return (task = taskTitled(dir, QStringLiteral("Re: Launch checklist"))).has_value();
@@ -187,7 +193,7 @@ TEST_F(LiveAlertsLive, DemonstrationBannersComeUpAndTheirButtonsAct)
         << "the green Open button";
     x.moveTo(852, *row + 8);
     ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE .*inside=true")));
-    pressWhereItIs(x, *row, accent);
+    ASSERT_TRUE(pressWhereItIs(x, *row, accent)) << "the banner takes presses on its button";
     ASSERT_TRUE(eventually([&] {
         return slurp(dir / "opened").find("https://meet.google.com/abc-defg-hij") != std::string::npos;
     })) << "Join opened the meeting: "

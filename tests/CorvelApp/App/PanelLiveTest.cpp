@@ -265,10 +265,8 @@ TEST_F(PanelLive, ANoteTypedAndLeftIsThereAfterARestart)
             QStringLiteral("^MOUSE \\(700\\.0, %1\\.0\\) mode=expanded inside=true$").arg(982 - y)));
         // Without a compositor the window's shape grows with the drawn panel:
         // a press lands in it once the opening has drawn that far.
-        ASSERT_TRUE(eventually([&] {
-            const std::vector<XClient::Layer> layers = x.layersAt(700, y);
-            return !layers.empty() && layers.front().takesInput;
-        })) << "the open panel takes presses where the test clicks";
+        ASSERT_TRUE(x.waitUntilTopTakesPressesAt(700, y))
+            << "the open panel takes presses where the test clicks";
         ASSERT_TRUE(x.clickToFocus()) << "the panel takes the keyboard";
         x.click();
         // The second click moves the focus within the app; keys typed while
@@ -279,6 +277,7 @@ TEST_F(PanelLive, ANoteTypedAndLeftIsThereAfterARestart)
         x.moveTo(px, py);
         ASSERT_TRUE(
             app.waitFor(QStringLiteral("^MOUSE \\(%1\\.0, %2\\.0\\) mode=expanded").arg(px).arg(982 - py)));
+        ASSERT_TRUE(x.waitUntilTopTakesPressesAt(px, py)) << "the panel takes presses at " << px << "," << py;
         x.click();
     };
     {
@@ -575,10 +574,12 @@ TEST_F(PanelLive, TheMorningPromptLeadsToACommittedPlan)
     // Each press follows the pointer's arrival, as a hand's does.
     x.moveTo(660, 81);
     ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE \\(660\\.0, 901\\.0\\) .*inside=true")));
+    ASSERT_TRUE(x.waitUntilTopTakesPressesAt(660, 81)) << "the banner takes presses on Plan my day";
     x.click();
     ASSERT_TRUE(eventually([&] { return lime(852, 221); })) << "the planning panel's Start the day";
     x.moveTo(756, 89);
     ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE \\(756\\.0, 893\\.0\\) .*inside=true")));
+    ASSERT_TRUE(x.waitUntilTopTakesPressesAt(756, 89)) << "the planning panel takes presses on its field";
     x.click();
     // The panel takes the keyboard for its field.
     ASSERT_TRUE(eventually([&] { return x.panelActiveAt(756, 89); })) << "the panel is the active window";
@@ -587,6 +588,8 @@ TEST_F(PanelLive, TheMorningPromptLeadsToACommittedPlan)
     ASSERT_TRUE(eventually([&] { return lime(585, 123); })) << "the typed task is listed and picked";
     x.moveTo(852, 221);
     ASSERT_TRUE(app.waitFor(QStringLiteral("^MOUSE \\(852\\.0, 761\\.0\\) .*inside=true")));
+    ASSERT_TRUE(x.waitUntilTopTakesPressesAt(852, 221))
+        << "the planning panel takes presses on Start the day";
     x.click();
 
     const std::string today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();

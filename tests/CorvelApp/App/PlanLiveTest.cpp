@@ -108,6 +108,8 @@ TEST_F(PlanLive, QuickAddMakesATaskAndATickCompletesIt)
         return app.waitFor(QStringLiteral("^MOUSE .* mode=expanded inside=true$"), 1s).has_value();
     })) << "the panel opened and the pointer is on it";
 
+    ASSERT_TRUE(hand.waitUntilTopTakesPressesAt(left + 120, quickAddY))
+        << "the panel takes presses on quick add";
     hand.clickAt(left + 120, quickAddY);
     std::this_thread::sleep_for(300ms);
     hand.type("Buy milk tomorrow #home");
@@ -127,6 +129,8 @@ TEST_F(PlanLive, QuickAddMakesATaskAndATickCompletesIt)
     hand.key(0xff0d);
     ASSERT_TRUE(eventually([&] { return task(dir, QStringLiteral("Call Ana")).has_value(); }));
     std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(hand.waitUntilTopTakesPressesAt(left + 12 + 8, firstRowY))
+        << "the panel takes presses on the row";
     hand.clickAt(left + 12 + 8, firstRowY);
     ASSERT_TRUE(eventually([&] {
         const auto ana = task(dir, QStringLiteral("Call Ana"));

@@ -326,11 +326,12 @@ TEST_F(CorvelPanelWindow, TakesTheKeyboardOnlyWhenAllowed)
 
 namespace {
 
-// The window's input shape as the server has it, in window coordinates.
-QRegion inputShape(xcb_window_t window)
+// The window's input shape as the server has it, in window coordinates, as
+// `client` asks for it (by default the connection the windows of the test use).
+QRegion inputShape(xcb_window_t window, xcb_connection_t* client = connection())
 {
     xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
-        connection(), xcb_shape_get_rectangles(connection(), window, XCB_SHAPE_SK_INPUT), nullptr);
+        client, xcb_shape_get_rectangles(client, window, XCB_SHAPE_SK_INPUT), nullptr);
     QRegion region;
     if (reply) {
         const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(reply);
@@ -474,6 +475,69 @@ TEST_F(CorvelPanelWindow, ClicksPassThroughWithoutTheWindowBeingRemapped)
     }
     xcb_disconnect(watcher);
     EXPECT_TRUE(panel.isVisible());
+}
+
+// A press that another client sends right after the panel has begun to take
+// them lands on it. The window manager's frame, which the pointer meets
+// first, has the panel's input shape by then, though the manager, which
+// would copy it there, has not run since (it is stopped meanwhile).
+TEST_F(CorvelPanelWindow, TakesAPressSentTheMomentItBeginsToTakeThem)
+{
+    if (!windowManager())
+        GTEST_SKIP() << "no window manager: " << session->problem();
+    NormalWindow normal; // under the panel: x 300 to 1100
+    PressCounter belowPresses;
+    normal.installEventFilter(&belowPresses);
+    normal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&normal, corvel::test::patienceMs));
+    CorvelPanel panel;
+    PressCounter panelPresses;
+    panel.installEventFilter(&panelPresses);
+    panel.orderFrontRegardless();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, corvel::test::patienceMs));
+    ASSERT_TRUE(eventually([&] { return stackingIndex(id(panel)) > stackingIndex(id(normal)); }));
+    const QRegion shape(QRect(100, 40, 400, 200));
+    panel.setShape(shape);
+    const xcb_window_t frame = frameOf(id(panel));
+    ASSERT_NE(frame, id(panel)) << "the window manager framed the panel";
+    ASSERT_TRUE(eventually([&] { return inputShape(frame).isEmpty(); })) << "the frame lets presses through";
+    const QPoint inFrame = onScreen(id(panel)).topLeft() - onScreen(frame).topLeft();
+    const QPoint target = onScreen(id(panel)).topLeft() + shape.boundingRect().center();
+    ASSERT_TRUE(onScreen(id(normal)).contains(target)) << "the window below lies under the shape";
+
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> client(
+        xcb_connect(session->display().c_str(), nullptr), &xcb_disconnect);
+    xcb_connection_t* other = client.get();
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const xcb_window_t otherRoot = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    struct Step {
+        const char* name;
+        bool ignores;
+    } const steps[] = {{"taking presses", false}, {"ignoring them", true}, {"taking them again", false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int below = belowPresses.presses;
+        const int above = panelPresses.presses;
+        {
+            const XvfbSession::ManagerPause pause = session->pauseWindowManager();
+            panel.setIgnoresMouseEvents(step.ignores);
+            const QRegion expected = step.ignores ? QRegion() : shape.translated(inFrame);
+            // The panel waits for the server only as it begins to take presses.
+            if (step.ignores)
+                EXPECT_TRUE(eventually([&] { return inputShape(frame, other) == expected; }));
+            else
+                EXPECT_EQ(inputShape(frame, other), expected);
+            xcb_test_fake_input(other, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, otherRoot, int16_t(target.x()),
+                                int16_t(target.y()), 0);
+            xcb_test_fake_input(other, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, otherRoot, 0, 0, 0);
+            xcb_test_fake_input(other, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, otherRoot, 0, 0, 0);
+            // The server has taken the press once it answers what follows.
+            std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+        }
+        ASSERT_TRUE(eventually([&] { return belowPresses.presses + panelPresses.presses > below + above; }));
+        EXPECT_EQ(panelPresses.presses - above, step.ignores ? 0 : 1);
+        EXPECT_EQ(belowPresses.presses - below, step.ignores ? 1 : 0);
+    }
 }
 
 int main(int argc, char** argv)
