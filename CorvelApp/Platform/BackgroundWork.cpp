@@ -64,6 +64,12 @@ void BackgroundWork::whenRoom(QObject* context, std::function<void()> retry)
         wakeRoomWaiters();
 }
 
+int BackgroundWork::waitingForRoom() const
+{
+    std::lock_guard held(m_roomLock);
+    return int(m_roomWaiters.size());
+}
+
 void BackgroundWork::wakeRoomWaiters()
 {
     std::vector<RoomWaiter> woken;

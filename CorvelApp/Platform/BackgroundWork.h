@@ -59,6 +59,8 @@ public:
 
     // Pieces queued and not started yet.
     int waiting() const { return m_waiting.load(); }
+    // Retries waiting for room.
+    int waitingForRoom() const;
     int threads() const { return m_pool.maxThreadCount(); }
     // Waits until everything queued has run (tests, and the end of the process).
     void waitForDone() { m_pool.waitForDone(); }
@@ -74,7 +76,7 @@ private:
     QThreadPool m_pool;
     const int m_maxQueued;
     std::atomic<int> m_waiting{0};
-    std::mutex m_roomLock;
+    mutable std::mutex m_roomLock;
     std::vector<RoomWaiter> m_roomWaiters;
 };
 
