@@ -13,9 +13,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // Threads of the app's own for work too slow for the GUI thread: folder and
 // /proc scans, decoding pictures, unpacking what another program sent. Never
@@ -26,7 +28,8 @@
 // so. Callers coalesce their own requests, so in use the queue stays short.
 class BackgroundWork {
 public:
-    // The app's pool: made on first use, and at exit it finishes what it holds.
+    // The app's pool: made on first use; as the application object goes it
+    // finishes what it holds, so no result is posted to an application half gone.
     static BackgroundWork& shared();
 
     BackgroundWork(int threads, int maxQueued);
@@ -46,15 +49,35 @@ public:
     template <typename Work>
     QCoro::Task<std::optional<std::invoke_result_t<Work>>> result(Work work);
 
+    // The future result of `work` run here; none when refused.
+    template <typename Work> std::optional<QFuture<std::invoke_result_t<Work>>> future(Work work);
+
+    // Calls `retry` once on the GUI thread when the queue has room again (at
+    // once, through the event loop, when it has room now), unless `context`
+    // is gone by then: where refused work must not be lost, it is offered again there.
+    void whenRoom(QObject* context, std::function<void()> retry);
+
     // Pieces queued and not started yet.
     int waiting() const { return m_waiting.load(); }
+    // Retries waiting for room.
+    int waitingForRoom() const;
+    int threads() const { return m_pool.maxThreadCount(); }
     // Waits until everything queued has run (tests, and the end of the process).
     void waitForDone() { m_pool.waitForDone(); }
 
 private:
+    struct RoomWaiter {
+        QPointer<QObject> context;
+        std::function<void()> retry;
+    };
+    // Hands the waiters for room to the GUI thread.
+    void wakeRoomWaiters();
+
     QThreadPool m_pool;
     const int m_maxQueued;
     std::atomic<int> m_waiting{0};
+    mutable std::mutex m_roomLock;
+    std::vector<RoomWaiter> m_roomWaiters;
 };
 
 template <typename Work, typename Done> bool BackgroundWork::run(QObject* context, Work work, Done done)
@@ -75,8 +98,7 @@ template <typename Work, typename Done> bool BackgroundWork::run(QObject* contex
     });
 }
 
-template <typename Work>
-QCoro::Task<std::optional<std::invoke_result_t<Work>>> BackgroundWork::result(Work work)
+template <typename Work> std::optional<QFuture<std::invoke_result_t<Work>>> BackgroundWork::future(Work work)
 {
     using Result = std::invoke_result_t<Work>;
     auto promise = std::make_shared<QPromise<Result>>();
@@ -87,9 +109,19 @@ QCoro::Task<std::optional<std::invoke_result_t<Work>>> BackgroundWork::result(Wo
         promise->finish();
     });
     if (!queued)
+        return std::nullopt;
+    return future;
+}
+
+template <typename Work>
+QCoro::Task<std::optional<std::invoke_result_t<Work>>> BackgroundWork::result(Work work)
+{
+    using Result = std::invoke_result_t<Work>;
+    std::optional<QFuture<Result>> queued = future(std::move(work));
+    if (!queued)
         co_return std::nullopt;
     // Named here, not made inside the co_await: this compiler destroys such
     // temporaries twice.
-    Result outcome = co_await future;
+    Result outcome = co_await *queued;
     co_return std::optional<Result>(std::move(outcome));
 }

@@ -8,14 +8,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
-#include <QFuture>
-#include <QMetaObject>
-#include <QPromise>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <qcoro/qcorodbuspendingcall.h>
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
@@ -136,8 +131,8 @@ QList<MediaPlayers::Reading> readingsOf(const QStringList& names, const QList<QD
     return readings;
 }
 
-QCoro::Task<> readTask(QDBusConnection bus, QStringList names, QPointer<QObject> context,
-                       std::function<void(QList<MediaPlayers::Reading>)> done)
+// The GetAll answers of each player's player and root interfaces, in that order.
+QCoro::Task<QList<QDBusMessage>> askPlayers(QDBusConnection bus, QStringList names)
 {
     QList<QDBusPendingCall> calls;
     for (const QString& name : names) {
@@ -149,25 +144,7 @@ QCoro::Task<> readTask(QDBusConnection bus, QStringList names, QPointer<QObject>
     QList<QDBusMessage> answers;
     for (QDBusPendingCall& pending : calls)
         answers.append(co_await pending);
-    // Unpacking the answers costs as much as a player makes them weigh (any
-    // program can claim to be one): off the GUI thread.
-    auto promise = std::make_shared<QPromise<QList<MediaPlayers::Reading>>>();
-    QFuture<QList<MediaPlayers::Reading>> unpacked = promise->future();
-    QThreadPool::globalInstance()->start([promise, names, answers] {
-        promise->start();
-        promise->addResult(readingsOf(names, answers));
-        promise->finish();
-    });
-    const QList<MediaPlayers::Reading> readings = co_await unpacked;
-    if (context)
-        done(readings);
-}
-
-QCoro::Task<> pollTask(QDBusConnection bus, QPointer<QObject> context,
-                       std::function<void(QList<MediaPlayers::Reading>)> done)
-{
-    const QStringList names = co_await playerNames(bus);
-    co_await readTask(bus, names, context, std::move(done));
+    co_return answers;
 }
 
 QCoro::Task<> identifyTask(QDBusConnection bus, qint64 pid, QPointer<QObject> context,
@@ -258,7 +235,8 @@ QString MediaText::artists(const QStringList& names)
     return capped(kept.join(QStringLiteral(", ")));
 }
 
-DBusMediaPlayers::DBusMediaPlayers(const QDBusConnection& bus, QObject* parent) : QObject(parent), m_bus(bus)
+DBusMediaPlayers::DBusMediaPlayers(const QDBusConnection& bus, QObject* parent)
+    : QObject(parent), m_bus(bus), m_unpack(this)
 {
     if (!m_bus.isConnected())
         return;
@@ -316,15 +294,36 @@ void DBusMediaPlayers::poll(QObject* context, std::function<void(QList<Reading>)
         QTimer::singleShot(0, context, [done = std::move(done)] { done({}); });
         return;
     }
-    if (!m_playersKnown) {
-        pollTask(m_bus, context, std::move(done));
-        return;
-    }
-    if (m_players.isEmpty()) {
+    if (m_playersKnown && m_players.isEmpty()) {
         QTimer::singleShot(0, context, [done = std::move(done)] { done({}); });
         return;
     }
-    readTask(m_bus, m_players, context, std::move(done));
+    // Polls asked for while one reads share its answer: however often they
+    // come, one read of the players at a time.
+    m_pollers.append(Poller{context, std::move(done)});
+    if (m_pollers.size() == 1)
+        read();
+}
+
+QCoro::Task<> DBusMediaPlayers::read()
+{
+    QPointer<DBusMediaPlayers> self(this);
+    const QDBusConnection bus = m_bus;
+    QStringList names = m_players;
+    if (!m_playersKnown)
+        names = co_await playerNames(bus);
+    const QList<QDBusMessage> answers = co_await askPlayers(bus, names);
+    if (!self)
+        co_return;
+    // Unpacking the answers costs as much as a player makes them weigh (any
+    // program can claim to be one): off the GUI thread.
+    m_unpack.request([names, answers] { return readingsOf(names, answers); },
+                     [this](const QList<Reading>& readings) {
+                         for (const Poller& poller : std::exchange(m_pollers, {})) {
+                             if (poller.context)
+                                 poller.done(readings);
+                         }
+                     });
 }
 
 void DBusMediaPlayers::identify(qint64 pid, QObject* context, std::function<void(std::optional<Identity>)> done)

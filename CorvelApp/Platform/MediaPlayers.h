@@ -1,11 +1,15 @@
 #pragma once
 
+#include "Platform/SerialWork.h"
+
 #include <QDBusConnection>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
@@ -75,6 +79,7 @@ public:
 
 // MPRIS over QtDBus on one connection. The players' bus names are followed
 // as the bus announces them, so polling while none runs costs no bus call.
+// One poll reads the players at a time; polls asked for meanwhile share its answer.
 class DBusMediaPlayers final : public QObject, public MediaPlayers {
     Q_OBJECT
 public:
@@ -91,9 +96,18 @@ public:
     static Reading reading(const QString& service, const QVariantMap& properties);
 
 private:
+    struct Poller {
+        QPointer<QObject> context;
+        std::function<void(QList<Reading>)> done;
+    };
+    // Reads every player and answers the pollers waiting.
+    QCoro::Task<> read();
+
     QDBusConnection m_bus;
     QStringList m_players;       // the players' bus names, sorted
     bool m_playersKnown = false; // until the bus has listed them, each poll asks it
+    QList<Poller> m_pollers;     // waiting for the read under way
+    SerialWork m_unpack;
 };
 
 // Nothing on a bus: demonstration runs and tests; records what was sent.

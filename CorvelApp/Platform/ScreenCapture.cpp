@@ -1,13 +1,13 @@
 #include "Platform/ScreenCapture.h"
 
+#include "Platform/BackgroundWork.h"
+
 #include <QBuffer>
 #include <QCursor>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -113,12 +113,13 @@ void QtScreenCapture::grab(QScreen* screen, int width, std::function<void(Result
         return;
     }
     const QRectF bounds = screen->geometry();
-    auto* watcher = new QFutureWatcher<std::optional<ScreenShot>>(this);
-    connect(watcher, &QFutureWatcher<std::optional<ScreenShot>>::finished, this, [watcher, done] {
-        watcher->deleteLater();
-        const std::optional<ScreenShot> shot = watcher->result();
-        done({shot, Failure::encode});
-    });
-    watcher->setFuture(QtConcurrent::run(
-        [image = pixmap.toImage(), bounds, width] { return ScreenShots::encode(image, bounds, width); }));
+    const bool queued = BackgroundWork::shared().run(
+        this, [image = pixmap.toImage(), bounds, width] { return ScreenShots::encode(image, bounds, width); },
+        [done](const std::optional<ScreenShot>& shot) {
+            done({shot, Failure::encode});
+        });
+    // The app's workers are full: no shot this time, as when one cannot be
+    // encoded; the agent looks again a moment later.
+    if (!queued)
+        QTimer::singleShot(0, this, [done] { done({std::nullopt, Failure::encode}); });
 }

@@ -1,14 +1,12 @@
 #include "Platform/VideoDeviceWatch.h"
 
-#include <QFutureWatcher>
-#include <QPromise>
+#include "Platform/BackgroundWork.h"
+
 #include <QSocketNotifier>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <memory>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,16 +24,12 @@ bool allDigits(std::string_view text)
 } // namespace
 
 VideoDeviceWatch::VideoDeviceWatch(Options options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_scan(new QFutureWatcher<std::set<std::string>>(this))
+    : QObject(parent), m_options(std::move(options))
 {
     // Open file links in /proc name the node by its real path.
     std::error_code ec;
     if (fs::path real = fs::weakly_canonical(m_options.folder, ec); !ec)
         m_options.folder = std::move(real);
-    connect(m_scan, &QFutureWatcher<std::set<std::string>>::finished, this, [this] {
-        const QFuture<std::set<std::string>> future = m_scan->future();
-        scanned(future.resultCount() > 0 ? future.result() : std::set<std::string>{});
-    });
 }
 
 VideoDeviceWatch::~VideoDeviceWatch()
@@ -176,20 +170,28 @@ void VideoDeviceWatch::scan()
         return;
     }
     m_scanning = true;
-    ++m_scanCount;
     m_scanAgain = false;
     m_closedDuringScan = false;
     for (auto& [wd, node] : m_nodes)
         node.opensInScan = 0;
     // The scan reads a few thousand /proc links, too slow for the GUI thread.
-    auto promise = std::make_shared<QPromise<std::set<std::string>>>();
-    m_scan->setFuture(promise->future());
-    promise->start();
-    QThreadPool::globalInstance()->start(
-        [promise, root = m_options.procRoot, folder = m_options.folder, uid = ::getuid()] {
-            promise->addResult(openNodes(root, uid, folder));
-            promise->finish();
-        });
+    BackgroundWork& pool = BackgroundWork::shared();
+    const bool queued = pool.run(
+        this,
+        [root = m_options.procRoot, folder = m_options.folder, uid = ::getuid()] {
+            return openNodes(root, uid, folder);
+        },
+        [this](const std::set<std::string>& open) { scanned(open); });
+    if (queued) {
+        ++m_scanCount;
+        return;
+    }
+    // The app's workers are full. The scan stays asked for, so what happens
+    // meanwhile counts as during it, and starts anew once there is room.
+    pool.whenRoom(this, [this] {
+        m_scanning = false;
+        scan();
+    });
 }
 
 void VideoDeviceWatch::scanned(const std::set<std::string>& open)

@@ -10,7 +10,6 @@
 #include <sys/types.h>
 
 class QSocketNotifier;
-template <typename T> class QFutureWatcher;
 
 // Whether a camera node (video0, video1, ... in the device folder) is open in
 // any process, kept current by inotify: each node's opens are counted as they
@@ -36,8 +35,9 @@ public:
     // Started, and the first scan has answered.
     bool isSettled() const { return m_settled; }
     bool inUse() const { return m_inUse; }
+    // A scan runs, or waits for room among the app's worker threads.
     bool isScanning() const { return m_scanning; }
-    // Scans of /proc so far: one at the start, then one per close (or burst of closes).
+    // Scans of /proc started so far: one at the start, then one per close (or burst of closes).
     int scanCount() const { return m_scanCount; }
     // Tries again the nodes that could not be watched (read access to a node
     // is often granted only when the user's session becomes the active one).
@@ -72,7 +72,6 @@ private:
     int m_fd = -1;
     int m_folderWatch = -1;
     QSocketNotifier* m_notifier = nullptr;
-    QFutureWatcher<std::set<std::string>>* m_scan;
     std::map<int, Node> m_nodes;       // by watch descriptor
     std::set<std::string> m_unwatched; // nodes present but not readable
     bool m_started = false;

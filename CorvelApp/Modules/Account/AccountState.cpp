@@ -9,9 +9,6 @@
 
 #include <QPointer>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
 
 #include <unistd.h>
 #include <utility>
@@ -121,22 +118,20 @@ void AccountState::loadFake(const QString& fixture)
         m_user = AccountUser{QStringLiteral("demo"), demoEmail, QStringLiteral("You"), std::nullopt};
 }
 
-QCoro::Task<void> AccountState::restore()
+void AccountState::restore()
 {
-    QPointer<AccountState> self(this);
-    // The vault's files are read off the GUI thread. A run that keeps no files
-    // reads only a vault that exists (a vault without a machine identity would
-    // otherwise make its key file).
+    // The vault's files are read off the GUI thread; while the app's workers
+    // are full the read waits for room, and the restore with it. A run that
+    // keeps no files reads only a vault that exists (a vault without a machine
+    // identity would otherwise make its key file).
+    using Items = std::pair<std::optional<QString>, std::optional<QString>>;
     const auto read = [vault = m_vault, keepsFiles = m_keepsFiles] {
-        using Items = std::pair<std::optional<QString>, std::optional<QString>>;
         std::error_code error;
         if (!keepsFiles && !std::filesystem::is_directory(vault.directory(), error))
             return Items();
         return Items(vault.read(tokenItem, purpose), vault.read(profileItem, purpose));
     };
-    const auto [token, profile] = co_await QtConcurrent::run(read);
-    if (self)
-        finishRestore(token, profile);
+    m_vaultRead.request(read, [this](const Items& items) { finishRestore(items.first, items.second); });
 }
 
 void AccountState::finishRestore(const std::optional<QString>& token, const std::optional<QString>& profile)

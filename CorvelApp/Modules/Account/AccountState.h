@@ -4,6 +4,7 @@
 #include "Base/SecretVault.h"
 #include "Modules/Account/AccountUser.h"
 #include "Modules/Account/GoogleOAuth.h"
+#include "Platform/SerialWork.h"
 
 #include <QObject>
 #include <QString>
@@ -137,7 +138,7 @@ Q_SIGNALS:
 
 private:
     void loadFake(const QString& fixture);
-    QCoro::Task<void> restore();
+    void restore();
     void finishRestore(const std::optional<QString>& token, const std::optional<QString>& profile);
     QCoro::Task<void> runSignIn(quint64 generation, std::shared_ptr<OAuthCancel> cancel);
     void clearLocal();
@@ -175,4 +176,5 @@ private:
     quint64 m_generation = 0;
     quint64 m_running = 0; // the sign-in whose end clears signingIn
     std::shared_ptr<OAuthCancel> m_cancel;
+    SerialWork m_vaultRead{this};
 };

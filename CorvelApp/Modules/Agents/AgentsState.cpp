@@ -6,6 +6,7 @@
 #include "Modules/Agents/AgentIcons.h"
 #include "Modules/Agents/HookReceiver.h"
 #include "Modules/Agents/TerminalFinder.h"
+#include "Platform/BackgroundWork.h"
 #include "Platform/DesktopLauncher.h"
 #include "Platform/ProcessTable.h"
 #include "Platform/WindowActivation.h"
@@ -20,9 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QStandardPaths>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <set>
@@ -54,26 +53,6 @@ int statusRank(AgentStatus status)
         break;
     }
     return 3;
-}
-
-// Runs `work` on the thread pool and hands its result to `done` on the GUI
-// thread, unless `owner` is gone by then.
-template <typename Work, typename Done> void offThread(QObject* owner, Work work, Done done)
-{
-    QPointer<QObject> guard(owner);
-    QThreadPool::globalInstance()->start([guard, work = std::move(work), done = std::move(done)]() mutable {
-        auto result = work();
-        QObject* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [guard, done = std::move(done), result = std::move(result)]() mutable {
-                if (guard)
-                    done(std::move(result));
-            },
-            Qt::QueuedConnection);
-    });
 }
 
 // The program a desktop entry starts, or nothing when it cannot be read.
@@ -137,7 +116,7 @@ AgentsState::AgentsState(Setup setup, QObject* parent) : QObject(parent), m_setu
     connect(&m_prune, &QTimer::timeout, this, &AgentsState::prune);
     m_rescan.setTimerType(Qt::VeryCoarseTimer);
     connect(&m_rescan, &QTimer::timeout, this, [this] {
-        if (m_scansRunning == 0)
+        if (!m_toolScan.busy())
             refreshTools();
     });
 }
@@ -469,9 +448,7 @@ void AgentsState::refreshTools()
 {
     if (m_isDemo)
         return;
-    ++m_scansRunning;
-    offThread(
-        this,
+    m_toolScan.request(
         [make = m_setup.environment] {
             const std::unique_ptr<corvel::AgentEnvironment> environment = make(true);
             std::vector<Scan> scan;
@@ -480,10 +457,7 @@ void AgentsState::refreshTools()
                                 corvel::AgentDetector::isRunning(row, *environment)});
             return scan;
         },
-        [this](std::vector<Scan> scan) {
-            --m_scansRunning;
-            applyScan(scan);
-        });
+        [this](const std::vector<Scan>& scan) { applyScan(scan); });
 }
 
 void AgentsState::applyScan(const std::vector<Scan>& scan)
@@ -760,7 +734,7 @@ void AgentsState::bringForward(std::optional<AgentSession> session, std::vector<
         QString unavailable;
         bool raised = false;
     };
-    offThread(
+    const bool queued = BackgroundWork::shared().run(
         this,
         [layer, session = std::move(session), ids = std::move(ids), processes = m_setup.processes,
          environment = m_setup.environment, launch = m_setup.launch, uid = ::getuid(),
@@ -815,6 +789,9 @@ void AgentsState::bringForward(std::optional<AgentSession> session, std::vector<
             }
             Q_EMIT broughtForward(outcome.raised);
         });
+    // The app's workers are full: this click brings nothing forward; the next one may.
+    if (!queued)
+        QTimer::singleShot(0, this, [this] { Q_EMIT broughtForward(false); });
 }
 
 void AgentsState::setPageShown(bool shown)

@@ -2,6 +2,7 @@
 
 #include "Modules/Agents/AgentAlert.h"
 #include "Modules/Agents/AgentTool.h"
+#include "Platform/SerialWork.h"
 
 #include <CorvelCore/AgentEnvironment.h>
 #include <CorvelCore/AgentReducer.h>
@@ -104,7 +105,8 @@ public:
     static QString stepText(const corvel::AgentSession& session);
 
     // ---- Tools and hooks ----
-    // Starts one scan of the installed agents; nothing in demo mode.
+    // Starts a scan of the installed agents; nothing in demo mode. Asked for
+    // while one runs, one more follows it.
     Q_INVOKABLE void refreshTools();
     // Claude Code's connection from its settings file.
     void refreshConnection();
@@ -235,6 +237,6 @@ private:
     QTimer m_prune;
     std::optional<TimePoint> m_pruneDue;
     QTimer m_rescan;
-    int m_scansRunning = 0;
+    SerialWork m_toolScan{this};
     bool m_saidNoWindows = false;
 };

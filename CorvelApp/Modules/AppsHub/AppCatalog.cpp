@@ -3,9 +3,6 @@
 #include "Modules/Apps/AppIcons.h"
 
 #include <QCollator>
-#include <QCoreApplication>
-#include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -36,15 +33,8 @@ QList<CatalogApp> catalog(std::vector<corvel::DesktopEntry> entries)
 
 void AppCatalog::load(const DesktopApps::Environment& environment)
 {
-    QPointer<AppCatalog> self(this);
-    QThreadPool::globalInstance()->start([self, environment] {
-        QList<CatalogApp> apps = CatalogRules::catalog(DesktopApps::listed(environment));
-        // Back on the GUI thread, to a catalog that may be gone by then.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, apps = std::move(apps)] {
-            if (self)
-                self->setApps(apps);
-        });
-    });
+    m_load.request([environment] { return CatalogRules::catalog(DesktopApps::listed(environment)); },
+                   [this](const QList<CatalogApp>& apps) { setApps(apps); });
 }
 
 void AppCatalog::setApps(const QList<CatalogApp>& apps)

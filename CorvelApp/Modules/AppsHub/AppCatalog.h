@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Modules/Apps/DesktopApps.h"
+#include "Platform/SerialWork.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -50,7 +51,8 @@ public:
     explicit AppCatalog(QObject* parent = nullptr) : QObject(parent) {}
 
     // Reads the entries on a worker thread and publishes them; returns at
-    // once. Overlapping loads each publish; the last to finish wins.
+    // once. One read at a time: loads asked for while one runs make one more
+    // read after it, of the last environment asked for.
     void load(const DesktopApps::Environment& environment = DesktopApps::Environment::current());
     // Publishes a list made elsewhere (the load's own last step).
     void setApps(const QList<CatalogApp>& apps);
@@ -69,4 +71,5 @@ Q_SIGNALS:
 private:
     QList<CatalogApp> m_apps;
     QHash<QString, QString> m_icons;
+    SerialWork m_load{this};
 };

@@ -18,7 +18,6 @@
 #include <QFutureWatcher>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <memory>
@@ -41,18 +40,6 @@ AppScriptAction gnote(const char* method, QVariantList arguments = {})
 {
     return AppScriptAction::dbus(
         {gnoteService, gnotePath, gnoteInterface, QString::fromLatin1(method), std::move(arguments)});
-}
-
-// Runs `work` on a worker thread and hands its result to `done` on the GUI
-// thread while `context` lives.
-template <typename T> void offThread(QObject* context, std::function<T()> work, std::function<void(T)> done)
-{
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done] {
-        watcher->deleteLater();
-        done(watcher->future().result());
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
 }
 
 std::filesystem::path folderOf(QStandardPaths::StandardLocation location)
@@ -845,47 +832,45 @@ void LiveData::loadHistory(bool mostVisited)
                                                   : Store::visits(file, mostVisited);
     };
     const CatalogApp app = *m_lastApp;
-    offThread<std::vector<Store::Visit>>(
-        this, std::move(read),
-        [this, token = m_current, load = m_browserLoad, headline, mostVisited, app](std::vector<Store::Visit> visits) {
-            // A later view of the browser (another mode chosen meanwhile) wins.
-            if (!current(token) || load != m_browserLoad)
-                return;
-            const SysTime at = now();
-            std::vector<LiveRow> rows;
-            for (std::size_t i = 0; i < visits.size() && i < 8; ++i) {
-                const Store::Visit& visit = visits[i];
-                const QString url = QString::fromStdString(visit.url);
-                LiveRow row{QStringLiteral("visit") + QString::number(i),
-                            QString::fromStdString(visit.title),
-                            {},
-                            LiveTone::Secondary,
-                            {},
-                            mostVisited ? QStringLiteral("star.fill") : QStringLiteral("clock")};
-                if (mostVisited)
-                    row.detail = LiveRules::counted(visit.count, QStringLiteral("visit"));
-                else
-                    row.detail = visit.date ? LiveRules::relative(*visit.date, at)
-                                            : QString::fromStdString(Store::host(visit.url));
-                // Only a whole web address goes to the browser's command line.
-                const QUrl address(url, QUrl::StrictMode);
-                if (address.isValid() && !address.host().isEmpty() &&
-                    (address.scheme() == QLatin1String("https") ||
-                     address.scheme() == QLatin1String("http")) &&
-                    m_services.launcher && app.entry) {
-                    row.action = [launcher = m_services.launcher, entry = app.entry, address] {
-                        const QString program =
-                            QString::fromStdString(corvel::DesktopEntries::execProgram(entry->exec));
-                        if (!program.isEmpty())
-                            launcher->start({program, address.toString(QUrl::FullyEncoded)});
-                    };
-                }
-                rows.push_back(std::move(row));
+    m_read.request(std::move(read), [this, token = m_current, load = m_browserLoad, headline, mostVisited,
+                                     app](std::vector<Store::Visit> visits) {
+        // A later view of the browser (another mode chosen meanwhile) wins.
+        if (!current(token) || load != m_browserLoad)
+            return;
+        const SysTime at = now();
+        std::vector<LiveRow> rows;
+        for (std::size_t i = 0; i < visits.size() && i < 8; ++i) {
+            const Store::Visit& visit = visits[i];
+            const QString url = QString::fromStdString(visit.url);
+            LiveRow row{QStringLiteral("visit") + QString::number(i),
+                        QString::fromStdString(visit.title),
+                        {},
+                        LiveTone::Secondary,
+                        {},
+                        mostVisited ? QStringLiteral("star.fill") : QStringLiteral("clock")};
+            if (mostVisited)
+                row.detail = LiveRules::counted(visit.count, QStringLiteral("visit"));
+            else
+                row.detail = visit.date ? LiveRules::relative(*visit.date, at)
+                                        : QString::fromStdString(Store::host(visit.url));
+            // Only a whole web address goes to the browser's command line.
+            const QUrl address(url, QUrl::StrictMode);
+            if (address.isValid() && !address.host().isEmpty() &&
+                (address.scheme() == QLatin1String("https") || address.scheme() == QLatin1String("http")) &&
+                m_services.launcher && app.entry) {
+                row.action = [launcher = m_services.launcher, entry = app.entry, address] {
+                    const QString program =
+                        QString::fromStdString(corvel::DesktopEntries::execProgram(entry->exec));
+                    if (!program.isEmpty())
+                        launcher->start({program, address.toString(QUrl::FullyEncoded)});
+                };
             }
-            m_rows.setRows(std::move(rows));
-            setHeadline(headline);
-            setState(State::Ready);
-        });
+            rows.push_back(std::move(row));
+        }
+        m_rows.setRows(std::move(rows));
+        setHeadline(headline);
+        setState(State::Ready);
+    });
 }
 
 // ---- recent files -----------------------------------------------------------------
@@ -901,25 +886,24 @@ void LiveData::loadRecentFiles()
         return LiveRules::recentFiles(xbel.readAll(), at, 6,
                                       [](const QString& path) { return QFileInfo(path).isFile(); });
     };
-    offThread<std::vector<LiveRules::RecentFile>>(
-        this, std::move(read), [this, token = m_current](std::vector<LiveRules::RecentFile> files) {
-            if (!current(token))
-                return;
-            std::vector<LiveRow> rows;
-            for (const LiveRules::RecentFile& recent : files) {
-                LiveRow row{recent.path,         recent.name, recent.folder,
-                            LiveTone::Secondary, {},          QStringLiteral("doc.fill")};
-                if (m_services.launcher)
-                    row.action = [launcher = m_services.launcher, path = recent.path] {
-                        launcher->openUrl(QUrl::fromLocalFile(path));
-                    };
-                rows.push_back(std::move(row));
-            }
-            const bool none = rows.empty();
-            m_rows.setRows(std::move(rows));
-            setHeadline(none ? QStringLiteral("No recent files") : QStringLiteral("Recent files"));
-            setState(State::Ready);
-        });
+    m_read.request(std::move(read), [this, token = m_current](std::vector<LiveRules::RecentFile> files) {
+        if (!current(token))
+            return;
+        std::vector<LiveRow> rows;
+        for (const LiveRules::RecentFile& recent : files) {
+            LiveRow row{recent.path,         recent.name, recent.folder,
+                        LiveTone::Secondary, {},          QStringLiteral("doc.fill")};
+            if (m_services.launcher)
+                row.action = [launcher = m_services.launcher, path = recent.path] {
+                    launcher->openUrl(QUrl::fromLocalFile(path));
+                };
+            rows.push_back(std::move(row));
+        }
+        const bool none = rows.empty();
+        m_rows.setRows(std::move(rows));
+        setHeadline(none ? QStringLiteral("No recent files") : QStringLiteral("Recent files"));
+        setState(State::Ready);
+    });
 }
 
 // ---- chat apps ----------------------------------------------------------------------
@@ -943,49 +927,47 @@ void LiveData::loadWhatsApp()
     std::function<std::optional<std::vector<Store::Chat>>()> read = [store] {
         return store ? Store::whatsAppChats(*store) : std::nullopt;
     };
-    offThread<std::optional<std::vector<Store::Chat>>>(
-        this, std::move(read),
-        [this, token = m_current, unread, app](std::optional<std::vector<Store::Chat>> chats) {
-            if (!current(token))
-                return;
-            setHeadline(unread < 1 ? QStringLiteral("No unread messages")
-                                   : QString::number(unread) + QStringLiteral(" unread"));
-            std::vector<LiveRow> rows;
-            if (!chats) {
-                rows.push_back({QStringLiteral("store"),
-                                QStringLiteral("Show your recent chats here"),
-                                QStringLiteral("No chat store to read on this desktop"),
-                                LiveTone::Secondary,
-                                {},
-                                QStringLiteral("lock.fill")});
-            } else {
-                const SysTime at = now();
-                for (const Store::Chat& chat : *chats) {
-                    const bool waiting = chat.unread >= 1;
-                    LiveRow row{QString::fromStdString(chat.jid),
-                                QString::fromStdString(chat.name),
-                                chat.date ? LiveRules::relative(*chat.date, at) : QString(),
-                                waiting ? LiveTone::Green : LiveTone::Secondary,
-                                {},
-                                waiting ? QStringLiteral("circle.fill")
-                                        : QStringLiteral("person.crop.circle")};
-                    const std::optional<QString> phone = LiveRules::whatsAppPhone(row.id);
-                    if (phone && m_services.launcher) {
-                        row.action = [launcher = m_services.launcher, number = *phone] {
-                            launcher->openUrl(QUrl(QStringLiteral("whatsapp://send?phone=") + number));
-                        };
-                    } else {
-                        row.action = [this, guard = QPointer<LiveData>(this), app] {
-                            if (guard)
-                                activate(app);
-                        };
-                    }
-                    rows.push_back(std::move(row));
+    m_read.request(std::move(read), [this, token = m_current, unread,
+                                     app](std::optional<std::vector<Store::Chat>> chats) {
+        if (!current(token))
+            return;
+        setHeadline(unread < 1 ? QStringLiteral("No unread messages")
+                               : QString::number(unread) + QStringLiteral(" unread"));
+        std::vector<LiveRow> rows;
+        if (!chats) {
+            rows.push_back({QStringLiteral("store"),
+                            QStringLiteral("Show your recent chats here"),
+                            QStringLiteral("No chat store to read on this desktop"),
+                            LiveTone::Secondary,
+                            {},
+                            QStringLiteral("lock.fill")});
+        } else {
+            const SysTime at = now();
+            for (const Store::Chat& chat : *chats) {
+                const bool waiting = chat.unread >= 1;
+                LiveRow row{QString::fromStdString(chat.jid),
+                            QString::fromStdString(chat.name),
+                            chat.date ? LiveRules::relative(*chat.date, at) : QString(),
+                            waiting ? LiveTone::Green : LiveTone::Secondary,
+                            {},
+                            waiting ? QStringLiteral("circle.fill") : QStringLiteral("person.crop.circle")};
+                const std::optional<QString> phone = LiveRules::whatsAppPhone(row.id);
+                if (phone && m_services.launcher) {
+                    row.action = [launcher = m_services.launcher, number = *phone] {
+                        launcher->openUrl(QUrl(QStringLiteral("whatsapp://send?phone=") + number));
+                    };
+                } else {
+                    row.action = [this, guard = QPointer<LiveData>(this), app] {
+                        if (guard)
+                            activate(app);
+                    };
                 }
+                rows.push_back(std::move(row));
             }
-            m_rows.setRows(std::move(rows));
-            setState(State::Ready);
-        });
+        }
+        m_rows.setRows(std::move(rows));
+        setState(State::Ready);
+    });
 }
 
 void LiveData::loadSlack()

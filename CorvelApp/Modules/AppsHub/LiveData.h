@@ -4,6 +4,7 @@
 #include "Modules/AppsHub/MiniKind.h"
 #include "Platform/BrowserScripting.h"
 #include "Platform/EventStore.h"
+#include "Platform/SerialWork.h"
 
 #include <CorvelCore/Calendar.h>
 
@@ -246,4 +247,7 @@ private:
     QString m_current;                      // the entry file of the application shown
     quint64 m_browserLoad = 0;              // the browser view's latest load; earlier ones are dropped
     std::vector<StoreReminder> m_reminders; // those shown, for complete()
+    // The files and databases a view reads: one read at a time, and of the
+    // loads asked for meanwhile only the last (the others are stale).
+    SerialWork m_read{this};
 };

@@ -2,10 +2,7 @@
 
 #include "Modules/Apps/AppIcons.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QSet>
-#include <QThreadPool>
 
 QList<AppIndex::Entry> AppIndex::index(std::vector<corvel::DesktopEntry> listed)
 {
@@ -28,15 +25,8 @@ QList<AppIndex::Entry> AppIndex::index(std::vector<corvel::DesktopEntry> listed)
 
 void AppIndex::load(const DesktopApps::Environment& environment)
 {
-    QPointer<AppIndex> self(this);
-    QThreadPool::globalInstance()->start([self, environment] {
-        QList<Entry> entries = index(DesktopApps::listed(environment));
-        QMetaObject::invokeMethod(QCoreApplication::instance(),
-                                  [self, entries = std::move(entries)]() mutable {
-                                      if (self)
-                                          self->setEntries(std::move(entries));
-                                  });
-    });
+    m_load.request([environment] { return index(DesktopApps::listed(environment)); },
+                   [this](QList<Entry> entries) { setEntries(std::move(entries)); });
 }
 
 void AppIndex::setEntries(QList<Entry> entries)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Modules/Apps/DesktopApps.h"
+#include "Platform/SerialWork.h"
 
 #include <CorvelCore/Fuzzy.h>
 
@@ -32,7 +33,7 @@ public:
     explicit AppIndex(QObject* parent = nullptr) : QObject(parent) {}
 
     // Reads the entries on a worker thread and replaces `entries` when done;
-    // returns at once.
+    // returns at once. Loads asked for while one runs make one more read after it.
     void load(const DesktopApps::Environment& environment = DesktopApps::Environment::current());
     void setEntries(QList<Entry> entries);
 
@@ -47,4 +48,5 @@ Q_SIGNALS:
 private:
     QList<Entry> m_entries;
     QHash<QString, QString> m_icons;
+    SerialWork m_load{this};
 };

@@ -6,10 +6,8 @@
 #include <CorvelCore/CommandParser.h>
 #include <CorvelCore/Fuzzy.h>
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -511,13 +509,6 @@ QList<CommandState::Shortcut> CommandState::shortcutsOf(const std::vector<corvel
 
 void CommandState::loadShortcuts(const DesktopApps::Environment& environment)
 {
-    QPointer<CommandState> self(this);
-    QThreadPool::globalInstance()->start([self, environment] {
-        QList<Shortcut> shortcuts = shortcutsOf(DesktopApps::listed(environment));
-        QMetaObject::invokeMethod(QCoreApplication::instance(),
-                                  [self, shortcuts = std::move(shortcuts)]() mutable {
-                                      if (self)
-                                          self->setShortcuts(std::move(shortcuts));
-                                  });
-    });
+    m_shortcutsLoad.request([environment] { return shortcutsOf(DesktopApps::listed(environment)); },
+                            [this](QList<Shortcut> shortcuts) { setShortcuts(std::move(shortcuts)); });
 }

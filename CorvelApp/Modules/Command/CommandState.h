@@ -3,6 +3,7 @@
 #include "Base/CorvelPage.h"
 #include "Base/Published.h"
 #include "Modules/Command/AppIndex.h"
+#include "Platform/SerialWork.h"
 
 #include <CorvelCore/Calendar.h>
 #include <CorvelCore/QuickAdd.h>
@@ -222,7 +223,8 @@ public:
     const QList<Shortcut>& shortcuts() const { return m_shortcuts; }
     void setShortcuts(QList<Shortcut> shortcuts) { m_shortcuts = std::move(shortcuts); }
     // Reads the installed applications' desktop actions on a worker thread
-    // and keeps them as shortcuts when done; returns at once.
+    // and keeps them as shortcuts when done; returns at once. Loads asked for
+    // while one runs make one more read after it.
     void loadShortcuts(const DesktopApps::Environment& environment = DesktopApps::Environment::current());
     static QList<Shortcut> shortcutsOf(const std::vector<corvel::DesktopEntry>& listed);
 
@@ -272,4 +274,5 @@ private:
     CalendarSource m_calendar;
     QLocale m_locale;
     mutable QHash<QString, corvel::Fuzzy::Prepared> m_prepared;
+    SerialWork m_shortcutsLoad{this};
 };

@@ -3,9 +3,10 @@
 #include "Base/Defaults.h"
 #include "Base/TimerTrace.h"
 #include "Modules/Garden/DayKey.h"
+#include "Platform/BackgroundWork.h"
 #include "Platform/SessionEvents.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPromise>
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +75,17 @@ FocusSession::FocusSession(Environment environment, QObject* parent)
         BookReader read = std::move(environment.readBook);
         if (!read)
             read = [](const VersionedFile<FocusBook>& file) {
-                return QtConcurrent::run([file] { return FocusStore::readBook(file); });
+                if (std::optional<QFuture<BookRead>> reading =
+                        BackgroundWork::shared().future([file] { return FocusStore::readBook(file); }))
+                    return *reading;
+                // The app's workers are full. The book is one small file, and
+                // starting a session waits for it anyway: read here, rather
+                // than run with a book nothing may be saved to.
+                QPromise<BookRead> here;
+                here.start();
+                here.addResult(FocusStore::readBook(file));
+                here.finish();
+                return here.future();
             };
         m_bookRead = read(m_store->bookFile());
         // The watcher belongs to this object: a result that comes after it is gone goes nowhere.

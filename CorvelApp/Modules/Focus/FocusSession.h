@@ -72,7 +72,7 @@ public:
         std::unique_ptr<AmbientPlaying> ambient;
         SessionEvents* sessionEvents = nullptr;
         Delays* delays = nullptr;
-        BookReader readBook; // a worker of the global thread pool when empty
+        BookReader readBook; // the app's worker threads (BackgroundWork) when empty
     };
 
     // A session that keeps nothing: no store, no sound, the system clock.

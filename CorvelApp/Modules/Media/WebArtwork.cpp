@@ -1,13 +1,11 @@
 #include "Modules/Media/WebArtwork.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -29,7 +27,7 @@ QImage decode(const QByteArray& bytes, int largestSide)
 } // namespace
 
 WebArtwork::WebArtwork(Options options, QObject* parent)
-    : QObject(parent), m_options(options), m_cache(std::max(options.cacheSize, 1))
+    : QObject(parent), m_options(options), m_cache(std::max(options.cacheSize, 1)), m_decode(this)
 {}
 
 WebArtwork::~WebArtwork() = default;
@@ -98,16 +96,12 @@ void WebArtwork::received(const QString& address, QNetworkReply* reply)
         finish(address, {});
         return;
     }
-    QPointer<WebArtwork> self(this);
-    const int side = m_options.largestSide;
-    QThreadPool::globalInstance()->start([self, address, bytes, side] {
-        QImage image = decode(bytes, side);
-        // Back on the GUI thread, to an owner that may be gone by then.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, address, image = std::move(image)] {
-            if (self)
-                self->finish(address, image);
-        });
-    });
+    // A player that changes its artwork faster than it is decoded has only
+    // the latest decoded: an image overtaken while it waits comes to nothing,
+    // and is fetched anew should it be asked for again.
+    m_decode.request([bytes, side = m_options.largestSide] { return decode(bytes, side); },
+                     [this, address](const QImage& image) { finish(address, image); },
+                     [this, address] { finish(address, {}); });
 }
 
 void WebArtwork::finish(const QString& address, const QImage& image)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/SerialWork.h"
+
 #include <QCache>
 #include <QHash>
 #include <QImage>
@@ -15,8 +17,8 @@ class QNetworkReply;
 
 // Artwork that a player names by a web address. It is fetched from exactly
 // that address (no redirect is followed, no proxy or cookie is used), at most
-// `maxBytes` of it within `timeoutMs`, decoded off the GUI thread, and kept
-// per address (the last `cacheSize` images). GUI thread only.
+// `maxBytes` of it within `timeoutMs`, decoded off the GUI thread one image at
+// a time, and kept per address (the last `cacheSize` images). GUI thread only.
 class WebArtwork : public QObject {
     Q_OBJECT
 public:
@@ -37,8 +39,8 @@ public:
     bool accepts(const QString& address) const;
 
     // Hands the image at `address` to `done` on the GUI thread, a null image
-    // when it could not be had; a cached image comes at once. `done` is
-    // dropped when `context` is gone.
+    // when it could not be had (or a later image came to be decoded before it
+    // was); a cached image comes at once. `done` is dropped when `context` is gone.
     void fetch(const QString& address, QObject* context, std::function<void(const QImage&)> done);
 
 private:
@@ -53,4 +55,5 @@ private:
     QNetworkAccessManager* m_network = nullptr;
     QCache<QString, QImage> m_cache;
     QHash<QString, QList<Waiter>> m_waiting;
+    SerialWork m_decode;
 };

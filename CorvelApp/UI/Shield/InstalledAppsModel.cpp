@@ -1,10 +1,9 @@
 #include "UI/Shield/InstalledAppsModel.h"
 
 #include "Modules/Apps/AppIcons.h"
+#include "Platform/BackgroundWork.h"
 
 #include <QCoreApplication>
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
 
 InstalledAppsModel::InstalledAppsModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -37,11 +36,18 @@ void InstalledAppsModel::load()
         return;
     m_loading = true;
     Q_EMIT loadingChanged();
+    scan();
+}
+
+void InstalledAppsModel::scan()
+{
     const DesktopApps::Environment environment = DesktopApps::Environment::current();
     QPointer<InstalledAppsModel> self(this);
+    BackgroundWork& pool = BackgroundWork::shared();
     // The scan finishes, and lands in the cache, even when the picker has gone.
-    QtConcurrent::run([environment] { return InstalledApps::scan(environment); })
-        .then(QCoreApplication::instance(), [self](const QList<InstalledApp>& apps) {
+    const bool queued = pool.run(
+        QCoreApplication::instance(), [environment] { return InstalledApps::scan(environment); },
+        [self](const QList<InstalledApp>& apps) {
             cached() = apps;
             if (!self)
                 return;
@@ -49,6 +55,9 @@ void InstalledAppsModel::load()
             self->m_loading = false;
             Q_EMIT self->loadingChanged();
         });
+    // The app's workers are full: the picker keeps loading, and scans once there is room.
+    if (!queued)
+        pool.whenRoom(this, [this] { scan(); });
 }
 
 void InstalledAppsModel::setList(const QList<InstalledApp>& apps)

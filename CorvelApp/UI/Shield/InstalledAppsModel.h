@@ -49,6 +49,7 @@ Q_SIGNALS:
     void countChanged();
 
 private:
+    void scan();
     void setList(const QList<InstalledApp>& apps);
     void refilter();
 

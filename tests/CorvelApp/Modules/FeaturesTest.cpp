@@ -2,6 +2,7 @@
 #include "Platform/KeyTyper.h"
 #include "Platform/ScreenLock.h"
 #include "Platform/Workspace.h"
+#include "Platform/BackgroundWork.h"
 #include "Platform/DemoCaptureDevices.h"
 
 #include "Patience.h"
@@ -10,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QTest>
-#include <QThreadPool>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -108,7 +108,7 @@ TEST(Features, TheAssistantIsNotHeldBackWhereNobodyCanSignIn)
     DemoCaptureDevices devices;
     Features features(Features::Environment{devices, dir.path()});
     for (int i = 0; i < 20 && features.account().restoring(); ++i) {
-        QThreadPool::globalInstance()->waitForDone();
+        BackgroundWork::shared().waitForDone();
         QCoreApplication::processEvents();
     }
     ASSERT_FALSE(features.account().restoring());

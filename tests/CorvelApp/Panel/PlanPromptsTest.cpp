@@ -9,6 +9,7 @@
 #include "Modules/Shield/ShieldEngine.h"
 #include "Modules/Usage/UsageTracker.h"
 #include "Panel/PromptRules.h"
+#include "Platform/BackgroundWork.h"
 #include "Platform/DemoCaptureDevices.h"
 #include "Platform/EventStore.h"
 #include "Platform/GlobalInput.h"
@@ -19,7 +20,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -76,12 +76,12 @@ protected:
         settle();
     }
 
-    // Reads that run on the thread pool (the account's vault, the calendar
-    // files) finish before the turns that take their answers.
+    // Reads that run on the app's worker threads (the account's vault)
+    // finish before the turns that take their answers.
     static void settle()
     {
         for (int i = 0; i < 5; ++i) {
-            QThreadPool::globalInstance()->waitForDone();
+            BackgroundWork::shared().waitForDone();
             QCoreApplication::processEvents();
         }
     }

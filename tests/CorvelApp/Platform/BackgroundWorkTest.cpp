@@ -3,8 +3,10 @@
 // on the GUI thread to owners still alive, and the queue refuses work
 // beyond its bound instead of growing.
 #include "Platform/BackgroundWork.h"
+#include "Platform/SerialWork.h"
 
 #include <AwaitTask.h>
+#include <HeldPool.h>
 
 #include <QTest>
 #include <QThread>
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -114,4 +117,83 @@ TEST(BackgroundWork, AnAwaitedPieceRefusedGivesNothing)
     // the pool counts it as queued until then, so everything is refused.
     EXPECT_FALSE(pool.start([&] { gate.pass(); }));
     EXPECT_EQ(corvel::test::await(pool.result([] { return 1; })), std::nullopt);
+}
+
+TEST(BackgroundWork, RefusedWorkIsOfferedAgainOnceThereIsRoom)
+{
+    BackgroundWork pool(1, 1);
+    QObject owner;
+    auto gone = std::make_unique<QObject>();
+    int retried = 0;
+    bool goneHeard = false;
+    {
+        corvel::test::HeldPool held(pool);
+        held.fill();
+        ASSERT_FALSE(pool.start([] {}));
+        pool.whenRoom(&owner, [&] { ++retried; });
+        pool.whenRoom(gone.get(), [&] { goneHeard = true; });
+        gone.reset();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(retried, 0) << "no room while the queue is full";
+        held.release();
+    }
+    EXPECT_EQ(retried, 1) << "once, when a thread took the next piece";
+    EXPECT_FALSE(goneHeard) << "an owner gone meanwhile hears nothing";
+
+    // With room already there, the retry still comes through the event loop,
+    // never inside the call that asked for it.
+    pool.whenRoom(&owner, [&] { ++retried; });
+    EXPECT_EQ(retried, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return retried == 2; }, 5000));
+}
+
+TEST(SerialWork, AFloodOfRequestsRunsTheWorkAtMostTwiceAndTheLastRequestAlways)
+{
+    BackgroundWork pool(1, 8);
+    QObject owner;
+    SerialWork serial(&owner, pool);
+    std::atomic<int> ran{0};
+    std::vector<int> heard;
+    int dropped = 0;
+    {
+        corvel::test::HeldPool held(pool);
+        for (int i = 1; i <= 100; ++i) {
+            serial.request(
+                [&ran, i] {
+                    ++ran;
+                    return i;
+                },
+                [&](int value) { heard.push_back(value); }, [&] { ++dropped; });
+        }
+        EXPECT_EQ(pool.waiting(), 1)
+            << "one piece queued; the other requests wait in turn and replace each other";
+        EXPECT_TRUE(serial.busy());
+        held.release();
+    }
+    EXPECT_EQ(ran, 2);
+    EXPECT_EQ(heard, (std::vector<int>{1, 100})) << "the first, then the last asked for";
+    EXPECT_EQ(dropped, 98) << "each replaced request is told so";
+    EXPECT_FALSE(serial.busy());
+}
+
+TEST(SerialWork, ARefusedRequestWaitsForRoomInsteadOfBeingLost)
+{
+    BackgroundWork pool(1, 1);
+    QObject owner;
+    SerialWork serial(&owner, pool);
+    int heard = 0;
+    {
+        corvel::test::HeldPool held(pool);
+        held.fill();
+        serial.request([] { return 7; }, [&](int value) { heard = value; });
+        serial.request([] { return 8; }, [&](int value) { heard = value; });
+        EXPECT_TRUE(serial.busy()) << "refused, and still asked for";
+        EXPECT_EQ(heard, 0);
+        held.release();
+    }
+    EXPECT_EQ(heard, 8);
+    EXPECT_FALSE(serial.busy());
+    serial.request([] { return 9; }, [&](int value) { heard = value; });
+    corvel::test::HeldPool::settle(pool);
+    EXPECT_EQ(heard, 9) << "free again for the next request";
 }

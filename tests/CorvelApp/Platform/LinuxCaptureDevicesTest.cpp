@@ -2,6 +2,7 @@
 #include "Platform/SoundOutput.h"
 #include "Platform/VideoDeviceWatch.h"
 
+#include "HeldPool.h"
 #include "TempDir.h"
 
 #include <QCoreApplication>
@@ -212,6 +213,30 @@ TEST(LinuxCaptureDevicesTest, NodesOpenBeforeTheWatchAreFoundAndFollowed)
     second.close();
     ASSERT_TRUE(changesTo(watch, false));
     EXPECT_EQ(spy.count(), 1);
+}
+
+// A scan the app's full workers refuse stays asked for and runs once there is
+// room: the watch settles with what is open and follows it from then on.
+TEST(LinuxCaptureDevicesTest, AScanTheBusyWorkersRefuseRunsOnceThereIsRoom)
+{
+    TempDir dev;
+    touch(dev / "video0");
+    OpenFile open(dev / "video0");
+    VideoDeviceWatch watch({dev.path(), "/proc"});
+    {
+        corvel::test::HeldPool held;
+        held.fill();
+        watch.start();
+        EXPECT_TRUE(watch.isScanning());
+        EXPECT_EQ(BackgroundWork::shared().waitingForRoom(), 1);
+        EXPECT_EQ(watch.scanCount(), 0) << "none started yet";
+        held.release();
+    }
+    ASSERT_TRUE(settles(watch));
+    EXPECT_TRUE(watch.inUse());
+    EXPECT_EQ(watch.scanCount(), 1);
+    open.close();
+    ASSERT_TRUE(changesTo(watch, false));
 }
 
 TEST(LinuxCaptureDevicesTest, AnUnreadableNodeIsWatchedOnceItCanBeRead)

@@ -4,6 +4,7 @@
 #include "Modules/Account/AccountState.h"
 
 #include "AwaitTask.h"
+#include "HeldPool.h"
 #include "ScriptedServer.h"
 #include "TempDir.h"
 
@@ -140,6 +141,27 @@ TEST_F(Account, RestoreNeedsTheTokenAndTheProfile)
     EXPECT_FALSE(account->needsSignIn());
     EXPECT_EQ(account->user()->email, QStringLiteral("ada@example.com"));
     EXPECT_EQ(account->refreshToken(), QStringLiteral("1//stored"));
+}
+
+// A vault read the app's full workers refuse waits for room: the account
+// neither stays restoring nor forgets who was signed in.
+TEST_F(Account, ARestoreTheBusyWorkersRefuseWaitsForRoom)
+{
+    ASSERT_TRUE(vault().write("account.v1", QStringLiteral("1//stored"), "account"));
+    ASSERT_TRUE(vault().write("account-profile.v1", QStringLiteral(R"({"id":"42","email":"ada@example.com"})"),
+                              "account"));
+    std::unique_ptr<AccountState> account;
+    {
+        corvel::test::HeldPool held;
+        held.fill();
+        account = make();
+        ASSERT_TRUE(QTest::qWaitFor([] { return BackgroundWork::shared().waitingForRoom() == 1; }, 5000));
+        EXPECT_TRUE(account->restoring());
+        held.release();
+    }
+    ASSERT_TRUE(restored(*account));
+    EXPECT_TRUE(account->signedIn());
+    EXPECT_EQ(account->user()->email, QStringLiteral("ada@example.com"));
 }
 
 // A build that cannot sign anyone in never asks for a sign-in, so nothing

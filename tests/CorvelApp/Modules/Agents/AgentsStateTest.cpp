@@ -2,6 +2,7 @@
 // pruning, tool scans over a fixed machine, the hook switches against real
 // files in a temporary home, and the demonstration data.
 #include "AgentsTestSupport.h"
+#include "HeldPool.h"
 
 #include "Base/PanelColors.h"
 #include "Modules/Agents/AgentIcons.h"
@@ -339,6 +340,37 @@ TEST_F(AgentsStateTest, ScansListWhatIsInstalledInTheirOrder)
     agents.refreshTools();
     ASSERT_TRUE(scanned.wait(5000));
     EXPECT_EQ(toolsChanged.count(), 0) << "an unchanged scan publishes nothing";
+}
+
+// Scans asked for while one runs (the page shown again and again, the home
+// view, the timer) make one more after it; one the app's full workers refuse
+// waits for room and still lists what is installed.
+TEST_F(AgentsStateTest, ScansMeanwhileMakeOneMoreAndARefusedOneWaitsForRoom)
+{
+    machine.executables = {"/usr/bin/aider"};
+    machine.path = {"/usr/bin"};
+    AgentsState agents(setup());
+    QSignalSpy scanned(&agents, &AgentsState::scanned);
+    {
+        corvel::test::HeldPool held;
+        for (int i = 0; i < 50; ++i)
+            agents.refreshTools();
+        EXPECT_EQ(BackgroundWork::shared().waiting(), 1);
+        held.release();
+    }
+    EXPECT_EQ(scanned.count(), 2);
+    EXPECT_EQ(kinds(agents.tools()), std::vector<AgentKind>{AgentKind::aider});
+
+    machine.executables = {"/usr/bin/aider", "/usr/bin/zed"};
+    {
+        corvel::test::HeldPool held;
+        held.fill();
+        agents.refreshTools();
+        EXPECT_EQ(BackgroundWork::shared().waitingForRoom(), 1);
+        held.release();
+    }
+    EXPECT_EQ(scanned.count(), 3);
+    EXPECT_EQ(kinds(agents.tools()), (std::vector<AgentKind>{AgentKind::zed, AgentKind::aider}));
 }
 
 TEST_F(AgentsStateTest, TheSwitchWritesAndRemovesHooksKeepingTheUsersOwn)

@@ -3,9 +3,11 @@
 #include "Modules/Apps/AppIcons.h"
 #include "Modules/Apps/AppsState.h"
 #include "Modules/AppsHub/AppsHub.h"
+#include "Modules/Command/CommandState.h"
 #include "Platform/AppLauncher.h"
 #include "Platform/Workspace.h"
 
+#include "HeldPool.h"
 #include "TempDir.h"
 
 #include <QCoreApplication>
@@ -196,6 +198,61 @@ TEST(AppCatalog, InstalledApplicationsSortedByName)
         catalog.app(QString::fromStdString((installed.dir / "applications/sub/alpha2.desktop").string()))
             ->bundleID,
         QStringLiteral("sub-alpha2"));
+}
+
+// The readers of the installed applications' entries. Loads asked for while
+// one reads make one more read after it, of the last folders asked for, so a
+// flood of them queues one piece of work; and a load the app's full workers
+// refuse waits for room instead of leaving the list as it was.
+TEST(InstalledAppReaders, LoadsMeanwhileMakeOneMoreReadAndARefusedOneWaitsForRoom)
+{
+    TempDir dir;
+    writeFile(dir / "applications/editor.desktop",
+              "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor\nActions=new;\n\n"
+              "[Desktop Action new]\nName=New Window\nExec=editor --new\n");
+    DesktopApps::Environment one;
+    one.folders = {(dir / "applications").string()};
+    DesktopApps::Environment none;
+    none.folders = {(dir / "nothing").string()};
+
+    using Load = std::function<void(QObject&, const DesktopApps::Environment&)>;
+    const struct Reader {
+        const char* name;
+        std::function<std::unique_ptr<QObject>()> make;
+        Load load;
+        std::function<qsizetype(QObject&)> count;
+    } readers[] = {
+        {"the apps page's catalog", [] { return std::make_unique<AppCatalog>(); },
+         [](QObject& o, const auto& e) { static_cast<AppCatalog&>(o).load(e); },
+         [](QObject& o) { return qsizetype(static_cast<AppCatalog&>(o).count()); }},
+        {"the palette's applications", [] { return std::make_unique<AppIndex>(); },
+         [](QObject& o, const auto& e) { static_cast<AppIndex&>(o).load(e); },
+         [](QObject& o) { return static_cast<AppIndex&>(o).entries().size(); }},
+        {"the palette's shortcuts", [] { return std::make_unique<CommandState>(); },
+         [](QObject& o, const auto& e) { static_cast<CommandState&>(o).loadShortcuts(e); },
+         [](QObject& o) { return static_cast<CommandState&>(o).shortcuts().size(); }},
+    };
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        const std::unique_ptr<QObject> owner = reader.make();
+        {
+            HeldPool held;
+            for (int i = 0; i < 50; ++i)
+                reader.load(*owner, none);
+            reader.load(*owner, one);
+            EXPECT_EQ(BackgroundWork::shared().waiting(), 1) << "the first read; the others wait as one";
+            held.release();
+        }
+        EXPECT_EQ(reader.count(*owner), 1) << "the last folders asked for";
+        {
+            HeldPool held;
+            held.fill();
+            reader.load(*owner, none);
+            EXPECT_EQ(BackgroundWork::shared().waitingForRoom(), 1);
+            held.release();
+        }
+        EXPECT_EQ(reader.count(*owner), 0) << "the refused load, once there was room";
+    }
 }
 
 TEST(AppsLibrary, RunningFirstThenLiveViewsThenTheRest)

@@ -8,6 +8,7 @@
 #include "Platform/LinuxEventStore.h"
 #include "Platform/Workspace.h"
 
+#include "HeldPool.h"
 #include "TempDir.h"
 
 #include <CorvelCore/LocalStore.h>
@@ -26,6 +27,7 @@
 #include <qcoro/qcorosignal.h>
 
 using corvel::SysTime;
+using corvel::test::HeldPool;
 using corvel::test::TempDir;
 using namespace std::chrono_literals;
 
@@ -580,6 +582,43 @@ TEST(LiveData, RecentFilesChatsAndSlack)
     rig.live.activateRow(0);
     ASSERT_EQ(rig.launcher.opened.size(), 1);
     EXPECT_EQ(rig.launcher.opened[0], QUrl(QStringLiteral("whatsapp://send?phone=4915")));
+}
+
+// A view's files are read one load at a time: loads asked for meanwhile (an
+// app opened again and again, or what a browser's extension announces) leave
+// one read waiting, and a read the app's full workers refuse waits for room
+// instead of leaving the view loading.
+TEST(LiveData, LoadsMeanwhileLeaveOneReadWaitingAndARefusedOneWaitsForRoom)
+{
+    Rig rig;
+    const std::filesystem::path docs = rig.dir.path() / "home/Documents";
+    std::filesystem::create_directories(docs);
+    std::ofstream(docs / "plan.odt") << "x";
+    const QString uri = QUrl::fromLocalFile(QString::fromStdString((docs / "plan.odt").string())).toString();
+    std::ofstream(rig.dir.path() / "home/.local/share/recently-used.xbel")
+        << "<?xml version=\"1.0\"?><xbel version=\"1.0\"><bookmark href=\"" << uri.toStdString()
+        << "\" added=\"2026-03-09T10:00:00Z\" modified=\"2026-03-09T10:00:00Z\" "
+           "visited=\"2026-03-09T10:00:00Z\"/></xbel>";
+    const CatalogApp files = app("Files", "org.gnome.Nautilus");
+    {
+        HeldPool held;
+        for (int i = 0; i < 50; ++i)
+            rig.live.load(files, MiniKinds::of(files.bundleID));
+        EXPECT_EQ(BackgroundWork::shared().waiting(), 1);
+        held.release();
+    }
+    ASSERT_TRUE(settled(rig.live));
+    EXPECT_EQ(titles(rig.live), QStringList{QStringLiteral("plan.odt")});
+    {
+        HeldPool held;
+        held.fill();
+        rig.live.load(files, MiniKinds::of(files.bundleID));
+        EXPECT_EQ(BackgroundWork::shared().waitingForRoom(), 1);
+        EXPECT_EQ(rig.live.state(), LiveData::State::Loading);
+        held.release();
+    }
+    EXPECT_EQ(rig.live.state(), LiveData::State::Ready);
+    EXPECT_EQ(titles(rig.live), QStringList{QStringLiteral("plan.odt")});
 }
 
 TEST(AppsHub, OpeningLoadsTheMiniViewWithItsBadge)

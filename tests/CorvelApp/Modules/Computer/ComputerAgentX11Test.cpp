@@ -3,6 +3,7 @@
 // real screenshot of the screen (the app's own windows stepping aside for the
 // grab) and ends as it must, a run that waits for the screen with its card,
 // and the stop keys grabbed and pressed through XTest. Skipped without Xvfb.
+#include "HeldPool.h"
 #include "ManualDelays.h"
 #include "Modules/Computer/ComputerAgent.h"
 #include "Patience.h"
@@ -118,6 +119,32 @@ TEST(ComputerAgentX11, ARunLooksAtTheRealScreenWithoutTheAppsOwnWindows)
     EXPECT_TRUE(near(picture.pixel(256, 480), QColor(220, 30, 30)))
         << "the other app's window is in the picture";
     EXPECT_FALSE(near(picture.pixel(768, 160), QColor(30, 200, 60))) << "the app's own window is not";
+}
+
+// While the app's workers are too busy to encode it, a shot fails at once as
+// one that could not be encoded (the agent looks again a moment later); with
+// room again, the next is taken.
+TEST(ComputerAgentX11, AShotTheBusyWorkersRefuseFailsAndTheNextIsTaken)
+{
+    if (!haveX())
+        GTEST_SKIP() << "no Xvfb: " << (server ? server->problem() : std::string());
+    QtScreenCapture screen;
+    std::optional<ScreenSource::Result> result;
+    const auto shoot = [&] {
+        result.reset();
+        screen.screenshot(320, [&](ScreenSource::Result r) { result = std::move(r); });
+        return QTest::qWaitFor([&] { return result.has_value(); }, patienceMs);
+    };
+    {
+        HeldPool held;
+        held.fill();
+        ASSERT_TRUE(shoot());
+        EXPECT_FALSE(result->shot);
+        EXPECT_EQ(result->failure, ScreenSource::Failure::encode);
+    }
+    ASSERT_TRUE(shoot());
+    ASSERT_TRUE(result->shot);
+    EXPECT_EQ(result->shot->w, 320);
 }
 
 TEST(ComputerAgentX11, WithoutTheScreenARunWaitsWithItsCardOrGoesAheadBlind)

@@ -3,6 +3,7 @@
 // file before then; the last run's session comes back once it is there; a
 // quit during the load neither loses edits nor touches an unchanged file.
 #include "FocusHarness.h"
+#include "HeldPool.h"
 #include "TextFiles.h"
 
 #include <QSignalSpy>
@@ -82,6 +83,21 @@ TEST(FocusLoad, TheBookArrivesFromAWorkerAndPublishes)
     EXPECT_EQ(sessions.count(), 1);
     EXPECT_EQ(minutes.count(), 1);
     EXPECT_EQ(loaded.count(), 1);
+}
+
+// While the app's worker threads are too busy to take the read, the book is
+// read all the same: never a run with an empty book that nothing may be saved to.
+TEST(FocusLoad, TheBookArrivesWhileTheWorkersAreFull)
+{
+    FocusHarness h;
+    writeBook(h, 3);
+    HeldPool held;
+    held.fill();
+    FocusSession& s = h.launch();
+    ASSERT_TRUE(s.loaded());
+    EXPECT_EQ(s.book().records.size(), 3u);
+    s.setFocusMinutes(40);
+    EXPECT_EQ(stored(h.bookPath()).prefs.minutes, 40) << "the book can be saved to";
 }
 
 // Each edit is made before the book arrives; it shows at once, and after the

@@ -27,6 +27,7 @@ QString FakePlayerInterface::status() const
 
 QVariantMap FakePlayerInterface::metadata() const
 {
+    ++m_player->metadataReads;
     QVariantMap m;
     if (!m_player->trackId.isEmpty())
         m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(m_player->trackId)));

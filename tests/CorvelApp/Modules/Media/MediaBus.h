@@ -84,6 +84,7 @@ public:
     QString identity = QStringLiteral("Fake Player");
     QString desktopEntry = QStringLiteral("fake-player");
     QStringList calls;
+    int metadataReads = 0; // each read of the track's metadata, alone or in GetAll
 
 private:
     QDBusConnection m_connection;

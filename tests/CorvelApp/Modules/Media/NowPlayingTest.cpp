@@ -2,6 +2,7 @@
 // library through its perl host, the bridge, and the media state.
 #include "MediaBus.h"
 
+#include "HeldPool.h"
 #include "ManualDelays.h"
 #include "Patience.h"
 #include "TempDir.h"
@@ -186,6 +187,39 @@ TEST_F(NowPlayingBus, TheAppsPollReadsAndCapsThePlayers)
     EXPECT_EQ(r.artUrl, player.artUrl);
     EXPECT_EQ(r.name, "Fake Player");
     EXPECT_EQ(r.desktopEntry, "fake-player");
+}
+
+// Polls come as often as the app asks (and a hostile player may make it ask
+// often): those asked for while the players are read share that read, and
+// every poll is answered, also when the app's workers are too busy to unpack
+// the answers at once.
+TEST_F(NowPlayingBus, PollsShareOneReadAndAreAllAnswered)
+{
+    FakePlayer player(bus, QStringLiteral("busy"));
+    player.title = QStringLiteral("Loud");
+    DBusMediaPlayers players(bus.connect());
+    QObject context;
+    int answers = 0;
+    const auto poll = [&] {
+        players.poll(&context, [&](QList<MediaPlayers::Reading> readings) {
+            EXPECT_EQ(readings.size(), 1);
+            ++answers;
+        });
+    };
+    for (int i = 0; i < 200; ++i)
+        poll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers == 200; }, corvel::test::patienceMs));
+    EXPECT_EQ(player.metadataReads, 1) << "one read for the whole flood";
+
+    corvel::test::HeldPool held;
+    held.fill();
+    poll();
+    ASSERT_TRUE(QTest::qWaitFor([] { return BackgroundWork::shared().waitingForRoom() == 1; },
+                                corvel::test::patienceMs))
+        << "the unpacking was refused and waits for room";
+    EXPECT_EQ(answers, 200);
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers == 201; }, corvel::test::patienceMs));
 }
 
 // The poll knows the players from the bus's announcements: one that appears

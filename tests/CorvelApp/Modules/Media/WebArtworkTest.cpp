@@ -1,6 +1,7 @@
 // Artwork a player names by a web address: fetched by the app from a local
 // server on 127.0.0.1, capped, cached, never redirected; and the media state
 // that shows it.
+#include "HeldPool.h"
 #include "ManualDelays.h"
 #include "Patience.h"
 
@@ -161,6 +162,62 @@ TEST(WebArtwork, FetchesOnceAndKeepsItPerAddress)
     // A large picture is scaled down as it is decoded.
     server.replies.insert(QStringLiteral("/large.png"), {200, {}, pngOf(Qt::green, QSize(3000, 1500))});
     EXPECT_EQ(fetched(web, server.url(QStringLiteral("/large.png")))->size(), QSize(512, 256));
+}
+
+// A player that changes its artwork faster than it is decoded: one decode at a
+// time, and of the images that wait only the latest; those it overtook come
+// to nothing and are fetched anew when asked for again. A decode the app's
+// full workers refuse waits for room.
+TEST(WebArtwork, OneDecodeAtATimeAndOnlyTheLatestWaits)
+{
+    ArtServer server;
+    for (int i = 0; i < 10; ++i)
+        server.replies.insert(QStringLiteral("/%1.png").arg(i), {200, {}, pngOf(QColor(20 * i, 0, 0))});
+    WebArtwork web(localOptions());
+    QObject context;
+    QHash<int, QImage> images;
+    const auto fetch = [&](int i) {
+        web.fetch(server.url(QStringLiteral("/%1.png").arg(i)), &context,
+                  [&images, i](const QImage& image) { images.insert(i, image); });
+    };
+    {
+        corvel::test::HeldPool held;
+        for (int i = 0; i < 10; ++i)
+            fetch(i);
+        // Each answer comes in and asks for its decode; all but the first and
+        // the last are overtaken meanwhile.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return BackgroundWork::shared().waiting() + images.size() >= 9; },
+                                    corvel::test::patienceMs));
+        EXPECT_EQ(BackgroundWork::shared().waiting(), 1);
+        held.release();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return images.size() == 10; }, corvel::test::patienceMs));
+    std::optional<int> overtaken;
+    int decoded = 0;
+    for (auto it = images.cbegin(); it != images.cend(); ++it) {
+        if (it.value().isNull()) {
+            overtaken = it.key();
+            continue;
+        }
+        ++decoded;
+        EXPECT_EQ(it.value().pixelColor(0, 0), QColor(20 * it.key(), 0, 0));
+    }
+    EXPECT_EQ(decoded, 2) << "the first to come, and the last";
+    ASSERT_TRUE(overtaken);
+
+    images.clear();
+    {
+        corvel::test::HeldPool held;
+        held.fill();
+        fetch(*overtaken);
+        ASSERT_TRUE(QTest::qWaitFor([] { return BackgroundWork::shared().waitingForRoom() == 1; },
+                                    corvel::test::patienceMs))
+            << "fetched anew, and its decode refused";
+        held.release();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return images.contains(*overtaken); }, corvel::test::patienceMs));
+    EXPECT_EQ(images.value(*overtaken).pixelColor(0, 0), QColor(20 * *overtaken, 0, 0));
+    EXPECT_EQ(server.requests.size(), 11);
 }
 
 TEST(WebArtwork, WhatItRefuses)

@@ -1,6 +1,7 @@
 // The blocking card, the list editor and the app picker: their rules as
 // tables without drawing, and the views offscreen over a real engine with
 // demonstration drivers, in each state. CORVEL_RENDER_DIR=<folder> writes the PNGs.
+#include "HeldPool.h"
 #include "QuickRender.h"
 #include "TempDir.h"
 
@@ -428,6 +429,25 @@ TEST(InstalledAppsRules, SearchAndScan)
     EXPECT_EQ(scanned, (QStringList{QStringLiteral("vendor-tool=Alpha Tool"), QStringLiteral("beta=Beta"),
                                     QStringLiteral("zeta=zeta")}))
         << "the first folder decides an id, no hidden entries, sorted by name";
+}
+
+// A picker whose scan the app's full workers refuse stays loading and scans
+// once there is room: never loading for good with nothing to show.
+TEST(InstalledAppsModel, AScanTheBusyWorkersRefuseWaitsForRoom)
+{
+    InstalledAppsModel::cached().reset();
+    InstalledAppsModel model;
+    {
+        corvel::test::HeldPool held;
+        held.fill();
+        model.load();
+        EXPECT_TRUE(model.loading());
+        EXPECT_EQ(BackgroundWork::shared().waitingForRoom(), 1);
+        held.release();
+    }
+    EXPECT_FALSE(model.loading());
+    EXPECT_TRUE(InstalledAppsModel::cached().has_value());
+    InstalledAppsModel::cached().reset();
 }
 
 // MARK: views
