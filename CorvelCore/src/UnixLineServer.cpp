@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <limits>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -114,7 +115,7 @@ std::optional<int> UnixLineServer::serve()
         const int fd = descriptor->second;
         Client& client = m_clients.at(fd);
         if ((events[i].events & EPOLLOUT) && writeClient(client)) {
-            finish(fd);
+            finishGone(fd);
             continue;
         }
         if ((events[i].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) && readClient(client, turnBudget))
@@ -319,10 +320,24 @@ bool UnixLineServer::send(ClientId id, std::string_view line)
     }
     client.unsent.append(line);
     if (writeClient(client)) {
-        finish(fd);
+        finishGone(fd);
         return false;
     }
     return true;
+}
+
+void UnixLineServer::finishGone(int fd)
+{
+    // A client that wrote its last lines and left: the write to it fails
+    // before its lines are read, and they are read now, not dropped.
+    const auto it = m_clients.find(fd);
+    if (it == m_clients.end())
+        return;
+    const ClientId id = it->second.id;
+    readClient(it->second, std::numeric_limits<std::size_t>::max());
+    // The handler may have closed it meanwhile.
+    if (m_descriptors.contains(id))
+        finish(fd);
 }
 
 void UnixLineServer::finish(int fd)

@@ -584,6 +584,21 @@ TEST(UnixLineServer, AClientThatDoesNotReadIsClosedAtItsBound)
     EXPECT_EQ(read, 3) << "every line arrives whole";
 }
 
+TEST(UnixLineServer, TheLastLinesOfAClientThatLeftAreReadWhenAWriteFindsItGone)
+{
+    Fixture f;
+    ASSERT_EQ(f.server.start(), std::nullopt);
+    {
+        Peer host(f.path);
+        host.hello();
+        serveUntil(f.server, [&] { return f.log.entries().size() == 1; });
+        host.write("{\"type\":\"tabs\",\"id\":1}\n");
+    } // it answers and leaves before the server has read the answer
+    EXPECT_FALSE(f.server.send(1, "{\"type\":\"tabs\",\"id\":2}\n"));
+    EXPECT_EQ(f.log.entries(), (std::vector<std::string>{R"(1 {"type":"hello"})", R"(1 {"id":1,"type":"tabs"})",
+                                                          "1 closed"}));
+}
+
 TEST(UnixLineServer, AFailedSocketStopsTheServerWhichStartsAgain)
 {
     // The listening socket fails in a way no retry mends.

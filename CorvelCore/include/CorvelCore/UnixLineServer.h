@@ -147,6 +147,8 @@ private:
     bool writeClient(Client& client);
     void watch(Client& client);
     void finish(int fd);
+    // Finishes a client a write found gone, after reading what it sent.
+    void finishGone(int fd);
 
     UnixSocket::Listener m_listener;
     const Handler m_handler;
