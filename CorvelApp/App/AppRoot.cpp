@@ -684,7 +684,7 @@ void AppRoot::showAccount()
 void AppRoot::sampleUsage()
 {
     if (m_usage && m_usage->started())
-        m_usage->sample(std::chrono::system_clock::now());
+        m_usage->finalSample(std::chrono::system_clock::now());
 }
 
 CorvelModel& AppRoot::model()

@@ -105,7 +105,8 @@ public:
     void bringToFront();
     // The usage tracker: how long the user is at the machine and the panel open (once launched).
     UsageTracker& usage() { return *m_usage; }
-    // A last usage sample, as the app quits (only when the tracker runs).
+    // The last usage sample, as the app quits (only when the tracker runs): the
+    // time is kept, but no prompt or upload is set off by it.
     void sampleUsage();
     // The owner of the app's own windows: the main window and onboarding (once launched).
     WindowCenter& windows() { return *m_windows; }

@@ -1,7 +1,8 @@
-// Process entry: the launch options, the optional start-up trace, the
-// single-instance guard, then the application object, the scene-graph
-// backend, the delegate and the event loop.
+// Process entry: --help, --version and a missing display, the launch
+// options, the optional start-up trace, the single-instance guard, then the
+// application object, the scene-graph backend, the delegate and the event loop.
 #include "App/AppDelegate.h"
+#include "App/AppOptions.h"
 #include "App/LaunchTrace.h"
 #include "App/SceneBackend.h"
 #include "App/SingleInstance.h"
@@ -17,6 +18,11 @@
 
 int main(int argc, char** argv)
 {
+    // Answered before any file is read or written, and without a display.
+    if (const std::optional<int> status =
+            StartupGate::check(argc, argv, AppOptions::program(QStringLiteral(QUELBY_VERSION))))
+        return *status;
+
     // The one reading of the command line; everything else gets these values.
     const char* slowMotion = std::getenv("CORVEL_SLOWMO");
     LaunchOptions options = LaunchOptions::parse(

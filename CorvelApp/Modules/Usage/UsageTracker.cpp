@@ -63,6 +63,17 @@ void UsageTracker::start(SessionEvents* session)
 
 void UsageTracker::sample(SysTime now, std::optional<double> idle, std::optional<bool> open)
 {
+    look(now, idle, open, true);
+}
+
+void UsageTracker::finalSample(SysTime now)
+{
+    m_timer.stop();
+    look(now, std::nullopt, std::nullopt, false);
+}
+
+void UsageTracker::look(SysTime now, std::optional<double> idle, std::optional<bool> open, bool triggers)
+{
     if (m_lastSample && now > *m_lastSample) {
         const SysTime from = *m_lastSample;
         if (seconds(now - from) <= longestGap) {
@@ -74,7 +85,7 @@ void UsageTracker::sample(SysTime now, std::optional<double> idle, std::optional
                 if (onActive)
                     onActive(from, now);
                 const std::string today = UsageLedger::key(now, m_calendar);
-                if (m_firstActivityDay != today) {
+                if (triggers && m_firstActivityDay != today) {
                     m_firstActivityDay = today;
                     if (onFirstActivityToday)
                         onFirstActivityToday();
@@ -89,7 +100,7 @@ void UsageTracker::sample(SysTime now, std::optional<double> idle, std::optional
             ++m_revision;
             Q_EMIT ledgerChanged();
         }
-        if (onSample)
+        if (triggers && onSample)
             onSample();
     }
     m_lastSample = now;

@@ -59,6 +59,10 @@ public:
     // One look: `idle` and `open` override the probes when given.
     void sample(corvel::SysTime now, std::optional<double> idle = std::nullopt,
                 std::optional<bool> open = std::nullopt);
+    // The last look, as the app quits: the time is counted, saved and passed
+    // to onActive as by sample(), but nothing is set off (no first activity,
+    // no onSample), since nobody would see what it starts. Sampling ends.
+    void finalSample(corvel::SysTime now);
     std::optional<corvel::SysTime> lastSample() const { return m_lastSample; }
 
     static constexpr double interval = 30;
@@ -69,6 +73,8 @@ Q_SIGNALS:
     void ledgerChanged();
 
 private:
+    void look(corvel::SysTime now, std::optional<double> idle, std::optional<bool> open, bool triggers);
+
     std::optional<UsageStore> m_store;
     corvel::Calendar m_calendar;
     UsageLedger m_ledger;

@@ -5,6 +5,7 @@
 // also on the offscreen platform (QT_QPA_PLATFORM=offscreen).
 #include "Base/DevArgs.h"
 #include "Base/LaunchOptions.h"
+#include "Base/StartupGate.h"
 #include "UI/Gallery/OffscreenRender.h"
 #include "UI/Kit/KitServices.h"
 
@@ -20,11 +21,6 @@ Q_IMPORT_QML_PLUGIN(Quelby_KitPlugin)
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("quelby-gallery"));
-
-    QCommandLineParser parser;
-    parser.addHelpOption();
     const QCommandLineOption gallery(QStringLiteral("gallery"),
                                      QStringLiteral("Show the gallery (the default)."));
     const QCommandLineOption renderOpt(QStringLiteral("render"), QStringLiteral("Render one component."),
@@ -36,7 +32,21 @@ int main(int argc, char** argv)
     const QCommandLineOption slowmo(QStringLiteral("slowmo"), QStringLiteral("Slow-motion factor."),
                                     QStringLiteral("factor"));
     const QCommandLineOption reduce(QStringLiteral("reduce-motion"), QStringLiteral("Force reduced motion."));
-    parser.addOptions({gallery, renderOpt, outOpt, sizeOpt, slowmo, reduce});
+    const QList<QCommandLineOption> galleryOptions{gallery, renderOpt, outOpt, sizeOpt, slowmo, reduce};
+    // --help, --version and a missing display, before the application object.
+    if (const std::optional<int> status = StartupGate::check(
+            argc, argv,
+            {QStringLiteral("quelby-gallery"), QStringLiteral(QUELBY_VERSION),
+             QStringLiteral("Every token and component of Quelby's design kit on one page."),
+             galleryOptions}))
+        return *status;
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("quelby-gallery"));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOptions(galleryOptions);
     parser.process(app);
 
     // The same motion options as the app's: "--slowmo=", CORVEL_SLOWMO, "--reduce-motion".

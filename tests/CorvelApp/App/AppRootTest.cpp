@@ -9,6 +9,7 @@
 #include "UI/Main/Window/MainWindowController.h"
 #include "UI/Main/Window/WindowCenter.h"
 
+#include "NoonZone.h"
 #include "Process.h"
 #include "TempDir.h"
 
@@ -18,8 +19,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <unicode/timezone.h>
 
 #include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +36,23 @@ std::unique_ptr<AppRoot> host(std::vector<std::string> arguments)
     EXPECT_TRUE(QTest::qWaitFor([&] { return root->launched(); }, 5000)) << "the launch steps did not finish";
     return root;
 }
+
+// The session's time zone moved to one where it is now about noon, the
+// morning prompt's hours at any time of the real day; restored after.
+class NoonZone {
+public:
+    NoonZone() : m_saved(icu::TimeZone::createDefault())
+    {
+        icu::TimeZone::adoptDefault(
+            icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(corvel::test::zoneAtNoon())));
+    }
+    ~NoonZone() { icu::TimeZone::adoptDefault(m_saved.release()); }
+    NoonZone(const NoonZone&) = delete;
+    NoonZone& operator=(const NoonZone&) = delete;
+
+private:
+    std::unique_ptr<icu::TimeZone> m_saved;
+};
 
 } // namespace
 
@@ -179,6 +199,43 @@ TEST(PanelHost, TheMorningPromptLeadsToACommittedPlan)
         titles.push_back(entry.title);
     EXPECT_NE(std::find(titles.begin(), titles.end(), QStringLiteral("Send the invoices")), titles.end());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("planningPanel"); }, 5000)) << "the dashboard comes back";
+}
+
+// The last usage sample, taken as the app quits soon after a first launch
+// with the user at the machine, keeps the day's time but asks nothing: the
+// morning prompt is neither shown to nobody nor marked as asked, so the next
+// launch that day still asks.
+TEST(PanelHost, TheQuitsUsageSampleLeavesTheMorningPromptForTheNextLaunch)
+{
+    corvel::test::TempDir dir;
+    corvel::test::ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
+    corvel::test::ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
+    corvel::test::ScopedEnv socket("CORVEL_SOCKET", (dir / "corvel.sock").string());
+    NoonZone noon;
+    const auto app = host({});
+    ASSERT_TRUE(app->usage().started());
+    app->usage().idleSeconds = [] { return std::optional<double>(1); };
+    QTest::qWait(50);
+
+    app->sampleUsage();
+    const auto prompts = [&] {
+        int n = 0;
+        for (const QList<CorvelAlert>& list : {app->model().alerts().items(), app->model().alerts().held()})
+            for (const CorvelAlert& alert : list)
+                n += alert.kind == CorvelAlert::Kind::planPrompt;
+        return n;
+    };
+    EXPECT_EQ(prompts(), 0) << "nothing is posted as the app quits";
+    DailyPlanState& plan = app->features().plan();
+    EXPECT_EQ(plan.book().lastPromptDay, std::nullopt) << "the day is not marked as asked";
+    const UsageTracker& usage = app->usage();
+    const std::string today = UsageLedger::key(std::chrono::system_clock::now(), usage.calendar());
+    ASSERT_EQ(usage.ledger().days.count(today), 1u);
+    EXPECT_GT(usage.ledger().days.at(today).active, 0) << "the time at the machine is kept";
+    std::ifstream file(dir / "data" / "Corvel" / "usage.json");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"" + today + "\""), std::string::npos) << "and saved: " << text;
+    EXPECT_TRUE(plan.shouldAsk(PlanEvent::launch, true, false, false)) << "the prompt is due today";
 }
 
 TEST(PanelHost, AStartRemovesTheTemporariesOfKilledWriters)

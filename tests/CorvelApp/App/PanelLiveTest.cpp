@@ -5,6 +5,7 @@
 // status item shows in a tray that starts after the app; nothing black shows
 // where the panel draws nothing while it changes shape.
 #include "LiveApp.h"
+#include "NoonZone.h"
 #include "OutlineSampler.h"
 #include "Patience.h"
 #include "PrivateBus.h"
@@ -608,6 +609,37 @@ TEST_F(PanelLive, TheMorningPromptLeadsToACommittedPlan)
     const std::string taskID = planner.substr(id + 9, 36);
     EXPECT_NE(read("plans.json").find(taskID), std::string::npos) << taskID << " in " << read("plans.json");
     EXPECT_TRUE(eventually([&] { return !lime(852, 221); })) << "the dashboard comes back";
+}
+
+// A first launch quit a few seconds in, with the user at the machine, as the
+// end of a session quits it: the usage sample taken on the way out asks
+// nothing, so the next launch that day brings the morning prompt.
+TEST_F(PanelLive, AQuickQuitLeavesTheMorningPromptToTheNextLaunch)
+{
+    // The prompt is asked from 04:00 on: a zone where it is now about noon.
+    const QList<QPair<QString, QString>> noon{
+        {QStringLiteral("TZ"), QString::fromStdString(corvel::test::zoneAtNoon())}};
+    XClient x;
+    x.moveTo(40, 500);
+    {
+        const auto launched = std::chrono::steady_clock::now();
+        LiveApp first(dir, {}, {}, noon);
+        // Printed once every launch step has run, the usage tracker's among them.
+        ASSERT_TRUE(first.waitFor(QStringLiteral("^CORVEL ")));
+        std::this_thread::sleep_until(launched + 4500ms);
+        // Fresh input just before the quit: the user counts as active.
+        x.moveTo(60, 520);
+        std::this_thread::sleep_until(launched + 5s);
+        ASSERT_TRUE(first.terminateAndWait());
+        EXPECT_EQ(first.count(QStringLiteral("^ALERT planPrompt ")), 0)
+            << "nothing is posted as the app quits";
+        std::ifstream usage(dir / "data" / "Corvel" / "usage.json");
+        EXPECT_TRUE(usage) << "the last sample is still kept";
+    }
+
+    LiveApp second(dir, {}, {}, noon);
+    EXPECT_TRUE(second.waitFor(QStringLiteral("^ALERT planPrompt \\| Plan your day\\?"), 20s + patience))
+        << "the next launch asks: " << second.output().toStdString();
 }
 
 int main(int argc, char** argv)

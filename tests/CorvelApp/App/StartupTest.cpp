@@ -1,5 +1,6 @@
 #include "App/LaunchTrace.h"
 #include "App/SingleInstance.h"
+#include "Base/StartupGate.h"
 #include "Modules/Agents/AgentsState.h"
 #include "Patience.h"
 #include "TempDir.h"
@@ -14,7 +15,9 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -386,4 +389,341 @@ TEST(ConnectClaude, InstallsTheHooksAndReportsOneLine)
                              "untouched.\")\n"));
     EXPECT_EQ(repeatedCode, 1);
     EXPECT_EQ(read(), repeated);
+}
+
+// ---- What is settled before anything starts: --help, --version, a display ----
+
+TEST(StartupGate, OnlyHelpAndVersionAreAnsweredAndEveryOtherArgumentIsLeftAlone)
+{
+    const StartupGate::Program program{
+        QStringLiteral("quelby"),
+        QStringLiteral("1.2.3"),
+        QStringLiteral("A panel."),
+        {QCommandLineOption(QStringLiteral("day-offset"), QStringLiteral("Shifts the day."),
+                            QStringLiteral("N")),
+         QCommandLineOption(QStringLiteral("say"), QStringLiteral("Says it."), QStringLiteral("request"))}};
+    enum class Asked { nothing, help, version };
+    struct Row {
+        const char* name;
+        QStringList arguments;
+        Asked asked;
+    };
+    const Row rows[] = {
+        {"no question", {QStringLiteral("quelby")}, Asked::nothing},
+        {"help", {QStringLiteral("quelby"), QStringLiteral("--help")}, Asked::help},
+        {"-h", {QStringLiteral("quelby"), QStringLiteral("-h")}, Asked::help},
+        {"version", {QStringLiteral("quelby"), QStringLiteral("--version")}, Asked::version},
+        {"-v", {QStringLiteral("quelby"), QStringLiteral("-v")}, Asked::version},
+        {"help wins over version",
+         {QStringLiteral("quelby"), QStringLiteral("--version"), QStringLiteral("--help")},
+         Asked::help},
+        // An autostart entry's marks, the app's own options and Qt's are no error.
+        {"among unknown options",
+         {QStringLiteral("quelby"), QStringLiteral("--login-launch"), QStringLiteral("--bogus=1"),
+          QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--help")},
+         Asked::help},
+        {"unknown options alone",
+         {QStringLiteral("quelby"), QStringLiteral("--login-launch"), QStringLiteral("-x")},
+         Asked::nothing},
+        // Qt's one-dash words are not bundles of letters that hold an h or a v.
+        {"Qt's own options",
+         {QStringLiteral("quelby"), QStringLiteral("-platformtheme"), QStringLiteral("gtk3"),
+          QStringLiteral("-reverse")},
+         Asked::nothing},
+        // The app's values follow "=": a flag before a question does not take it as its value.
+        {"after a bare valued option",
+         {QStringLiteral("quelby"), QStringLiteral("--say"), QStringLiteral("--help")},
+         Asked::help},
+        {"inside a value", {QStringLiteral("quelby"), QStringLiteral("--say=--help")}, Asked::nothing},
+        {"after --",
+         {QStringLiteral("quelby"), QStringLiteral("--"), QStringLiteral("--version")},
+         Asked::nothing},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::optional<QString> text = StartupGate::answer(row.arguments, program);
+        switch (row.asked) {
+        case Asked::nothing:
+            EXPECT_EQ(text, std::nullopt) << text.value_or(QString()).toStdString();
+            break;
+        case Asked::version:
+            EXPECT_EQ(text, QStringLiteral("quelby 1.2.3\n"));
+            break;
+        case Asked::help:
+            ASSERT_TRUE(text);
+            EXPECT_TRUE(text->startsWith(QStringLiteral("Usage: quelby [options]\nA panel.\n")))
+                << text->toStdString();
+            EXPECT_TRUE(
+                text->contains(QRegularExpression(QStringLiteral("\n  -v, --version +Prints the version"))))
+                << text->toStdString();
+            EXPECT_TRUE(text->contains(
+                QRegularExpression(QStringLiteral("\n  --day-offset <N> +Shifts the day\\.\n"))))
+                << text->toStdString();
+            break;
+        }
+    }
+}
+
+TEST(StartupGate, OnlyAPlatformThatNeedsADisplayStopsWithoutOne)
+{
+    using Env = std::map<std::string, std::string>;
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments; // after the program
+        Env environment;
+        bool missing;
+    };
+    const Row rows[] = {
+        {"nothing set: Qt's default, xcb", {}, {}, true},
+        {"an empty DISPLAY", {}, {{"DISPLAY", ""}}, true},
+        {"an X display", {}, {{"DISPLAY", ":0"}}, false},
+        {"a Wayland display", {}, {{"WAYLAND_DISPLAY", "wayland-0"}}, false},
+        {"an empty platform is the default", {}, {{"QT_QPA_PLATFORM", ""}}, true},
+        {"offscreen, as the tests run", {}, {{"QT_QPA_PLATFORM", "offscreen"}}, false},
+        {"minimal", {}, {{"QT_QPA_PLATFORM", "minimal"}}, false},
+        {"eglfs draws on the console", {}, {{"QT_QPA_PLATFORM", "eglfs"}}, false},
+        {"xcb asked for", {}, {{"QT_QPA_PLATFORM", "xcb"}}, true},
+        {"xcb with its options", {}, {{"QT_QPA_PLATFORM", "xcb:nograb"}}, true},
+        {"wayland-egl asked for", {}, {{"QT_QPA_PLATFORM", "wayland-egl"}}, true},
+        {"a list that ends in offscreen", {}, {{"QT_QPA_PLATFORM", "wayland;offscreen"}}, false},
+        {"a list of displays only", {}, {{"QT_QPA_PLATFORM", "wayland;xcb"}}, true},
+        {"-platform wins over the environment",
+         {"-platform", "xcb"},
+         {{"QT_QPA_PLATFORM", "offscreen"}},
+         true},
+        {"--platform too", {"--platform", "offscreen"}, {{"QT_QPA_PLATFORM", "xcb"}}, false},
+        {"-platform without its value is no choice",
+         {"-platform"},
+         {{"QT_QPA_PLATFORM", "offscreen"}},
+         false},
+        {"a platform option's text among the app's",
+         {"--trigger=-platform", "xcb"},
+         {{"QT_QPA_PLATFORM", "offscreen"}},
+         false},
+        {"-display names an X display", {"-display", ":1"}, {}, false},
+        {"xcb with an X display", {}, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":0"}}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> arguments{"quelby"};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        const Env& env = row.environment;
+        const auto lookup = [&env](const char* variable) -> std::optional<std::string> {
+            const auto found = env.find(variable);
+            return found == env.end() ? std::nullopt : std::optional<std::string>(found->second);
+        };
+        EXPECT_EQ(StartupGate::displayMissing(arguments, lookup), row.missing);
+    }
+}
+
+namespace {
+
+// A program of the build run to its end with no display, no platform named
+// and its home and XDG folders empty under `dir`.
+struct GateRun {
+    int status = -1; // -1: killed or crashed
+    QString out;
+    QString err;
+};
+
+const char* const homeFolders[] = {"home", "data", "config", "cache", "state", "run"};
+
+GateRun runWithoutDisplay(const corvel::test::TempDir& dir, const QString& program,
+                          const QStringList& arguments, const QList<QPair<QString, QString>>& extra = {})
+{
+    for (const char* folder : homeFolders) {
+        std::filesystem::create_directories(dir / folder);
+        ::chmod((dir / folder).c_str(), 0700);
+    }
+    auto env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+        env.remove(QString::fromLatin1(name));
+    const auto place = [&](const char* variable, const char* folder) {
+        env.insert(QString::fromLatin1(variable), QString::fromStdString((dir / folder).string()));
+    };
+    place("HOME", "home");
+    place("XDG_DATA_HOME", "data");
+    place("XDG_CONFIG_HOME", "config");
+    place("XDG_CACHE_HOME", "cache");
+    place("XDG_STATE_HOME", "state");
+    place("XDG_RUNTIME_DIR", "run");
+    for (const auto& [name, value] : extra)
+        env.insert(name, value);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    GateRun run;
+    if (!p.waitForFinished(patienceMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return run;
+    }
+    run.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+// What appeared in the home and XDG folders.
+std::vector<std::string> madeIn(const corvel::test::TempDir& dir)
+{
+    std::vector<std::string> made;
+    for (const char* folder : homeFolders)
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / folder))
+            made.push_back(entry.path().lexically_relative(dir.path()).string());
+    return made;
+}
+
+std::string joined(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items)
+        text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
+const QString appProgram = QStringLiteral(CORVEL_APP_PATH);
+const QString galleryProgram = QStringLiteral(CORVEL_GALLERY_PATH);
+
+} // namespace
+
+TEST(StartupGate, HelpAndVersionNeedNoDisplayAndTouchNoFile)
+{
+    // The options README.md names, each on a line of its own.
+    const char* const documented[] = {
+        "allow-second",
+        "launch-trace",
+        "day-offset",
+        "check-permissions",
+        "trigger",
+        "connect-claude",
+        "pin",
+        "demo",
+        "render",
+        "state",
+        "page",
+        "peek",
+        "compact",
+        "activity",
+        "secondary",
+        "alert",
+        "notch",
+        "customize-section",
+        "customize-drag",
+        "customize-gap",
+        "customize-hover",
+        "app",
+        "browser-mode",
+        "quiet",
+        "voice",
+        "say",
+        "onboarding-step",
+        "shield-demo",
+        "help",
+        "version",
+    };
+    corvel::test::TempDir helpDir;
+    const GateRun help = runWithoutDisplay(helpDir, appProgram, {QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0) << help.err.toStdString();
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: quelby [options]\n"))) << help.out.toStdString();
+    const QStringList lines = help.out.split(QLatin1Char('\n'));
+    for (const char* option : documented) {
+        SCOPED_TRACE(option);
+        const QRegularExpression line(QStringLiteral("^  (-\\w, )?--") + QString::fromLatin1(option) +
+                                      QStringLiteral("( <[^>]+>)? +\\S"));
+        EXPECT_EQ(lines.filter(line).size(), 1) << help.out.toStdString();
+    }
+    EXPECT_EQ(madeIn(helpDir), std::vector<std::string>()) << joined(madeIn(helpDir));
+
+    corvel::test::TempDir versionDir;
+    const GateRun version = runWithoutDisplay(versionDir, appProgram, {QStringLiteral("--version")});
+    EXPECT_EQ(version.status, 0) << version.err.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^quelby \\d+\\.\\d+(\\.\\d+)*\\n$")).match(version.out).hasMatch())
+        << version.out.toStdString();
+    EXPECT_EQ(madeIn(versionDir), std::vector<std::string>()) << joined(madeIn(versionDir));
+
+    // The gallery answers the same way, with its own options.
+    const std::pair<const char*, const char*> galleryAnswers[] = {
+        {"--help",
+         "^Usage: quelby-gallery \\[options\\]\\n(.*\\n)*  --render <component> +Render one component\\.\\n"},
+        {"--version", "^quelby-gallery \\d+\\.\\d+(\\.\\d+)*\\n$"},
+    };
+    for (const auto& [question, answer] : galleryAnswers) {
+        SCOPED_TRACE(question);
+        corvel::test::TempDir dir;
+        const GateRun run = runWithoutDisplay(dir, galleryProgram, {QString::fromLatin1(question)});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(QRegularExpression(QString::fromLatin1(answer)).match(run.out).hasMatch())
+            << run.out.toStdString();
+        EXPECT_EQ(madeIn(dir), std::vector<std::string>()) << joined(madeIn(dir));
+    }
+}
+
+TEST(StartupGate, WithoutADisplayOnlyAPlatformThatNeedsOneEndsTheRun)
+{
+    struct Row {
+        const char* name;
+        QString program;
+        QStringList arguments;
+        QList<QPair<QString, QString>> environment;
+        bool runs; // else: status 1 with the one line
+        const char* picture;
+    };
+    const auto offscreen =
+        QList<QPair<QString, QString>>{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}};
+    const QStringList panel{QStringLiteral("--allow-second"), QStringLiteral("--pin"),
+                            QStringLiteral("--demo")};
+    const Row rows[] = {
+        {"the app, no platform named", appProgram, {}, {}, false, nullptr},
+        {"the app, xcb asked for",
+         appProgram,
+         {},
+         {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}},
+         false,
+         nullptr},
+        {"the app, -platform xcb over offscreen",
+         appProgram,
+         {QStringLiteral("-platform"), QStringLiteral("xcb")},
+         offscreen,
+         false,
+         nullptr},
+        {"the gallery, no platform named", galleryProgram, {}, {}, false, nullptr},
+        // An option it does not know (an autostart entry may carry one) is no reason to stop.
+        {"the app drawn offscreen", appProgram, panel + QStringList{QStringLiteral("--no-such-option")},
+         offscreen, true, "panel.png"},
+        {"the app drawn with -platform offscreen",
+         appProgram,
+         panel + QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")},
+         {},
+         true,
+         "panel.png"},
+        {"the gallery drawn offscreen",
+         galleryProgram,
+         {QStringLiteral("--render=HubChip")},
+         offscreen,
+         true,
+         "chip.png"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        corvel::test::TempDir dir;
+        QStringList arguments = row.arguments;
+        const std::filesystem::path picture = dir / (row.picture ? row.picture : "none.png");
+        if (row.picture)
+            arguments.append(
+                (row.program == appProgram ? QStringLiteral("--render=") : QStringLiteral("--out=")) +
+                QString::fromStdString(picture.string()));
+        const GateRun run = runWithoutDisplay(dir, row.program, arguments, row.environment);
+        if (row.runs) {
+            EXPECT_EQ(run.status, 0) << run.err.toStdString();
+            EXPECT_TRUE(std::filesystem::is_regular_file(picture)) << "the picture is drawn";
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err.toStdString(), std::string(StartupGate::noDisplayLine) + "\n");
+            EXPECT_EQ(run.out, QString());
+            EXPECT_EQ(madeIn(dir), std::vector<std::string>())
+                << "ended before any file: " << joined(madeIn(dir));
+        }
+    }
 }

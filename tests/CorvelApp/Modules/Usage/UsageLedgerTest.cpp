@@ -367,6 +367,25 @@ TEST_F(Tracker, WakeStartsTheNextIntervalAtTheWake)
     EXPECT_EQ(tracker.ledger().days.at("2025-03-07").active, 20) << "only the time since the wake";
 }
 
+// The sample taken as the app quits: the time counts, but a first activity
+// seen then would spend the day's morning prompt where nobody sees it.
+TEST_F(Tracker, TheFinalSampleKeepsTheTimeAndSetsNothingOff)
+{
+    UsageTracker tracker(store, berlin(), std::nullopt, now);
+    watch(tracker);
+    tracker.clock = [this] { return now; };
+    tracker.idleSeconds = [] { return std::optional<double>(5); };
+    tracker.start();
+    tracker.finalSample(now + 20s);
+    EXPECT_EQ(tracker.ledger().days.at("2025-03-07").active, 20);
+    EXPECT_EQ(store.load().ledger, tracker.ledger()) << "saved";
+    ASSERT_EQ(calls.active.size(), 1u) << "the garden's active time is still credited";
+    EXPECT_EQ(calls.active[0], std::make_pair(now, now + 20s));
+    EXPECT_EQ(calls.first, 0) << "no first activity of the day";
+    EXPECT_EQ(calls.samples, 0) << "no upload";
+    EXPECT_FALSE(tracker.started()) << "the timer takes no sample after it";
+}
+
 TEST(UsageSync, UploadsOnlyNewPayloadsOfASignedInLiveAccount)
 {
     const SysTime now = cet(2025, 3, 7, 12);
