@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <vector>
 #include <unistd.h>
@@ -78,6 +79,37 @@ struct HostFixture : ::testing::Test {
     std::filesystem::path runtime = dir / "run";
     std::filesystem::path socket = runtime / "Corvel" / "browser.sock";
     std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", runtime.string()}};
+};
+
+// The relay run in this process, with pipes for the browser's ends.
+struct InProcessRelay {
+    int in[2]{-1, -1};
+    int out[2]{-1, -1};
+    HostRelay::Setup setup;
+
+    explicit InProcessRelay(const std::filesystem::path& socket)
+    {
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+            throw std::system_error(errno, std::generic_category(), "pipe2");
+        setup.in = in[0];
+        setup.out = out[1];
+        setup.socket = socket;
+        setup.hello = HostRelay::hello("/usr/lib/chromium/chromium");
+    }
+    InProcessRelay(const InProcessRelay&) = delete;
+    InProcessRelay& operator=(const InProcessRelay&) = delete;
+    ~InProcessRelay()
+    {
+        for (int fd : {in[0], in[1], out[0], out[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+
+    void browserQuits()
+    {
+        ::close(in[1]);
+        in[1] = -1;
+    }
 };
 
 const nlohmann::json tab = {
@@ -220,26 +252,17 @@ TEST_F(HostFixture, KeepsAQuietConnectionAlive)
     // The relay itself, on a thread, with a short keep-alive: the app closes
     // a connection that says nothing for a minute, the host speaks well inside it.
     FakeApp app(socket);
-    int in[2], out[2];
-    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    HostRelay::Setup setup;
-    setup.in = in[0];
-    setup.out = out[1];
-    setup.socket = socket;
-    setup.hello = HostRelay::hello("/usr/lib/chromium/chromium");
-    setup.keepAlive = 50ms;
+    InProcessRelay host(socket);
+    host.setup.keepAlive = 50ms;
     int status = -1;
-    std::thread relay([&] { status = HostRelay::run(setup); });
+    std::thread relay([&] { status = HostRelay::run(host.setup); });
     ASSERT_TRUE(app.accept());
     EXPECT_EQ((*app.read())["type"], "hello");
     EXPECT_EQ(app.read(), HostRelay::keepAliveLine);
     EXPECT_EQ(app.read(), HostRelay::keepAliveLine) << "again while the browser stays quiet";
-    ::close(in[1]); // the browser quits
+    host.browserQuits();
     relay.join();
     EXPECT_EQ(status, 0);
-    for (int fd : {in[0], out[0], out[1]})
-        ::close(fd);
 }
 
 TEST_F(HostFixture, AFullQueueEndsTheHostWithAWord)
@@ -262,25 +285,16 @@ TEST_F(HostFixture, AFullQueueEndsTheHostWithAWord)
     ASSERT_FALSE(queued.empty());
 
     // The relay itself says why it ends.
-    int in[2], out[2];
-    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    HostRelay::Setup setup;
-    setup.in = in[0];
-    setup.out = out[1];
-    setup.socket = socket;
-    setup.hello = HostRelay::hello("/usr/lib/chromium/chromium");
-    setup.connectLimit = 200ms;
+    InProcessRelay host(socket);
+    host.setup.connectLimit = 200ms;
     ::testing::internal::CaptureStderr();
     const auto started = std::chrono::steady_clock::now();
-    const int status = HostRelay::run(setup);
+    const int status = HostRelay::run(host.setup);
     const auto spent = std::chrono::steady_clock::now() - started;
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_LT(spent, 2s);
     EXPECT_NE(said.find("did not take the connection within 200 ms"), std::string::npos) << said;
-    for (int fd : {in[0], in[1], out[0], out[1]})
-        ::close(fd);
 
     // The host a browser starts gives up within its few seconds, so the
     // browser can start it again.

@@ -161,6 +161,20 @@ struct Rig {
         std::filesystem::create_directories(services.dataHome);
         live.setServices(services);
     }
+
+    // Documents/plan.odt, listed as the one recently used file; returns its folder.
+    std::filesystem::path recentDocument() const
+    {
+        const std::filesystem::path docs = dir.path() / "home/Documents";
+        std::filesystem::create_directories(docs);
+        std::ofstream(docs / "plan.odt") << "x";
+        const QString uri = QUrl::fromLocalFile(QString::fromStdString((docs / "plan.odt").string())).toString();
+        std::ofstream(dir.path() / "home/.local/share/recently-used.xbel")
+            << "<?xml version=\"1.0\"?><xbel version=\"1.0\"><bookmark href=\"" << uri.toStdString()
+            << "\" added=\"2026-03-09T10:00:00Z\" modified=\"2026-03-09T10:00:00Z\" "
+               "visited=\"2026-03-09T10:00:00Z\"/></xbel>";
+        return docs;
+    }
 };
 
 StoreEvent event(const char* title, SysTime start, SysTime end, const char* notes = "")
@@ -518,14 +532,7 @@ TEST(LiveData, BrowserHistoryFromItsDatabase)
 TEST(LiveData, RecentFilesChatsAndSlack)
 {
     Rig rig;
-    const std::filesystem::path docs = rig.dir.path() / "home/Documents";
-    std::filesystem::create_directories(docs);
-    std::ofstream(docs / "plan.odt") << "x";
-    const QString uri = QUrl::fromLocalFile(QString::fromStdString((docs / "plan.odt").string())).toString();
-    std::ofstream(rig.dir.path() / "home/.local/share/recently-used.xbel")
-        << "<?xml version=\"1.0\"?><xbel version=\"1.0\"><bookmark href=\"" << uri.toStdString()
-        << "\" added=\"2026-03-09T10:00:00Z\" modified=\"2026-03-09T10:00:00Z\" "
-           "visited=\"2026-03-09T10:00:00Z\"/></xbel>";
+    const std::filesystem::path docs = rig.recentDocument();
     const CatalogApp files = app("Files", "org.gnome.Nautilus");
     rig.live.load(files, MiniKinds::of(files.bundleID));
     ASSERT_TRUE(settled(rig.live));
@@ -591,14 +598,7 @@ TEST(LiveData, RecentFilesChatsAndSlack)
 TEST(LiveData, LoadsMeanwhileLeaveOneReadWaitingAndARefusedOneWaitsForRoom)
 {
     Rig rig;
-    const std::filesystem::path docs = rig.dir.path() / "home/Documents";
-    std::filesystem::create_directories(docs);
-    std::ofstream(docs / "plan.odt") << "x";
-    const QString uri = QUrl::fromLocalFile(QString::fromStdString((docs / "plan.odt").string())).toString();
-    std::ofstream(rig.dir.path() / "home/.local/share/recently-used.xbel")
-        << "<?xml version=\"1.0\"?><xbel version=\"1.0\"><bookmark href=\"" << uri.toStdString()
-        << "\" added=\"2026-03-09T10:00:00Z\" modified=\"2026-03-09T10:00:00Z\" "
-           "visited=\"2026-03-09T10:00:00Z\"/></xbel>";
+    rig.recentDocument();
     const CatalogApp files = app("Files", "org.gnome.Nautilus");
     {
         HeldPool held;
