@@ -1,6 +1,6 @@
 #include "Base/StoredJson.h"
 
-#include "Base/VersionedFile.h"
+#include "Base/DocumentDate.h"
 
 #include <cstdio>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/DocumentDate.h"
 #include "Base/LossyList.h"
 
 #include <CorvelCore/AtomicFile.h>
@@ -27,24 +28,6 @@ enum class LoadStatus {
     unreadable, // something is at the path that could not be read (a folder, a FIFO, no permission, an
                 // I/O error), or a damaged file could not be moved aside; loaded nothing, kept read-only
 };
-
-// Dates inside documents: internet date-time text in UTC, whole seconds, "Z".
-namespace DocumentDate {
-
-using Time = std::chrono::system_clock::time_point;
-
-// "2024-03-09T14:05:00Z"; sub-second parts are dropped.
-std::string format(Time time);
-// Reads "YYYY-MM-DDTHH:MM:SS" followed by "Z" or "+HH:MM"/"-HH:MM"; nothing for
-// any other text or a date that does not exist.
-std::optional<Time> parse(std::string_view text);
-
-corvel::Json toJson(Time time);
-// Throws the JSON reader's error when `value` is not such a text, so a payload
-// reader fails the way it fails on any other wrong value.
-Time fromJson(const corvel::Json& value);
-
-} // namespace DocumentDate
 
 // The untyped half of VersionedFile: file handling shared by every payload type.
 class DocumentFile {
