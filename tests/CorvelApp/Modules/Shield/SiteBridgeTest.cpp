@@ -421,16 +421,32 @@ TEST(SiteBridge, AsksMeanwhileShareOneLookForTheBrowser)
     EXPECT_EQ(looks, 1) << "a thousand asks, one look";
     EXPECT_EQ(h.bridge.looksStarted(), 1);
 
-    // A fresh answer serves later asks; another browser is looked for apart.
-    EXPECT_EQ(corvel::test::await(h.bridge.permission(QStringLiteral("chromium"), false)),
-              AutomationState::needsConsent);
+    // A fresh answer serves a later ask. The first ask of a round may look
+    // again (a loaded machine can take longer than an answer stays fresh);
+    // the second, when the round took less, must not.
+    for (int round = 0;; ++round) {
+        ASSERT_LT(round, 5) << "no round of two asks within " << LinuxBrowserScripting::lookFresh.count() << " ms";
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(corvel::test::await(h.bridge.permission(QStringLiteral("chromium"), false)),
+                  AutomationState::needsConsent);
+        const int looked = looks;
+        EXPECT_EQ(corvel::test::await(h.bridge.permission(QStringLiteral("chromium"), false)),
+                  AutomationState::needsConsent);
+        if (std::chrono::steady_clock::now() - started < LinuxBrowserScripting::lookFresh) {
+            EXPECT_EQ(looks, looked) << "a fresh answer served the second ask";
+            break;
+        }
+    }
+
+    // Another browser is looked for apart, and an old answer is looked for again.
+    const int before = looks;
     EXPECT_EQ(corvel::test::await(h.bridge.permission(QStringLiteral("firefox-esr"), false)),
               AutomationState::notRunning);
-    EXPECT_EQ(looks, 2);
+    EXPECT_EQ(looks, before + 1);
     QTest::qWait(int(LinuxBrowserScripting::lookFresh.count()) + 50);
     EXPECT_EQ(corvel::test::await(h.bridge.permission(QStringLiteral("chromium"), false)),
               AutomationState::needsConsent);
-    EXPECT_EQ(looks, 3) << "looked again once the answer was old";
+    EXPECT_EQ(looks, before + 2) << "looked again once the answer was old";
 }
 
 TEST(SiteBridge, HostsThatComeAndGoInALoopTellOfTheirBrowserOnceATurn)
