@@ -469,8 +469,9 @@ private:
         const auto n = w == "every" ? at(i + 1) : std::nullopt;
         if (!n)
             return false;
-        if (const auto unit = lookup(everyUnits, *n)) {
-            m_recurrence = *unit;
+        const std::optional<Recurrence> unit = lookup(everyUnits, *n);
+        if (unit) {
+            m_recurrence = unit;
         } else if (const auto day = lookup(weekdayTable, *n)) {
             m_recurrence = Recurrence::weekly;
             m_due = todayPlus(CalendarUnit::day, daysUntil(*day, true));

@@ -112,8 +112,10 @@ Result run(const fs::path& support, const fs::path& chosen, const QDate& date)
                            .arg(folderName(date));
         return result;
     }
-    const fs::path staging = chosen / ("." + folderName(date).toStdString() + ".partial-" +
-                                       std::to_string(QRandomGenerator::global()->generate()));
+    const fs::path staging = chosen / QStringLiteral(".%1.partial-%2")
+                                          .arg(folderName(date))
+                                          .arg(QRandomGenerator::global()->generate())
+                                          .toStdString();
     if (!fs::create_directory(staging, error)) {
         result.error = sentence(error ? error : std::make_error_code(std::errc::file_exists));
         return result;
