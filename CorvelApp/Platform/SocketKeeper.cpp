@@ -27,8 +27,7 @@ std::optional<int> SocketKeeper::start()
     const std::optional<int> error = m_server.listen();
     m_lastError = error;
     if (error) {
-        m_retry.start(m_pause);
-        m_pause = std::min(m_pause * 2, longestPause);
+        retryLater();
     } else {
         m_held = true;
     }
@@ -64,9 +63,7 @@ void SocketKeeper::look()
     if (!m_keeping)
         return;
     if (m_server.holdsPath()) {
-        m_retry.stop();
-        m_pause = m_firstPause;
-        watchFolder();
+        settled();
         return;
     }
     if (m_held)
@@ -74,12 +71,10 @@ void SocketKeeper::look()
     const std::optional<int> error = m_server.listen();
     if (!error) {
         m_held = true;
-        m_retry.stop();
-        m_pause = m_firstPause;
         if (m_lastError)
             qCInfo(lcSockets, "%s: listening again", m_path.c_str());
         m_lastError.reset();
-        watchFolder();
+        settled();
         Q_EMIT listening();
         return;
     }
@@ -89,8 +84,20 @@ void SocketKeeper::look()
     // The folder may stand though listening failed (a file in the way): its
     // change is the earliest sign that the path is free.
     watchFolder();
+    retryLater();
+}
+
+void SocketKeeper::retryLater()
+{
     m_retry.start(m_pause);
     m_pause = std::min(m_pause * 2, longestPause);
+}
+
+void SocketKeeper::settled()
+{
+    m_retry.stop();
+    m_pause = m_firstPause;
+    watchFolder();
 }
 
 void SocketKeeper::moveAsideWhatTookThePlace()

@@ -57,6 +57,10 @@ Q_SIGNALS:
 
 private:
     void look();
+    // Tries again after the pause, and doubles the next one up to the longest.
+    void retryLater();
+    // The path is held: no retry, the next failure starts from the first pause.
+    void settled();
     void moveAsideWhatTookThePlace();
     void watchFolder();
 
