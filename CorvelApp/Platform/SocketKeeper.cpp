@@ -124,8 +124,9 @@ void SocketKeeper::moveAsideWhatTookThePlace()
                    QStringLiteral("%1 took the place of the socket and cannot be moved aside: %2")
                        .arg(path, QString::fromStdString(error.message())));
     else
-        m_log.warn(QStringLiteral("moved aside"), QStringLiteral("%1 took the place of the socket; it was moved to %2")
-                                                      .arg(path, QString::fromStdString(aside.string())));
+        m_log.warn(QStringLiteral("moved aside"),
+                   QStringLiteral("%1 took the place of the socket; it was moved to %2")
+                       .arg(path, QString::fromStdString(aside.string())));
 }
 
 void SocketKeeper::watchFolders()

@@ -36,8 +36,10 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <poll.h>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -542,6 +544,21 @@ private:
     int m_step = 0;
 };
 
+// The processor time the app's GUI thread (its main thread) has used so far.
+std::chrono::milliseconds guiThreadTime(qint64 pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), {});
+    // After the command name come the state (field 3) ... utime (14) and stime (15).
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string field;
+    long long ticks = 0;
+    for (int at = 3; at <= 15 && fields >> field; ++at)
+        if (at >= 14)
+            ticks += std::stoll(field);
+    return std::chrono::milliseconds(ticks * 1000 / ::sysconf(_SC_CLK_TCK));
+}
+
 // How late the app's GUI thread was over a span of probes.
 struct Watched {
     std::chrono::milliseconds latest{0};
@@ -647,6 +664,7 @@ TEST_F(SiteBlockingLive, ConnectionsThatComeAndGoAtTheInstanceSocketLeaveTheAppO
     ASSERT_TRUE(lateness.probe()) << "the app reports the pointer";
     std::atomic<bool> looping = true;
     std::atomic<int> rounds = 0;
+    const std::chrono::milliseconds busyBefore = guiThreadTime(app->pid());
     std::thread loop([&] {
         while (looping) {
             Peer peer(instance);
@@ -657,11 +675,16 @@ TEST_F(SiteBlockingLive, ConnectionsThatComeAndGoAtTheInstanceSocketLeaveTheAppO
     watchLateness(lateness, 20s, watched);
     looping = false;
     loop.join();
+    const std::chrono::milliseconds busy = guiThreadTime(app->pid()) - busyBefore;
 
     EXPECT_GT(rounds, 1000) << "the loop ran";
     EXPECT_EQ(watched.unanswered, 0);
     EXPECT_LE(watched.latest, 250ms) << "the event loop was late by " << watched.latest.count() << " ms over "
                                      << rounds << " connections";
+    // Served on the GUI thread, the connections kept it busy most of the time
+    // (while it stayed on time on a quick machine).
+    EXPECT_LT(busy, 5s) << "the GUI thread was busy " << busy.count() << " ms of 20 s over " << rounds
+                        << " connections";
     const qsizetype before = app->output().size();
     ASSERT_TRUE(corvel::UnixSocketClient::send("activate\n", instance, 1.0));
     EXPECT_TRUE(app->waitFor(QStringLiteral("^ACTIVATE$"), 10s, before)) << "a launch still raises the app";

@@ -330,7 +330,8 @@ TEST(SingleInstance, ASecondLaunchThatReachesNobodySaysSoAndFails)
             std::filesystem::create_directories(socket.parent_path());
             const corvel::UniqueFD old(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
             const auto address = corvel::UnixSocket::address(socket.string());
-            ASSERT_EQ(::bind(old.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length), 0);
+            ASSERT_EQ(
+                ::bind(old.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length), 0);
         }
 
         auto second = app.start();

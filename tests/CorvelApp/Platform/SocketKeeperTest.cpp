@@ -187,10 +187,11 @@ public:
     {
         s_category = category;
         s_lines.clear();
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
-            if (context.category && qstrcmp(context.category, s_category) == 0)
-                s_lines.push_back(text);
-        });
+        m_previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+                if (context.category && qstrcmp(context.category, s_category) == 0)
+                    s_lines.push_back(text);
+            });
     }
     ~CapturedLog() { qInstallMessageHandler(m_previous); }
     const std::vector<QString>& lines() const { return s_lines; }
@@ -220,8 +221,9 @@ TEST(SocketKeeper, FilesAndLinksPutInThePlaceInALoopAreSaidOnce)
     }
     EXPECT_TRUE(std::filesystem::is_symlink(aside)) << "the last one was moved aside too";
     ASSERT_EQ(log.lines().size(), 1u) << "200 moves aside, and the log says so once";
-    EXPECT_EQ(log.lines().front(), QString::fromStdString(k.path.string() + " took the place of the socket; it was moved to " +
-                                                          aside.string()));
+    EXPECT_EQ(log.lines().front(),
+              QString::fromStdString(k.path.string() + " took the place of the socket; it was moved to " +
+                                     aside.string()));
 }
 
 TEST(TroubleLog, SaysEachKindOnceThenHowManyMoreWhenItsMinuteIsOver)
@@ -242,10 +244,11 @@ TEST(TroubleLog, SaysEachKindOnceThenHowManyMoreWhenItsMinuteIsOver)
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return said.size() > 3; }, 5000));
     QTest::qWait(300);
-    EXPECT_EQ(said, (Said{{QtWarningMsg, QStringLiteral("moved 0")},
-                          {QtInfoMsg, QStringLiteral("listening again")},
-                          {QtWarningMsg, QStringLiteral("failed once")},
-                          {QtWarningMsg, QStringLiteral("999 more like this in the last minute: moved 999")}}))
+    EXPECT_EQ(said,
+              (Said{{QtWarningMsg, QStringLiteral("moved 0")},
+                    {QtInfoMsg, QStringLiteral("listening again")},
+                    {QtWarningMsg, QStringLiteral("failed once")},
+                    {QtWarningMsg, QStringLiteral("999 more like this in the last minute: moved 999")}}))
         << "a kind said only once has nothing to add";
 
     // After its minute a kind is new again.
