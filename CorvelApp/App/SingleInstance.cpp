@@ -7,11 +7,14 @@
 #include <CorvelCore/UnixSocket.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace SingleInstance {
@@ -56,14 +59,34 @@ bool acquire(const std::filesystem::path& lockFile)
     return true;
 }
 
+bool activate(const std::string& path, std::chrono::milliseconds patience)
+{
+    const auto end = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        if (corvel::UnixSocketClient::send(activateMessage, path, 0.4))
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 void enforce(const std::vector<std::string>& rawArguments)
 {
     if (hasSkipFlag(rawArguments))
         return;
     if (acquire(lockPath()))
         return;
-    corvel::UnixSocketClient::send(activateMessage, activationPath(), 0.4);
-    std::exit(0);
+    // The copy holding the lock listens once it has started, and makes its
+    // socket again within moments when the socket or its folder went.
+    const std::string path = activationPath();
+    if (activate(path, std::chrono::seconds(3)))
+        std::exit(0);
+    std::fprintf(stderr,
+                 "Quelby is already running but does not answer at %s, so it was not brought to the front. "
+                 "--allow-second starts another copy beside it.\n",
+                 path.c_str());
+    std::exit(1);
 }
 
 } // namespace SingleInstance
@@ -85,15 +108,10 @@ corvel::UnixSocketLimits activationLimits()
 
 } // namespace
 
-ActivationListener::ActivationListener(QObject* parent) : QObject(parent)
-{
-    m_due.setSingleShot(true);
-    connect(&m_due, &QTimer::timeout, this, &ActivationListener::serve);
-}
+ActivationListener::ActivationListener(QObject* parent) : QObject(parent) {}
 
 ActivationListener::~ActivationListener()
 {
-    m_notifier.reset();
     if (m_keeper)
         m_keeper->stop();
     if (m_server)
@@ -109,58 +127,31 @@ bool ActivationListener::listen(const QString& path)
                   error.message().c_str());
         return false;
     }
-    m_server = std::make_unique<corvel::UnixSocketServer>(
+    m_server = std::make_unique<corvel::ThreadedUnixSocketServer>(
         file, [this](std::string bytes) { take(bytes); }, activationLimits());
     m_keeper = std::make_unique<SocketKeeper>(
         std::filesystem::path(file),
-        SocketKeeper::Server{[this] { return m_server->holdsPath(); }, [this] { return listenAgain(); },
+        SocketKeeper::Server{[this] { return m_server->holdsPath(); },
+                             [this]() -> std::optional<int> {
+                                 if (const auto error = m_server->listenAgain())
+                                     return error->code;
+                                 return std::nullopt;
+                             },
                              [path](int code) {
                                  return QStringLiteral("no activation socket at %1: %2")
-                                     .arg(path, QString::fromLocal8Bit(std::strerror(code)));
+                                     .arg(path, code == EAGAIN ? QStringLiteral("its file was taken away as soon "
+                                                                                "as it was made")
+                                                               : QString::fromLocal8Bit(std::strerror(code)));
                              }},
         std::chrono::milliseconds(1000));
     return !m_keeper->start();
 }
 
-std::optional<int> ActivationListener::listenAgain()
-{
-    const std::optional<corvel::UnixSocketServer::StartError> error = m_server->relisten();
-    watch();
-    if (error)
-        return error->code;
-    return std::nullopt;
-}
-
-void ActivationListener::watch()
-{
-    // A server started anew polls on a new descriptor.
-    const int descriptor = m_server->descriptor();
-    if (m_notifier && m_notifier->socket() == descriptor)
-        return;
-    m_notifier.reset();
-    if (descriptor < 0)
-        return;
-    m_notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &ActivationListener::serve);
-}
-
-void ActivationListener::serve()
-{
-    m_server->serve();
-    if (const auto due = m_server->nextDeadline()) {
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
-        m_due.start(std::max<std::chrono::milliseconds>(wait, std::chrono::milliseconds(0)));
-    } else {
-        m_due.stop();
-    }
-}
-
 void ActivationListener::take(const std::string& bytes)
 {
-    if (bytes.find("activate") == std::string::npos || m_activationQueued)
-        return;
     // However many ask at once, the app comes forward once.
-    m_activationQueued = true;
+    if (bytes.find("activate") == std::string::npos || m_activationQueued.exchange(true))
+        return;
     QMetaObject::invokeMethod(
         this,
         [this] {

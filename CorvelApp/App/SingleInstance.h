@@ -5,10 +5,10 @@
 #include <CorvelCore/UnixSocket.h>
 
 #include <QObject>
-#include <QSocketNotifier>
-#include <QTimer>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <filesystem>
@@ -38,17 +38,24 @@ bool hasSkipFlag(const std::vector<std::string>& rawArguments);
 // stays open until the process ends.
 bool acquire(const std::filesystem::path& lockFile);
 
+// Asks the copy listening at `path` to come to the front, trying again for up
+// to `patience` while nobody answers (that copy may still be starting, or be
+// making its socket again); whether it was asked.
+bool activate(const std::string& path, std::chrono::milliseconds patience);
+
 // Returns when this process may run; otherwise asks the running copy to come
-// to the front and ends the process with status 0.
+// to the front and ends the process: with status 0 once it was asked, with
+// status 1 and a message when it could not be reached.
 void enforce(const std::vector<std::string>& rawArguments);
 
 } // namespace SingleInstance
 
-// The running copy's end of the activation request, served on the GUI
-// thread's event loop: a few short-lived clients at once, each read within a
-// time limit, and one activation a turn however many ask. The socket is kept
-// at its path (SocketKeeper): removed or replaced, or not made at first, it is
-// listened on again.
+// The running copy's end of the activation request, served on a thread of its
+// own (so clients that come and go in a loop cost the GUI thread nothing): a
+// few short-lived clients at once, each read within a time limit, and one
+// activation a turn of the GUI thread's event loop however many ask. The
+// socket is kept at its path (SocketKeeper): removed or replaced, or not made
+// at first, it is listened on again.
 class ActivationListener : public QObject {
     Q_OBJECT
 public:
@@ -65,14 +72,11 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
-    std::optional<int> listenAgain();
-    void watch();
-    void serve();
+    // On the serving thread.
     void take(const std::string& bytes);
 
-    std::unique_ptr<corvel::UnixSocketServer> m_server;
+    std::atomic<bool> m_activationQueued{false};
     std::unique_ptr<SocketKeeper> m_keeper;
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    QTimer m_due;
-    bool m_activationQueued = false;
+    // Last, so its thread has ended before the rest goes.
+    std::unique_ptr<corvel::ThreadedUnixSocketServer> m_server;
 };

@@ -82,6 +82,8 @@ QString LinuxBrowserScripting::describe(int code, const std::filesystem::path& s
     case ENOENT:
         return QStringLiteral("The folder for the browsers' connection cannot be made: "
                               "the runtime folder ($XDG_RUNTIME_DIR) does not exist");
+    case EAGAIN:
+        return QStringLiteral("The browsers' connection at %1 was taken away as soon as it was made").arg(path);
     default:
         return QStringLiteral("The browsers cannot reach Quelby: %1").arg(reason);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/TroubleLog.h"
+
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
@@ -9,18 +11,23 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sys/types.h>
 
 // Keeps a server's listening socket at its path for as long as the app runs.
 // The session may clean up its runtime folder, and a person or program may
-// remove the socket file or put another file in its place: clients would find
-// nobody until the app started again. The keeper watches the socket's folder
-// and listens again as soon as the path no longer holds the server's socket.
+// remove the socket file or put another file in its place, or remove, rename
+// or replace the socket's folder: clients would find nobody until the app
+// started again. The keeper watches the socket's folder and the folder above
+// it, and listens again as soon as the path no longer holds the server's
+// socket.
 // While listening fails (the folder cannot be made, another file or a live
 // server holds the path) it tries again after a pause that doubles from
 // `firstPause` up to a minute, and at once whenever the folder changes. A
 // file that takes the socket's place after the server has listened there is
 // moved aside (to "<path>.old") so that clients find the socket again; one
-// that was there before is someone's, and is left alone. GUI thread.
+// that was there before is someone's, and is left alone. Each kind of
+// trouble is said once, then counted over the next minute (TroubleLog).
+// GUI thread.
 class SocketKeeper : public QObject {
     Q_OBJECT
 public:
@@ -62,13 +69,24 @@ private:
     // The path is held: no retry, the next failure starts from the first pause.
     void settled();
     void moveAsideWhatTookThePlace();
-    void watchFolder();
+    void watchFolders();
+    // The folder this watch is on, by device and inode.
+    struct Watched {
+        QString path;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    // Watches the folder at `path` (again when another one has taken its place).
+    void watch(const std::filesystem::path& path, Watched& watched);
 
     const std::filesystem::path m_path;
     const Server m_server;
     const std::chrono::milliseconds m_firstPause;
     std::chrono::milliseconds m_pause;
-    QFileSystemWatcher m_folder;
+    QFileSystemWatcher m_folders;
+    Watched m_folder; // the socket's
+    Watched m_above;  // the folder's: a rename or replacement of the folder shows there only
+    TroubleLog m_log;
     QTimer m_retry;
     bool m_keeping = false;
     bool m_held = false; // the server has listened at the path

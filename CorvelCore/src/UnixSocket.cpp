@@ -155,9 +155,16 @@ std::variant<Listener::Made, StartError> Listener::listenAtPath() const
     ::fchmod(made.fd.get(), 01600);
     if (::bind(made.fd.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0)
         return StartError{errno};
+    // Someone working in the folder may take the new file away (or put
+    // another in its place) at once: that is no missing runtime folder, and
+    // listening again may do.
     struct stat bound {};
-    if (::lstat(m_path.c_str(), &bound) != 0)
-        return StartError{errno};
+    if (::lstat(m_path.c_str(), &bound) != 0) {
+        const int code = errno;
+        return StartError{code == ENOENT || code == ENOTDIR ? EAGAIN : code};
+    }
+    if (!S_ISSOCK(bound.st_mode))
+        return StartError{EAGAIN};
     made.device = bound.st_dev;
     made.inode = bound.st_ino;
     // Many clients may start at once; the queue holds them while the server

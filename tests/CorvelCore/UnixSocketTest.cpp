@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <fcntl.h>
 #include <optional>
@@ -505,6 +506,31 @@ TEST(UnixSocket, AMissingRuntimeFolderIsNotMadeUp)
     ThreadedUnixSocketServer server((dir / "gone" / "Corvel" / "corvel.sock").string(), inbox.handler());
     EXPECT_EQ(server.start(), UnixSocketServer::StartError{ENOENT});
     EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+}
+
+TEST(UnixSocket, ASocketFileTakenAwayAsItIsMadeIsNoMissingFolder)
+{
+    // Someone removes whatever is at the path, over and over: a file taken
+    // between bind and the look after it was reported as a missing runtime
+    // folder.
+    test::TempDir dir;
+    const auto path = dir / "taken.sock";
+    std::atomic<bool> removing = true;
+    std::thread remover([&] {
+        while (removing)
+            ::unlink(path.c_str());
+    });
+    std::map<int, int> failures;
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (failures[EAGAIN] + failures[ENOENT] < 20 && std::chrono::steady_clock::now() < end) {
+        UnixSocket::Listener listener(path.string());
+        if (const auto error = listener.open())
+            ++failures[error->code];
+    }
+    removing = false;
+    remover.join();
+    EXPECT_EQ(failures[ENOENT], 0) << "the folder was there all along";
+    EXPECT_GT(failures[EAGAIN], 0) << "the file was never taken in time; nothing was shown";
 }
 
 TEST(UnixSocket, OutOfDescriptorsPausesInsteadOfSpinning)

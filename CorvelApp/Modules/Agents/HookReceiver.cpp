@@ -160,6 +160,8 @@ QString HookReceiver::describe(const corvel::UnixSocketServer::StartError& error
     }
     case ENOENT:
         return QStringLiteral("the runtime folder ($XDG_RUNTIME_DIR) of %1 does not exist").arg(where);
+    case EAGAIN:
+        return QStringLiteral("the socket file %1 was taken away as soon as it was made").arg(where);
     case ENAMETOOLONG:
         return QStringLiteral("the socket path %1 is too long").arg(where);
     case EPERM:

@@ -40,7 +40,9 @@ struct StartError {
     // errno of the failed call; ENAMETOOLONG for a path that does not fit,
     // EPERM for a folder that is another user's or shared with other users,
     // EADDRINUSE for a path held by a live server or by anything but a socket,
-    // ENOENT for a runtime folder ($XDG_RUNTIME_DIR) that does not exist.
+    // ENOENT for a runtime folder ($XDG_RUNTIME_DIR) that does not exist,
+    // EAGAIN for a socket file taken away (or replaced) as soon as it was
+    // made, by someone else working in the folder (trying again may do).
     int code = 0;
     friend bool operator==(const StartError&, const StartError&) = default;
 };

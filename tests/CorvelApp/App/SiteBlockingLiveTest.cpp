@@ -10,10 +10,12 @@
 // about:blank and one block banner follows, and the apps page's browser view
 // (opened at launch) lists Chromium's tab as the extension answers. Then the
 // socket meets a host that comes and goes in a loop (the app neither freezes
-// nor swells) and peers that took every place first (a host still gets in),
-// and the app's sockets are removed and replaced under it (each is listened on
-// again). One app and one session of each browser per run; a second app, on
-// its own, starts with files in its sockets' places.
+// nor swells), launches that come and go at the instance socket (the app
+// stays on time) and peers that took every place first (a host still gets
+// in), and the app's sockets are removed and replaced under it, and their
+// folder renamed away (each is listened on again). One app and one session of
+// each browser per run; a second app, on its own, starts with files in its
+// sockets' places.
 #include "PrivateBus.h"
 #include "TempDir.h"
 #include "XClient.h"
@@ -34,8 +36,10 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <poll.h>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -72,6 +76,13 @@ public:
     }
     ~Child() { stop(); }
     qint64 pid() const { return m_process.processId(); }
+    // Its exit status once it ends within `limit`.
+    std::optional<int> exitCode(std::chrono::milliseconds limit)
+    {
+        if (!m_process.waitForFinished(int(limit.count())) || m_process.exitStatus() != QProcess::NormalExit)
+            return std::nullopt;
+        return m_process.exitCode();
+    }
     bool running() const { return m_process.state() == QProcess::Running; }
     void stop()
     {
@@ -247,8 +258,9 @@ protected:
         appEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         // The apps page's view of Chromium is open from the start: it lists
         // the tabs whenever a Chromium host connects.
-        app = new Child(QStringLiteral(CORVEL_APP_PATH),
-                        {QStringLiteral("--allow-second"), QStringLiteral("--app=chromium")}, appEnv);
+        // It holds the instance lock, as a user's app does: a second launch
+        // asks it to come to the front.
+        app = new Child(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--app=chromium")}, appEnv);
         started = app->waitFor(QStringLiteral("^CORVEL ")).has_value();
         // A first launch opens the main window. The browsers start once it has
         // the front, so it never takes the front from them halfway through.
@@ -532,6 +544,43 @@ private:
     int m_step = 0;
 };
 
+// The processor time the app's GUI thread (its main thread) has used so far.
+std::chrono::milliseconds guiThreadTime(qint64 pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), {});
+    // After the command name come the state (field 3) ... utime (14) and stime (15).
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string field;
+    long long ticks = 0;
+    for (int at = 3; at <= 15 && fields >> field; ++at)
+        if (at >= 14)
+            ticks += std::stoll(field);
+    return std::chrono::milliseconds(ticks * 1000 / ::sysconf(_SC_CLK_TCK));
+}
+
+// How late the app's GUI thread was over a span of probes.
+struct Watched {
+    std::chrono::milliseconds latest{0};
+    int unanswered = 0;
+};
+
+// Probes the app a tenth of a second apart for `span`; `between` runs after each probe.
+void watchLateness(Lateness& lateness, std::chrono::seconds span, Watched& watched,
+                   const std::function<void()>& between = {})
+{
+    const auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end) {
+        if (const auto delay = lateness.probe())
+            watched.latest = std::max(watched.latest, *delay);
+        else
+            ++watched.unanswered;
+        if (between)
+            between();
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
 // Whether the app serves a host that greets at `socket` within `limit`: it
 // asks for the tabs (its browser view of Chromium is open), or, without
 // Chromium, keeps the connection.
@@ -588,34 +637,57 @@ TEST_F(SiteBlockingLive, AHostThatComesAndGoesInALoopNeitherFreezesNorSwellsTheA
             ++rounds;
         }
     });
-    std::chrono::milliseconds latest{0};
+    Watched watched;
     std::size_t largest = atRest;
-    int unanswered = 0;
-    const auto watch = [&](std::chrono::seconds span) {
-        const auto end = std::chrono::steady_clock::now() + span;
-        while (std::chrono::steady_clock::now() < end) {
-            if (const auto delay = lateness.probe())
-                latest = std::max(latest, *delay);
-            else
-                ++unanswered;
-            largest = std::max(largest, residentBytes(pid));
-            std::this_thread::sleep_for(100ms);
-        }
-    };
-    watch(15s);
+    const auto sample = [&] { largest = std::max(largest, residentBytes(pid)); };
+    watchLateness(lateness, 15s, watched, sample);
     looping = false;
     loop.join();
     const int looped = rounds;
-    watch(15s);
+    watchLateness(lateness, 15s, watched, sample);
 
     EXPECT_GT(looped, 1000) << "the loop ran";
-    EXPECT_EQ(unanswered, 0);
-    EXPECT_LE(latest, 250ms) << "the event loop was late by " << latest.count() << " ms over " << looped
-                             << " visits";
+    EXPECT_EQ(watched.unanswered, 0);
+    EXPECT_LE(watched.latest, 250ms) << "the event loop was late by " << watched.latest.count() << " ms over "
+                                     << looped << " visits";
     EXPECT_LE(largest, atRest + 100u * 1024 * 1024)
         << "at rest " << atRest / 1024 / 1024 << " MB, at most " << largest / 1024 / 1024 << " MB";
     EXPECT_TRUE(serves(socket, 5s, viewOpen())) << "a host is served after it";
     EXPECT_TRUE(app->running());
+}
+
+TEST_F(SiteBlockingLive, ConnectionsThatComeAndGoAtTheInstanceSocketLeaveTheAppOnTime)
+{
+    // Launches that connect and leave without a word, over and over.
+    const std::string instance = (*dir / "run/Corvel/instance.sock").string();
+    Lateness lateness(*app, session->display());
+    ASSERT_TRUE(lateness.probe()) << "the app reports the pointer";
+    std::atomic<bool> looping = true;
+    std::atomic<int> rounds = 0;
+    const std::chrono::milliseconds busyBefore = guiThreadTime(app->pid());
+    std::thread loop([&] {
+        while (looping) {
+            Peer peer(instance);
+            ++rounds;
+        }
+    });
+    Watched watched;
+    watchLateness(lateness, 20s, watched);
+    looping = false;
+    loop.join();
+    const std::chrono::milliseconds busy = guiThreadTime(app->pid()) - busyBefore;
+
+    EXPECT_GT(rounds, 1000) << "the loop ran";
+    EXPECT_EQ(watched.unanswered, 0);
+    EXPECT_LE(watched.latest, 250ms) << "the event loop was late by " << watched.latest.count() << " ms over "
+                                     << rounds << " connections";
+    // Served on the GUI thread, the connections kept it busy most of the time
+    // (while it stayed on time on a quick machine).
+    EXPECT_LT(busy, 5s) << "the GUI thread was busy " << busy.count() << " ms of 20 s over " << rounds
+                        << " connections";
+    const qsizetype before = app->output().size();
+    ASSERT_TRUE(corvel::UnixSocketClient::send("activate\n", instance, 1.0));
+    EXPECT_TRUE(app->waitFor(QStringLiteral("^ACTIVATE$"), 10s, before)) << "a launch still raises the app";
 }
 
 TEST_F(SiteBlockingLive, PeersThatGotThereFirstDoNotKeepAHostOut)
@@ -674,6 +746,48 @@ TEST_F(SiteBlockingLive, TheSocketsComeBackWhenRemovedOrReplaced)
     const qsizetype before = app->output().size();
     ASSERT_TRUE(corvel::UnixSocketClient::send("activate\n", instance, 1.0));
     EXPECT_TRUE(app->waitFor(QStringLiteral("^ACTIVATE$"), 10s, before));
+}
+
+TEST_F(SiteBlockingLive, TheSocketsComeBackWhenTheirFolderIsRenamedAway)
+{
+    const std::filesystem::path folder = *dir / "run/Corvel";
+    const std::string browser = socketPath();
+    const std::string hooks = (folder / "corvel.sock").string();
+    const std::string instance = (folder / "instance.sock").string();
+    for (const std::string& path : {browser, hooks, instance})
+        ASSERT_TRUE(answers(path)) << path;
+
+    // Renamed away, the folder takes its sockets along: new ones are made where it was.
+    std::filesystem::rename(folder, *dir / "run/Corvel.moved");
+    const auto renamed = std::chrono::steady_clock::now();
+    for (const std::string& path : {browser, hooks, instance}) {
+        SCOPED_TRACE(path);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            10s - (std::chrono::steady_clock::now() - renamed));
+        EXPECT_TRUE(eventually([&] { return answers(path); }, left)) << "listened on within 10 s of the rename";
+    }
+
+    // A coding agent's hook raises its banner.
+    const qsizetype before = app->output().size();
+    QProcess hook;
+    hook.setProcessEnvironment(*env);
+    hook.start(QStringLiteral(CORVEL_APP_DIR "/../libexec/quelby/corvel-hook"), {QStringLiteral("claude")});
+    ASSERT_TRUE(hook.waitForStarted(10000));
+    hook.write(R"({"hook_event_name":"Notification","session_id":"moved","cwd":"/home/me/shop",)"
+               R"("notification_type":"permission_prompt","message":"Claude needs your permission to use Bash"})");
+    hook.closeWriteChannel();
+    ASSERT_TRUE(hook.waitForFinished(10000));
+    EXPECT_TRUE(app->waitFor(QStringLiteral("^ALERT [a-zA-Z]+ \\| Claude Code needs you \\| shop"), 10s, before))
+        << "the app said:\n" << app->output().mid(before).toStdString();
+
+    // A second launch raises the running app and ends.
+    Child second(QStringLiteral(CORVEL_APP_PATH), {}, *env);
+    EXPECT_EQ(second.exitCode(20s), std::optional<int>(0));
+    EXPECT_TRUE(app->waitFor(QStringLiteral("^ACTIVATE$"), 10s, before));
+
+    // A browser's host is served.
+    EXPECT_TRUE(serves(browser, 5s, viewOpen()));
+    EXPECT_TRUE(app->running());
 }
 
 TEST(SocketsAtStart, FilesInTheSocketsPlacesAreLeftUntilTheyGo)

@@ -303,6 +303,48 @@ TEST(SingleInstance, SecondLaunchActivatesTheFirstAndExits)
     stop(*first);
 }
 
+TEST(SingleInstance, ASecondLaunchThatReachesNobodySaysSoAndFails)
+{
+    // The lock is held, but nothing answers at the activation socket (the
+    // copy holding it hangs, or its socket is gone): exiting with success
+    // would leave the user with nothing in front and no word why.
+    struct Case {
+        const char* name;
+        bool staleSocket;
+    };
+    const Case cases[] = {
+        {"no socket", false},
+        {"a socket file nobody answers", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvel::test::TempDir dir;
+        AppRun app(dir);
+        std::filesystem::create_directories(dir / "data" / "Corvel");
+        const corvel::UniqueFD lock(
+            ::open((dir / "data" / "Corvel" / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        ASSERT_TRUE(lock);
+        ASSERT_EQ(::flock(lock.get(), LOCK_EX | LOCK_NB), 0);
+        const auto socket = dir / "run" / "Corvel" / "instance.sock";
+        if (c.staleSocket) {
+            std::filesystem::create_directories(socket.parent_path());
+            const corvel::UniqueFD old(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            const auto address = corvel::UnixSocket::address(socket.string());
+            ASSERT_EQ(
+                ::bind(old.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length), 0);
+        }
+
+        auto second = app.start();
+        ASSERT_TRUE(second->waitForFinished(patienceMs + 5000));
+        EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second->exitCode(), 1);
+        const QString said = QString::fromUtf8(second->readAllStandardError());
+        EXPECT_TRUE(said.contains(QStringLiteral("Quelby is already running but does not answer at ") +
+                                  QString::fromStdString(socket.string())))
+            << said.toStdString();
+    }
+}
+
 TEST(SingleInstance, StaleLockFileDoesNotBlock)
 {
     corvel::test::TempDir dir;

@@ -1,8 +1,10 @@
-// A server's socket kept at its path: removed, its folder removed, or
-// replaced by a file while the app runs, it is listened on again within
-// moments; a file found there before the server ever listened is left alone
-// until it goes; failures are tried again after pauses that double.
+// A server's socket kept at its path: removed, its folder removed, renamed or
+// replaced, or replaced by a file while the app runs, it is listened on again
+// within moments; a file found there before the server ever listened is left
+// alone until it goes; failures are tried again after pauses that double; a
+// flood of trouble is said once, then counted.
 #include "Platform/SocketKeeper.h"
+#include "Platform/TroubleLog.h"
 
 #include "TempDir.h"
 
@@ -15,7 +17,10 @@
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -70,6 +75,48 @@ TEST(SocketKeeper, ListensAgainWhenTheSocketOrItsFolderGoes)
     std::filesystem::remove(k.path);
     EXPECT_TRUE(k.answersWithin(2s)) << "removed once more";
     EXPECT_EQ(again.count(), 3);
+}
+
+TEST(SocketKeeper, ListensAgainWhenItsFolderIsRenamedOrReplaced)
+{
+    // A watch goes along with a folder renamed away and says nothing: only
+    // the folder above sees it go.
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& folder)> change;
+    };
+    const auto movedAway = [](const std::filesystem::path& folder) {
+        std::filesystem::path moved = folder;
+        moved += ".moved";
+        std::filesystem::rename(folder, moved);
+    };
+    const Case cases[] = {
+        {"renamed away", movedAway},
+        {"replaced by another folder",
+         [&](const std::filesystem::path& folder) {
+             const std::filesystem::path other = folder.parent_path() / "other";
+             std::filesystem::create_directory(other);
+             movedAway(folder);
+             std::filesystem::rename(other, folder);
+         }},
+        {"renamed away and made again by hand",
+         [&](const std::filesystem::path& folder) {
+             movedAway(folder);
+             std::error_code madeFirst; // the keeper may be quicker
+             std::filesystem::create_directory(folder, madeFirst);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Kept k;
+        ASSERT_EQ(k.keeper.start(), std::nullopt);
+        ASSERT_TRUE(k.answers());
+        c.change(k.path.parent_path());
+        EXPECT_TRUE(k.answersWithin(2s)) << "listening again in the folder now at the path";
+        // The folder now at the path is the one watched.
+        std::filesystem::remove(k.path);
+        EXPECT_TRUE(k.answersWithin(2s)) << "a removal from the new folder is seen too";
+    }
 }
 
 TEST(SocketKeeper, AFileThatTookThePlaceIsMovedAsideAndOneFoundFirstIsLeftAlone)
@@ -129,4 +176,83 @@ TEST(SocketKeeper, TriesAgainAfterPausesThatDoubleUpToAMinute)
                       40s);
     slow.start();
     EXPECT_EQ(slow.pause(), 60s);
+}
+
+namespace {
+
+// The messages of one logging category while it lives.
+class CapturedLog {
+public:
+    explicit CapturedLog(const char* category)
+    {
+        s_category = category;
+        s_lines.clear();
+        m_previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+                if (context.category && qstrcmp(context.category, s_category) == 0)
+                    s_lines.push_back(text);
+            });
+    }
+    ~CapturedLog() { qInstallMessageHandler(m_previous); }
+    const std::vector<QString>& lines() const { return s_lines; }
+
+private:
+    static inline const char* s_category = nullptr;
+    static inline std::vector<QString> s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace
+
+TEST(SocketKeeper, FilesAndLinksPutInThePlaceInALoopAreSaidOnce)
+{
+    Kept k;
+    ASSERT_EQ(k.keeper.start(), std::nullopt);
+    const CapturedLog log("quelby.sockets");
+    std::filesystem::path aside = k.path;
+    aside += ".old";
+    for (int round = 0; round < 200; ++round) {
+        std::filesystem::remove(k.path);
+        if (round % 2 == 0)
+            std::ofstream(k.path) << "round " << round;
+        else
+            std::filesystem::create_symlink("/nowhere", k.path);
+        ASSERT_TRUE(k.answersWithin(2s)) << "round " << round;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(aside)) << "the last one was moved aside too";
+    ASSERT_EQ(log.lines().size(), 1u) << "200 moves aside, and the log says so once";
+    EXPECT_EQ(log.lines().front(),
+              QString::fromStdString(k.path.string() + " took the place of the socket; it was moved to " +
+                                     aside.string()));
+}
+
+TEST(TroubleLog, SaysEachKindOnceThenHowManyMoreWhenItsMinuteIsOver)
+{
+    std::vector<std::pair<QtMsgType, QString>> said;
+    TroubleLog log([&](QtMsgType type, const QString& line) { said.emplace_back(type, line); }, 200ms);
+    using Said = std::vector<std::pair<QtMsgType, QString>>;
+
+    log.warn(QStringLiteral("moved"), QStringLiteral("moved 0"));
+    for (int i = 1; i < 1000; ++i)
+        log.warn(QStringLiteral("moved"), QStringLiteral("moved %1").arg(i));
+    log.info(QStringLiteral("listening"), QStringLiteral("listening again"));
+    log.warn(QStringLiteral("failed"), QStringLiteral("failed once"));
+    EXPECT_EQ(said, (Said{{QtWarningMsg, QStringLiteral("moved 0")},
+                          {QtInfoMsg, QStringLiteral("listening again")},
+                          {QtWarningMsg, QStringLiteral("failed once")}}))
+        << "each kind at once, its first time";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return said.size() > 3; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(said,
+              (Said{{QtWarningMsg, QStringLiteral("moved 0")},
+                    {QtInfoMsg, QStringLiteral("listening again")},
+                    {QtWarningMsg, QStringLiteral("failed once")},
+                    {QtWarningMsg, QStringLiteral("999 more like this in the last minute: moved 999")}}))
+        << "a kind said only once has nothing to add";
+
+    // After its minute a kind is new again.
+    log.warn(QStringLiteral("moved"), QStringLiteral("moved later"));
+    ASSERT_EQ(said.size(), 5u);
+    EXPECT_EQ(said.back(), std::make_pair(QtWarningMsg, QStringLiteral("moved later")));
 }
