@@ -4,8 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <limits>
 #include <poll.h>
 #include <sys/epoll.h>
@@ -26,14 +25,24 @@ constexpr int acceptsPerTurn = 256;
 // after boot (its 22nd field); nothing when it has gone.
 std::optional<std::uint64_t> startOf(const std::filesystem::path& stat)
 {
-    std::ifstream file(stat);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // One read of a file well under a page, as each connection is taken.
+    const UniqueFD file(::open(stat.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file)
+        return std::nullopt;
+    char buffer[4096];
+    ssize_t length;
+    do {
+        length = ::read(file.get(), buffer, sizeof buffer);
+    } while (length < 0 && errno == EINTR);
+    if (length <= 0)
+        return std::nullopt;
+    const std::string_view text(buffer, static_cast<std::size_t>(length));
     // The name in parentheses may hold spaces and parentheses: the fields
     // after it are counted from the last one, the third field first.
     const std::size_t at = text.rfind(')');
-    if (at == std::string::npos)
+    if (at == std::string_view::npos)
         return std::nullopt;
-    std::string_view rest = std::string_view(text).substr(at + 1);
+    std::string_view rest = text.substr(at + 1);
     for (int field = 3;; ++field) {
         const std::size_t begin = rest.find_first_not_of(' ');
         if (begin == std::string_view::npos)
