@@ -99,15 +99,28 @@ int run(const Setup& setup)
     UniqueFD app;
     std::optional<std::string> lastTab; // the browser's last tab report, as a line
     Clock::time_point lastSent;         // when the app was last sent a line
+    Clock::time_point connected;        // when the connection open now, or last, was made
+    std::chrono::milliseconds nextPause = setup.closedPause;
+    std::optional<Clock::time_point> pausedUntil; // no connecting before then
     const std::string keepAlive = *NativeMessaging::line(keepAliveLine);
 
-    const auto disconnect = [&] {
+    // The connection has ended, and the app ended it: connecting again at
+    // once would keep an app that closes this host busy closing it.
+    const auto disconnect = [&](const char* why) {
         app.reset();
         fromApp.reset();
+        const Clock::time_point now = Clock::now();
+        const auto lasted = std::chrono::duration_cast<std::chrono::milliseconds>(now - connected);
+        if (lasted >= setup.settled)
+            nextPause = setup.closedPause;
+        std::fprintf(stderr, "quelby-browser-host: %s after %lld ms; connecting again in %lld ms\n", why,
+                     static_cast<long long>(lasted.count()), static_cast<long long>(nextPause.count()));
+        pausedUntil = now + nextPause;
+        nextPause = std::min(nextPause * 2, std::max(setup.closedPauseLimit, setup.closedPause));
     };
     const auto sendToApp = [&](const std::string& line) {
         if (app && !writeAll(app.get(), line, true))
-            disconnect();
+            disconnect("the app closed the connection");
         lastSent = Clock::now();
     };
     // A message is passed over, with a word on standard error, when anything
@@ -122,7 +135,9 @@ int run(const Setup& setup)
     };
 
     for (;;) {
-        if (!app) {
+        if (pausedUntil && Clock::now() >= *pausedUntil)
+            pausedUntil.reset();
+        if (!app && !pausedUntil) {
             auto connection = connectTo(setup.socket, setup.connectLimit);
             if (const int* error = std::get_if<int>(&connection); error && (*error == EAGAIN || *error == ETIMEDOUT)) {
                 std::fprintf(stderr,
@@ -131,9 +146,10 @@ int run(const Setup& setup)
                              setup.socket.c_str(), static_cast<long long>(setup.connectLimit.count()));
                 return 1;
             }
-            if (auto* connected = std::get_if<UniqueFD>(&connection))
-                app = std::move(*connected);
+            if (auto* made = std::get_if<UniqueFD>(&connection))
+                app = std::move(*made);
             if (app) {
+                connected = Clock::now();
                 fromApp.emplace(Reader::Format::lines);
                 sendToApp(*NativeMessaging::line(setup.hello));
                 if (lastTab)
@@ -141,6 +157,9 @@ int run(const Setup& setup)
             }
         }
         int timeout = int(setup.retry.count());
+        if (!app && pausedUntil)
+            timeout = int(std::max<std::int64_t>(
+                std::chrono::ceil<std::chrono::milliseconds>(*pausedUntil - Clock::now()).count(), 0));
         if (app) {
             const auto due = std::chrono::ceil<std::chrono::milliseconds>(lastSent + setup.keepAlive - Clock::now());
             if (due.count() <= 0) {
@@ -182,14 +201,14 @@ int run(const Setup& setup)
         if (app && fds[1].revents) {
             const std::optional<std::string> bytes = readSome(app.get());
             if (!bytes) {
-                disconnect();
+                disconnect("the app closed the connection");
                 continue;
             }
             fromApp->feed(*bytes);
             for (Read read = fromApp->next(); read.kind != Read::Kind::needMore; read = fromApp->next()) {
                 if (read.kind == Read::Kind::failed) {
                     // Not the app's words: drop this connection and connect again.
-                    disconnect();
+                    disconnect("the app's words could not be read");
                     break;
                 }
                 bool browserGone = false;

@@ -47,7 +47,8 @@ LinuxBrowserScripting::LinuxBrowserScripting(Setup setup, QObject* parent)
                   return take(client, message, first);
               },
               [this](ClientId client) { post(Event{Event::Kind::closed, client, {}, {}, 0, {}}); }},
-          m_setup.limits, [this](int) { post(Event{Event::Kind::failed, 0, {}, {}, 0, {}}); }, m_setup.accept)
+          m_setup.limits, [this](int) { post(Event{Event::Kind::failed, 0, {}, {}, 0, {}}); }, m_setup.accept,
+          corvel::UnixLineServer::peersOf(m_setup.host))
 {
     if (!m_setup.isRunning)
         m_setup.isRunning = [](const QString& browser) { return runsIn("/proc", browser); };

@@ -56,6 +56,10 @@ public:
         std::chrono::milliseconds tabsLimit{1500};
         // Takes a waiting connection (accept4's contract); tests put failures here.
         corvel::UnixLineServer::Accept accept = {};
+        // The real host's executable (libexec/quelby/quelby-browser-host
+        // beside the app): a connection the kernel says comes from it is
+        // never closed to make room for one that does not. Empty: none is.
+        std::filesystem::path host = {};
     };
 
     // Events handed to the GUI thread in one turn; the rest follow in the next ones.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
+#include <fcntl.h>
 #include <limits>
 #include <poll.h>
 #include <sys/epoll.h>
@@ -19,14 +21,150 @@ constexpr std::uint64_t listeningMark = 0;
 // the loop while open clients wait to be read.
 constexpr int acceptsPerTurn = 256;
 
+// When the process whose <proc>/<pid>/stat this is started, in clock ticks
+// after boot (its 22nd field); nothing when it has gone.
+std::optional<std::uint64_t> startOf(const std::filesystem::path& stat)
+{
+    // One read of a file well under a page, as each connection is taken.
+    const UniqueFD file(::open(stat.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file)
+        return std::nullopt;
+    char buffer[4096];
+    ssize_t length;
+    do {
+        length = ::read(file.get(), buffer, sizeof buffer);
+    } while (length < 0 && errno == EINTR);
+    if (length <= 0)
+        return std::nullopt;
+    const std::string_view text(buffer, static_cast<std::size_t>(length));
+    // The name in parentheses may hold spaces and parentheses: the fields
+    // after it are counted from the last one, the third field first.
+    const std::size_t at = text.rfind(')');
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    std::string_view rest = text.substr(at + 1);
+    for (int field = 3;; ++field) {
+        const std::size_t begin = rest.find_first_not_of(' ');
+        if (begin == std::string_view::npos)
+            return std::nullopt;
+        rest.remove_prefix(begin);
+        const std::string_view value = rest.substr(0, rest.find(' '));
+        if (field == 22) {
+            std::uint64_t ticks = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), ticks);
+            if (error != std::errc() || end != value.data() + value.size())
+                return std::nullopt;
+            return ticks;
+        }
+        rest.remove_prefix(value.size());
+    }
+}
+
 } // namespace
 
-UnixLineServer::UnixLineServer(std::string path, Handler handler, Limits limits, Now now, Accept accept)
+UnixLinePeer UnixLinePeer::of(int fd, const std::filesystem::path& host, const std::filesystem::path& proc)
+{
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || credentials.pid <= 0)
+        return {};
+    return ofProcess(credentials.pid, host, proc);
+}
+
+UnixLinePeer UnixLinePeer::ofProcess(std::int64_t pid, const std::filesystem::path& host,
+                                     const std::filesystem::path& proc)
+{
+    UnixLinePeer peer;
+    if (pid <= 0)
+        return peer;
+    peer.pid = pid;
+    const std::filesystem::path folder = proc / std::to_string(pid);
+    const std::optional<std::uint64_t> started = startOf(folder / "stat");
+    if (!started)
+        return peer; // it has gone already
+    peer.started = *started;
+    if (host.empty())
+        return peer;
+    std::error_code error;
+    std::string executable = std::filesystem::read_symlink(folder / "exe", error).string();
+    if (error)
+        return peer; // another user's, or a process that hides it
+    // A host started before its file was replaced (an upgrade) is still one.
+    constexpr std::string_view replaced = " (deleted)";
+    if (executable.ends_with(replaced))
+        executable.resize(executable.size() - replaced.size());
+    // The pid may have gone to another process between the reads: the
+    // executable is this process's only while the same process holds the pid.
+    peer.host = executable == host.string() && startOf(folder / "stat") == started;
+    return peer;
+}
+
+UnixLineServer::Identify UnixLineServer::peersOf(const std::filesystem::path& host)
+{
+    std::filesystem::path canonical;
+    if (!host.empty()) {
+        // The kernel names a process's executable with every link resolved.
+        std::error_code error;
+        canonical = std::filesystem::weakly_canonical(host, error);
+        if (error)
+            canonical = host;
+    }
+    return [canonical](int fd) { return UnixLinePeer::of(fd, canonical); };
+}
+
+std::optional<UnixLineServer::ClientId> UnixLineServer::makeRoom(const std::vector<Holder>& holders,
+                                                                 const UnixLinePeer& newcomer)
+{
+    const auto quieter = [](const Holder& a, const Holder& b) {
+        return a.heard < b.heard || (a.heard == b.heard && a.id < b.id);
+    };
+    using Process = std::pair<std::int64_t, std::uint64_t>;
+    const auto processOf = [](const UnixLinePeer& peer) { return Process{peer.pid, peer.started}; };
+    // Places held by each process but the hosts', the newcomer's own counted.
+    std::map<Process, std::size_t> places;
+    for (const Holder& holder : holders)
+        if (!holder.peer.host)
+            ++places[processOf(holder.peer)];
+    if (!newcomer.host)
+        ++places[processOf(newcomer)];
+    std::size_t most = 0;
+    for (const auto& [process, count] : places)
+        most = std::max(most, count);
+    // Every process holds its only place: one more would come at another's cost.
+    if (!newcomer.host && most <= 1)
+        return std::nullopt;
+
+    const Holder* chosen = nullptr;
+    bool chosenOwn = false;
+    for (const Holder& holder : holders) {
+        if (holder.peer.host || places.at(processOf(holder.peer)) != most)
+            continue;
+        // A process that crowds the socket makes room from its own places first.
+        const bool own = !newcomer.host && holder.peer.sameProcess(newcomer);
+        if (!chosen || (own && !chosenOwn) || (own == chosenOwn && quieter(holder, *chosen))) {
+            chosen = &holder;
+            chosenOwn = own;
+        }
+    }
+    if (!chosen && newcomer.host) {
+        // Hosts hold every place.
+        for (const Holder& holder : holders)
+            if (!chosen || quieter(holder, *chosen))
+                chosen = &holder;
+    }
+    if (!chosen)
+        return std::nullopt;
+    return chosen->id;
+}
+
+UnixLineServer::UnixLineServer(std::string path, Handler handler, Limits limits, Now now, Accept accept,
+                               Identify identify)
     : m_listener(std::move(path)), m_handler(std::move(handler)), m_limits(limits),
       m_now(now ? std::move(now) : Now([] { return Clock::now(); })),
       m_accept(accept ? std::move(accept) : Accept([](int listening) {
           return ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-      }))
+      })),
+      m_identify(identify ? std::move(identify) : peersOf({}))
 {}
 
 UnixLineServer::~UnixLineServer()
@@ -173,6 +311,8 @@ std::optional<int> UnixLineServer::acceptPending(Clock::time_point now, int list
             }
         }
         UniqueFD owned(fd);
+        // Learnt at once, while the pid the kernel gives is still the peer's.
+        UnixLinePeer peer = m_identify(fd);
         const ClientId id = ++m_lastId;
         epoll_event event{};
         event.events = EPOLLIN | EPOLLRDHUP;
@@ -183,7 +323,7 @@ std::optional<int> UnixLineServer::acceptPending(Clock::time_point now, int list
                              .emplace(fd, Client{id, std::move(owned),
                                                  NativeMessaging::Reader(NativeMessaging::Reader::Format::lines,
                                                                          m_limits.maxLineBytes),
-                                                 {}, false, false, now, now})
+                                                 {}, false, false, now, now, peer})
                              .first->second;
         m_descriptors.emplace(id, fd);
         // A relay writes its greeting as it connects: read it now, so the
@@ -205,6 +345,8 @@ bool UnixLineServer::evictOneNotGreeted()
     const auto oldest = std::min_element(m_clients.begin(), m_clients.end(), [](const auto& a, const auto& b) {
         if (a.second.greeted != b.second.greeted)
             return !a.second.greeted;
+        if (a.second.peer.host != b.second.peer.host)
+            return !a.second.peer.host; // the one waiting may not be a host
         return a.second.id < b.second.id;
     });
     if (oldest == m_clients.end() || oldest->second.greeted)
@@ -213,19 +355,14 @@ bool UnixLineServer::evictOneNotGreeted()
     return true;
 }
 
-void UnixLineServer::evictLeastRecentlyHeard(ClientId keep)
+std::optional<UnixLineServer::ClientId> UnixLineServer::roomFor(const Client& newcomer) const
 {
-    auto quietest = m_clients.end();
-    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
-        const Client& client = it->second;
-        if (!client.greeted || client.id == keep)
-            continue;
-        if (quietest == m_clients.end() || client.lastActive < quietest->second.lastActive ||
-            (client.lastActive == quietest->second.lastActive && client.id < quietest->second.id))
-            quietest = it;
-    }
-    if (quietest != m_clients.end())
-        finish(quietest->first);
+    std::vector<Holder> holders;
+    holders.reserve(m_greeted);
+    for (const auto& [fd, client] : m_clients)
+        if (client.greeted)
+            holders.push_back(Holder{client.id, client.peer, client.lastActive});
+    return makeRoom(holders, newcomer.peer);
 }
 
 bool UnixLineServer::readClient(Client& client, std::size_t budget)
@@ -247,6 +384,15 @@ bool UnixLineServer::readClient(Client& client, std::size_t budget)
              read = client.reader.next()) {
             if (read.kind == NativeMessaging::Read::Kind::failed)
                 return true;
+            // A greeting while every place is taken: who gives way is settled
+            // before the handler hears of it, so that a greeting no place is
+            // made for is never spoken of.
+            std::optional<ClientId> givesWay;
+            if (!client.greeted && m_greeted >= m_limits.maxClients) {
+                givesWay = roomFor(client);
+                if (!givesWay)
+                    return true;
+            }
             bool keep = true;
             try {
                 if (m_handler.message)
@@ -258,10 +404,9 @@ bool UnixLineServer::readClient(Client& client, std::size_t budget)
             if (!keep)
                 return true;
             if (!client.greeted) {
-                // Every place taken: the greeted client heard from least
-                // recently gives its place up to this one.
-                if (m_greeted >= m_limits.maxClients)
-                    evictLeastRecentlyHeard(client.id);
+                if (givesWay)
+                    if (const auto holder = m_descriptors.find(*givesWay); holder != m_descriptors.end())
+                        finish(holder->second);
                 client.greeted = true;
                 ++m_greeted;
             }
@@ -376,8 +521,10 @@ UnixLineServer::Clock::time_point UnixLineServer::dueOf(const Client& client) co
 }
 
 ThreadedUnixLineServer::ThreadedUnixLineServer(std::string path, UnixLineServer::Handler handler, Limits limits,
-                                               Failed failed, UnixLineServer::Accept accept)
-    : m_server(std::move(path), std::move(handler), limits, {}, std::move(accept)), m_failed(std::move(failed))
+                                               Failed failed, UnixLineServer::Accept accept,
+                                               UnixLineServer::Identify identify)
+    : m_server(std::move(path), std::move(handler), limits, {}, std::move(accept), std::move(identify)),
+      m_failed(std::move(failed))
 {}
 
 ThreadedUnixLineServer::~ThreadedUnixLineServer()

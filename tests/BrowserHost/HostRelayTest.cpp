@@ -67,6 +67,8 @@ public:
     }
 
     void send(const std::string& bytes) { ::send(m_client.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // Closes the host's connection, as the app does to make room.
+    void close() { m_client.reset(); }
 
 private:
     UniqueFD m_listen;
@@ -303,4 +305,80 @@ TEST_F(HostFixture, AFullQueueEndsTheHostWithAWord)
     const auto browserStarted = std::chrono::steady_clock::now();
     EXPECT_EQ(browser.wait(5s), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - browserStarted, 5s);
+}
+
+TEST_F(HostFixture, PausesLongerEachTimeTheAppClosesItAndSaysWhy)
+{
+    FakeApp app(socket);
+    InProcessRelay host(socket);
+    host.setup.closedPause = 200ms;
+    host.setup.closedPauseLimit = 800ms;
+    host.setup.settled = 1500ms;
+    host.setup.keepAlive = 300ms;
+    ::testing::internal::CaptureStderr();
+    int status = -1;
+    std::thread relay([&] { status = HostRelay::run(host.setup); });
+    ASSERT_TRUE(app.accept());
+    ASSERT_TRUE(app.read());
+
+    // The app closes it again and again, at once: each pause doubles, up to the limit.
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::duration> pauses;
+    const auto closeAndWait = [&] {
+        app.close();
+        const auto closed = Clock::now();
+        const bool back = app.accept(5s);
+        pauses.push_back(Clock::now() - closed);
+        return back && app.read();
+    };
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(closeAndWait()) << "at " << i;
+    EXPECT_GE(pauses[0], 200ms);
+    EXPECT_GE(pauses[1], 400ms);
+    EXPECT_GE(pauses[2], 800ms);
+    EXPECT_GE(pauses[3], 800ms);
+    EXPECT_LT(pauses[3], 1600ms) << "no longer than the limit";
+
+    // A connection that lasted: the next pause is the first one again.
+    const auto connected = Clock::now();
+    while (Clock::now() - connected < 1600ms)
+        ASSERT_EQ(app.read(), HostRelay::keepAliveLine);
+    ASSERT_TRUE(closeAndWait());
+    EXPECT_GE(pauses[4], 200ms);
+    EXPECT_LT(pauses[4], 800ms);
+
+    host.browserQuits();
+    relay.join();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    for (const char* word : {"the app closed the connection after", "connecting again in 200 ms",
+                             "connecting again in 400 ms", "connecting again in 800 ms"})
+        EXPECT_NE(said.find(word), std::string::npos) << word << " in:\n" << said;
+}
+
+TEST_F(HostFixture, ThePauseNeverDelaysAFirstConnectOrATryAfterAFailedOne)
+{
+    InProcessRelay host(socket);
+    host.setup.retry = 100ms;
+    host.setup.closedPause = 10s;
+    int status = -1;
+    std::thread relay([&] { status = HostRelay::run(host.setup); });
+
+    // No app yet: the host's first connects fail, and it tries again every
+    // `retry`, not after the pause kept for an app that closes it.
+    std::this_thread::sleep_for(300ms);
+    FakeApp app(socket);
+    const auto listening = std::chrono::steady_clock::now();
+    ASSERT_TRUE(app.accept(5s));
+    EXPECT_LT(std::chrono::steady_clock::now() - listening, 2s);
+    EXPECT_EQ((*app.read())["type"], "hello");
+
+    // Pausing after the app closed it, the host still ends with the browser.
+    app.close();
+    std::this_thread::sleep_for(100ms);
+    const auto quit = std::chrono::steady_clock::now();
+    host.browserQuits();
+    relay.join();
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - quit, 2s);
 }

@@ -1,6 +1,7 @@
 // The two-way line server: greetings, lines both ways, its bounds on
-// clients in number, size and time (time is the test's own), and how it
-// stays up when the process runs out of descriptors or its socket fails.
+// clients in number, size and time (time is the test's own), how it shares
+// its places among processes and keeps its host's, and how it stays up when
+// the process runs out of descriptors or its socket fails.
 #include <CorvelCore/UnixLineServer.h>
 
 #include "TempDir.h"
@@ -9,7 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <condition_variable>
+#include <cstddef>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -18,6 +21,8 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace corvel;
@@ -83,12 +88,26 @@ private:
     UnixLineServer::ClientId m_last = 0;
 };
 
-// One client of the server, as a test drives it.
+// One client of the server, as a test drives it. A client made as `who`
+// binds its socket to an abstract name that says so before it connects, and
+// the server's peers are read from those names (see identify()): all of the
+// test's clients come from one process, whatever the kernel says.
 class Peer {
 public:
-    explicit Peer(const std::string& path)
+    explicit Peer(const std::string& path, std::optional<UnixLinePeer> who = std::nullopt)
     {
         m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_fd >= 0 && who) {
+            static int serial = 0;
+            const std::string name = "quelby-test-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) +
+                                     "-" + std::to_string(who->pid) + "-" + std::to_string(who->started) + "-" +
+                                     (who->host ? "host" : "other");
+            sockaddr_un named{};
+            named.sun_family = AF_UNIX;
+            name.copy(named.sun_path + 1, name.size());
+            ::bind(m_fd, reinterpret_cast<const sockaddr*>(&named),
+                   socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size()));
+        }
         const auto address = UnixSocket::address(path);
         if (m_fd >= 0 && address &&
             ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
@@ -140,6 +159,25 @@ private:
     std::string m_buffer;
 };
 
+// The peer a Peer made as `who` names; the kernel's word for any other.
+UnixLinePeer identify(int fd)
+{
+    sockaddr_un address{};
+    socklen_t length = sizeof address;
+    const std::size_t start = offsetof(sockaddr_un, sun_path);
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || length <= start + 1 ||
+        address.sun_path[0] != '\0')
+        return UnixLinePeer::of(fd, {});
+    const std::string name(address.sun_path + 1, length - start - 1);
+    std::vector<std::string> parts;
+    for (std::size_t at = 0, next; at <= name.size(); at = next + 1) {
+        next = std::min(name.find('-', at), name.size());
+        parts.push_back(name.substr(at, next - at));
+    }
+    const std::size_t n = parts.size();
+    return UnixLinePeer{std::stoll(parts[n - 3]), std::stoull(parts[n - 2]), parts[n - 1] == "host"};
+}
+
 // Serves by hand, as an event loop does, until `done` holds or `limit` passes.
 template <typename Done>
 void serveUntil(UnixLineServer& server, Done done, std::chrono::milliseconds limit = 3s)
@@ -162,8 +200,28 @@ struct Fixture {
     UnixLineServer server;
 
     explicit Fixture(UnixLineLimits limits = {}, UnixLineServer::Accept accept = {})
-        : server(path, log.handler(), limits, [this] { return now; }, std::move(accept))
+        : server(path, log.handler(), limits, [this] { return now; }, std::move(accept), identify)
     {}
+
+    // Greetings taken so far.
+    std::size_t greetings()
+    {
+        const std::vector<std::string> log = this->log.entries();
+        return std::size_t(std::count_if(log.begin(), log.end(), [](const std::string& e) {
+            return e.ends_with(R"( {"type":"hello"})");
+        }));
+    }
+    // A client of `who` that greets, once the server has taken its greeting
+    // (or closed it, when `refused`).
+    std::unique_ptr<Peer> greet(const UnixLinePeer& who, bool refused = false)
+    {
+        auto peer = std::make_unique<Peer>(path, who);
+        const std::size_t before = greetings();
+        peer->hello();
+        serveUntil(server, [&] { return refused ? peer->closed() : greetings() > before; });
+        now += 1s; // the next one is heard from later
+        return peer;
+    }
 };
 
 double cpuSeconds()
@@ -396,6 +454,157 @@ TEST(UnixLineServer, NobodyIsClosedForRoomWhileNobodyWaits)
     serveUntil(f.server, [&] { return f.log.entries().size() >= 5; });
     EXPECT_EQ(f.server.clientCount(), 3u);
     EXPECT_FALSE(later.closed());
+}
+
+TEST(UnixLineServer, MakeRoomSharesPlacesByProcessAndKeepsHosts)
+{
+    const auto at = [](int seconds) { return UnixLineServer::Clock::time_point{} + std::chrono::seconds(seconds); };
+    const UnixLinePeer host{100, 1, true}, otherHost{101, 1, true}, thirdHost{102, 1, true};
+    const UnixLinePeer a{200, 1, false}, b{300, 1, false}, c{400, 1, false}, d{500, 1, false};
+    const UnixLinePeer aReused{200, 7, false}; // pid 200 again, for another process
+    const UnixLinePeer unknown{};
+    struct Row {
+        const char* name;
+        std::vector<UnixLineServer::Holder> holders;
+        UnixLinePeer newcomer;
+        std::optional<UnixLineServer::ClientId> givesWay;
+    };
+    const std::vector<Row> rows{
+        // A host speaks only every 20-30 s, so it was always the quietest and went.
+        {"a process crowding the socket gives its own quietest place up, never a host's",
+         {{1, host, at(0)}, {2, a, at(2)}, {3, a, at(1)}, {4, b, at(3)}},
+         a,
+         3},
+        {"the newcomer's process gives way first among those holding as many",
+         {{1, b, at(0)}, {2, b, at(1)}, {3, a, at(2)}},
+         a,
+         3},
+        {"a process holding more than the newcomer's gives way",
+         {{1, a, at(0)}, {2, b, at(3)}, {3, b, at(1)}, {4, b, at(2)}},
+         a,
+         3},
+        {"among processes holding as many, the quietest place",
+         {{1, b, at(2)}, {2, b, at(3)}, {3, c, at(1)}, {4, c, at(4)}},
+         d,
+         3},
+        {"every process holds its only place: the greeting is refused",
+         {{1, a, at(0)}, {2, b, at(1)}, {3, c, at(2)}},
+         d,
+         std::nullopt},
+        {"a host is never closed for one that is not: refused",
+         {{1, host, at(0)}, {2, a, at(1)}, {3, b, at(2)}},
+         c,
+         std::nullopt},
+        {"a pid used again names another process",
+         {{1, a, at(0)}, {2, aReused, at(1)}, {3, aReused, at(2)}, {4, b, at(3)}},
+         aReused,
+         2},
+        {"peers the kernel does not name count as one process",
+         {{1, unknown, at(1)}, {2, unknown, at(0)}, {3, b, at(2)}},
+         d,
+         2},
+        {"a host gets in: the process holding the most gives way",
+         {{1, a, at(0)}, {2, b, at(2)}, {3, b, at(1)}, {4, otherHost, at(0)}},
+         host,
+         3},
+        {"a host gets in: even the only place of a process",
+         {{1, otherHost, at(0)}, {2, a, at(2)}, {3, b, at(1)}},
+         host,
+         3},
+        {"a host takes a host's place only when hosts hold them all",
+         {{1, otherHost, at(1)}, {2, thirdHost, at(0)}},
+         host,
+         2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(UnixLineServer::makeRoom(row.holders, row.newcomer), row.givesWay);
+    }
+}
+
+TEST(UnixLineServer, OneProcessCrowdingTheSocketNeverClosesAHost)
+{
+    UnixLineLimits limits;
+    limits.maxClients = 4;
+    Fixture f(limits);
+    ASSERT_EQ(f.server.start(), std::nullopt);
+    const UnixLinePeer hostProcess{100, 1, true}, crowd{200, 1, false};
+    const auto host = f.greet(hostProcess);
+    std::vector<std::unique_ptr<Peer>> crowding;
+    for (int i = 0; i < 3; ++i)
+        crowding.push_back(f.greet(crowd));
+
+    // The crowd greets again and again, the host heard from least recently
+    // all the while: each greeting closes the crowd's own oldest.
+    for (std::size_t i = 0; i < 20; ++i) {
+        crowding.push_back(f.greet(crowd));
+        ASSERT_FALSE(host->closed()) << "at " << i;
+        EXPECT_TRUE(crowding[i]->closed()) << "at " << i;
+        EXPECT_FALSE(crowding.back()->closed()) << "at " << i;
+    }
+    EXPECT_EQ(f.greetings(), 24u);
+    EXPECT_EQ(f.server.clientCount(), 4u);
+    host->write("{\"type\":\"alive\"}\n");
+    serveUntil(f.server, [&] { return f.log.entries().back() == R"(1 {"type":"alive"})"; });
+    EXPECT_EQ(f.log.entries().back(), R"(1 {"type":"alive"})") << "the host is still served";
+}
+
+TEST(UnixLineServer, PlacesAreSharedByProcess)
+{
+    UnixLineLimits limits;
+    limits.maxClients = 3;
+    Fixture f(limits);
+    ASSERT_EQ(f.server.start(), std::nullopt);
+    const UnixLinePeer hostProcess{100, 1, true}, a{200, 1, false}, b{300, 1, false}, c{400, 1, false};
+    const auto host = f.greet(hostProcess);
+    const auto fromB = f.greet(b);
+    const auto fromA = f.greet(a);
+
+    // Every process holds its only place: a greeting from another is
+    // refused, and the handler never hears of it.
+    const auto fromC = f.greet(c, true);
+    EXPECT_TRUE(fromC->closed());
+    EXPECT_EQ(f.log.entries().size(), 3u) << "only the three greetings taken";
+    for (Peer* holding : {host.get(), fromB.get(), fromA.get()})
+        EXPECT_FALSE(holding->closed());
+
+    // A second greeting of a process that holds a place takes that place.
+    const auto againFromA = f.greet(a);
+    EXPECT_TRUE(fromA->closed());
+    EXPECT_FALSE(fromB->closed());
+    EXPECT_FALSE(host->closed());
+    EXPECT_EQ(f.log.entries().back(), "3 closed");
+
+    // A host is never kept out: the quietest place of a process gives way to it.
+    const auto secondHost = f.greet(UnixLinePeer{101, 1, true});
+    EXPECT_TRUE(fromB->closed());
+    EXPECT_FALSE(againFromA->closed());
+    EXPECT_FALSE(host->closed());
+    EXPECT_EQ(f.greetings(), 5u);
+    EXPECT_EQ(f.server.clientCount(), 3u);
+}
+
+TEST(UnixLineServer, AHostThatHasNotGreetedYetIsTheLastToMakeRoom)
+{
+    UnixLineLimits limits;
+    limits.maxNewcomers = 2;
+    Fixture f(limits);
+    ASSERT_EQ(f.server.start(), std::nullopt);
+    Peer host(f.path, UnixLinePeer{100, 1, true});
+    Peer silent(f.path, UnixLinePeer{200, 1, false});
+    serveUntil(f.server, [&] { return f.server.clientCount() == 2; });
+    ASSERT_EQ(f.server.clientCount(), 2u);
+
+    // Both newcomers' places are taken and another waits: the silent one
+    // makes room, though the host came first.
+    Peer waiting(f.path, UnixLinePeer{300, 1, false});
+    waiting.hello();
+    serveUntil(f.server, [&] { return f.greetings() == 1; });
+    EXPECT_TRUE(silent.closed());
+    EXPECT_FALSE(host.closed());
+    host.hello();
+    serveUntil(f.server, [&] { return f.greetings() == 2; });
+    EXPECT_EQ(f.greetings(), 2u);
 }
 
 TEST(UnixLineServer, ListensAgainWhereItsSocketWentKeepingItsClients)
@@ -683,4 +892,97 @@ TEST(UnixLineServer, OnItsOwnThread)
     EXPECT_EQ(log.waitFor(3).back(), R"(2 {"type":"hello"})");
     server.stop();
     EXPECT_EQ(log.waitFor(4).back(), "2 closed");
+}
+
+namespace corvel {
+void PrintTo(const UnixLinePeer& peer, std::ostream* out)
+{
+    *out << "{pid " << peer.pid << ", started " << peer.started << (peer.host ? ", host}" : "}");
+}
+} // namespace corvel
+
+TEST(UnixLinePeer, TheKernelNamesTheProcessThatConnected)
+{
+    test::TempDir dir;
+    const std::string path = (dir / "peer.sock").string();
+    const auto address = UnixSocket::address(path);
+    UniqueFD listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(::bind(listening.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length), 0);
+    ASSERT_EQ(::listen(listening.get(), 4), 0);
+    const std::filesystem::path sleep = std::filesystem::canonical("/bin/sleep");
+    const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
+
+    // A child connects and then runs another program: the peer is the
+    // child, as it is now.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0)
+            ::_exit(1);
+        ::execl(sleep.c_str(), "sleep", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    pollfd waiting{listening.get(), POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, 5000), 1);
+    UniqueFD accepted(::accept4(listening.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    const std::filesystem::path childExe = "/proc/" + std::to_string(child) + "/exe";
+    std::error_code error;
+    for (int i = 0; i < 500 && std::filesystem::read_symlink(childExe, error) != sleep; ++i)
+        ::usleep(10'000);
+
+    const UnixLinePeer peer = UnixLinePeer::of(accepted.get(), sleep);
+    EXPECT_EQ(peer.pid, child);
+    EXPECT_GT(peer.started, 0u);
+    EXPECT_TRUE(peer.host);
+    EXPECT_FALSE(UnixLinePeer::of(accepted.get(), self).host) << "the child's program now, not its parent's";
+    EXPECT_FALSE(UnixLinePeer::of(accepted.get(), {}).host) << "no host known";
+    // The server's own reading knows the host by any path that leads to it.
+    std::filesystem::create_symlink(sleep, dir / "host-link");
+    EXPECT_EQ(UnixLineServer::peersOf(dir / "host-link")(accepted.get()), peer);
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(UnixLinePeer::of(accepted.get(), sleep).host) << "gone, its pid names no host";
+}
+
+TEST(UnixLinePeer, ReadsTheProcessFromProc)
+{
+    test::TempDir proc;
+    const std::string host = "/opt/quelby/libexec/quelby/quelby-browser-host";
+    const auto stat = [](const std::string& name, std::uint64_t started) {
+        return "42 (" + name + ") S 1 42 42 0 -1 4194560 100 0 0 0 0 0 0 0 20 0 1 0 " + std::to_string(started) +
+               " 1000000 100 18446744073709551615\n";
+    };
+    struct Row {
+        const char* name;
+        std::optional<std::string> stat;
+        std::optional<std::string> exe;
+        std::string host;
+        UnixLinePeer expected;
+    };
+    const std::vector<Row> rows{
+        {"runs the host", stat("quelby-browser", 1234), host, host, {42, 1234, true}},
+        {"the host replaced on disk since it started", stat("quelby-browser", 1234), host + " (deleted)", host,
+         {42, 1234, true}},
+        {"another program", stat("python3", 1234), "/usr/bin/python3", host, {42, 1234, false}},
+        {"a program of the host's name elsewhere", stat("quelby-browser", 1234),
+         "/tmp/quelby/libexec/quelby/quelby-browser-host", host, {42, 1234, false}},
+        {"a program it does not show", stat("quelby-browser", 1234), std::nullopt, host, {42, 1234, false}},
+        {"no host known", stat("quelby-browser", 1234), host, "", {42, 1234, false}},
+        {"a name of spaces and parentheses", stat("a) (b c", 99), host, host, {42, 99, true}},
+        {"gone", std::nullopt, std::nullopt, host, {42, 0, false}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::filesystem::path folder = proc / "42";
+        std::filesystem::remove_all(folder);
+        if (row.stat) {
+            std::filesystem::create_directories(folder);
+            std::ofstream(folder / "stat") << *row.stat;
+        }
+        if (row.exe)
+            std::filesystem::create_symlink(*row.exe, folder / "exe");
+        EXPECT_EQ(UnixLinePeer::ofProcess(42, row.host, proc.path()), row.expected);
+    }
 }

@@ -77,6 +77,8 @@ public:
     FakeBrowser& operator=(const FakeBrowser&) = delete;
 
     bool started() const { return m_pid > 0; }
+    // The browser's process (the host is its child); -1 once it has ended.
+    pid_t pid() const { return m_pid; }
 
     bool writeBytes(const std::string& bytes)
     {

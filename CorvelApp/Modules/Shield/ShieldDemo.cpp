@@ -35,7 +35,8 @@ QString runtimeFile(const QString& relative)
 
 // The browsers, reached through the extension and its host: the hosts'
 // manifests are written for each browser that was run (the host must exist
-// beside this app), and the socket the hosts connect to is opened.
+// beside this app), and the socket the hosts connect to is opened, told which
+// executable the host is so that others crowding it never close a host.
 std::unique_ptr<BrowserScripting> browsers()
 {
     const QString host = runtimeFile(QStringLiteral("../libexec/quelby/quelby-browser-host"));
@@ -48,6 +49,8 @@ std::unique_ptr<BrowserScripting> browsers()
                                     << outcome.error.message().c_str();
     }
     LinuxBrowserScripting::Setup setup;
+    if (!host.isEmpty())
+        setup.host = host.toStdString();
     const QString instructions = runtimeFile(QStringLiteral("../share/quelby/browser-extension/INSTALL.md"));
     setup.showInstructions = [instructions](const QString&) {
         return !instructions.isEmpty() && QFileInfo::exists(instructions) &&

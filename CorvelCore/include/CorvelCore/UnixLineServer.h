@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -25,14 +26,18 @@ namespace corvel {
 // line at once, and then stays: it sends something well inside the idle
 // limit, and connects again when its lifetime is over.
 struct UnixLineLimits {
-    // Clients that have greeted, at most. One that greets while every place
-    // is taken takes the place of the greeted client heard from least
-    // recently: a client that greets is never kept out by others that got
-    // there first, however politely they keep their places.
+    // Clients that have greeted, at most. A greeting while every place is
+    // taken closes a greeted client to make room, by UnixLineServer::makeRoom:
+    // never a host for a client that is not one, and among the rest a place of
+    // the process that holds the most, never the only place of a process
+    // (the greeting is refused when none can give way). A host that greets is
+    // never kept out by others that got there first, however politely they
+    // keep their places.
     std::size_t maxClients = 32;
     // Clients taken in that have not greeted yet, at most. While they fill
     // their places and another waits to be taken in, the oldest of them makes
-    // room; nobody is closed for room while nobody waits.
+    // room (a host only when no other can); nobody is closed for room while
+    // nobody waits.
     std::size_t maxNewcomers = 32;
     // A new client's first line must be whole by then.
     std::chrono::milliseconds greetingLimit{2000};
@@ -48,6 +53,32 @@ struct UnixLineLimits {
     // Bytes waiting to be written to one client; a client that lets more
     // pile up does not read, and is closed.
     std::size_t maxUnsentBytes = 2 * NativeMessaging::maxMessageBytes + 2;
+};
+
+// Who is at the other end of a client's connection: a server shares its
+// places by process, and keeps its host's connections.
+struct UnixLinePeer {
+    // The process that connected: its pid and its start (clock ticks after
+    // boot), so that a pid used again names another process. 0 and 0 when the
+    // kernel does not say; all such peers count as one process.
+    std::int64_t pid = 0;
+    std::uint64_t started = 0;
+    // It runs the host executable the server was told of.
+    bool host = false;
+
+    bool sameProcess(const UnixLinePeer& other) const { return pid == other.pid && started == other.started; }
+    friend bool operator==(const UnixLinePeer&, const UnixLinePeer&) = default;
+
+    // The peer of a connected Unix-domain socket as the kernel tells it
+    // (SO_PEERCRED), to be read as the connection is taken, while its pid is
+    // still the connecting process's. It is a host when <proc>/<pid>/exe is
+    // `host` (a canonical path), also after `host` was replaced on disk; no
+    // `host`, or an executable that cannot be read, is no host.
+    static UnixLinePeer of(int fd, const std::filesystem::path& host,
+                           const std::filesystem::path& proc = "/proc");
+    // The same for the process `pid`.
+    static UnixLinePeer ofProcess(std::int64_t pid, const std::filesystem::path& host,
+                                  const std::filesystem::path& proc = "/proc");
 };
 
 // Long-lived two-way clients on a Unix-domain stream socket, each carrying
@@ -68,6 +99,12 @@ public:
     // Takes a waiting client from the listening socket: accept4's contract
     // (a descriptor, or -1 and errno). Tests put failures in its place.
     using Accept = std::function<int(int listening)>;
+    // Learns who is at the other end of a client just taken (its descriptor).
+    // Tests put their own peers in its place.
+    using Identify = std::function<UnixLinePeer(int fd)>;
+    // The kernel's word on each peer (UnixLinePeer::of), with `host` the
+    // executable of the server's host; none: no peer is a host.
+    static Identify peersOf(const std::filesystem::path& host);
 
     struct Handler {
         // Each message of a client, in order; `first` for its greeting. False
@@ -79,9 +116,28 @@ public:
         std::function<void(ClientId)> closed;
     };
 
+    // A client that holds a place, as makeRoom weighs it.
+    struct Holder {
+        ClientId id = 0;
+        UnixLinePeer peer;
+        Clock::time_point heard; // when it last sent something
+    };
+
     static constexpr std::size_t readChunk = 16'384;
 
-    UnixLineServer(std::string path, Handler handler, Limits limits = {}, Now now = {}, Accept accept = {});
+    // Which of the greeted `holders` gives its place up to a greeting of
+    // `newcomer`'s while every place is taken; nothing refuses the greeting.
+    // A host gives way only to a host. A newcomer that is no host takes a
+    // place of the process holding the most places, itself counted with its
+    // own process (which gives way first among those holding as many), and
+    // never the only place of a process. A host takes a place of the process
+    // holding the most, even its only one, and of another host only when
+    // hosts hold every place. Within a process, or among hosts, the one heard
+    // from least recently gives way.
+    static std::optional<ClientId> makeRoom(const std::vector<Holder>& holders, const UnixLinePeer& newcomer);
+
+    UnixLineServer(std::string path, Handler handler, Limits limits = {}, Now now = {}, Accept accept = {},
+                   Identify identify = {});
     ~UnixLineServer();
 
     UnixLineServer(const UnixLineServer&) = delete;
@@ -129,6 +185,7 @@ private:
         bool writing = false; // waiting for room to write
         Clock::time_point opened;
         Clock::time_point lastActive;
+        UnixLinePeer peer;
     };
     Clock::time_point dueOf(const Client& client) const;
 
@@ -137,10 +194,10 @@ private:
     std::optional<int> acceptPending(Clock::time_point now, int listening);
     // Whether a client waits in the queue of `listening`.
     static bool someoneWaits(int listening);
-    // Closes the oldest client that has not greeted; false when there is none.
+    // Closes the oldest client that has not greeted, a host last; false when there is none.
     bool evictOneNotGreeted();
-    // Closes the greeted client heard from least recently, but for `keep`.
-    void evictLeastRecentlyHeard(ClientId keep);
+    // The greeted client that gives its place up to `newcomer`'s greeting (makeRoom).
+    std::optional<ClientId> roomFor(const Client& newcomer) const;
     // Reads and hands on what the client sent; true when it is to be closed.
     bool readClient(Client& client, std::size_t budget);
     // Writes what is queued; true when the client is to be closed.
@@ -155,6 +212,7 @@ private:
     const Limits m_limits;
     const Now m_now;
     const Accept m_accept;
+    const Identify m_identify;
     UnixSocket::ServerPoll m_poll;
     std::map<int, Client> m_clients;
     std::map<ClientId, int> m_descriptors;
@@ -174,7 +232,8 @@ public:
     using Failed = std::function<void(int code)>;
 
     ThreadedUnixLineServer(std::string path, UnixLineServer::Handler handler, Limits limits = {},
-                           Failed failed = {}, UnixLineServer::Accept accept = {});
+                           Failed failed = {}, UnixLineServer::Accept accept = {},
+                           UnixLineServer::Identify identify = {});
     ~ThreadedUnixLineServer();
 
     ThreadedUnixLineServer(const ThreadedUnixLineServer&) = delete;

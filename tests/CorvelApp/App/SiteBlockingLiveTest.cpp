@@ -11,11 +11,13 @@
 // (opened at launch) lists Chromium's tab as the extension answers. Then the
 // socket meets a host that comes and goes in a loop (the app neither freezes
 // nor swells), launches that come and go at the instance socket (the app
-// stays on time) and peers that took every place first (a host still gets
-// in), and the app's sockets are removed and replaced under it, and their
-// folder renamed away (each is listened on again). One app and one session of
-// each browser per run; a second app, on its own, starts with files in its
-// sockets' places.
+// stays on time), peers that took every place first (a host still gets in)
+// and programs that crowd the socket while the real host runs under a
+// stand-in browser (it keeps its connection), and the app's sockets are
+// removed and replaced under it, and their folder renamed away (each is
+// listened on again). One app and one session of each browser per run; a
+// second app, on its own, starts with files in its sockets' places.
+#include "FakeBrowser.h"
 #include "PrivateBus.h"
 #include "TempDir.h"
 #include "XClient.h"
@@ -35,6 +37,8 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -714,6 +718,209 @@ TEST_F(SiteBlockingLive, PeersThatGotThereFirstDoNotKeepAHostOut)
     const auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(serves(socket, 5s, viewOpen())) << "the host that came last is served";
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_TRUE(app->running());
+}
+
+namespace {
+
+// A program that holds `count` connections to the app's browser socket at
+// `argv[1]`, each greeting at once, and makes a new one whenever the app
+// closes one. Every second it prints how many it has made again so far.
+const char* const crowdScript = R"(
+import select, socket, sys, time
+path, count = sys.argv[1], int(sys.argv[2])
+def connect():
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.settimeout(2)
+    try:
+        s.connect(path)
+        s.sendall(b'{"type":"hello","browser":"crowd"}\n')
+        return s
+    except OSError:
+        s.close()
+        return None
+held = [connect() for _ in range(count)]
+again = 0
+told = time.monotonic()
+while True:
+    for i in range(count):
+        if held[i] is None:
+            held[i] = connect()
+            again += 1
+    for s in select.select([s for s in held if s], [], [], 0.2)[0]:
+        try:
+            data = s.recv(65536)
+        except OSError:
+            data = b''
+        if not data:
+            held[held.index(s)] = None
+            s.close()
+    if time.monotonic() - told >= 1:
+        told = time.monotonic()
+        print(again, flush=True)
+)";
+
+// How often a crowd program has connected again, as it last said.
+long crowdCount(Child& program)
+{
+    const QStringList lines = program.output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? 0 : lines.last().toLong();
+}
+
+// The socket (its inode) `pid` holds beside its standard streams; empty when none.
+std::string socketOf(pid_t pid)
+{
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        if (std::atoi(it->path().filename().c_str()) <= 2)
+            continue;
+        std::error_code linkError;
+        const std::string target = std::filesystem::read_symlink(it->path(), linkError).string();
+        if (!linkError && target.starts_with("socket:"))
+            return target;
+    }
+    return {};
+}
+
+// The first child of process `pid`; 0 when it has none.
+pid_t childOf(pid_t pid)
+{
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t child = 0;
+    children >> child;
+    return child;
+}
+
+// CPU time the process has used, in seconds.
+double cpuSecondsOf(qint64 pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14)
+            ticks += std::stod(field);
+    return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+TEST_F(SiteBlockingLive, TheHostKeepsItsConnectionWhileProgramsCrowdTheSocket)
+{
+    const std::string socket = socketPath();
+    const qint64 pid = app->pid();
+    const std::string hostProgram =
+        QDir::cleanPath(QStringLiteral(CORVEL_APP_DIR "/../libexec/quelby/quelby-browser-host")).toStdString();
+    ASSERT_TRUE(std::filesystem::exists(hostProgram));
+    // The real host, started by a stand-in for Chromium as a browser starts it.
+    corvel::test::FakeBrowser browser(dir->path(), "chromium", hostProgram,
+                                      {{"XDG_RUNTIME_DIR", path("run").toStdString()}});
+    ASSERT_TRUE(browser.started());
+    pid_t host = 0;
+    std::string held;
+    ASSERT_TRUE(eventually(
+        [&] {
+            host = childOf(browser.pid());
+            held = host > 0 ? socketOf(host) : std::string();
+            return !held.empty();
+        },
+        10s))
+        << "the host connects";
+    ASSERT_TRUE(browser.write({{"type", "tab"}, {"tabId", 5}, {"windowId", 1}, {"url", "https://held.localhost/"}}));
+    // The stand-in browser answers every ask for its tabs, as the extension does.
+    struct Answering {
+        std::atomic<bool> on = true;
+        std::thread thread;
+        ~Answering()
+        {
+            on = false;
+            if (thread.joinable())
+                thread.join();
+        }
+    } answering;
+    answering.thread = std::thread([&] {
+        while (answering.on) {
+            const std::optional<nlohmann::json> request = browser.read(100ms);
+            if (request && (*request)["type"] == "tabs")
+                browser.write({{"type", "tabs"},
+                               {"id", (*request)["id"]},
+                               {"tabs", {{{"tabId", 5}, {"windowId", 1}, {"title", "Held"},
+                                          {"url", "https://held.localhost/"}}}}});
+        }
+    });
+    // The app's view of Chromium lists the tabs of the connection that
+    // reported last whenever a connection for Chromium comes: the host's.
+    const auto listsThroughTheHost = [&](bool anotherComes) {
+        if (!viewOpen())
+            return true;
+        const qsizetype from = anotherComes ? app->output().size() : 0;
+        std::unique_ptr<Peer> another;
+        if (anotherComes) {
+            another = std::make_unique<Peer>(socket);
+            another->send(R"({"type":"hello","browser":"chromium"})" "\n");
+        }
+        return app->waitFor(QStringLiteral("^MINI state=Ready (headline=1 tab rows=Held/held.localhost)$"), 20s, from)
+            .has_value();
+    };
+    ASSERT_TRUE(listsThroughTheHost(false)) << "the host's tabs were never listed; app said:\n"
+                                            << app->output().toStdString();
+
+    Lateness lateness(*app, session->display());
+    ASSERT_TRUE(lateness.probe());
+    std::chrono::milliseconds latest{0};
+    int unanswered = 0;
+    int changed = 0;
+    const auto watch = [&](std::chrono::seconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+            if (const auto delay = lateness.probe())
+                latest = std::max(latest, *delay);
+            else
+                ++unanswered;
+            if (socketOf(host) != held)
+                ++changed;
+            std::this_thread::sleep_for(50ms);
+        }
+    };
+    const QString python = QStringLiteral("/usr/bin/python3");
+    const QString script = QString::fromUtf8(crowdScript);
+    const QString at = QString::fromStdString(socket);
+
+    // One program holding 33 connections, making each again as it is closed.
+    double cpu = cpuSecondsOf(pid);
+    Child one(python, {QStringLiteral("-c"), script, at, QStringLiteral("33")}, *env);
+    watch(20s);
+    const long oneAgain = crowdCount(one);
+    one.stop();
+    const double oneCpu = cpuSecondsOf(pid) - cpu;
+    EXPECT_TRUE(listsThroughTheHost(true)) << "the host is served after one program crowded it";
+
+    // 33 programs holding one connection each, making it again as it is closed.
+    cpu = cpuSecondsOf(pid);
+    std::vector<std::unique_ptr<Child>> many;
+    for (int i = 0; i < 33; ++i)
+        many.push_back(std::make_unique<Child>(python, QStringList{QStringLiteral("-c"), script, at, QStringLiteral("1")},
+                                               *env));
+    watch(20s);
+    long manyAgain = 0;
+    for (auto& program : many)
+        manyAgain += crowdCount(*program);
+    many.clear();
+    const double manyCpu = cpuSecondsOf(pid) - cpu;
+    EXPECT_TRUE(listsThroughTheHost(true)) << "the host is served after 33 programs crowded it";
+
+    std::cout << "one program: " << oneAgain << " connections made again, app " << oneCpu
+              << " s CPU in 20 s; 33 programs: " << manyAgain << " made again, app " << manyCpu
+              << " s CPU; latest GUI answer " << latest.count() << " ms\n";
+    EXPECT_GT(oneAgain, 1000) << "the program crowded the socket";
+    EXPECT_EQ(changed, 0) << "the host's connection was closed or replaced";
+    EXPECT_EQ(socketOf(host), held);
+    EXPECT_EQ(browser.wait(0ms), -1) << "the host still runs";
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_LE(latest, 250ms) << "the event loop was late by " << latest.count() << " ms";
     EXPECT_TRUE(app->running());
 }
 

@@ -278,6 +278,33 @@ TEST(SiteBridge, ABadConnectionIsClosedAndNoOther)
     EXPECT_TRUE(h.bridge.connected(edge));
 }
 
+TEST(SiteBridge, TheHostItIsToldOfKeepsItsPlace)
+{
+    // One place, and the executable of the real host named: the host takes
+    // the place though another greeted first, and keeps it while others greet.
+    LinuxBrowserScripting::Setup setup;
+    setup.limits.maxClients = 1;
+    setup.host = QUELBY_BROWSER_HOST;
+    BridgeHarness h(setup);
+    RawHost first(h.socket);
+    ASSERT_TRUE(first.write(chromiumHello));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.bridge.connected(QStringLiteral("chromium")); }, 10000));
+
+    auto browser = h.startBrowser();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.bridge.connected(edge); }, 10000));
+    EXPECT_TRUE(first.closedWithin(seconds(5))) << "it made room for the host";
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        RawHost other(h.socket);
+        ASSERT_TRUE(other.write(chromiumHello));
+        EXPECT_TRUE(other.closedWithin(seconds(5))) << "refused: the place is the host's";
+    }
+    ASSERT_TRUE(browser->write({{"type", "tab"}, {"tabId", 3}, {"url", "https://kept.localhost/"}}));
+    ASSERT_TRUE(h.reported.wait(10000));
+    EXPECT_EQ(corvel::test::await(h.bridge.frontURL(edge)), QUrl(QStringLiteral("https://kept.localhost/")));
+    EXPECT_FALSE(h.bridge.connected(QStringLiteral("chromium")));
+}
+
 TEST(SiteBridge, LinesAreReadWhileTheGuiThreadIsBusy)
 {
     // The GUI thread runs no event here: the socket is still read, and a
