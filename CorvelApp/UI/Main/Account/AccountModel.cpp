@@ -23,6 +23,8 @@ QString text(const std::string& value)
 AccountModel::AccountModel(QObject* parent) : QObject(parent)
 {
     m_disarm.setSingleShot(true);
+    // The user races this window: a coarse timer may close it 5 % early.
+    m_disarm.setTimerType(Qt::PreciseTimer);
     m_disarm.setInterval(eraseWindow);
     connect(&m_disarm, &QTimer::timeout, this, &AccountModel::disarm);
 }

@@ -301,8 +301,8 @@ Rectangle {
                     objectName: "permissionsAllowAll"
                     visible: !(perms.allGranted || perms.finished)
                     width: 300
-                    title: perms.working === "" ? "Allow everything" : "Waiting for the desktop…"
-                    enabled: view.step === 2 && perms.working === ""
+                    title: perms.busy ? "Waiting for the desktop…" : "Allow everything"
+                    enabled: view.step === 2 && !perms.busy
                     onClicked: perms.allowEverything()
                 }
                 TextLink {

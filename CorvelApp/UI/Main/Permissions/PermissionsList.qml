@@ -213,7 +213,7 @@ Column {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 300
             title: list.model.allGranted ? "Everything is allowed" : "Allow everything"
-            enabled: !list.model.allGranted && list.model.working === ""
+            enabled: !list.model.allGranted && !list.model.busy
             opacity: list.model.allGranted ? 0.55 : 1
             onClicked: list.model.allowEverything()
         }

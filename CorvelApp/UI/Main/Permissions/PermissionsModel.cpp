@@ -64,6 +64,27 @@ QCoro::Task<> pause(QPointer<PermissionCenter> center, std::chrono::milliseconds
 
 } // namespace
 
+// Counts a request or pass as running for as long as its task lives.
+class PermissionsModel::Running {
+public:
+    explicit Running(PermissionsModel* model) : m_model(model) { step(+1); }
+    ~Running() { step(-1); }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    void step(int by)
+    {
+        if (!m_model)
+            return;
+        const bool was = m_model->busy();
+        m_model->m_running += by;
+        if (m_model->busy() != was)
+            Q_EMIT m_model->busyChanged();
+    }
+    QPointer<PermissionsModel> m_model;
+};
+
 PermissionsModel::PermissionsModel(QObject* parent) : QObject(parent)
 {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -201,6 +222,7 @@ QCoro::Task<> PermissionsModel::allow(AppPermission permission)
     QPointer<PermissionCenter> center(m_center);
     if (!center)
         co_return;
+    const Running running(this);
     setWorking(permission);
     co_await center->request(permission);
     if (!self)
@@ -230,6 +252,7 @@ QCoro::Task<> PermissionsModel::allowAll()
     QPointer<PermissionCenter> center(m_center);
     if (!center)
         co_return;
+    const Running running(this);
     std::vector<AppPermission> order(allPermissions.begin(), allPermissions.end());
     std::stable_sort(order.begin(), order.end(),
                      [](AppPermission a, AppPermission b) { return !isSettings(a) && isSettings(b); });
@@ -274,7 +297,7 @@ void PermissionsModel::refreshNow()
 void PermissionsModel::allowNamed(const QString& id)
 {
     const std::optional<AppPermission> permission = permissionFromId(id);
-    if (!permission || m_working)
+    if (!permission || busy())
         return;
     [](QPointer<PermissionsModel> self, AppPermission p) -> QCoro::Task<> {
         if (self)
@@ -284,7 +307,8 @@ void PermissionsModel::allowNamed(const QString& id)
 
 void PermissionsModel::allowEverything()
 {
-    if (m_working)
+    // Between two permissions nothing is being asked, yet the pass goes on.
+    if (busy())
         return;
     [](QPointer<PermissionsModel> self) -> QCoro::Task<> {
         if (self)

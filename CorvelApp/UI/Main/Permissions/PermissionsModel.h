@@ -27,6 +27,9 @@ class PermissionsModel : public QObject {
     // One map per automation target: name, bundle, state.
     Q_PROPERTY(QVariantList targets READ targetList NOTIFY targetsChanged FINAL)
     Q_PROPERTY(QString working READ workingId NOTIFY workingChanged FINAL)
+    // A request or a pass over every permission runs, pauses included: the
+    // buttons that start one wait for it to end.
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged FINAL)
     Q_PROPERTY(bool finished READ finished NOTIFY finishedChanged FINAL)
     Q_PROPERTY(bool allGranted READ allGranted NOTIFY rowsChanged FINAL)
     Q_PROPERTY(bool hasAutomation READ hasAutomation NOTIFY rowsChanged FINAL)
@@ -52,6 +55,7 @@ public:
     std::optional<PermissionState> state(AppPermission permission) const;
     const QList<std::pair<AutomationTarget, PermissionState>>& targets() const { return m_targets; }
     std::optional<AppPermission> working() const { return m_working; }
+    bool busy() const { return m_running > 0; }
     bool finished() const { return m_finished; }
     bool allGranted() const;
     bool hasAutomation() const { return m_states.contains(AppPermission::automation); }
@@ -79,10 +83,13 @@ Q_SIGNALS:
     void rowsChanged();
     void targetsChanged();
     void workingChanged();
+    void busyChanged();
     void finishedChanged();
     void watchingChanged();
 
 private:
+    class Running;
+
     void readInApp();
     void setWorking(std::optional<AppPermission> working);
     void setAdvice(AppPermission permission, const QString& advice);
@@ -92,6 +99,7 @@ private:
     QList<std::pair<AutomationTarget, PermissionState>> m_targets;
     QHash<AppPermission, QString> m_advice;
     std::optional<AppPermission> m_working;
+    int m_running = 0; // requests and passes under way
     bool m_finished = false;
     bool m_watching = false;
 };

@@ -14,6 +14,8 @@
 #include "UI/Main/Account/AccountModel.h"
 #include "UI/Main/Home/HomeModel.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -233,6 +235,30 @@ TEST_F(Sections, EraseNeedsTwoTapsAndAFailureIsSaidNotHidden)
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(erased, 1);
     EXPECT_FALSE(shown(view->find(QStringLiteral("eraseError"))));
+}
+
+TEST_F(Sections, TheEraseWindowIsNeverCutShort)
+{
+    auto view = page("AccountSection", QSize(900, 900));
+    AccountModel* body = view->root()->findChild<AccountModel*>();
+    ASSERT_NE(body, nullptr);
+    QQuickItem* button = view->find(QStringLiteral("deleteAll"));
+    // Armed 150 ms past a whole second of the monotonic clock, the window's
+    // end is 150 ms past one too, where a coarse timer would round it down to
+    // the second and close it early.
+    const auto phase = [] { return QDeadlineTimer::current(Qt::PreciseTimer).deadline() % 1000; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phase() >= 140 && phase() <= 160; }, 2000));
+    QElapsedTimer since;
+    since.start();
+    body->tapErase();
+    ASSERT_EQ(body->erase(), 1);
+    const qint64 window = std::chrono::milliseconds(AccountModel::eraseWindow).count();
+    QTest::qWait(int(window - 60 - since.elapsed()));
+    EXPECT_EQ(body->erase(), 1) << "still armed " << since.elapsed() << " ms after the first tap";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return body->erase() == 0; }, 1000));
+    EXPECT_GE(since.elapsed(), window);
+    view->settle(20);
+    EXPECT_EQ(button->property("title").toString(), QStringLiteral("Delete all my data…"));
 }
 
 TEST_F(Sections, ThePanelsSignInViewInEachState)

@@ -13,10 +13,12 @@
 #include "UI/Main/Window/WindowCenter.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -173,8 +175,12 @@ protected:
     std::unique_ptr<Defaults> defaults{Defaults::inMemory()};
     DemoPermissionProbe probe;
     std::vector<std::chrono::milliseconds> sleeps;
+    // Runs at each pause, as a user's press between two requests would.
+    std::function<void()> duringPause;
     PermissionCenter center{probe, *defaults, [this](std::chrono::milliseconds duration) -> QCoro::Task<> {
                                 sleeps.push_back(duration);
+                                if (duringPause)
+                                    duringPause();
                                 co_return;
                             }};
 };
@@ -252,6 +258,34 @@ TEST_F(Permissions, AllowAllAsksTheSettingsPermissionsLastThenMarksThePassDone)
               PermissionsModel::advice(AppPermission::screenRecording));
     // A new model reads the pass as done.
     EXPECT_TRUE(model()->finished());
+}
+
+TEST_F(Permissions, APressDuringThePassesPausesStartsNoSecondPass)
+{
+    probe.setState(AppPermission::accessibility, PermissionState::notAsked);
+    probe.setState(AppPermission::screenRecording, PermissionState::denied);
+    probe.setHasSettings(false);
+    auto permissions = model();
+    corvel::test::await(permissions->refresh());
+    QSignalSpy busyChanged(permissions.get(), &PermissionsModel::busyChanged);
+    std::vector<bool> busyAtPauses;
+    duringPause = [&] {
+        busyAtPauses.push_back(permissions->busy());
+        // Nothing is being asked between two permissions; the button is pressed again.
+        permissions->allowEverything();
+        permissions->allowNamed(QStringLiteral("accessibility"));
+    };
+    permissions->allowEverything();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return permissions->finished(); }));
+    EXPECT_EQ(busyAtPauses, std::vector<bool>(2, true));
+    EXPECT_EQ(probe.requests(), (QList<AppPermission>{AppPermission::accessibility, AppPermission::screenRecording}));
+    EXPECT_FALSE(permissions->busy());
+    EXPECT_EQ(busyChanged.count(), 2) << "busy from the press to the end of the pass, once";
+    // Once the pass is over, a press starts one again.
+    duringPause = nullptr;
+    permissions->allowEverything();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.requests().size() == 3; }));
+    EXPECT_EQ(probe.requests().back(), AppPermission::screenRecording);
 }
 
 TEST_F(Permissions, AllowAllWithEverythingGrantedAsksNothingAndStillRecordsThePass)
