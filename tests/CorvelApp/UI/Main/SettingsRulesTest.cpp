@@ -271,9 +271,11 @@ TEST_F(Permissions, APressDuringThePassesPausesStartsNoSecondPass)
     std::vector<bool> busyAtPauses;
     duringPause = [&] {
         busyAtPauses.push_back(permissions->busy());
-        // Nothing is being asked between two permissions; the button is pressed again.
-        permissions->allowEverything();
-        permissions->allowNamed(QStringLiteral("accessibility"));
+        // Nothing is being asked between two permissions; the buttons are pressed again, once.
+        if (busyAtPauses.size() == 1) {
+            permissions->allowEverything();
+            permissions->allowNamed(QStringLiteral("accessibility"));
+        }
     };
     permissions->allowEverything();
     ASSERT_TRUE(QTest::qWaitFor([&] { return permissions->finished(); }));
