@@ -10,6 +10,7 @@
 #include "Modules/Account/LoginItem.h"
 #include "Modules/Permissions/PermissionCenter.h"
 #include "Platform/HotKeys.h"
+#include "UI/Main/Permissions/PermissionsModel.h"
 #include "UI/Main/Settings/SettingsModel.h"
 #include "UI/Main/Window/OnboardingModel.h"
 
@@ -399,7 +400,27 @@ TEST_F(OnboardingViews, EachStepAndItsWayOn)
     EXPECT_TRUE(shown(view->find(QStringLiteral("permissionsAllowAll"))));
     EXPECT_FALSE(shown(view->find(QStringLiteral("permissionsContinue"))));
     view->save(QStringLiteral("onboarding-2-permissions"));
-    click(*view, view->find(QStringLiteral("permissionsAllowAll")));
+    QQuickItem* allowAll = view->find(QStringLiteral("permissionsAllowAll"));
+    auto* perms = view->root()->findChild<PermissionsModel*>();
+    ASSERT_NE(perms, nullptr);
+    click(*view, allowAll);
+    // Between two requests nothing is being asked, yet the pass goes on: the
+    // button waits all through it.
+    bool sawPause = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (perms->finished())
+                return true;
+            if (!sawPause && !perms->working()) {
+                sawPause = true;
+                EXPECT_EQ(str(text(inside(allowAll, QStringLiteral("primaryTitle")))), "Waiting for the desktop…");
+                EXPECT_FALSE(allowAll->isEnabled());
+                view->save(QStringLiteral("onboarding-2-permissions-waiting"));
+            }
+            return false;
+        },
+        5000));
+    EXPECT_TRUE(sawPause);
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return shown(view->find(QStringLiteral("permissionsContinue"))); }, 5000));
     EXPECT_EQ(defaults->boolean(WindowCenter::permissionsAskedKey), true);
