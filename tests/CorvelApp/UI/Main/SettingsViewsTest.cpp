@@ -14,6 +14,7 @@
 #include "UI/Main/Settings/SettingsModel.h"
 #include "UI/Main/Window/OnboardingModel.h"
 
+#include <QCoroTimer>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -150,7 +151,12 @@ protected:
     }
 
     DemoPermissionProbe probe;
-    PermissionCenter center{probe, *defaults, [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; }};
+    // The permissions' pauses take no time unless a test gives them some.
+    std::chrono::milliseconds pauses{0};
+    PermissionCenter center{probe, *defaults, [this](std::chrono::milliseconds) -> QCoro::Task<> {
+                                if (pauses.count() > 0)
+                                    co_await QCoro::sleepFor(pauses);
+                            }};
     HotKeyReport report;
     std::unique_ptr<MainContext> context;
     QList<QUrl> revealed;
@@ -401,6 +407,7 @@ TEST_F(OnboardingViews, EachStepAndItsWayOn)
     EXPECT_FALSE(shown(view->find(QStringLiteral("permissionsContinue"))));
     view->save(QStringLiteral("onboarding-2-permissions"));
     QQuickItem* allowAll = view->find(QStringLiteral("permissionsAllowAll"));
+    pauses = std::chrono::milliseconds(100);
     auto* perms = view->root()->findChild<PermissionsModel*>();
     ASSERT_NE(perms, nullptr);
     click(*view, allowAll);
