@@ -14,7 +14,9 @@
 // and the app's sockets are removed and replaced under it (each is listened on
 // again). One app and one session of each browser per run; a second app, on
 // its own, starts with files in its sockets' places.
+#include "Lateness.h"
 #include "PrivateBus.h"
+#include "ProcessFigures.h"
 #include "TempDir.h"
 #include "XClient.h"
 #include "XvfbSession.h"
@@ -44,6 +46,7 @@
 
 using namespace std::chrono_literals;
 using corvel::test::PrivateBus;
+using corvel::test::residentBytes;
 
 namespace {
 
@@ -497,40 +500,16 @@ TEST_F(SiteBlockingLive, FirefoxEsrWithTheExtensionSideloaded)
 namespace {
 
 // The app's resident memory in bytes; 0 when it cannot be read.
-std::size_t residentBytes(qint64 pid)
+// How late the app's GUI thread answers, read from its output.
+corvel::test::Lateness latenessOf(Child& app, const std::string& display)
 {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::size_t(std::stoull(line.substr(6))) * 1024;
-    return 0;
+    return corvel::test::Lateness(display, [&app](const QString& pattern, std::chrono::milliseconds limit,
+                                                  const std::function<void()>& act) {
+        const qsizetype from = app.output().size();
+        act();
+        return app.waitFor(pattern, limit, from).has_value();
+    });
 }
-
-// How late the app's GUI thread answers: the pointer moved by XTest, away
-// from the panel, until the app prints the motion it read on its event loop.
-class Lateness {
-public:
-    Lateness(Child& app, const std::string& display) : m_app(app), m_x(display) {}
-
-    // One probe; its delay, or nothing when no answer came within `limit`.
-    std::optional<std::chrono::milliseconds> probe(std::chrono::milliseconds limit = 10s)
-    {
-        m_step = (m_step + 1) % 200;
-        const int x = 200 + m_step;
-        const qsizetype from = m_app.output().size();
-        const auto sent = std::chrono::steady_clock::now();
-        m_x.moveTo(x, 700);
-        // Screen coordinates with y up: 800 - 700.
-        if (!m_app.waitFor(QStringLiteral("^MOUSE \\(%1\\.0, 100\\.0\\)").arg(x), limit, from))
-            return std::nullopt;
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
-    }
-
-private:
-    Child& m_app;
-    corvel::test::XClient m_x;
-    int m_step = 0;
-};
 
 // Whether the app serves a host that greets at `socket` within `limit`: it
 // asks for the tabs (its browser view of Chromium is open), or, without
@@ -570,7 +549,7 @@ TEST_F(SiteBlockingLive, AHostThatComesAndGoesInALoopNeitherFreezesNorSwellsTheA
 {
     const std::string socket = socketPath();
     const qint64 pid = app->pid();
-    Lateness lateness(*app, session->display());
+    corvel::test::Lateness lateness = latenessOf(*app, session->display());
     ASSERT_TRUE(lateness.probe()) << "the app reports the pointer";
     const std::size_t atRest = residentBytes(pid);
     ASSERT_GT(atRest, 0u);
