@@ -5,7 +5,10 @@
 // (about 700 KB each, of the shapes agents send: a long command, a long tool
 // output, a long non-ASCII prompt, a tool result of many small objects), the
 // longest time the event loop was held and how many times the sessions were
-// published.
+// published. Last, a flood of events that each name a session never seen
+// before and ask for input (4 senders, 50 lines a connection, as a buggy
+// script calling the hook tool in a loop would send them): events a second,
+// the longest turn, and the process's memory after it.
 #include "Modules/Agents/AgentsState.h"
 #include "Modules/Agents/HookReceiver.h"
 
@@ -24,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -47,6 +51,26 @@ void send(const std::string& path, int from, int count)
 {
     for (int i = from; i < from + count; ++i)
         corvel::UnixSocketClient::send(line(i), path, 5.0);
+}
+
+// A notification that asks for input, from a session of its own.
+std::string askingLine(int i)
+{
+    const nlohmann::json event = {{"hook_event_name", "Notification"},
+                                  {"session_id", "flood-" + std::to_string(i)},
+                                  {"cwd", "/home/me/p" + std::to_string(i)},
+                                  {"notification_type", "permission_prompt"},
+                                  {"message", "Claude needs your permission to use Bash"}};
+    return *corvel::HookEnvelope::encode("claude", event, std::nullopt);
+}
+
+long residentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
 }
 
 // About `bytes` of words, ASCII or not.
@@ -228,6 +252,37 @@ int main(int argc, char** argv)
                     "(%.1f ms of processor time), %d publishes\n",
                     count, double(bytes) / 1e6, big.seconds, static_cast<long long>(big.longestTurnMs),
                     big.longestTurnCpuMs, big.publishes);
+    }
+
+    // A flood of new sessions, each asking for input.
+    {
+        constexpr int senders = 4;
+        constexpr int linesPerConnection = 50;
+        const int total =
+            std::max(events, 40'000) / (senders * linesPerConnection) * senders * linesPerConnection;
+        const long before = residentKiB();
+        received = 0;
+        std::vector<std::thread> flood;
+        for (int s = 0; s < senders; ++s) {
+            flood.emplace_back([&, s] {
+                for (int first = s * linesPerConnection; first < total;
+                     first += senders * linesPerConnection) {
+                    std::string bytes;
+                    for (int i = first; i < first + linesPerConnection; ++i)
+                        bytes += askingLine(i);
+                    corvel::UnixSocketClient::send(bytes, path, 5.0);
+                }
+            });
+        }
+        const Run run = serve(agents, received, total);
+        for (std::thread& sender : flood)
+            sender.join();
+        std::printf(
+            "flood of %d events each naming a new session: %.0f events/s, longest event-loop turn %lld ms "
+            "(%.1f ms of processor time), %d publishes, %zu sessions kept, memory %.0f MB before and "
+            "%.0f MB after\n",
+            total, received / run.seconds, static_cast<long long>(run.longestTurnMs), run.longestTurnCpuMs,
+            run.publishes, agents.store().size(), double(before) / 1024, double(residentKiB()) / 1024);
     }
 
     receiver.stop();

@@ -4,6 +4,7 @@
 #include "CorvelCore/Text.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace corvel::AgentReducer {
 
@@ -277,6 +278,29 @@ void prune(AgentSessions& sessions, SysTime now)
         }
         ++it;
     }
+}
+
+std::size_t limit(AgentSessions& sessions, std::size_t most)
+{
+    if (sessions.size() <= most)
+        return 0;
+    const std::size_t excess = sessions.size() - most;
+    // One pass that sets the least recent apart, whatever the excess: a flood
+    // of new sessions costs the same per batch however many came before.
+    std::vector<AgentSessions::iterator> order;
+    order.reserve(sessions.size());
+    for (auto it = sessions.begin(); it != sessions.end(); ++it)
+        order.push_back(it);
+    const auto lessRecent = [](AgentSessions::iterator a, AgentSessions::iterator b) {
+        if (a->second.updatedAt != b->second.updatedAt)
+            return a->second.updatedAt < b->second.updatedAt;
+        return a->first < b->first;
+    };
+    const auto cut = order.begin() + static_cast<std::ptrdiff_t>(excess);
+    std::nth_element(order.begin(), cut, order.end(), lessRecent);
+    for (auto it = order.begin(); it != cut; ++it)
+        sessions.erase(*it);
+    return excess;
 }
 
 std::optional<SysTime> nextPrune(const AgentSessions& sessions)

@@ -169,7 +169,7 @@ std::variant<Listener::Made, StartError> Listener::listenAtPath() const
     made.inode = bound.st_ino;
     // Many clients may start at once; the queue holds them while the server
     // is busy instead of refusing them.
-    if (::listen(made.fd.get(), SOMAXCONN) != 0) {
+    if (::listen(made.fd.get(), m_queue) != 0) {
         const int code = errno;
         ::unlink(m_path.c_str());
         return StartError{code};
@@ -386,7 +386,7 @@ bool send(std::string_view bytes, std::string_view path, double timeoutSeconds)
 } // namespace UnixSocketClient
 
 UnixSocketServer::UnixSocketServer(std::string path, Handler handler, Limits limits, Now now)
-    : m_listener(std::move(path)), m_handler(std::move(handler)), m_limits(limits),
+    : m_listener(std::move(path), limits.listenQueue), m_handler(std::move(handler)), m_limits(limits),
       m_now(now ? std::move(now) : Now([] { return Clock::now(); }))
 {}
 

@@ -301,6 +301,43 @@ TEST(AgentReducerHelpers, PruneThresholds)
     EXPECT_TRUE(late.empty());
 }
 
+TEST(AgentReducerHelpers, LimitKeepsTheMostRecentlyActive)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::pair<const char*, int>> sessions; // id, seconds after t0 of its last event
+        std::size_t most;
+        std::vector<std::string> kept;
+    };
+    const Row rows[] = {
+        {"under the limit", {{"a", 0}, {"b", 5}}, 3, {"a", "b"}},
+        {"at the limit", {{"a", 0}, {"b", 5}, {"c", 1}}, 3, {"a", "b", "c"}},
+        {"the least recently active go, whenever they started",
+         {{"a", 9}, {"b", 1}, {"c", 5}, {"d", 2}},
+         2,
+         {"a", "c"}},
+        {"among equally recent ones the lower id goes", {{"b", 3}, {"a", 3}, {"c", 3}}, 1, {"c"}},
+        {"none kept", {{"a", 1}}, 0, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AgentSessions sessions;
+        for (const auto& [id, at] : row.sessions) {
+            AgentSession s;
+            s.id = id;
+            // Started in the reverse order of their activity: only the last event counts.
+            s.startedAt = t0 - std::chrono::seconds(at);
+            s.updatedAt = t0 + std::chrono::seconds(at);
+            sessions[id] = s;
+        }
+        EXPECT_EQ(AgentReducer::limit(sessions, row.most), row.sessions.size() - row.kept.size());
+        std::vector<std::string> kept;
+        for (const auto& [id, session] : sessions)
+            kept.push_back(id);
+        EXPECT_EQ(kept, row.kept);
+    }
+}
+
 TEST(AgentSessionTest, Project)
 {
     AgentSession s;

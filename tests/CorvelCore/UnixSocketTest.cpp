@@ -658,3 +658,28 @@ TEST(UnixSocket, ABurstOfSendersIsQueuedNotRefused)
     serveUntil(server, [&] { return inbox.size() == 200; });
     EXPECT_EQ(inbox.size(), 200u);
 }
+
+TEST(UnixSocket, PastAShortListenQueueSendersGiveUpAtTheirTimeLimit)
+{
+    // A server that asks for a short queue: while it serves nobody, senders
+    // past the queue wait in their connect and give up, instead of piling
+    // their bytes up in the kernel; those queued are served.
+    test::TempDir dir;
+    const auto path = (dir / "short.sock").string();
+    Inbox inbox;
+    UnixSocketServer::Limits limits;
+    limits.listenQueue = 4;
+    UnixSocketServer server(path, inbox.handler(), limits);
+    ASSERT_EQ(server.start(), std::nullopt);
+    std::atomic<int> sent{0};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 12; ++i)
+        senders.emplace_back([&] { sent += UnixSocketClient::send("x\n", path, 0.3) ? 1 : 0; });
+    for (auto& sender : senders)
+        sender.join(); // nobody serves meanwhile
+    // Linux lets one more in than the queue's length.
+    EXPECT_GE(sent, 4);
+    EXPECT_LE(sent, 5);
+    serveUntil(server, [&] { return inbox.size() == std::size_t(sent); });
+    EXPECT_EQ(inbox.size(), std::size_t(sent));
+}

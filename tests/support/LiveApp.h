@@ -34,6 +34,7 @@ public:
     // Whether it started.
     bool started();
     bool running() const { return m_process.state() == QProcess::Running; }
+    qint64 pid() const { return m_process.processId(); }
     // Sends SIGTERM, as the end of a session does; whether the child then ended with status 0.
     bool terminateAndWait();
 

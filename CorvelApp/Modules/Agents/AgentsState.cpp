@@ -114,6 +114,8 @@ AgentsState::AgentsState(Setup setup, QObject* parent) : QObject(parent), m_setu
     m_prune.setSingleShot(true);
     m_prune.setTimerType(Qt::VeryCoarseTimer);
     connect(&m_prune, &QTimer::timeout, this, &AgentsState::prune);
+    m_heldAlert.setSingleShot(true);
+    connect(&m_heldAlert, &QTimer::timeout, this, &AgentsState::flush);
     m_rescan.setTimerType(Qt::VeryCoarseTimer);
     connect(&m_rescan, &QTimer::timeout, this, [this] {
         if (!m_toolScan.busy())
@@ -123,8 +125,8 @@ AgentsState::AgentsState(Setup setup, QObject* parent) : QObject(parent), m_setu
 
 AgentsState::~AgentsState()
 {
-    // The receiver serves what is still queued as it stops, into this state:
-    // it goes first, while every member is still there.
+    // The receiver's threads and its hand-over into this state end first,
+    // while every member is still there.
     m_receiver.reset();
 }
 
@@ -240,16 +242,22 @@ QString AgentsState::stepText(const AgentSession& session)
 
 void AgentsState::publish()
 {
-    QList<AgentSession> sorted;
-    sorted.reserve(qsizetype(m_store.size()));
+    // Ordered by reference, so a publish copies each session once, not at
+    // every step of the sort: a flood's turns publish a full store.
+    std::vector<const AgentSession*> order;
+    order.reserve(m_store.size());
     for (const auto& [id, session] : m_store)
-        sorted.append(session);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const AgentSession& a, const AgentSession& b) {
-        const int ra = statusRank(a.status);
-        const int rb = statusRank(b.status);
-        return ra != rb ? ra < rb : a.updatedAt > b.updatedAt;
+        order.push_back(&session);
+    std::stable_sort(order.begin(), order.end(), [](const AgentSession* a, const AgentSession* b) {
+        const int ra = statusRank(a->status);
+        const int rb = statusRank(b->status);
+        return ra != rb ? ra < rb : a->updatedAt > b->updatedAt;
     });
-    if (assignIfChanged(m_sessions, sorted)) {
+    QList<AgentSession> sorted;
+    sorted.reserve(qsizetype(order.size()));
+    for (const AgentSession* session : order)
+        sorted.append(*session);
+    if (assignIfChanged(m_sessions, std::move(sorted))) {
         Q_EMIT sessionsChanged();
         Q_EMIT accentColorChanged();
     }
@@ -275,6 +283,9 @@ void AgentsState::setAlert(const std::optional<AgentAlert>& alert)
 void AgentsState::dismissAlert()
 {
     m_pendingAlert.reset();
+    m_asking.clear();
+    m_heldAlert.stop();
+    m_heldAlertDue.reset();
     m_alertStale = false;
     setAlert(std::nullopt);
 }
@@ -341,6 +352,17 @@ void AgentsState::receiveEvents(const std::vector<corvel::AgentEvent>& events)
         if (transition)
             note(*transition);
     }
+    // Only a runaway sender gets here; it is told once, not per session.
+    if (corvel::AgentReducer::limit(m_store) > 0 && !m_saidFull) {
+        m_saidFull = true;
+        qCWarning(lcAgents,
+                  "More than %zu coding-agent sessions at once: the least recently active give way.",
+                  corvel::AgentReducer::maxSessions);
+    }
+    // Asks held through a flood: those of sessions gone meanwhile are let go
+    // now and then, so they never outnumber twice the sessions by more than a burst.
+    if (m_asking.size() > 2 * corvel::AgentReducer::maxSessions)
+        std::erase_if(m_asking, [this](const std::string& id) { return !m_store.contains(id); });
     schedulePublish();
 }
 
@@ -353,18 +375,14 @@ void AgentsState::note(const corvel::AgentTransition& transition)
     const QString id = QString::fromStdString(session.id);
     // A question answered in the terminal: its alert has nothing left to say.
     if (transition.to != AgentStatus::needsInput) {
-        if (m_pendingAlert && m_pendingAlert->kind == AgentAlertKind::needsInput &&
-            m_pendingAlert->sessionID == id)
-            m_pendingAlert.reset();
+        m_asking.erase(session.id);
         if (m_alert && m_alert->kind == AgentAlertKind::needsInput && m_alert->sessionID == id)
             m_alertStale = true;
     }
     if (transition.to == AgentStatus::needsInput && transition.from != AgentStatus::needsInput) {
-        m_pendingAlert = alertFor(session, AgentAlertKind::needsInput);
+        m_asking.insert(session.id);
     } else if (transition.to == AgentStatus::done && transition.from != AgentStatus::done) {
-        // Within one burst a question outranks a finished run.
-        if (!m_pendingAlert || m_pendingAlert->kind != AgentAlertKind::needsInput)
-            m_pendingAlert = alertFor(session, AgentAlertKind::finished);
+        m_pendingAlert = alertFor(session, AgentAlertKind::finished);
         m_finishedRuns.emplace_back(session.kind(), text(session.origin));
     }
 }
@@ -380,6 +398,70 @@ AgentAlert AgentsState::alertFor(const AgentSession& session, AgentAlertKind kin
                      text(session.message)
                          .value_or(input ? QStringLiteral("Needs your input") : QStringLiteral("Finished"));
     alert.sessionID = QString::fromStdString(session.id);
+    return alert;
+}
+
+bool AgentsState::raiseAsks()
+{
+    if (m_asking.empty())
+        return false;
+    const TimePoint at = now();
+    // A clock set back ends the gap rather than stretching it.
+    if (m_inputAlertAt && at >= *m_inputAlertAt && at < *m_inputAlertAt + inputAlertGap) {
+        const TimePoint due = *m_inputAlertAt + inputAlertGap;
+        // (A timer may end a little early: it is started again for the rest.)
+        if (m_heldAlertDue != due || !m_heldAlert.isActive()) {
+            m_heldAlertDue = due;
+            m_heldAlert.start(std::chrono::ceil<std::chrono::milliseconds>(due - at));
+        }
+        return false;
+    }
+    m_heldAlert.stop();
+    m_heldAlertDue.reset();
+    std::vector<const AgentSession*> asking;
+    for (const std::string& id : std::exchange(m_asking, {})) {
+        const auto found = m_store.find(id);
+        if (found != m_store.end() && found->second.status == AgentStatus::needsInput)
+            asking.push_back(&found->second);
+    }
+    if (asking.empty())
+        return false;
+    std::sort(asking.begin(), asking.end(), [](const AgentSession* a, const AgentSession* b) {
+        return a->updatedAt != b->updatedAt ? a->updatedAt > b->updatedAt : a->id < b->id;
+    });
+    m_inputAlertAt = at;
+    setAlert(asking.size() == 1 ? alertFor(*asking.front(), AgentAlertKind::needsInput)
+                                : askingAlert(asking));
+    return true;
+}
+
+AgentAlert AgentsState::askingAlert(const std::vector<const AgentSession*>& asking)
+{
+    // Their projects, each once: up to three by name, else two and how many more.
+    QStringList projects;
+    std::set<std::string> seen;
+    std::size_t distinct = 0;
+    for (const AgentSession* session : asking) {
+        std::string project = session->project();
+        if (!seen.insert(project).second)
+            continue;
+        ++distinct;
+        if (projects.size() < 3)
+            projects.append(QString::fromStdString(project));
+    }
+    QString names;
+    if (distinct > 3) {
+        names = projects[0] + QStringLiteral(", ") + projects[1] + QStringLiteral(" and ") +
+                QString::number(distinct - 2) + QStringLiteral(" more");
+    } else {
+        const QString last = projects.takeLast();
+        names =
+            projects.isEmpty() ? last : projects.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    }
+    AgentAlert alert;
+    alert.kind = AgentAlertKind::needsInput;
+    alert.title = QStringLiteral("%1 agents need you").arg(asking.size());
+    alert.subtitle = names;
     return alert;
 }
 
@@ -405,6 +487,9 @@ void AgentsState::flush()
             (!about || about->status != AgentStatus::needsInput))
             setAlert(std::nullopt);
     }
+    // A question outranks a run finished in the same burst.
+    if (raiseAsks())
+        m_pendingAlert.reset();
     if (m_pendingAlert) {
         const AgentAlert raised = *m_pendingAlert;
         m_pendingAlert.reset();
@@ -421,6 +506,9 @@ void AgentsState::flush()
 void AgentsState::prune()
 {
     corvel::AgentReducer::prune(m_store, now());
+    // A flood's sessions have retired: another one is told of again.
+    if (m_store.size() < corvel::AgentReducer::maxSessions)
+        m_saidFull = false;
     m_changed = true;
     flush();
 }

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,13 @@ class ProcessTable;
 class WindowActivation;
 
 // The coding agents on this machine: the installed and running ones with
-// their hook connection, the live sessions their hook events describe, and
+// their hook connection, the live sessions their hook events describe (at
+// most AgentReducer::maxSessions, the least recently active giving way), and
 // at most one agent alert. Hook events arrive through the hook socket's
 // receiver, read off the GUI thread; each burst is folded into the sessions
-// at once and published once per turn of the event loop. Scans of the installed agents run off the
+// at once and published once per turn of the event loop. Sessions that ask
+// for input within inputAlertGap of the last such alert are held and raised
+// together when it ends, as one alert. Scans of the installed agents run off the
 // GUI thread; hook files are edited through the core's installers. GUI thread only.
 class AgentsState : public QObject {
     Q_OBJECT
@@ -164,9 +168,13 @@ public:
     void flush();
 
     // ---- Alert ----
+    // After an alert for input, the least time before the next one.
+    static constexpr std::chrono::seconds inputAlertGap{5};
     void setAlert(const std::optional<AgentAlert>& alert);
-    // Clears the alert and drops one that waits to be raised.
+    // Clears the alert and drops those that wait to be raised.
     void dismissAlert();
+    // When the asks for input held back are raised; nothing while none are held.
+    std::optional<TimePoint> heldAlertDue() const { return m_heldAlertDue; }
     // Called with the agent and its origin whenever a session finishes a run.
     std::function<void(corvel::AgentKind, std::optional<QString>)> onRunFinished;
 
@@ -214,6 +222,12 @@ private:
     void setTools(const QList<AgentTool>& tools, bool compare);
     void note(const corvel::AgentTransition& transition);
     AgentAlert alertFor(const corvel::AgentSession& session, AgentAlertKind kind) const;
+    // Raises one alert for the sessions that asked for input, unless the last
+    // one came less than inputAlertGap ago (then they wait for the gap's end);
+    // whether it raised one.
+    bool raiseAsks();
+    // The alert of several sessions asking at once, the most recent first.
+    static AgentAlert askingAlert(const std::vector<const corvel::AgentSession*>& asking);
     void armPrune();
     TimePoint now() const { return m_setup.clock(); }
     WindowActivation& windows();
@@ -231,8 +245,14 @@ private:
     std::unique_ptr<HookReceiver> m_receiver;
     bool m_publishQueued = false;
     bool m_changed = false;
-    std::optional<AgentAlert> m_pendingAlert;
+    std::optional<AgentAlert> m_pendingAlert; // a finished run's
     bool m_alertStale = false;
+    // Sessions that asked for input since the last alert for input.
+    std::set<std::string> m_asking;
+    std::optional<TimePoint> m_inputAlertAt;
+    QTimer m_heldAlert;
+    std::optional<TimePoint> m_heldAlertDue;
+    bool m_saidFull = false;
     std::vector<std::pair<corvel::AgentKind, std::optional<QString>>> m_finishedRuns;
     QTimer m_prune;
     std::optional<TimePoint> m_pruneDue;

@@ -30,12 +30,19 @@ HookReceiver::~HookReceiver()
     stop();
 }
 
+corvel::UnixSocketLimits HookReceiver::standardLimits()
+{
+    corvel::UnixSocketLimits limits;
+    limits.listenQueue = 256;
+    return limits;
+}
+
 std::optional<corvel::UnixSocketServer::StartError> HookReceiver::start()
 {
     stop();
     {
-        std::lock_guard lock(m_bytesMutex);
-        m_endReading = false;
+        std::scoped_lock lock(m_bytesMutex, m_eventsMutex);
+        m_ending = false;
     }
     m_reader = std::thread([this] { readLoop(); });
     if (const std::optional<int> code = m_keeper.start())
@@ -45,26 +52,29 @@ std::optional<corvel::UnixSocketServer::StartError> HookReceiver::start()
 
 void HookReceiver::stop()
 {
-    // Ends the serving thread, which serves what is queued on this thread,
-    // then lets the reading thread finish every line before it ends.
+    // Whatever waits is dropped first, and the threads that wait for room are
+    // let go, so the serving thread ends at once and its last sweep of the
+    // socket is thrown away as it is read.
+    {
+        std::scoped_lock lock(m_bytesMutex, m_eventsMutex);
+        m_ending = true;
+        m_bytes.clear();
+        m_bytesWaiting = 0;
+        m_waiting.clear();
+    }
+    m_bytesReady.notify_all();
+    m_bytesTaken.notify_all();
+    m_eventsTaken.notify_all();
     m_keeper.stop();
     m_server.stop();
-    stopReading();
-    while (deliver(eventsPerTurn)) {
-    }
+    if (m_reader.joinable())
+        m_reader.join();
 }
 
-void HookReceiver::stopReading()
+std::size_t HookReceiver::eventsWaiting() const
 {
-    if (!m_reader.joinable())
-        return;
-    {
-        std::lock_guard lock(m_bytesMutex);
-        m_endReading = true;
-    }
-    m_bytesReady.notify_one();
-    m_bytesTaken.notify_all();
-    m_reader.join();
+    std::lock_guard lock(m_eventsMutex);
+    return m_waiting.size();
 }
 
 void HookReceiver::take(std::string bytes)
@@ -73,7 +83,11 @@ void HookReceiver::take(std::string bytes)
         std::unique_lock lock(m_bytesMutex);
         // Senders faster than the decoding wait in the listen queue rather
         // than in memory.
-        m_bytesTaken.wait(lock, [this] { return m_bytesWaiting < maxBytesWaiting || m_endReading; });
+        m_bytesTaken.wait(lock, [this] {
+            return (m_bytesWaiting < maxBytesWaiting && m_bytes.size() < maxSendersWaiting) || m_ending;
+        });
+        if (m_ending)
+            return;
         m_bytesWaiting += bytes.size();
         m_bytes.push_back(std::move(bytes));
     }
@@ -86,9 +100,9 @@ void HookReceiver::readLoop()
         std::string bytes;
         {
             std::unique_lock lock(m_bytesMutex);
-            m_bytesReady.wait(lock, [this] { return m_endReading || !m_bytes.empty(); });
-            if (m_bytes.empty())
-                return; // told to end, and nothing is left
+            m_bytesReady.wait(lock, [this] { return m_ending || !m_bytes.empty(); });
+            if (m_ending)
+                return;
             bytes = std::move(m_bytes.front());
             m_bytes.pop_front();
             m_bytesWaiting -= bytes.size();
@@ -110,42 +124,46 @@ std::vector<corvel::AgentEvent> HookReceiver::read(const std::string& bytes) con
 
 void HookReceiver::post(std::vector<corvel::AgentEvent> events)
 {
-    if (events.empty())
-        return;
-    std::lock_guard lock(m_eventsMutex);
-    for (corvel::AgentEvent& event : events)
-        m_waiting.push_back(std::move(event));
-    if (!m_turnQueued) {
-        m_turnQueued = true;
-        QMetaObject::invokeMethod(this, &HookReceiver::deliverTurn, Qt::QueuedConnection);
+    auto next = events.begin();
+    while (next != events.end()) {
+        std::unique_lock lock(m_eventsMutex);
+        // One client's bytes may hold thousands of short lines: they go in as
+        // room is made, and meanwhile the bytes behind them wait, and so in
+        // turn do the senders.
+        m_eventsTaken.wait(lock, [this] { return m_waiting.size() < maxEventsWaiting || m_ending; });
+        if (m_ending)
+            return;
+        const auto room = static_cast<std::ptrdiff_t>(maxEventsWaiting - m_waiting.size());
+        const auto end = next + std::min(room, events.end() - next);
+        m_waiting.insert(m_waiting.end(), std::make_move_iterator(next), std::make_move_iterator(end));
+        next = end;
+        if (!m_turnQueued) {
+            m_turnQueued = true;
+            QMetaObject::invokeMethod(this, &HookReceiver::deliverTurn, Qt::QueuedConnection);
+        }
     }
 }
 
 void HookReceiver::deliverTurn()
 {
-    if (!deliver(eventsPerTurn))
-        return;
-    // More wait: the next turn takes them, so a flood never holds the loop.
-    QMetaObject::invokeMethod(this, &HookReceiver::deliverTurn, Qt::QueuedConnection);
-}
-
-bool HookReceiver::deliver(std::size_t limit)
-{
     std::vector<corvel::AgentEvent> batch;
     bool more = false;
     {
         std::lock_guard lock(m_eventsMutex);
-        const std::size_t count = std::min(limit, m_waiting.size());
+        const std::size_t count = std::min(eventsPerTurn, m_waiting.size());
         batch.assign(std::make_move_iterator(m_waiting.begin()),
                      std::make_move_iterator(m_waiting.begin() + static_cast<std::ptrdiff_t>(count)));
         m_waiting.erase(m_waiting.begin(), m_waiting.begin() + static_cast<std::ptrdiff_t>(count));
         more = !m_waiting.empty();
-        // While more wait, the turn that hands them on is already queued.
+        // While more wait, the turn that hands them on is queued below.
         m_turnQueued = more;
     }
+    m_eventsTaken.notify_one();
     if (!batch.empty() && m_events)
         m_events(batch);
-    return more;
+    // More wait: the next turn takes them, so a flood never holds the loop.
+    if (more)
+        QMetaObject::invokeMethod(this, &HookReceiver::deliverTurn, Qt::QueuedConnection);
 }
 
 QString HookReceiver::describe(const corvel::UnixSocketServer::StartError& error, const std::string& path)

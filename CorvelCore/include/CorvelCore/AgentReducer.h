@@ -44,6 +44,10 @@ inline constexpr std::array<std::string_view, 4> needsInputTypes{
 
 inline constexpr std::size_t maxRecent = 4;
 
+// The most live sessions kept: far more than anyone runs, so only a runaway
+// sender (a script calling the hook tool with a fresh session each time) meets it.
+inline constexpr std::size_t maxSessions = 500;
+
 // The event of one hook payload; nothing for an event that changes no session
 // (an unknown name, no session id). Touches no shared state.
 std::optional<AgentEvent> read(std::string_view source, const Json& payload,
@@ -59,6 +63,10 @@ std::optional<AgentTransition> apply(std::string_view source, const Json& payloa
 // Retires sessions that went quiet: working after 900 s and needsInput after
 // 1800 s become idle; idle and done sessions go after 7200 s.
 void prune(AgentSessions& sessions, SysTime now);
+
+// Keeps at most `most` sessions: the least recently active go first (among
+// equally recent ones, the lower id). How many went.
+std::size_t limit(AgentSessions& sessions, std::size_t most = maxSessions);
 
 // How long a session of that status may stay quiet before prune changes it.
 std::chrono::seconds quietLimit(AgentStatus status);

@@ -58,14 +58,17 @@ struct StartError {
 // and anything that is not a socket are left alone (EADDRINUSE).
 class Listener {
 public:
-    explicit Listener(std::string path) : m_path(std::move(path)) {}
+    // `queue`: connections waiting to be accepted, at most; past it a client's
+    // connect waits (up to its own time limit).
+    explicit Listener(std::string path, int queue = SOMAXCONN) : m_path(std::move(path)), m_queue(queue) {}
     ~Listener() { close(); }
 
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
 
     // Listens without blocking, with room in the queue for many clients at
-    // once; a listener already open is closed first.
+    // once (as many as the system allows, unless told fewer); a listener
+    // already open is closed first.
     std::optional<StartError> open();
     // Closes the socket; its file goes only while it is still the one made here.
     void close();
@@ -98,6 +101,7 @@ private:
     std::variant<Made, StartError> listenAtPath() const;
 
     const std::string m_path;
+    const int m_queue;
     UniqueFD m_fd;
     // The socket file this listener made, by device and inode. Atomic: the
     // thread that serves may reopen while another asks holdsPath().
@@ -232,6 +236,9 @@ struct UnixSocketLimits {
     std::size_t maxBytes = HookEnvelope::maxLineBytes;
     // Clients open at once; later ones wait in the listen queue.
     std::size_t maxClients = 64;
+    // Clients waiting in the listen queue, at most (the system's own cap by
+    // default); later ones wait in their connect, up to their time limit.
+    int listenQueue = SOMAXCONN;
     // A client that sends nothing for this long ends; what it sent is handed on.
     std::chrono::milliseconds idleLimit{1000};
     // No client stays open longer than this, however it trickles its bytes:

@@ -3,15 +3,21 @@
 // close; clicks on the resting panel reach the window beneath; the launch
 // prints its geometry once and the day clock follows a shifted day; the
 // status item shows in a tray that starts after the app; nothing black shows
-// where the panel draws nothing while it changes shape.
+// where the panel draws nothing while it changes shape; a flood of hook
+// events that each name a new session neither freezes nor swells the app.
+#include "Lateness.h"
 #include "LiveApp.h"
 #include "NoonZone.h"
 #include "OutlineSampler.h"
 #include "Patience.h"
 #include "PrivateBus.h"
+#include "ProcessFigures.h"
 #include "TempDir.h"
 #include "XClient.h"
 #include "XvfbSession.h"
+
+#include <CorvelCore/HookEnvelope.h>
+#include <CorvelCore/UnixSocket.h>
 
 #include <QDate>
 #include <QStandardPaths>
@@ -24,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -640,6 +647,150 @@ TEST_F(PanelLive, AQuickQuitLeavesTheMorningPromptToTheNextLaunch)
     LiveApp second(dir, {}, {}, noon);
     EXPECT_TRUE(second.waitFor(QStringLiteral("^ALERT planPrompt \\| Plan your day\\?"), 20s + patience))
         << "the next launch asks: " << second.output().toStdString();
+}
+
+namespace {
+
+// `senders` programs that each send `lines` hook lines a connection, each
+// line a notification that asks for input from a session never seen before,
+// until told to stop; as a script calling the hook tool in a loop with fresh
+// ids would, with the hook tool's own time limit per send.
+class NewSessionFlood {
+public:
+    NewSessionFlood(std::string socket, int senders, int lines) : m_socket(std::move(socket))
+    {
+        for (int s = 0; s < senders; ++s) {
+            m_senders.emplace_back([this, s, lines] {
+                for (int n = 0; !m_stop; ++n) {
+                    std::string bytes;
+                    for (int i = 0; i < lines; ++i) {
+                        const std::string id =
+                            "flood-" + std::to_string(s) + "-" + std::to_string(n * lines + i);
+                        const nlohmann::json event = {
+                            {"hook_event_name", "Notification"},
+                            {"session_id", id},
+                            {"cwd", "/home/me/" + id},
+                            {"notification_type", "permission_prompt"},
+                            {"message", "Claude needs your permission to use Bash"}};
+                        bytes += *corvel::HookEnvelope::encode("claude", event, std::nullopt);
+                    }
+                    if (corvel::UnixSocketClient::send(bytes, m_socket, 0.4))
+                        m_sent += lines;
+                }
+            });
+        }
+    }
+    ~NewSessionFlood() { stop(); }
+    // Stops the senders; the lines they sent.
+    long stop()
+    {
+        m_stop = true;
+        for (std::thread& sender : m_senders)
+            if (sender.joinable())
+                sender.join();
+        return m_sent;
+    }
+
+private:
+    const std::string m_socket;
+    std::atomic<bool> m_stop = false;
+    std::atomic<long> m_sent = 0;
+    std::vector<std::thread> m_senders;
+};
+
+} // namespace
+
+TEST_F(PanelLive, AFloodOfNewSessionsNeitherFreezesNorSwellsTheApp)
+{
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(dir / "config" / "Quelby");
+    std::ofstream(dir / "config" / "Quelby" / "defaults.json") << R"({"main.launchedBefore": true})";
+    LiveApp app(dir, {});
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL ")));
+    const std::string socket = (dir / "run" / "Corvel" / "corvel.sock").string();
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(socket); }))
+        << "the app listens for hook events";
+    const qint64 pid = app.pid();
+    corvel::test::Lateness lateness(
+        session->display(),
+        [&app](const QString& pattern, std::chrono::milliseconds limit, const std::function<void()>& act) {
+            app.skipSeen();
+            act();
+            return app.waitFor(pattern, limit).has_value();
+        });
+    ASSERT_TRUE(lateness.probe(patience)) << "the app reports the pointer";
+    std::this_thread::sleep_for(3s);
+    const std::size_t atRest = corvel::test::residentBytes(pid);
+    ASSERT_GT(atRest, 0u);
+
+    std::chrono::milliseconds latest{0};
+    std::size_t largest = atRest;
+    int unanswered = 0;
+    const auto watch = [&](std::chrono::seconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+            if (const auto delay = lateness.probe())
+                latest = std::max(latest, *delay);
+            else
+                ++unanswered;
+            largest = std::max(largest, corvel::test::residentBytes(pid));
+            std::this_thread::sleep_for(100ms);
+        }
+    };
+    // 5 s of it from 4 senders, then 20 s after; from 10 s after, the GUI
+    // thread's share of a core.
+    NewSessionFlood flood(socket, 4, 50);
+    watch(5s);
+    const long sent = flood.stop();
+    watch(10s);
+    const std::optional<double> cpuBefore = corvel::test::threadCpuSeconds(pid, pid);
+    const auto quietFrom = std::chrono::steady_clock::now();
+    watch(10s);
+    const std::optional<double> cpuAfter = corvel::test::threadCpuSeconds(pid, pid);
+    ASSERT_TRUE(cpuBefore && cpuAfter);
+    const double share = (*cpuAfter - *cpuBefore) /
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - quietFrom).count();
+
+    EXPECT_GT(sent, 10'000) << "the flood ran";
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_LE(latest, 250ms) << "the event loop was late by " << latest.count() << " ms after " << sent
+                             << " events";
+    EXPECT_LT(share, 0.10) << "the GUI thread still works from 10 s after the flood";
+    EXPECT_LE(largest, atRest + 150u * 1024 * 1024)
+        << "at rest " << atRest / 1024 / 1024 << " MB, at most " << largest / 1024 / 1024 << " MB";
+    const int banners = app.count(QStringLiteral("^ALERT agentInput "));
+    EXPECT_GE(banners, 1);
+    EXPECT_LE(banners, 8) << "asks close together share a banner";
+
+    // A real hook event afterwards shows its own banner, as ever.
+    app.skipSeen();
+    QProcess hook;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((dir / "run").string()));
+    env.remove(QStringLiteral("CORVEL_SOCKET"));
+    hook.setProcessEnvironment(env);
+    hook.start(QStringLiteral(CORVEL_HOOK_PATH), {QStringLiteral("claude")});
+    ASSERT_TRUE(hook.waitForStarted());
+    hook.write(
+        R"({"hook_event_name":"Notification","session_id":"real","cwd":"/home/me/shop",)"
+        R"("notification_type":"permission_prompt","message":"Claude needs your permission to use Bash"})");
+    hook.closeWriteChannel();
+    ASSERT_TRUE(hook.waitForFinished(corvel::test::patienceMs));
+    EXPECT_TRUE(
+        app.waitFor(QStringLiteral("^ALERT agentInput \\| Claude Code needs you \\| shop \u00B7 Claude needs "
+                                   "your permission to use Bash$")))
+        << app.output().toStdString();
+
+    // SIGTERM in the middle of another flood, with everything full: the app
+    // ends at once, dropping what waits.
+    NewSessionFlood again(socket, 4, 50);
+    std::this_thread::sleep_for(2s);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(app.terminateAndWait());
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    EXPECT_LE(took, 2s) << "it took " << took.count() << " ms to end";
 }
 
 int main(int argc, char** argv)

@@ -18,7 +18,9 @@
 // listened on again). One app and one session of each browser per run; a
 // second app, on its own, starts with files in its sockets' places.
 #include "FakeBrowser.h"
+#include "Lateness.h"
 #include "PrivateBus.h"
+#include "ProcessFigures.h"
 #include "TempDir.h"
 #include "XClient.h"
 #include "XvfbSession.h"
@@ -52,6 +54,7 @@
 
 using namespace std::chrono_literals;
 using corvel::test::PrivateBus;
+using corvel::test::residentBytes;
 
 namespace {
 
@@ -513,54 +516,15 @@ TEST_F(SiteBlockingLive, FirefoxEsrWithTheExtensionSideloaded)
 namespace {
 
 // The app's resident memory in bytes; 0 when it cannot be read.
-std::size_t residentBytes(qint64 pid)
+// How late the app's GUI thread answers, read from its output.
+corvel::test::Lateness latenessOf(Child& app, const std::string& display)
 {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::size_t(std::stoull(line.substr(6))) * 1024;
-    return 0;
-}
-
-// How late the app's GUI thread answers: the pointer moved by XTest, away
-// from the panel, until the app prints the motion it read on its event loop.
-class Lateness {
-public:
-    Lateness(Child& app, const std::string& display) : m_app(app), m_x(display) {}
-
-    // One probe; its delay, or nothing when no answer came within `limit`.
-    std::optional<std::chrono::milliseconds> probe(std::chrono::milliseconds limit = 10s)
-    {
-        m_step = (m_step + 1) % 200;
-        const int x = 200 + m_step;
-        const qsizetype from = m_app.output().size();
-        const auto sent = std::chrono::steady_clock::now();
-        m_x.moveTo(x, 700);
-        // Screen coordinates with y up: 800 - 700.
-        if (!m_app.waitFor(QStringLiteral("^MOUSE \\(%1\\.0, 100\\.0\\)").arg(x), limit, from))
-            return std::nullopt;
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
-    }
-
-private:
-    Child& m_app;
-    corvel::test::XClient m_x;
-    int m_step = 0;
-};
-
-// The processor time the app's GUI thread (its main thread) has used so far.
-std::chrono::milliseconds guiThreadTime(qint64 pid)
-{
-    std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(file)), {});
-    // After the command name come the state (field 3) ... utime (14) and stime (15).
-    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
-    std::string field;
-    long long ticks = 0;
-    for (int at = 3; at <= 15 && fields >> field; ++at)
-        if (at >= 14)
-            ticks += std::stoll(field);
-    return std::chrono::milliseconds(ticks * 1000 / ::sysconf(_SC_CLK_TCK));
+    return corvel::test::Lateness(display, [&app](const QString& pattern, std::chrono::milliseconds limit,
+                                                  const std::function<void()>& act) {
+        const qsizetype from = app.output().size();
+        act();
+        return app.waitFor(pattern, limit, from).has_value();
+    });
 }
 
 // How late the app's GUI thread was over a span of probes.
@@ -570,7 +534,7 @@ struct Watched {
 };
 
 // Probes the app a tenth of a second apart for `span`; `between` runs after each probe.
-void watchLateness(Lateness& lateness, std::chrono::seconds span, Watched& watched,
+void watchLateness(corvel::test::Lateness& lateness, std::chrono::seconds span, Watched& watched,
                    const std::function<void()>& between = {})
 {
     const auto end = std::chrono::steady_clock::now() + span;
@@ -623,7 +587,7 @@ TEST_F(SiteBlockingLive, AHostThatComesAndGoesInALoopNeitherFreezesNorSwellsTheA
 {
     const std::string socket = socketPath();
     const qint64 pid = app->pid();
-    Lateness lateness(*app, session->display());
+    corvel::test::Lateness lateness = latenessOf(*app, session->display());
     ASSERT_TRUE(lateness.probe()) << "the app reports the pointer";
     const std::size_t atRest = residentBytes(pid);
     ASSERT_GT(atRest, 0u);
@@ -664,11 +628,11 @@ TEST_F(SiteBlockingLive, ConnectionsThatComeAndGoAtTheInstanceSocketLeaveTheAppO
 {
     // Launches that connect and leave without a word, over and over.
     const std::string instance = (*dir / "run/Corvel/instance.sock").string();
-    Lateness lateness(*app, session->display());
+    corvel::test::Lateness lateness = latenessOf(*app, session->display());
     ASSERT_TRUE(lateness.probe()) << "the app reports the pointer";
     std::atomic<bool> looping = true;
     std::atomic<int> rounds = 0;
-    const std::chrono::milliseconds busyBefore = guiThreadTime(app->pid());
+    const double busyBefore = corvel::test::threadCpuSeconds(app->pid(), app->pid()).value_or(0);
     std::thread loop([&] {
         while (looping) {
             Peer peer(instance);
@@ -679,7 +643,7 @@ TEST_F(SiteBlockingLive, ConnectionsThatComeAndGoAtTheInstanceSocketLeaveTheAppO
     watchLateness(lateness, 20s, watched);
     looping = false;
     loop.join();
-    const std::chrono::milliseconds busy = guiThreadTime(app->pid()) - busyBefore;
+    const double busy = corvel::test::threadCpuSeconds(app->pid(), app->pid()).value_or(0) - busyBefore;
 
     EXPECT_GT(rounds, 1000) << "the loop ran";
     EXPECT_EQ(watched.unanswered, 0);
@@ -687,7 +651,7 @@ TEST_F(SiteBlockingLive, ConnectionsThatComeAndGoAtTheInstanceSocketLeaveTheAppO
                                      << rounds << " connections";
     // Served on the GUI thread, the connections kept it busy most of the time
     // (while it stayed on time on a quick machine).
-    EXPECT_LT(busy, 5s) << "the GUI thread was busy " << busy.count() << " ms of 20 s over " << rounds
+    EXPECT_LT(busy, 5.0) << "the GUI thread was busy " << busy << " s of 20 s over " << rounds
                         << " connections";
     const qsizetype before = app->output().size();
     ASSERT_TRUE(corvel::UnixSocketClient::send("activate\n", instance, 1.0));
@@ -868,7 +832,7 @@ TEST_F(SiteBlockingLive, TheHostKeepsItsConnectionWhileProgramsCrowdTheSocket)
     ASSERT_TRUE(listsThroughTheHost(false)) << "the host's tabs were never listed; app said:\n"
                                             << app->output().toStdString();
 
-    Lateness lateness(*app, session->display());
+    corvel::test::Lateness lateness = latenessOf(*app, session->display());
     ASSERT_TRUE(lateness.probe());
     std::chrono::milliseconds latest{0};
     int unanswered = 0;

@@ -295,6 +295,174 @@ TEST_F(AgentsStateTest, QuietSessionsArePrunedOnlyWhenDue)
     EXPECT_EQ(agents.pruneDue(), std::nullopt);
 }
 
+namespace {
+
+// A notification from session `id` in /home/me/<project> that asks for input.
+corvel::HookEnvelope::Message asks(const std::string& id, const std::string& project)
+{
+    return event("claude", {{"hook_event_name", "Notification"},
+                            {"session_id", id},
+                            {"cwd", "/home/me/" + project},
+                            {"notification_type", "permission_prompt"},
+                            {"message", "Claude needs your permission to use Bash"}});
+}
+
+// The ids "<prefix>000" to "<prefix><count - 1>", zero-padded to three places.
+std::vector<std::string> numbered(const std::string& prefix, int count)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        out.push_back(prefix + std::string(3 - std::min<std::size_t>(3, n.size()), '0') + n);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(AgentsStateTest, SessionsAreCappedTheLeastRecentlyActiveGoingFirst)
+{
+    static int said = 0;
+    said = 0;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains(QStringLiteral("coding-agent sessions at once")))
+                ++said;
+        });
+    constexpr std::size_t most = corvel::AgentReducer::maxSessions;
+    AgentsState agents(setup());
+    agents.receive({event("claude", {{"hook_event_name", "UserPromptSubmit"}, {"session_id", "old"}}),
+                    event("claude", {{"hook_event_name", "UserPromptSubmit"}, {"session_id", "busy"}})});
+    // A script makes a new session a second, for longer than the cap lasts,
+    // while a real one keeps working.
+    const std::vector<std::string> flood = numbered("f", int(most) + 100);
+    for (const std::string& id : flood) {
+        now += 1s;
+        agents.receive({asks(id, id)});
+        if (id.ends_with("0"))
+            agents.receive(
+                {event("claude",
+                       {{"hook_event_name", "PreToolUse"}, {"session_id", "busy"}, {"tool_name", "Read"}})});
+    }
+    agents.flush();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(agents.store().size(), most);
+    EXPECT_EQ(agents.sessions().size(), qsizetype(most));
+    EXPECT_FALSE(agents.session(QStringLiteral("old"))) << "quiet the longest";
+    EXPECT_TRUE(agents.session(QStringLiteral("busy"))) << "active all along";
+    EXPECT_FALSE(agents.session(QString::fromStdString(flood[99]))) << "the flood's earliest go";
+    EXPECT_TRUE(agents.session(QString::fromStdString(flood[101])));
+    EXPECT_TRUE(agents.session(QString::fromStdString(flood.back())));
+    EXPECT_EQ(said, 1) << "told once, not once per session";
+
+    // One that went comes back with its next event.
+    agents.receive({event("claude", {{"hook_event_name", "UserPromptSubmit"}, {"session_id", "old"}})});
+    agents.flush();
+    EXPECT_TRUE(agents.session(QStringLiteral("old")));
+    EXPECT_EQ(agents.store().size(), most);
+}
+
+TEST_F(AgentsStateTest, AsksForInputCloseTogetherBecomeOneAlert)
+{
+    AgentsState agents(setup());
+    std::vector<AgentAlert> raised;
+    QObject::connect(&agents, &AgentsState::alertChanged, &agents, [&] {
+        if (agents.alert())
+            raised.push_back(*agents.alert());
+    });
+    const auto receiveAt = [&](std::chrono::seconds at, std::vector<corvel::HookEnvelope::Message> events) {
+        now = AgentsState::TimePoint(std::chrono::seconds(1'700'000'000)) + at;
+        agents.receive(events);
+        agents.flush();
+    };
+    const AgentsState::TimePoint t0 = now;
+
+    // The first ask shows at once, as it always has.
+    receiveAt(0s, {asks("a", "shop")});
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_EQ(raised[0].title, QStringLiteral("Claude Code needs you"));
+    EXPECT_EQ(raised[0].subtitle, QStringLiteral("shop \u00B7 Claude needs your permission to use Bash"));
+    EXPECT_EQ(raised[0].sessionID, QStringLiteral("a"));
+    EXPECT_EQ(agents.heldAlertDue(), std::nullopt);
+
+    // Those that follow within the gap wait for its end; one answered
+    // meanwhile drops out.
+    receiveAt(1s, {asks("b", "blog")});
+    receiveAt(2s, {asks("c", "api"), asks("d", "docs"),
+                   event("claude",
+                         {{"hook_event_name", "PreToolUse"}, {"session_id", "d"}, {"tool_name", "Read"}})});
+    receiveAt(3s, {asks("e", "blog")});
+    EXPECT_EQ(raised.size(), 1u);
+    EXPECT_EQ(agents.heldAlertDue(), t0 + AgentsState::inputAlertGap);
+    receiveAt(AgentsState::inputAlertGap, {});
+    ASSERT_EQ(raised.size(), 2u);
+    EXPECT_EQ(raised[1].kind, AgentAlertKind::needsInput);
+    EXPECT_EQ(raised[1].title, QStringLiteral("3 agents need you"));
+    EXPECT_EQ(raised[1].subtitle, QStringLiteral("blog and api")) << "each project once, the latest first";
+    EXPECT_EQ(raised[1].sessionID, std::nullopt);
+    EXPECT_EQ(agents.heldAlertDue(), std::nullopt);
+
+    // A lone ask after it keeps the alert of its own, at the next gap's end.
+    receiveAt(6s, {asks("f", "shop")});
+    EXPECT_EQ(raised.size(), 2u);
+    receiveAt(10s, {});
+    ASSERT_EQ(raised.size(), 3u);
+    EXPECT_EQ(raised[2].title, QStringLiteral("Claude Code needs you"));
+    EXPECT_EQ(raised[2].sessionID, QStringLiteral("f"));
+
+    // Held asks go with a dismissed alert.
+    receiveAt(11s, {asks("g", "shop")});
+    agents.dismissAlert();
+    receiveAt(20s, {});
+    EXPECT_EQ(raised.size(), 3u);
+
+    // Many at once, in one burst, past the cap on sessions: one alert for
+    // those still kept.
+    std::vector<corvel::HookEnvelope::Message> burst;
+    for (const std::string& id : numbered("p", int(corvel::AgentReducer::maxSessions) + 100))
+        burst.push_back(asks(id, id));
+    receiveAt(30s, burst);
+    ASSERT_EQ(raised.size(), 4u);
+    EXPECT_EQ(raised[3].title, QStringLiteral("%1 agents need you").arg(corvel::AgentReducer::maxSessions));
+    EXPECT_EQ(raised[3].subtitle,
+              QStringLiteral("p100, p101 and %1 more").arg(corvel::AgentReducer::maxSessions - 2));
+}
+
+TEST_F(AgentsStateTest, TheAlertOfManyAsksNamesTheirProjects)
+{
+    struct Row {
+        const char* name;
+        std::vector<const char*> projects; // in the order they ask, a second apart
+        QString subtitle;
+    };
+    const Row rows[] = {
+        {"two", {"shop", "blog"}, QStringLiteral("blog and shop")},
+        {"three", {"shop", "blog", "api"}, QStringLiteral("api, blog and shop")},
+        {"four: two and how many more",
+         {"shop", "blog", "api", "docs"},
+         QStringLiteral("docs, api and 2 more")},
+        {"a project twice counts once", {"shop", "blog", "shop"}, QStringLiteral("shop and blog")},
+    };
+    int serial = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AgentsState agents(setup());
+        // An earlier alert opens the gap; these come within it.
+        agents.receive({asks("first" + std::to_string(serial), "home")});
+        agents.flush();
+        for (const char* project : row.projects) {
+            now += 1s;
+            agents.receive({asks("s" + std::to_string(++serial), project)});
+            agents.flush();
+        }
+        now += AgentsState::inputAlertGap;
+        agents.flush();
+        ASSERT_TRUE(agents.alert());
+        EXPECT_EQ(agents.alert()->title, QStringLiteral("%1 agents need you").arg(row.projects.size()));
+        EXPECT_EQ(agents.alert()->subtitle, row.subtitle);
+    }
+}
+
 TEST_F(AgentsStateTest, ScansListWhatIsInstalledInTheirOrder)
 {
     // Nothing found, nothing running: an empty list (the page's empty state).

@@ -1,5 +1,6 @@
 // The hook socket's receiver on its own: what reaches the GUI thread, in
-// what order and in how large a share per turn of the event loop.
+// what order and in how large a share per turn of the event loop, how much
+// may wait for it, and what a stop leaves.
 #include "TempDir.h"
 
 #include "Modules/Agents/HookReceiver.h"
@@ -13,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
+using namespace std::chrono_literals;
 using corvel::AgentEvent;
 using corvel::test::TempDir;
 using nlohmann::json;
@@ -32,6 +36,15 @@ json prompt(const std::string& session, const std::string& text)
     return {{"hook_event_name", "UserPromptSubmit"}, {"session_id", session}, {"prompt", text}};
 }
 
+// Prompts of sessions s<first> to s<first + count - 1>, one line each.
+std::string lines(std::size_t first, std::size_t count)
+{
+    std::string bytes;
+    for (std::size_t i = first; i < first + count; ++i)
+        bytes += line(prompt("s" + std::to_string(i), "go"));
+    return bytes;
+}
+
 class HookReceiverTest : public ::testing::Test {
 protected:
     HookReceiverTest()
@@ -41,6 +54,15 @@ protected:
               received.insert(received.end(), events.begin(), events.end());
           })
     {}
+
+    // Whether `count` events come to wait, without the event loop turning.
+    bool waitingReaches(std::size_t count)
+    {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (receiver.eventsWaiting() != count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(5ms);
+        return receiver.eventsWaiting() == count;
+    }
 
     TempDir dir;
     std::string socket = (dir / "corvel.sock").string();
@@ -77,9 +99,7 @@ TEST_F(HookReceiverTest, AFloodIsHandedOnAFewHundredEventsPerTurn)
 {
     // One connection carrying many lines: read at once, handed on over several turns.
     const std::size_t count = 2 * HookReceiver::eventsPerTurn + 40;
-    std::string bytes;
-    for (std::size_t i = 0; i < count; ++i)
-        bytes += line(prompt("s" + std::to_string(i), "go"));
+    const std::string bytes = lines(0, count);
     ASSERT_LE(bytes.size(), corvel::UnixSocketLimits{}.maxBytes);
     ASSERT_EQ(receiver.start(), std::nullopt);
     ASSERT_TRUE(corvel::UnixSocketClient::send(bytes, socket, 5.0));
@@ -90,25 +110,51 @@ TEST_F(HookReceiverTest, AFloodIsHandedOnAFewHundredEventsPerTurn)
         ASSERT_EQ(received[i].sessionID, "s" + std::to_string(i)) << "in the order they were sent";
 }
 
-TEST_F(HookReceiverTest, StoppingHandsOnWhatWasAlreadySent)
+TEST_F(HookReceiverTest, AFloodWaitsForRoomAndNoneOfItIsLost)
 {
+    // More events than may wait, in one connection, while the event loop does not turn.
+    const std::size_t count = HookReceiver::maxEventsWaiting + 600;
     ASSERT_EQ(receiver.start(), std::nullopt);
-    ASSERT_TRUE(corvel::UnixSocketClient::send(line(prompt("last", "bye")), socket, 1.0));
-    // No turn of the event loop in between: stop itself hands the event on.
+    ASSERT_TRUE(corvel::UnixSocketClient::send(lines(0, count), socket, 5.0));
+    ASSERT_TRUE(waitingReaches(HookReceiver::maxEventsWaiting)) << "waiting: " << receiver.eventsWaiting();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(receiver.eventsWaiting(), HookReceiver::maxEventsWaiting) << "the rest waits unread";
+    EXPECT_TRUE(received.empty());
+
+    // Once the loop turns, everything arrives, in order, a turn's share at a time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == count; }, 10000));
+    ASSERT_EQ(received.size(), count);
+    for (std::size_t i = 0; i < count; ++i)
+        ASSERT_EQ(received[i].sessionID, "s" + std::to_string(i));
+    EXPECT_LE(*std::max_element(batches.begin(), batches.end()), HookReceiver::eventsPerTurn);
+}
+
+TEST_F(HookReceiverTest, StoppingDropsWhatWaits)
+{
+    // A full queue and more behind it: the app quits at once and hands on none of it.
+    ASSERT_EQ(receiver.start(), std::nullopt);
+    ASSERT_TRUE(corvel::UnixSocketClient::send(lines(0, HookReceiver::maxEventsWaiting + 600), socket, 5.0));
+    ASSERT_TRUE(waitingReaches(HookReceiver::maxEventsWaiting));
     receiver.stop();
-    ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0].sessionID, "last");
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(receiver.eventsWaiting(), 0u);
     EXPECT_FALSE(receiver.isRunning());
     EXPECT_FALSE(std::filesystem::exists(socket));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(received.empty()) << "the turn queued before the stop hands on nothing";
+    EXPECT_TRUE(batches.empty()) << "nor an empty hand-over";
 
-    // Lines that are no hook event, or an event no session cares for, hand on nothing.
+    // Started again, it takes new events only; lines that are no hook event,
+    // or an event no session cares for, hand on nothing.
     ASSERT_EQ(receiver.start(), std::nullopt);
     ASSERT_TRUE(corvel::UnixSocketClient::send(
-        "junk\n[1]\n" + line({{"hook_event_name", "PreCompact"}, {"session_id", "x"}}), socket, 1.0));
-    receiver.stop();
-    EXPECT_EQ(received.size(), 1u);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(batches.size(), 1u) << "no empty hand-over follows";
+        "junk\n[1]\n" + line({{"hook_event_name", "PreCompact"}, {"session_id", "x"}}) +
+            line(prompt("after", "go")),
+        socket, 1.0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 5000));
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].sessionID, "after");
+    EXPECT_EQ(batches, std::vector<std::size_t>{1});
 }
 
 TEST_F(HookReceiverTest, TheSocketRemovedOrNotThereAtFirstIsListenedOnAgain)
