@@ -68,6 +68,22 @@ QString reasonOf(const std::error_code& error)
     return QString::fromStdString(error.message());
 }
 
+// Saves `text` as `file`: the folder private, a file found readable by
+// others made private before new settings go into it, then the write.
+std::error_code save(const std::filesystem::path& file, const std::string& text,
+                     const corvel::AtomicFile::SystemCalls& calls)
+{
+    std::error_code error = corvel::PrivateFiles::makeFolder(file.parent_path());
+    if (!error) {
+        error = corvel::PrivateFiles::tighten(file);
+        if (error == std::errc::no_such_file_or_directory)
+            error.clear();
+    }
+    if (!error)
+        error = corvel::AtomicFile::write(file, text, 0600, calls);
+    return error;
+}
+
 } // namespace
 
 Defaults::FileAccess Defaults::systemFileAccess()
@@ -83,6 +99,16 @@ Defaults::Defaults(std::filesystem::path file, FileAccess access, QObject* paren
     : QObject(parent), m_file(std::move(file)), m_access(std::move(access))
 {
     load();
+    connect(&m_writes, &QueuedWrites::written, this, [this](std::error_code error) {
+        if (error) {
+            // Kept for the next change, and for the app's quit.
+            m_dirty = true;
+            report(tr("Settings could not be saved (%1); changes are kept until the app quits.")
+                       .arg(reasonOf(error)));
+        } else {
+            report({});
+        }
+    });
 }
 
 Defaults::~Defaults()
@@ -274,9 +300,16 @@ void Defaults::scheduleSave()
     m_saveScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_saveScheduled = false;
-        if (m_dirty)
-            sync();
+        if (!m_dirty || m_heldReadOnly)
+            return;
+        m_dirty = false;
+        m_writes.submit([file = m_file, text = text(), calls = m_access.calls] { return save(file, text, calls); });
     });
+}
+
+std::string Defaults::text() const
+{
+    return toFile(m_values).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 bool Defaults::sync()
@@ -287,16 +320,9 @@ bool Defaults::sync()
     }
     if (m_heldReadOnly)
         return false; // reported when the file was loaded
-    const std::string text = toFile(m_values).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-    std::error_code error = corvel::PrivateFiles::makeFolder(m_file.parent_path());
-    if (!error) {
-        // A file found readable by others is made private before new settings go into it.
-        error = corvel::PrivateFiles::tighten(m_file);
-        if (error == std::errc::no_such_file_or_directory)
-            error.clear();
-    }
-    if (!error)
-        error = corvel::AtomicFile::write(m_file, text, 0600, m_access.calls);
+    // A save still under way would otherwise land after this one.
+    m_writes.flush();
+    const std::error_code error = save(m_file, text(), m_access.calls);
     if (error) {
         report(tr("Settings could not be saved (%1); changes are kept until the app quits.")
                    .arg(reasonOf(error)));

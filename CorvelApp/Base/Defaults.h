@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Base/QueuedWrites.h"
+
 #include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/Json.h>
 
@@ -17,7 +19,8 @@
 // document (bool, number, string, list, object and data keep their types).
 // Reads never fail: a missing or wrong-typed value gives nothing and the
 // caller applies the key's documented default. Writes are saved atomically
-// soon after the change; every change emits changed(key) once the value is stored.
+// soon after the change, off the GUI thread (a synced write may wait on the
+// disk for long); every change emits changed(key) once the value is stored.
 class Defaults : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged FINAL)
@@ -74,9 +77,9 @@ public:
     // Forgets every value (erasing the user's data); each key changes once.
     void removeAll();
 
-    // Writes pending changes now (the folder 0700, the file 0600, atomically).
-    // False when nothing was written: a failed write, or a file that could not
-    // be read at load and is kept as it is.
+    // Writes pending changes now (the folder 0700, the file 0600, atomically),
+    // after any save still under way. False when nothing was written: a failed
+    // write, or a file that could not be read at load and is kept as it is.
     bool sync();
 
     const std::filesystem::path& file() const { return m_file; }
@@ -90,6 +93,8 @@ Q_SIGNALS:
 private:
     void store(const QString& key, std::optional<corvel::Json> value);
     void scheduleSave();
+    // The file's text for the values now.
+    std::string text() const;
     void load();
     // Shows `error` and logs it once, however often the same failure recurs.
     void report(const QString& error);
@@ -101,4 +106,5 @@ private:
     bool m_saveScheduled = false;
     bool m_heldReadOnly = false; // the file could not be read: never saved over
     QString m_lastError;
+    QueuedWrites m_writes; // the saves soon after a change
 };

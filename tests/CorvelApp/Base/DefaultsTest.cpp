@@ -1,16 +1,24 @@
 #include "Base/Defaults.h"
 #include "FifoWatchdog.h"
+#include "Patience.h"
 #include "SmallTmpfs.h"
 #include "TempDir.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,10 +90,67 @@ TEST(Defaults, SavesSoonAfterAChange)
     Defaults d(file);
     d.setBool(QStringLiteral("x"), true);
     EXPECT_FALSE(std::filesystem::exists(file));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(file); }, corvel::test::patienceMs));
     EXPECT_EQ(Defaults(file).boolean(QStringLiteral("x")), true);
 }
+
+namespace {
+
+// A disk whose syncs wait until released: where they run, and whether one is waiting.
+struct SlowDisk {
+    static inline std::atomic<bool> released{false};
+    static inline std::atomic<int> waiting{0};
+    static inline std::mutex lock;
+    static inline std::vector<std::thread::id> threads;
+
+    static int fsync(int fd)
+    {
+        {
+            const std::lock_guard held(lock);
+            threads.push_back(std::this_thread::get_id());
+        }
+        ++waiting;
+        for (int i = 0; i < 500 && !released; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        --waiting;
+        return ::fsync(fd);
+    }
+};
+
+} // namespace
+
+// A save soon after a change waits on the disk off the GUI thread (a synced
+// write may take a tenth of a second and more on a busy disk, and the panel
+// must not stall meanwhile); sync() still leaves the newest values on disk,
+// after the save under way.
+TEST(Defaults, SavesSoonWithoutWaitingForTheDisk)
+{
+    corvel::test::TempDir dir;
+    const auto file = dir / "defaults.json";
+    Defaults::FileAccess access = Defaults::systemFileAccess();
+    access.calls.fsync = SlowDisk::fsync;
+    SlowDisk::released = false;
+    SlowDisk::threads.clear();
+    Defaults d(file, access);
+
+    d.setString(QStringLiteral("v"), QStringLiteral("first"));
+    QElapsedTimer turn;
+    turn.start();
+    QCoreApplication::processEvents();
+    EXPECT_LT(turn.elapsed(), 2000) << "the turn that started the save waited for the disk";
+    ASSERT_TRUE(QTest::qWaitFor([] { return SlowDisk::waiting > 0; }, corvel::test::patienceMs));
+    d.setString(QStringLiteral("v"), QStringLiteral("newest"));
+    QCoreApplication::processEvents();
+    SlowDisk::released = true;
+    EXPECT_TRUE(d.sync());
+    EXPECT_EQ(Defaults(file).string(QStringLiteral("v")), QStringLiteral("newest"));
+    QTest::qWait(50);
+    EXPECT_EQ(Defaults(file).string(QStringLiteral("v")), QStringLiteral("newest")) << "an older save landed last";
+    const std::lock_guard held(SlowDisk::lock);
+    ASSERT_FALSE(SlowDisk::threads.empty());
+    EXPECT_NE(SlowDisk::threads.front(), std::this_thread::get_id());
+}
+
 
 TEST(Defaults, DamagedFileIsSetAsideNotOverwritten)
 {
@@ -200,6 +265,22 @@ int readOnlyRename(const char*, const char*)
 }
 
 } // namespace
+
+// A save soon after a change that the disk refuses says so; the values stay.
+TEST(Defaults, ARefusedSaveSoonSaysSo)
+{
+    corvel::test::TempDir dir;
+    const auto file = dir / "defaults.json";
+    Defaults::FileAccess access = Defaults::systemFileAccess();
+    access.calls.write = diskFull;
+    Defaults d(file, access);
+    QSignalSpy errors(&d, &Defaults::lastErrorChanged);
+    d.setBool(QStringLiteral("x"), true);
+    ASSERT_TRUE(errors.wait(corvel::test::patienceMs));
+    EXPECT_FALSE(d.lastError().isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(d.boolean(QStringLiteral("x")), true);
+}
 
 TEST(Defaults, FileSituationsLoseNothingAndSayWhy)
 {
