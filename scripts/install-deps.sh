@@ -14,7 +14,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   dbus xvfb xauth x11-utils pulseaudio pulseaudio-utils libxcb1-dev openbox desktop-file-utils
   libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shape0-dev libxcb-dpms0-dev libxcb-xtest0-dev x11-xserver-utils
-  libxcb-keysyms1-dev xterm x11-apps
+  libxcb-keysyms1-dev libxcb-damage0-dev xterm x11-apps
   qt6-svg-dev
   libdbus-1-dev mpv mpv-mpris playerctl
   libpulse-dev libudev-dev python3-dbusmock gsettings-desktop-schemas libglib2.0-bin

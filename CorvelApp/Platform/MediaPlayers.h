@@ -63,6 +63,9 @@ public:
 
     virtual ~MediaPlayers() = default;
 
+    // Whether players can be reached at all (there is a session bus); when
+    // not, polls answer nothing and commands do nothing, now and later.
+    virtual bool reachable() const { return true; }
     // Every player, sorted by bus name.
     virtual void poll(QObject* context, std::function<void(QList<Reading>)> done) = 0;
     // The player owned by process `pid`; none when no player is.
@@ -85,6 +88,7 @@ class DBusMediaPlayers final : public QObject, public MediaPlayers {
 public:
     explicit DBusMediaPlayers(const QDBusConnection& bus, QObject* parent = nullptr);
 
+    bool reachable() const override { return m_bus.isConnected(); }
     void poll(QObject* context, std::function<void(QList<Reading>)> done) override;
     void identify(qint64 pid, QObject* context, std::function<void(std::optional<Identity>)> done) override;
     void command(const QString& service, Command command) override;

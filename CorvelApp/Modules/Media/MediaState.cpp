@@ -1,5 +1,6 @@
 #include "Modules/Media/MediaState.h"
 
+#include "Base/Logging.h"
 #include "Base/PanelColors.h"
 #include "Base/Published.h"
 #include "Base/TimerTrace.h"
@@ -121,6 +122,12 @@ MediaPlayers& MediaState::players()
 
 void MediaState::start()
 {
+    // Without a session bus neither the polls nor the now-playing host can
+    // reach a player: nothing is started that would only fail again and again.
+    if (!players().reachable()) {
+        qCInfo(lcApp, "No session bus: what plays is not shown.");
+        return;
+    }
     m_bridge->onUpdate = [this](const std::optional<NowPlayingBridge::State>& report) { apply(report); };
     m_bridge->start();
     refresh();

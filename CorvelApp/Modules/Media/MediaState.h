@@ -55,7 +55,8 @@ public:
     explicit MediaState(Setup setup, QObject* parent = nullptr);
     ~MediaState() override;
 
-    // Starts the bridge, polls once and then every second.
+    // Starts the bridge, polls once and then every second; without a session
+    // bus (the players cannot be reached) nothing.
     void start();
     // A demonstration track that plays: `title`, or a built-in one.
     void loadDemo(const std::optional<QString>& title = std::nullopt);

@@ -4,7 +4,8 @@
 // prints its geometry once and the day clock follows a shifted day; the
 // status item shows in a tray that starts after the app; nothing black shows
 // where the panel draws nothing while it changes shape; a flood of hook
-// events that each name a new session neither freezes nor swells the app.
+// events that each name a new session neither freezes nor swells the app;
+// without a session bus the resting panel draws nothing and sets no shape.
 #include "Lateness.h"
 #include "LiveApp.h"
 #include "NoonZone.h"
@@ -25,6 +26,8 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include <xcb/damage.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
@@ -621,6 +624,124 @@ TEST_F(PanelLive, TheMorningPromptLeadsToACommittedPlan)
 // A first launch quit a few seconds in, with the user at the machine, as the
 // end of a session quits it: the usage sample taken on the way out asks
 // nothing, so the next launch that day brings the morning prompt.
+namespace {
+
+// What the X server tells of a process's shown windows, and of the frames the
+// window manager put around them, over a span: how often their contents were
+// drawn (Damage) and their shapes set (ShapeNotify).
+struct WindowActivity {
+    int windows = 0;
+    int drawn = 0;
+    int shaped = 0;
+};
+
+WindowActivity activityOf(qint64 pid, std::chrono::milliseconds span)
+{
+    WindowActivity activity;
+    xcb_connection_t* c = xcb_connect(session->display().c_str(), nullptr);
+    const auto disconnect = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>(c, &xcb_disconnect);
+    if (xcb_connection_has_error(c))
+        return activity;
+    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c, &xcb_damage_id);
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+    if (!damage || !damage->present || !shape || !shape->present)
+        return activity;
+    std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 11, "_NET_WM_PID"), nullptr);
+    const xcb_atom_t pidAtom = atom ? atom->atom : XCB_NONE;
+    std::free(atom);
+    const auto children = [c](xcb_window_t window) {
+        std::vector<xcb_window_t> list;
+        if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr)) {
+            const xcb_window_t* at = xcb_query_tree_children(tree);
+            list.assign(at, at + xcb_query_tree_children_length(tree));
+            std::free(tree);
+        }
+        return list;
+    };
+    const auto ownedAndShown = [&](xcb_window_t window) {
+        bool shown = false;
+        if (auto* attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr)) {
+            shown = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+        }
+        bool owned = false;
+        if (auto* property = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr)) {
+            owned = xcb_get_property_value_length(property) == 4 &&
+                    *static_cast<const uint32_t*>(xcb_get_property_value(property)) == uint32_t(pid);
+            std::free(property);
+        }
+        return shown && owned;
+    };
+    const auto watch = [&](xcb_window_t window) {
+        xcb_damage_create(c, xcb_generate_id(c), window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        xcb_shape_select_input(c, window, 1);
+    };
+    // Top-level windows, and the clients inside window manager frames.
+    for (xcb_window_t top : children(root)) {
+        if (ownedAndShown(top)) {
+            watch(top);
+            ++activity.windows;
+            continue;
+        }
+        for (xcb_window_t client : children(top)) {
+            if (ownedAndShown(client)) {
+                watch(client);
+                watch(top);
+                ++activity.windows;
+            }
+        }
+    }
+    // A damage report starts with what the window holds already: after a
+    // round trip those are in, and left out.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+        std::free(event);
+    const auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            const int type = event->response_type & 0x7f;
+            if (type == damage->first_event + XCB_DAMAGE_NOTIFY) {
+                ++activity.drawn;
+            } else if (type == shape->first_event + XCB_SHAPE_NOTIFY)
+                ++activity.shaped;
+            std::free(event);
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return activity;
+}
+
+} // namespace
+
+TEST_F(PanelLive, WithoutASessionBusTheRestingPanelDrawsNothingAndSetsNoShape)
+{
+    XClient x;
+    x.moveTo(40, 500);
+    // No bus at that address, and none started for the app either.
+    const QString nowhere = QStringLiteral("unix:path=%1").arg(QString::fromStdString((dir / "no-bus").string()));
+    // At night: the morning prompt is not asked before 04:00.
+    const QList<QPair<QString, QString>> night{
+        {QStringLiteral("TZ"), QString::fromStdString(corvel::test::zoneAtHour(1))}};
+    {
+        // The first launch of a home; the panel at rest is the next one's.
+        LiveApp first(dir, {}, nowhere, night);
+        ASSERT_TRUE(first.waitFor(QStringLiteral("^CORVEL ")));
+        ASSERT_TRUE(first.terminateAndWait());
+    }
+    LiveApp app(dir, {}, nowhere, night);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL ")));
+    // The launch's own show is over by then.
+    std::this_thread::sleep_for(6s);
+    const WindowActivity activity = activityOf(app.pid(), 10s);
+    ASSERT_GE(activity.windows, 1) << "the panel is shown";
+    EXPECT_EQ(activity.drawn, 0) << "the resting panel was drawn again";
+    EXPECT_EQ(activity.shaped, 0) << "the resting panel's shape was set again";
+
+}
+
 TEST_F(PanelLive, AQuickQuitLeavesTheMorningPromptToTheNextLaunch)
 {
     // The prompt is asked from 04:00 on: a zone where it is now about noon.

@@ -11,6 +11,7 @@
 #include "Modules/Media/NowPlayingBridge.h"
 
 #include <QBuffer>
+#include <QDBusConnection>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -447,6 +449,39 @@ TEST(MediaPlayersReading, APlayersTextsAreCappedAndOverlongNamesDropped)
     EXPECT_EQ(r.trackId, "") << "a cut track would name another";
     EXPECT_EQ(r.artUrl, "file:///cover.png");
     EXPECT_EQ(r.status, "Playing");
+}
+
+TEST(MediaStateWithoutABus, NeitherPollsNorStartsTheHost)
+{
+    // A host that leaves a mark when it is started.
+    TempDir dir;
+    const std::filesystem::path mark = dir.path() / "started";
+    const QString script = QString::fromStdString((dir.path() / "host.sh").string());
+    std::ofstream(script.toStdString()) << "touch '" << mark.string() << "'\nsleep 30\n";
+    NowPlayingBridge::Paths paths;
+    paths.interpreter = QStringLiteral("/bin/sh");
+    paths.script = script;
+    paths.library = script;
+    DBusMediaPlayers players(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                           QStringLiteral("nowhere")));
+    ASSERT_FALSE(players.reachable());
+    ManualDelays delays;
+    int ticks = 0;
+    MediaState::Setup setup;
+    setup.players = &players;
+    setup.delays = &delays;
+    setup.bridgePaths = paths;
+    setup.awake = [&] {
+        ++ticks;
+        return true;
+    };
+    MediaState media(setup);
+    media.start();
+    // The poll runs every second once started.
+    QTest::qWait(1300);
+    EXPECT_EQ(ticks, 0) << "no poll without a bus";
+    EXPECT_FALSE(std::filesystem::exists(mark)) << "no host without a bus";
+    EXPECT_EQ(delays.pending(), 0);
 }
 
 // --- the media state ----------------------------------------------------------
