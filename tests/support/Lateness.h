@@ -4,10 +4,12 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace corvel::test {
@@ -37,6 +39,27 @@ public:
         if (!answered)
             return std::nullopt;
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+    }
+
+    // The longest delay and the probes left unanswered over spans of probes.
+    struct Watched {
+        std::chrono::milliseconds latest{0};
+        int unanswered = 0;
+    };
+    // Probes `pause` apart for `span`, into `watched`; `between` runs after each probe.
+    void watch(std::chrono::milliseconds span, Watched& watched, const std::function<void()>& between = {},
+               std::chrono::milliseconds pause = std::chrono::milliseconds(100))
+    {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+            if (const auto delay = probe())
+                watched.latest = std::max(watched.latest, *delay);
+            else
+                ++watched.unanswered;
+            if (between)
+                between();
+            std::this_thread::sleep_for(pause);
+        }
     }
 
 private:

@@ -116,6 +116,8 @@ AgentsState::AgentsState(Setup setup, QObject* parent) : QObject(parent), m_setu
     connect(&m_prune, &QTimer::timeout, this, &AgentsState::prune);
     m_heldAlert.setSingleShot(true);
     connect(&m_heldAlert, &QTimer::timeout, this, &AgentsState::flush);
+    m_publishDue.setSingleShot(true);
+    connect(&m_publishDue, &QTimer::timeout, this, &AgentsState::flush);
     m_rescan.setTimerType(Qt::VeryCoarseTimer);
     connect(&m_rescan, &QTimer::timeout, this, [this] {
         if (!m_toolScan.busy())
@@ -470,15 +472,23 @@ void AgentsState::schedulePublish()
     if (m_publishQueued)
         return;
     m_publishQueued = true;
-    QMetaObject::invokeMethod(this, &AgentsState::flush, Qt::QueuedConnection);
+    // A flood's turns would each publish the whole store and redo what shows
+    // it: while bursts keep coming they are published once a gap.
+    const std::chrono::milliseconds since(m_published.isValid() ? m_published.elapsed() : publishGap.count());
+    if (since >= publishGap)
+        QMetaObject::invokeMethod(this, &AgentsState::flush, Qt::QueuedConnection);
+    else
+        m_publishDue.start(publishGap - since);
 }
 
 void AgentsState::flush()
 {
     m_publishQueued = false;
+    m_publishDue.stop();
     if (m_changed) {
         m_changed = false;
         publish();
+        m_published.start();
     }
     if (m_alertStale) {
         m_alertStale = false;
@@ -669,7 +679,8 @@ bool AgentsState::claudeCodeHere() const
     const std::filesystem::path settings = corvel::CorvelPaths::claudeSettingsURL();
     if (std::filesystem::is_directory(settings.parent_path(), error))
         return true;
-    if (std::any_of(m_tools.begin(), m_tools.end(), [](const AgentTool& t) { return t.kind == AgentKind::claude; }))
+    if (std::any_of(m_tools.begin(), m_tools.end(),
+                    [](const AgentTool& t) { return t.kind == AgentKind::claude; }))
         return true;
     return !QStandardPaths::findExecutable(QStringLiteral("claude")).isEmpty();
 }
@@ -693,7 +704,8 @@ AgentsState::ConnectReport AgentsState::connectReport(const Connection& connecti
 {
     switch (connection.state) {
     case Connection::State::connected:
-        return {QStringLiteral("Claude Code is connected"), QStringLiteral("Its sessions show in Agents."), true};
+        return {QStringLiteral("Claude Code is connected"), QStringLiteral("Its sessions show in Agents."),
+                true};
     case Connection::State::failed:
         return {QStringLiteral("Claude Code is not connected"), connection.message, false};
     case Connection::State::unknown:

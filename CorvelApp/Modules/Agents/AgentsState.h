@@ -10,6 +10,7 @@
 #include <CorvelCore/HookEnvelope.h>
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -34,7 +35,8 @@ class WindowActivation;
 // most AgentReducer::maxSessions, the least recently active giving way), and
 // at most one agent alert. Hook events arrive through the hook socket's
 // receiver, read off the GUI thread; each burst is folded into the sessions
-// at once and published once per turn of the event loop. Sessions that ask
+// at once and published on the next turn of the event loop, or, while bursts
+// keep coming, once a publishGap. Sessions that ask
 // for input within inputAlertGap of the last such alert are held and raised
 // together when it ends, as one alert. Scans of the installed agents run off the
 // GUI thread; hook files are edited through the core's installers. GUI thread only.
@@ -130,8 +132,8 @@ public:
         bool operator==(const ConnectReport&) const = default;
     };
     static ConnectReport connectReport(const Connection& connection);
-    static inline const QString claudeMissing =
-        QStringLiteral("Claude Code is not installed here. Install it, then connect it from the palette or Agents.");
+    static inline const QString claudeMissing = QStringLiteral(
+        "Claude Code is not installed here. Install it, then connect it from the palette or Agents.");
     // Brings the tool's application forward; nothing in demo mode.
     void open(const AgentTool& tool);
     Q_INVOKABLE void open(int kind);
@@ -166,6 +168,8 @@ public:
     bool rescanning() const { return m_rescan.isActive(); }
     // Publishes what arrived now instead of on the next turn.
     void flush();
+    // While hook events keep coming, the least time between two publishes.
+    static constexpr std::chrono::milliseconds publishGap{100};
 
     // ---- Alert ----
     // After an alert for input, the least time before the next one.
@@ -244,6 +248,8 @@ private:
 
     std::unique_ptr<HookReceiver> m_receiver;
     bool m_publishQueued = false;
+    QTimer m_publishDue;       // the next publish, while the last was less than publishGap ago
+    QElapsedTimer m_published; // since the last publish
     bool m_changed = false;
     std::optional<AgentAlert> m_pendingAlert; // a finished run's
     bool m_alertStale = false;

@@ -21,10 +21,10 @@
 #include <CorvelCore/UnixSocket.h>
 
 #include <QDate>
-#include <QStandardPaths>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <xcb/damage.h>
 #include <xcb/shape.h>
@@ -55,10 +55,9 @@ class LiveApp : public corvel::test::LiveApp {
 public:
     LiveApp(const corvel::test::TempDir& dir, QStringList arguments, const QString& bus = {},
             const QList<QPair<QString, QString>>& extra = {})
-        : corvel::test::LiveApp(QStringLiteral(CORVEL_APP_PATH), session->display(), dir, std::move(arguments), bus,
-                                extra)
-    {
-    }
+        : corvel::test::LiveApp(QStringLiteral(CORVEL_APP_PATH), session->display(), dir,
+                                std::move(arguments), bus, extra)
+    {}
 };
 
 class XClient : public corvel::test::XClient {
@@ -381,8 +380,8 @@ public:
         Box box{area.width, area.height, -1, -1};
         std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
             xcb_get_image_reply(m_c,
-                                xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, area.x, area.y, area.width,
-                                              area.height, ~0u),
+                                xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, area.x, area.y,
+                                              area.width, area.height, ~0u),
                                 nullptr),
             &std::free);
         if (!image || xcb_get_image_data_length(image.get()) < area.width * area.height * 4)
@@ -425,14 +424,16 @@ private:
         const std::string both(text, std::size_t(xcb_get_property_value_length(property.get())));
         const std::size_t split = both.find('\0');
         return both.substr(0, split) == name ||
-               (split != std::string::npos && both.substr(split + 1, both.find('\0', split + 1) - split - 1) == name);
+               (split != std::string::npos &&
+                both.substr(split + 1, both.find('\0', split + 1) - split - 1) == name);
     }
     std::optional<xcb_rectangle_t> placeOf(xcb_window_t window)
     {
         std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
             xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr), &std::free);
         std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> corner(
-            xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, m_root, 0, 0), nullptr),
+            xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, m_root, 0, 0),
+                                            nullptr),
             &std::free);
         if (!geometry || !corner)
             return std::nullopt;
@@ -531,17 +532,19 @@ TEST_F(PanelLive, ABlockedAppIsKeptAwayAndTheBannerSaysWhy)
                    "apps": ["org.example.Chat"]}],
         "prefs": {"deepRuleID": "6F9619FF-8B86-D011-B42D-00CF4FC964FF", "blockNow": true, "reviewed": true}}})";
     LiveApp app(dir, {}, {},
-                {{QStringLiteral("XDG_DATA_DIRS"),
-                  QString::fromStdString((dir / "share").string()) + QStringLiteral(":/usr/local/share:/usr/share")}});
+                {{QStringLiteral("XDG_DATA_DIRS"), QString::fromStdString((dir / "share").string()) +
+                                                       QStringLiteral(":/usr/local/share:/usr/share")}});
     ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL cx=")));
 
     QProcess chat;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(session->display()));
     chat.setProcessEnvironment(env);
-    chat.start(QStringLiteral(CORVEL_X11_TEST_WINDOW), {QStringLiteral("--class"), QStringLiteral("ChatApp")});
+    chat.start(QStringLiteral(CORVEL_X11_TEST_WINDOW),
+               {QStringLiteral("--class"), QStringLiteral("ChatApp")});
     ASSERT_TRUE(chat.waitForReadyRead(corvel::test::patienceMs));
-    const xcb_window_t window = QString::fromUtf8(chat.readLine()).trimmed().section(QLatin1Char(' '), 1).toUInt();
+    const xcb_window_t window =
+        QString::fromUtf8(chat.readLine()).trimmed().section(QLatin1Char(' '), 1).toUInt();
     ASSERT_NE(window, 0u);
 
     // The app reads the installed entries as it starts: until it knows the
@@ -557,8 +560,10 @@ TEST_F(PanelLive, ABlockedAppIsKeptAwayAndTheBannerSaysWhy)
             return said.contains("ICONIC");
         },
         patience);
-    EXPECT_TRUE(iconic) << "the chat window ends iconic: " << said.toStdString() << " " << chat.readAllStandardError().toStdString();
-    EXPECT_TRUE(app.waitFor(QStringLiteral("^ALERT shield \\| Chat is blocked right now \\| Distractions is on\\.$")))
+    EXPECT_TRUE(iconic) << "the chat window ends iconic: " << said.toStdString() << " "
+                        << chat.readAllStandardError().toStdString();
+    EXPECT_TRUE(
+        app.waitFor(QStringLiteral("^ALERT shield \\| Chat is blocked right now \\| Distractions is on\\.$")))
         << "the banner says why";
     chat.kill();
     chat.waitForFinished(3000);
@@ -608,8 +613,10 @@ TEST_F(PanelLive, TheMorningPromptLeadsToACommittedPlan)
         std::ifstream file(dir / "data" / "Corvel" / name);
         return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     };
-    ASSERT_TRUE(eventually([&] { return read("plans.json").find("\"" + today + "\" : {") != std::string::npos; }))
-        << "today's plan is written: " << read("plans.json");
+    ASSERT_TRUE(eventually([&] {
+        return read("plans.json").find("\"" + today + "\" : {") != std::string::npos;
+    })) << "today's plan is written: "
+        << read("plans.json");
     const std::string planner = read("planner.json");
     const std::size_t title = planner.find("water the plants");
     ASSERT_NE(title, std::string::npos) << planner;
@@ -648,7 +655,8 @@ WindowActivity activityOf(qint64 pid, std::chrono::milliseconds span)
         return activity;
     std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 11, "_NET_WM_PID"), nullptr);
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 11, "_NET_WM_PID"), nullptr);
     const xcb_atom_t pidAtom = atom ? atom->atom : XCB_NONE;
     std::free(atom);
     const auto children = [c](xcb_window_t window) {
@@ -662,7 +670,8 @@ WindowActivity activityOf(qint64 pid, std::chrono::milliseconds span)
     };
     const auto ownedAndShown = [&](xcb_window_t window) {
         bool shown = false;
-        if (auto* attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr)) {
+        if (auto* attributes =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr)) {
             shown = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
             std::free(attributes);
         }
@@ -721,7 +730,8 @@ TEST_F(PanelLive, WithoutASessionBusTheRestingPanelDrawsNothingAndSetsNoShape)
     XClient x;
     x.moveTo(40, 500);
     // No bus at that address, and none started for the app either.
-    const QString nowhere = QStringLiteral("unix:path=%1").arg(QString::fromStdString((dir / "no-bus").string()));
+    const QString nowhere =
+        QStringLiteral("unix:path=%1").arg(QString::fromStdString((dir / "no-bus").string()));
     // At night: the morning prompt is not asked before 04:00.
     const QList<QPair<QString, QString>> night{
         {QStringLiteral("TZ"), QString::fromStdString(corvel::test::zoneAtHour(1))}};
@@ -739,7 +749,6 @@ TEST_F(PanelLive, WithoutASessionBusTheRestingPanelDrawsNothingAndSetsNoShape)
     ASSERT_GE(activity.windows, 1) << "the panel is shown";
     EXPECT_EQ(activity.drawn, 0) << "the resting panel was drawn again";
     EXPECT_EQ(activity.shaped, 0) << "the resting panel's shape was set again";
-
 }
 
 TEST_F(PanelLive, AQuickQuitLeavesTheMorningPromptToTheNextLaunch)
@@ -845,19 +854,10 @@ TEST_F(PanelLive, AFloodOfNewSessionsNeitherFreezesNorSwellsTheApp)
     const std::size_t atRest = corvel::test::residentBytes(pid);
     ASSERT_GT(atRest, 0u);
 
-    std::chrono::milliseconds latest{0};
+    corvel::test::Lateness::Watched watched;
     std::size_t largest = atRest;
-    int unanswered = 0;
     const auto watch = [&](std::chrono::seconds span) {
-        const auto end = std::chrono::steady_clock::now() + span;
-        while (std::chrono::steady_clock::now() < end) {
-            if (const auto delay = lateness.probe())
-                latest = std::max(latest, *delay);
-            else
-                ++unanswered;
-            largest = std::max(largest, corvel::test::residentBytes(pid));
-            std::this_thread::sleep_for(100ms);
-        }
+        lateness.watch(span, watched, [&] { largest = std::max(largest, corvel::test::residentBytes(pid)); });
     };
     // 5 s of it from 4 senders, then 20 s after; from 10 s after, the GUI
     // thread's share of a core.
@@ -874,9 +874,9 @@ TEST_F(PanelLive, AFloodOfNewSessionsNeitherFreezesNorSwellsTheApp)
                          std::chrono::duration<double>(std::chrono::steady_clock::now() - quietFrom).count();
 
     EXPECT_GT(sent, 10'000) << "the flood ran";
-    EXPECT_EQ(unanswered, 0);
-    EXPECT_LE(latest, 250ms) << "the event loop was late by " << latest.count() << " ms after " << sent
-                             << " events";
+    EXPECT_EQ(watched.unanswered, 0);
+    EXPECT_LE(watched.latest, 250ms) << "the event loop was late by " << watched.latest.count()
+                                     << " ms after " << sent << " events";
     EXPECT_LT(share, 0.10) << "the GUI thread still works from 10 s after the flood";
     EXPECT_LE(largest, atRest + 150u * 1024 * 1024)
         << "at rest " << atRest / 1024 / 1024 << " MB, at most " << largest / 1024 / 1024 << " MB";

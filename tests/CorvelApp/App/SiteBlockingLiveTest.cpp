@@ -39,9 +39,8 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
-#include <iostream>
-#include <sstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <poll.h>
@@ -156,8 +155,9 @@ public:
     explicit Peer(const std::string& path) : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
         const auto address = corvel::UnixSocket::address(path);
-        m_connected = m_fd >= 0 && address &&
-                      ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) == 0;
+        m_connected =
+            m_fd >= 0 && address &&
+            ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) == 0;
     }
     ~Peer()
     {
@@ -177,7 +177,8 @@ public:
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             pollfd fd{m_fd, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&fd, 1, int(left.count())) != 1)
                 return false;
@@ -198,7 +199,8 @@ public:
                 m_buffer.erase(0, at + 1);
                 return nlohmann::json::parse(line, nullptr, false);
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             pollfd fd{m_fd, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&fd, 1, int(left.count())) != 1)
                 return std::nullopt;
@@ -335,7 +337,6 @@ protected:
                QFile::exists(QStringLiteral("/usr/share/applications/chromium.desktop"));
     }
 
-
     static corvel::test::TempDir* dir;
     static PrivateBus* bus;
     static QProcessEnvironment* env;
@@ -358,7 +359,8 @@ bool SiteBlockingLive::started = false;
 TEST_F(SiteBlockingLive, TheBrowserSocketOutlastsHostilePeers)
 {
     const std::string socket = socketPath();
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(socket); }, 20s)) << "the app listens for the hosts";
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(socket); }, 20s))
+        << "the app listens for the hosts";
 
     // Lines it cannot read: each closes its own connection. A "type" that is
     // not a string aborted the app; deep nesting and a NUL are damage.
@@ -418,8 +420,8 @@ TEST_F(SiteBlockingLive, TheBrowserSocketOutlastsHostilePeers)
     // The host connects normally: its hello and tab report are taken, and the
     // app's open browser view asks it for the tabs, which it lists.
     Peer host(socket);
-    const bool greeted =
-        host.send(hello + "\n" + R"({"type":"tab","tabId":3,"windowId":1,"url":"https://late.localhost/"})" + "\n");
+    const bool greeted = host.send(
+        hello + "\n" + R"({"type":"tab","tabId":3,"windowId":1,"url":"https://late.localhost/"})" + "\n");
     const qsizetype said = app->output().size();
     if (!viewOpen()) {
         // No Chromium, so no browser view asks for tabs: the connection stays.
@@ -437,9 +439,10 @@ TEST_F(SiteBlockingLive, TheBrowserSocketOutlastsHostilePeers)
         request = host.readLine(20s);
     if (request)
         host.send(R"({"type":"tabs","id":)" + (*request)["id"].dump() +
-                  R"(,"tabs":[{"tabId":3,"windowId":1,"title":"Late","url":"https://late.localhost/"}]})" + "\n");
-    const std::optional<QString> listed =
-        app->waitFor(QStringLiteral("^MINI state=Ready (headline=1 tab rows=Late/late.localhost)$"), 20s, said);
+                  R"(,"tabs":[{"tabId":3,"windowId":1,"title":"Late","url":"https://late.localhost/"}]})" +
+                  "\n");
+    const std::optional<QString> listed = app->waitFor(
+        QStringLiteral("^MINI state=Ready (headline=1 tab rows=Late/late.localhost)$"), 20s, said);
     const bool socketThere = std::filesystem::exists(socket);
     ::prlimit(pid_t(pid), RLIMIT_NOFILE, &before, nullptr);
     idle.clear();
@@ -476,9 +479,12 @@ TEST_F(SiteBlockingLive, ChromiumWithTheExtensionLoaded)
     const qsizetype before = app->output().size();
     {
         Peer another(socketPath());
-        ASSERT_TRUE(another.send(R"({"type":"hello","browser":"chromium"})" "\n"));
-        EXPECT_TRUE(app->waitFor(QStringLiteral("^MINI state=Ready (headline=1 tab rows=about:blank/)$"), 20s, before))
-            << "the view said:\n" << app->output().mid(before).toStdString();
+        ASSERT_TRUE(another.send(R"({"type":"hello","browser":"chromium"})"
+                                 "\n"));
+        EXPECT_TRUE(app->waitFor(QStringLiteral("^MINI state=Ready (headline=1 tab rows=about:blank/)$"), 20s,
+                                 before))
+            << "the view said:\n"
+            << app->output().mid(before).toStdString();
     }
     chromium.stop();
 }
@@ -527,28 +533,6 @@ corvel::test::Lateness latenessOf(Child& app, const std::string& display)
     });
 }
 
-// How late the app's GUI thread was over a span of probes.
-struct Watched {
-    std::chrono::milliseconds latest{0};
-    int unanswered = 0;
-};
-
-// Probes the app a tenth of a second apart for `span`; `between` runs after each probe.
-void watchLateness(corvel::test::Lateness& lateness, std::chrono::seconds span, Watched& watched,
-                   const std::function<void()>& between = {})
-{
-    const auto end = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < end) {
-        if (const auto delay = lateness.probe())
-            watched.latest = std::max(watched.latest, *delay);
-        else
-            ++watched.unanswered;
-        if (between)
-            between();
-        std::this_thread::sleep_for(100ms);
-    }
-}
-
 // Whether the app serves a host that greets at `socket` within `limit`: it
 // asks for the tabs (its browser view of Chromium is open), or, without
 // Chromium, keeps the connection.
@@ -563,7 +547,8 @@ bool serves(const std::string& socket, std::chrono::milliseconds limit, bool vie
         return !host.closedWithin(std::min(limit, std::chrono::milliseconds(2000)));
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
         const std::optional<nlohmann::json> line = host.readLine(left);
@@ -597,7 +582,8 @@ TEST_F(SiteBlockingLive, AHostThatComesAndGoesInALoopNeitherFreezesNorSwellsTheA
     std::atomic<int> rounds = 0;
     std::thread loop([&] {
         const std::string lines = std::string(R"({"type":"hello","browser":"chromium"})") + "\n" +
-                                  R"({"type":"tab","tabId":1,"windowId":1,"url":"https://loop.localhost/"})" + "\n";
+                                  R"({"type":"tab","tabId":1,"windowId":1,"url":"https://loop.localhost/"})" +
+                                  "\n";
         while (looping) {
             Peer peer(socket);
             if (peer.connected())
@@ -605,14 +591,14 @@ TEST_F(SiteBlockingLive, AHostThatComesAndGoesInALoopNeitherFreezesNorSwellsTheA
             ++rounds;
         }
     });
-    Watched watched;
+    corvel::test::Lateness::Watched watched;
     std::size_t largest = atRest;
     const auto sample = [&] { largest = std::max(largest, residentBytes(pid)); };
-    watchLateness(lateness, 15s, watched, sample);
+    lateness.watch(15s, watched, sample);
     looping = false;
     loop.join();
     const int looped = rounds;
-    watchLateness(lateness, 15s, watched, sample);
+    lateness.watch(15s, watched, sample);
 
     EXPECT_GT(looped, 1000) << "the loop ran";
     EXPECT_EQ(watched.unanswered, 0);
@@ -639,8 +625,8 @@ TEST_F(SiteBlockingLive, ConnectionsThatComeAndGoAtTheInstanceSocketLeaveTheAppO
             ++rounds;
         }
     });
-    Watched watched;
-    watchLateness(lateness, 20s, watched);
+    corvel::test::Lateness::Watched watched;
+    lateness.watch(20s, watched);
     looping = false;
     loop.join();
     const double busy = corvel::test::threadCpuSeconds(app->pid(), app->pid()).value_or(0) - busyBefore;
@@ -652,7 +638,7 @@ TEST_F(SiteBlockingLive, ConnectionsThatComeAndGoAtTheInstanceSocketLeaveTheAppO
     // Served on the GUI thread, the connections kept it busy most of the time
     // (while it stayed on time on a quick machine).
     EXPECT_LT(busy, 5.0) << "the GUI thread was busy " << busy << " s of 20 s over " << rounds
-                        << " connections";
+                         << " connections";
     const qsizetype before = app->output().size();
     ASSERT_TRUE(corvel::UnixSocketClient::send("activate\n", instance, 1.0));
     EXPECT_TRUE(app->waitFor(QStringLiteral("^ACTIVATE$"), 10s, before)) << "a launch still raises the app";
@@ -672,7 +658,8 @@ TEST_F(SiteBlockingLive, PeersThatGotThereFirstDoNotKeepAHostOut)
     }
     std::this_thread::sleep_for(500ms);
     for (auto& peer : polite)
-        peer->send(R"({"type":"alive"})" "\n");
+        peer->send(R"({"type":"alive"})"
+                   "\n");
     std::vector<std::unique_ptr<Peer>> queued;
     for (int i = 0; i < 64; ++i) {
         queued.push_back(std::make_unique<Peer>(socket));
@@ -777,7 +764,8 @@ TEST_F(SiteBlockingLive, TheHostKeepsItsConnectionWhileProgramsCrowdTheSocket)
     const std::string socket = socketPath();
     const qint64 pid = app->pid();
     const std::string hostProgram =
-        QDir::cleanPath(QStringLiteral(CORVEL_APP_DIR "/../libexec/quelby/quelby-browser-host")).toStdString();
+        QDir::cleanPath(QStringLiteral(CORVEL_APP_DIR "/../libexec/quelby/quelby-browser-host"))
+            .toStdString();
     ASSERT_TRUE(std::filesystem::exists(hostProgram));
     // The real host, started by a stand-in for Chromium as a browser starts it.
     corvel::test::FakeBrowser browser(dir->path(), "chromium", hostProgram,
@@ -793,7 +781,8 @@ TEST_F(SiteBlockingLive, TheHostKeepsItsConnectionWhileProgramsCrowdTheSocket)
         },
         10s))
         << "the host connects";
-    ASSERT_TRUE(browser.write({{"type", "tab"}, {"tabId", 5}, {"windowId", 1}, {"url", "https://held.localhost/"}}));
+    ASSERT_TRUE(
+        browser.write({{"type", "tab"}, {"tabId", 5}, {"windowId", 1}, {"url", "https://held.localhost/"}}));
     // The stand-in browser answers every ask for its tabs, as the extension does.
     struct Answering {
         std::atomic<bool> on = true;
@@ -811,8 +800,11 @@ TEST_F(SiteBlockingLive, TheHostKeepsItsConnectionWhileProgramsCrowdTheSocket)
             if (request && (*request)["type"] == "tabs")
                 browser.write({{"type", "tabs"},
                                {"id", (*request)["id"]},
-                               {"tabs", {{{"tabId", 5}, {"windowId", 1}, {"title", "Held"},
-                                          {"url", "https://held.localhost/"}}}}});
+                               {"tabs",
+                                {{{"tabId", 5},
+                                  {"windowId", 1},
+                                  {"title", "Held"},
+                                  {"url", "https://held.localhost/"}}}}});
         }
     });
     // The app's view of Chromium lists the tabs of the connection that
@@ -824,9 +816,12 @@ TEST_F(SiteBlockingLive, TheHostKeepsItsConnectionWhileProgramsCrowdTheSocket)
         std::unique_ptr<Peer> another;
         if (anotherComes) {
             another = std::make_unique<Peer>(socket);
-            another->send(R"({"type":"hello","browser":"chromium"})" "\n");
+            another->send(R"({"type":"hello","browser":"chromium"})"
+                          "\n");
         }
-        return app->waitFor(QStringLiteral("^MINI state=Ready (headline=1 tab rows=Held/held.localhost)$"), 20s, from)
+        return app
+            ->waitFor(QStringLiteral("^MINI state=Ready (headline=1 tab rows=Held/held.localhost)$"), 20s,
+                      from)
             .has_value();
     };
     ASSERT_TRUE(listsThroughTheHost(false)) << "the host's tabs were never listed; app said:\n"
@@ -834,20 +829,16 @@ TEST_F(SiteBlockingLive, TheHostKeepsItsConnectionWhileProgramsCrowdTheSocket)
 
     corvel::test::Lateness lateness = latenessOf(*app, session->display());
     ASSERT_TRUE(lateness.probe());
-    std::chrono::milliseconds latest{0};
-    int unanswered = 0;
+    corvel::test::Lateness::Watched watched;
     int changed = 0;
     const auto watch = [&](std::chrono::seconds span) {
-        const auto end = std::chrono::steady_clock::now() + span;
-        while (std::chrono::steady_clock::now() < end) {
-            if (const auto delay = lateness.probe())
-                latest = std::max(latest, *delay);
-            else
-                ++unanswered;
-            if (socketOf(host) != held)
-                ++changed;
-            std::this_thread::sleep_for(50ms);
-        }
+        lateness.watch(
+            span, watched,
+            [&] {
+                if (socketOf(host) != held)
+                    ++changed;
+            },
+            50ms);
     };
     const QString python = QStringLiteral("/usr/bin/python3");
     const QString script = QString::fromUtf8(crowdScript);
@@ -866,8 +857,8 @@ TEST_F(SiteBlockingLive, TheHostKeepsItsConnectionWhileProgramsCrowdTheSocket)
     cpu = cpuSecondsOf(pid);
     std::vector<std::unique_ptr<Child>> many;
     for (int i = 0; i < 33; ++i)
-        many.push_back(std::make_unique<Child>(python, QStringList{QStringLiteral("-c"), script, at, QStringLiteral("1")},
-                                               *env));
+        many.push_back(std::make_unique<Child>(
+            python, QStringList{QStringLiteral("-c"), script, at, QStringLiteral("1")}, *env));
     watch(20s);
     long manyAgain = 0;
     for (auto& program : many)
@@ -878,13 +869,13 @@ TEST_F(SiteBlockingLive, TheHostKeepsItsConnectionWhileProgramsCrowdTheSocket)
 
     std::cout << "one program: " << oneAgain << " connections made again, app " << oneCpu
               << " s CPU in 20 s; 33 programs: " << manyAgain << " made again, app " << manyCpu
-              << " s CPU; latest GUI answer " << latest.count() << " ms\n";
+              << " s CPU; latest GUI answer " << watched.latest.count() << " ms\n";
     EXPECT_GT(oneAgain, 1000) << "the program crowded the socket";
     EXPECT_EQ(changed, 0) << "the host's connection was closed or replaced";
     EXPECT_EQ(socketOf(host), held);
     EXPECT_EQ(browser.wait(0ms), -1) << "the host still runs";
-    EXPECT_EQ(unanswered, 0);
-    EXPECT_LE(latest, 250ms) << "the event loop was late by " << latest.count() << " ms";
+    EXPECT_EQ(watched.unanswered, 0);
+    EXPECT_LE(watched.latest, 250ms) << "the event loop was late by " << watched.latest.count() << " ms";
     EXPECT_TRUE(app->running());
 }
 
@@ -899,7 +890,8 @@ TEST_F(SiteBlockingLive, TheSocketsComeBackWhenRemovedOrReplaced)
         ASSERT_TRUE(answers(path));
         struct stat st {};
         ASSERT_EQ(::lstat(path.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 01600u) << "sticky, so the session's clean-up of its runtime folder leaves it";
+        EXPECT_EQ(st.st_mode & 07777, 01600u)
+            << "sticky, so the session's clean-up of its runtime folder leaves it";
         std::filesystem::remove(path);
         EXPECT_TRUE(eventually([&] { return answers(path); }, 10s)) << "listened on again after its removal";
     }
@@ -908,7 +900,8 @@ TEST_F(SiteBlockingLive, TheSocketsComeBackWhenRemovedOrReplaced)
     // A plain file put in the browser socket's place is moved aside.
     std::filesystem::remove(browser);
     std::ofstream(browser) << "in the way";
-    EXPECT_TRUE(eventually([&] { return answers(browser); }, 10s)) << "listened on again after its replacement";
+    EXPECT_TRUE(eventually([&] { return answers(browser); }, 10s))
+        << "listened on again after its replacement";
     std::ifstream aside(browser + ".old");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "in the way");
     EXPECT_TRUE(serves(browser, 5s, viewOpen()));
@@ -935,7 +928,8 @@ TEST_F(SiteBlockingLive, TheSocketsComeBackWhenTheirFolderIsRenamedAway)
         SCOPED_TRACE(path);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             10s - (std::chrono::steady_clock::now() - renamed));
-        EXPECT_TRUE(eventually([&] { return answers(path); }, left)) << "listened on within 10 s of the rename";
+        EXPECT_TRUE(eventually([&] { return answers(path); }, left))
+            << "listened on within 10 s of the rename";
     }
 
     // A coding agent's hook raises its banner.
@@ -944,12 +938,15 @@ TEST_F(SiteBlockingLive, TheSocketsComeBackWhenTheirFolderIsRenamedAway)
     hook.setProcessEnvironment(*env);
     hook.start(QStringLiteral(CORVEL_APP_DIR "/../libexec/quelby/corvel-hook"), {QStringLiteral("claude")});
     ASSERT_TRUE(hook.waitForStarted(10000));
-    hook.write(R"({"hook_event_name":"Notification","session_id":"moved","cwd":"/home/me/shop",)"
-               R"("notification_type":"permission_prompt","message":"Claude needs your permission to use Bash"})");
+    hook.write(
+        R"({"hook_event_name":"Notification","session_id":"moved","cwd":"/home/me/shop",)"
+        R"("notification_type":"permission_prompt","message":"Claude needs your permission to use Bash"})");
     hook.closeWriteChannel();
     ASSERT_TRUE(hook.waitForFinished(10000));
-    EXPECT_TRUE(app->waitFor(QStringLiteral("^ALERT [a-zA-Z]+ \\| Claude Code needs you \\| shop"), 10s, before))
-        << "the app said:\n" << app->output().mid(before).toStdString();
+    EXPECT_TRUE(
+        app->waitFor(QStringLiteral("^ALERT [a-zA-Z]+ \\| Claude Code needs you \\| shop"), 10s, before))
+        << "the app said:\n"
+        << app->output().mid(before).toStdString();
 
     // A second launch raises the running app and ends.
     Child second(QStringLiteral(CORVEL_APP_PATH), {}, *env);
@@ -968,7 +965,8 @@ TEST(SocketsAtStart, FilesInTheSocketsPlacesAreLeftUntilTheyGo)
     std::filesystem::create_directories(folder);
     std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    const std::vector<std::string> sockets{(folder / "browser.sock").string(), (folder / "corvel.sock").string(),
+    const std::vector<std::string> sockets{(folder / "browser.sock").string(),
+                                           (folder / "corvel.sock").string(),
                                            (folder / "instance.sock").string()};
     for (const std::string& path : sockets)
         std::ofstream(path) << "someone's";

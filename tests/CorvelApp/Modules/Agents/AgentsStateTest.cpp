@@ -11,6 +11,7 @@
 #include <CorvelCore/AgentHooks.h>
 #include <CorvelCore/HookInstaller.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -270,6 +271,27 @@ TEST_F(AgentsStateTest, ABurstIsPublishedOnce)
     QTest::qWait(20);
     EXPECT_EQ(published.count(), 1);
     EXPECT_EQ(agents.sessions().size(), 7);
+}
+
+TEST_F(AgentsStateTest, BurstsOnEveryTurnArePublishedOnceAGapAndTheLastIsNotLost)
+{
+    AgentsState agents(setup());
+    QSignalSpy published(&agents, &AgentsState::sessionsChanged);
+    QElapsedTimer clock;
+    clock.start();
+    int bursts = 0;
+    while (clock.elapsed() < 400) {
+        agents.receive({event("claude", {{"hook_event_name", "UserPromptSubmit"},
+                                         {"session_id", "s" + std::to_string(bursts++)}})});
+        QTest::qWait(5);
+    }
+    ASSERT_GT(bursts, 30) << "the bursts come on many turns";
+    // One publish at once, then at most one a gap while they keep coming.
+    const auto gaps = 400 / AgentsState::publishGap.count();
+    EXPECT_LE(published.count(), gaps + 1);
+    EXPECT_GE(published.count(), 2) << "a flood still shows as it goes";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return agents.sessions().size() == bursts; }, 2000))
+        << "the last burst is published when the flood ends";
 }
 
 TEST_F(AgentsStateTest, QuietSessionsArePrunedOnlyWhenDue)
