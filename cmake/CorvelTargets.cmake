@@ -18,10 +18,14 @@ endfunction()
 function(corvel_configure_qt_target target)
   corvel_configure_target(${target})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  corvel_qt_definitions(${target})
+  corvel_precompile(${target})
+endfunction()
+
+function(corvel_qt_definitions target)
   target_compile_definitions(${target} PRIVATE
     QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_USE_QSTRINGBUILDER)
-  corvel_precompile(${target})
 endfunction()
 
 # corvel_precompile(<target>): with CORVEL_PCH, the Qt and standard headers
@@ -32,9 +36,10 @@ function(corvel_precompile target)
     return()
   endif()
   # A precompiled header is large (about 150 MB in a debug build): programs
-  # (tests, benchmarks, the app) share one, libraries keep their own.
+  # (tests, benchmarks, the app) and the object files they share use one,
+  # libraries keep their own.
   get_target_property(type ${target} TYPE)
-  if(type STREQUAL "EXECUTABLE")
+  if(type STREQUAL "EXECUTABLE" OR type STREQUAL "OBJECT_LIBRARY")
     corvel_shared_pch_target()
     target_precompile_headers(${target} REUSE_FROM corvel_shared_pch)
     return()
@@ -62,9 +67,7 @@ function(corvel_shared_pch_target)
   add_library(corvel_shared_pch OBJECT "${source}")
   target_link_libraries(corvel_shared_pch PRIVATE Qt6::Core)
   corvel_configure_target(corvel_shared_pch)
-  target_compile_definitions(corvel_shared_pch PRIVATE
-    QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
-    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_USE_QSTRINGBUILDER)
+  corvel_qt_definitions(corvel_shared_pch)
   corvel_pch_headers(corvel_shared_pch)
 endfunction()
 
