@@ -34,17 +34,6 @@ warmup=35
 [ -x "$app" ] || { echo "no app at $app (build it first: see the README)" >&2; exit 2; }
 command -v Xvfb >/dev/null || { echo "Xvfb is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
 
-work=$(mktemp -d)
-pids=()
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 # The private desktop: Xvfb, openbox, a session bus and PulseAudio.
 source bench/private-desktop.sh
 

@@ -1,9 +1,23 @@
-# Sourced by the benches that run the app on a desktop of its own: starts,
-# in "$work", a private X server (Xvfb, with openbox when installed), a
+# Sourced by the benches that run the app on a desktop of its own: makes "$work"
+# and starts in it a private X server (Xvfb, with openbox when installed), a
 # session bus and PulseAudio with a null sink and source when installed,
 # adding their process ids to "pids". Sets "display", "bus", "pulse" (the
 # addresses the app is given; unreachable ones for what is missing) and
 # "desktop" (what was started, for the report).
+#
+# At exit it ends the processes in "pids" and the app in "app_pid", when a
+# bench set it, and removes "$work".
+
+work=$(mktemp -d)
+pids=()
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 # A display number of Xvfb's own choosing, so nothing else on the machine is touched.
 exec 3>"$work/display"

@@ -33,17 +33,6 @@ if ! command -v strace >/dev/null; then
   apt-get install -y strace >/dev/null || { echo "strace is missing (apt-get install strace)" >&2; exit 2; }
 fi
 
-work=$(mktemp -d)
-pids=()
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 source bench/private-desktop.sh
 if [ "${BUS:-}" = none ]; then
   bus="unix:path=$work/no-bus"

@@ -18,14 +18,6 @@ tool="$build/bench/bench_socket_loop"
 [ -x "$app" ] && [ -x "$tool" ] ||
   { echo "build quelby and bench_socket_loop in $build first (see the README)" >&2; exit 2; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 source bench/private-desktop.sh
 
 for peers in 1 32; do

@@ -39,15 +39,6 @@ if ! command -v copyq >/dev/null; then
   apt-get install -y --no-install-recommends copyq >/dev/null
 fi
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 # The private desktop: Xvfb, openbox, a session bus and PulseAudio.
 source bench/private-desktop.sh
 
