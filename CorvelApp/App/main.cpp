@@ -8,8 +8,11 @@
 #include "App/SingleInstance.h"
 #include "Base/DevArgs.h"
 #include "Base/LaunchOptions.h"
+#include "Base/Logging.h"
 #include "Platform/QuitSignals.h"
 #include "UI/Main/Window/LaunchPolicy.h"
+
+#include <CorvelCore/PrivateFiles.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -22,6 +25,11 @@ int main(int argc, char** argv)
     if (const std::optional<int> status =
             StartupGate::check(argc, argv, AppOptions::program(QStringLiteral(QUELBY_VERSION))))
         return *status;
+
+    // What stood in a private folder's place and was moved aside is told with the rest of the storage log.
+    corvel::PrivateFiles::setMovedAsideReport([](const corvel::PrivateFiles::MovedAside& moved) {
+        qCWarning(lcStorage, "%s", corvel::PrivateFiles::describe(moved).c_str());
+    });
 
     // The one reading of the command line; everything else gets these values.
     const char* slowMotion = std::getenv("CORVEL_SLOWMO");

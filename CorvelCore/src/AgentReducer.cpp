@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <openssl/sha.h>
+
 namespace corvel::AgentReducer {
 
 namespace {
@@ -26,6 +28,24 @@ bool isOneOf(std::string_view value, std::initializer_list<std::string_view> opt
 double secondsBetween(SysTime earlier, SysTime later)
 {
     return std::chrono::duration<double>(later - earlier).count();
+}
+
+// A session id short enough to keep: one past the limit keeps its start and
+// gains a digest of the whole, so two long ids that begin alike stay two sessions.
+std::string boundedID(std::string id)
+{
+    if (id.size() <= maxIDBytes)
+        return id;
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    ::SHA256(reinterpret_cast<const unsigned char*>(id.data()), id.size(), digest);
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string bounded = Text::utf8Prefix(id, maxIDBytes - 33);
+    bounded += '~';
+    for (std::size_t i = 0; i < 16; ++i) {
+        bounded += hex[digest[i] >> 4];
+        bounded += hex[digest[i] & 0xF];
+    }
+    return bounded;
 }
 
 } // namespace
@@ -62,12 +82,12 @@ std::optional<std::string> describe(const std::optional<std::string>& tool, cons
     }
     if (isOneOf(t, {"Read", "Edit", "Write", "MultiEdit"})) {
         if (auto path = string(in, "file_path"))
-            return Text::lastPathComponent(*path);
+            return clip(Text::lastPathComponent(*path), 60);
         return std::nullopt;
     }
     if (t == "NotebookEdit") {
         if (auto path = string(in, "notebook_path"))
-            return Text::lastPathComponent(*path);
+            return clip(Text::lastPathComponent(*path), 60);
         return std::nullopt;
     }
     if (isOneOf(t, {"Grep", "Glob"}))
@@ -120,11 +140,11 @@ std::optional<AgentEvent> read(std::string_view source, const Json& payload,
 
     AgentEvent read;
     read.kind = resolveAgentKind(source, origin);
-    read.sessionID = std::move(*sessionID);
+    read.sessionID = boundedID(std::move(*sessionID));
     if (auto cwd = string(event, "cwd"); cwd && !cwd->empty())
-        read.cwd = std::move(cwd);
+        read.cwd = Text::utf8Prefix(*cwd, maxPathBytes);
     if (origin && !origin->empty())
-        read.origin = origin;
+        read.origin = Text::utf8Prefix(*origin, maxOriginBytes);
 
     if (*name == "SessionEnd") {
         read.step = Step::sessionEnd;
@@ -135,8 +155,9 @@ std::optional<AgentEvent> read(std::string_view source, const Json& payload,
         read.detail = clip(string(event, "prompt"), 80);
     } else if (*name == "PreToolUse" || *name == "PostToolUse") {
         read.step = *name == "PreToolUse" ? Step::beforeTool : Step::afterTool;
-        read.tool = string(event, "tool_name");
-        read.detail = describe(read.tool, objectMember(event, "tool_input"));
+        const std::optional<std::string> tool = string(event, "tool_name");
+        read.detail = describe(tool, objectMember(event, "tool_input"));
+        read.tool = clip(tool, toolLimit);
     } else if (*name == "Notification") {
         read.step = Step::notification;
         const auto raw = string(event, "message");

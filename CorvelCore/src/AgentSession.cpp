@@ -1,5 +1,6 @@
 #include "CorvelCore/AgentSession.h"
 
+#include "CorvelCore/AgentReducer.h"
 #include "CorvelCore/Text.h"
 
 #include <array>
@@ -26,7 +27,9 @@ AgentKind AgentSession::kind() const { return agentKindFromRaw(source).value_or(
 std::string AgentSession::project() const
 {
     const std::string last = Text::lastPathComponent(cwd);
-    return last.empty() || last == "/" ? std::string("Session") : last;
+    if (last.empty() || last == "/")
+        return "Session";
+    return AgentReducer::clip(last, AgentReducer::projectLimit).value_or("Session");
 }
 
 } // namespace corvel

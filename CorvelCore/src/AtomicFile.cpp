@@ -1,7 +1,9 @@
 #include "CorvelCore/AtomicFile.h"
+#include "CorvelCore/PrivateFiles.h"
 #include "CorvelCore/WriteHold.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -24,24 +26,6 @@ constexpr int maxAsideAttempts = 100;
 int sysOpen(const char* path, int flags, mode_t mode)
 {
     return ::open(path, flags, mode);
-}
-
-int sysRenameNoReplace(const char* from, const char* to)
-{
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    // A file system without RENAME_NOREPLACE: link(2) refuses an existing name too.
-    if (::link(from, to) != 0)
-        return -1;
-    if (::unlink(from) != 0) {
-        const int error = errno;
-        ::unlink(to);
-        errno = error;
-        return -1;
-    }
-    return 0;
 }
 
 std::error_code lastError()
@@ -179,11 +163,26 @@ std::error_code readAll(const SystemCalls& calls, int fd, std::string& bytes, st
 
 } // namespace
 
+namespace {
+
+const SystemCalls systemOwn{
+    sysOpen, ::write, ::fsync, ::fchmod, ::rename, ::unlink, ::close, ::read, PrivateFiles::renameNoReplace};
+std::atomic<const SystemCalls*> current{&systemOwn};
+
+} // namespace
+
 const SystemCalls& systemCalls()
 {
-    static const SystemCalls calls{sysOpen,  ::write, ::fsync, ::fchmod,          ::rename,
-                                   ::unlink, ::close, ::read,  sysRenameNoReplace};
-    return calls;
+    return *current.load();
+}
+
+ScopedSystemCalls::ScopedSystemCalls(const SystemCalls& calls)
+    : m_calls(calls), m_previous(current.exchange(&m_calls))
+{}
+
+ScopedSystemCalls::~ScopedSystemCalls()
+{
+    current.store(m_previous);
 }
 
 std::error_code write(const std::filesystem::path& link, std::string_view bytes,

@@ -168,6 +168,18 @@ bool containsFolded(std::string_view haystack, std::string_view needle)
     return fold(haystack).find(fold(needle)) != std::string::npos;
 }
 
+std::string utf8Prefix(std::string_view text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return std::string(text);
+    std::size_t end = maxBytes;
+    // Back to the lead byte of the character the cut falls in (a sequence is
+    // at most four bytes: stray continuation bytes beyond that are cut as they are).
+    for (int step = 0; step < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++step)
+        --end;
+    return std::string(text.substr(0, end));
+}
+
 std::string lastPathComponent(std::string_view path)
 {
     if (path.empty())

@@ -524,9 +524,14 @@ void UnixSocketServer::serve()
             finish(fd);
     }
 
+    // A client at its limit has its say first: what it sent before it ends,
+    // its sender was told went through.
     UnixSocket::finishDue(
         m_clients, m_now(), [this](const Client& client) { return dueOf(client); },
-        [this](int fd) { finish(fd); });
+        [this](int fd) {
+            readLast(m_clients.at(fd));
+            finish(fd);
+        });
 }
 
 void UnixSocketServer::acceptPending(Clock::time_point now)
@@ -606,8 +611,19 @@ void UnixSocketServer::finish(int fd)
     m_clients.erase(it); // closes the descriptor, which also leaves the poll set
     // A descriptor is free again: accept at once instead of waiting out a pause.
     m_poll.resume();
-    if (!bytes.empty())
-        m_handler(std::move(bytes));
+    if (bytes.empty())
+        return;
+    const Clock::time_point before = m_now();
+    m_handler(std::move(bytes));
+    // A handler may wait for room; meanwhile no client was read, so the wait
+    // is not counted against their limits.
+    const Clock::duration waited = m_now() - before;
+    if (waited > Clock::duration::zero()) {
+        for (auto& [descriptor, client] : m_clients) {
+            client.opened += waited;
+            client.lastActive += waited;
+        }
+    }
 }
 
 std::optional<UnixSocketServer::Clock::time_point> UnixSocketServer::nextDeadline() const

@@ -211,6 +211,137 @@ TEST(AgentReducerRead, KeepsOnlyWhatASessionShows)
     }
 }
 
+// Every text a session keeps from an event is bounded as the event is read,
+// however long the sender made it: 500 sessions of the longest events cost a
+// few megabytes, not a gigabyte.
+TEST(AgentReducerRead, EveryKeptTextIsBounded)
+{
+    const std::string e = "\xC3\xA9"; // é, two bytes
+    const auto repeat = [](const std::string& piece, std::size_t times) {
+        std::string out;
+        for (std::size_t i = 0; i < times; ++i)
+            out += piece;
+        return out;
+    };
+    const std::string longPath = "/" + std::string(900'000, 'p');
+    struct Row {
+        const char* name;
+        json extra; // added to a PreToolUse event
+        std::optional<std::string> origin;
+        std::optional<std::string> cwd; // what is kept
+        std::optional<std::string> keptOrigin;
+        std::optional<std::string> tool;
+        std::optional<std::string> detail;
+    };
+    const Row rows[] = {
+        {"a working folder at the path limit is kept whole",
+         {{"cwd", "/" + std::string(4095, 'a')}, {"tool_name", "Read"}},
+         std::nullopt,
+         "/" + std::string(4095, 'a'),
+         std::nullopt,
+         "Read",
+         std::nullopt},
+        {"one far beyond it is cut at the limit",
+         {{"cwd", longPath}, {"tool_name", "Read"}},
+         std::nullopt,
+         longPath.substr(0, 4096),
+         std::nullopt,
+         "Read",
+         std::nullopt},
+        {"a cut inside a character keeps the whole characters before it",
+         {{"cwd", "/" + repeat(e, 3000)}, {"tool_name", "Read"}},
+         std::nullopt,
+         "/" + repeat(e, 2047),
+         std::nullopt,
+         "Read",
+         std::nullopt},
+        {"an origin at its limit",
+         {{"tool_name", "Read"}},
+         std::string(255, 'o'),
+         std::nullopt,
+         std::string(255, 'o'),
+         "Read",
+         std::nullopt},
+        {"an origin far beyond, of multi-byte text",
+         {{"tool_name", "Read"}},
+         repeat(e, 500'000),
+         std::nullopt,
+         repeat(e, 127),
+         "Read",
+         std::nullopt},
+        {"a tool's name far beyond",
+         {{"tool_name", std::string(900'000, 't')}},
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::string(57, 't') + "...",
+         std::nullopt},
+        {"a file name far beyond",
+         {{"tool_name", "Edit"}, {"tool_input", {{"file_path", "/src/" + std::string(900'000, 'f')}}}},
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         "Edit",
+         std::string(57, 'f') + "..."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::optional<AgentEvent> read =
+            AgentReducer::read("claude", event("PreToolUse", "s1", row.extra), row.origin);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->cwd, row.cwd);
+        EXPECT_EQ(read->origin, row.keptOrigin);
+        EXPECT_EQ(read->tool, row.tool);
+        EXPECT_EQ(read->detail, row.detail);
+    }
+
+    // Session ids: short ones as sent; long ones keep their start and a
+    // digest of the whole, so two that begin alike stay two sessions.
+    const std::string same(900'000, 'i');
+    const auto idOf = [](const std::string& id) {
+        return AgentReducer::read("claude", event("Stop", id.c_str()), std::nullopt)->sessionID;
+    };
+    EXPECT_EQ(idOf(std::string(128, 'i')), std::string(128, 'i'));
+    const std::string first = idOf(same + "a");
+    const std::string second = idOf(same + "b");
+    EXPECT_LE(first.size(), AgentReducer::maxIDBytes);
+    EXPECT_TRUE(first.starts_with(std::string(95, 'i') + "~")) << first;
+    EXPECT_NE(first, second);
+    EXPECT_EQ(idOf(same + "a"), first) << "the same id twice is the same session";
+
+    // The project name shown from a long folder.
+    AgentSession session;
+    session.cwd = longPath.substr(0, 4096);
+    EXPECT_EQ(session.project(), std::string(57, 'p') + "...");
+
+    // 500 sessions of long events, each field well past every limit.
+    AgentSessions sessions;
+    std::size_t bytes = 0;
+    const std::string text(10'000, 'x');
+    for (int i = 0; i < int(AgentReducer::maxSessions); ++i) {
+        const std::string id = std::to_string(i) + text;
+        for (const char* name : {"UserPromptSubmit", "PreToolUse", "Notification"}) {
+            const json payload = event(name, id.c_str(),
+                                       {{"cwd", "/" + text},
+                                        {"prompt", text},
+                                        {"tool_name", text},
+                                        {"tool_input", {{"command", text}}},
+                                        {"message", text}});
+            if (const auto read = AgentReducer::read("claude", payload, text))
+                AgentReducer::fold(*read, sessions, t0);
+        }
+    }
+    for (const auto& [id, kept] : sessions) {
+        bytes += id.size() + kept.cwd.size() + kept.origin.value_or("").size() +
+                 kept.tool.value_or("").size() + kept.detail.value_or("").size() +
+                 kept.message.value_or("").size();
+        for (const std::string& line : kept.recent)
+            bytes += line.size();
+    }
+    EXPECT_EQ(sessions.size(), AgentReducer::maxSessions);
+    EXPECT_LT(bytes, 3'000'000u) << "500 of the longest sessions";
+}
+
 TEST(AgentReducerHelpers, Clip)
 {
     EXPECT_EQ(AgentReducer::clip(std::nullopt, 10), std::nullopt);

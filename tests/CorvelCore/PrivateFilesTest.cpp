@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace corvel;
 namespace fs = std::filesystem;
@@ -27,7 +29,7 @@ constexpr uid_t otherUser = 65534;
 
 TEST(PrivateFiles, FoldersAreMadePrivateWithoutGainingPermissions)
 {
-    enum class Kind { missing, existing, fileInTheWay, fileOnTheWay };
+    enum class Kind { missing, existing, fileOnTheWay };
     struct Case {
         const char* name;
         Kind kind;
@@ -38,11 +40,11 @@ TEST(PrivateFiles, FoldersAreMadePrivateWithoutGainingPermissions)
     const Case cases[] = {
         {"missing, with a missing parent", Kind::missing, 0, {}, 0700},
         {"open to everyone", Kind::existing, 0777, {}, 0700},
-        {"readable by others", Kind::existing, 0755, {}, 0700},
+        {"readable by others (the user's own 0755 folder)", Kind::existing, 0755, {}, 0700},
         {"already private", Kind::existing, 0700, {}, 0700},
         {"read-only for its owner stays so", Kind::existing, 0550, {}, 0500},
+        {"unreadable by its owner is still tightened", Kind::existing, 0371, {}, 0300},
         {"shared with the sticky bit, like /tmp", Kind::existing, 01777, FileError::sharedFolder, 01777},
-        {"a file in its place", Kind::fileInTheWay, 0, std::make_error_code(std::errc::not_a_directory), 0},
         {"a file on the way", Kind::fileOnTheWay, 0, std::make_error_code(std::errc::not_a_directory), 0},
     };
     for (const Case& c : cases) {
@@ -56,10 +58,6 @@ TEST(PrivateFiles, FoldersAreMadePrivateWithoutGainingPermissions)
             fs::create_directories(folder);
             ASSERT_EQ(::chmod(folder.c_str(), c.found), 0);
             break;
-        case Kind::fileInTheWay:
-            fs::create_directories(folder.parent_path());
-            std::ofstream(folder) << "a file";
-            break;
         case Kind::fileOnTheWay:
             std::ofstream(dir / "data") << "a file";
             break;
@@ -71,11 +69,87 @@ TEST(PrivateFiles, FoldersAreMadePrivateWithoutGainingPermissions)
         if (c.kind == Kind::missing) {
             EXPECT_EQ(modeOf(folder.parent_path()), 0700u) << "a folder it creates on the way is private too";
         }
-        if (c.kind == Kind::fileInTheWay) {
-            EXPECT_TRUE(fs::is_regular_file(folder));
-        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "data" / "Corvel.old")))
+            << "nothing was moved aside";
     }
     EXPECT_FALSE(PrivateFiles::makeFolder({})) << "an empty path asks for nothing";
+}
+
+// What stands in a private folder's place is never followed or changed: it
+// is moved aside, said once, and a real private folder made.
+TEST(PrivateFiles, ALinkOrFileInTheFoldersPlaceIsMovedAsideNotFollowed)
+{
+    enum class Kind { linkToFolder, danglingLink, file, fifo };
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::string found; // the report's words
+    };
+    test::TempDir dir;
+    const fs::path users = dir / "mine";
+    const Case cases[] = {
+        {"a link to a folder of the user's", Kind::linkToFolder, "a link to " + users.string()},
+        {"a dangling link", Kind::danglingLink, "a dangling link to nowhere"},
+        {"a file", Kind::file, "a file"},
+        {"a FIFO", Kind::fifo, "something that is no folder"},
+    };
+    std::vector<PrivateFiles::MovedAside> reported;
+    PrivateFiles::setMovedAsideReport(
+        [&](const PrivateFiles::MovedAside& moved) { reported.push_back(moved); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported.clear();
+        fs::remove_all(dir / "run");
+        fs::remove_all(users);
+        fs::create_directories(dir / "run");
+        fs::create_directory(users);
+        std::ofstream(users / "notes.txt") << "the user's";
+        ASSERT_EQ(::chmod(users.c_str(), 0755), 0);
+        const fs::path folder = dir / "run" / "Corvel";
+        switch (c.kind) {
+        case Kind::linkToFolder:
+            fs::create_directory_symlink(users, folder);
+            break;
+        case Kind::danglingLink:
+            fs::create_symlink("nowhere", folder);
+            break;
+        case Kind::file:
+            std::ofstream(folder) << "a file";
+            break;
+        case Kind::fifo:
+            ASSERT_EQ(::mkfifo(folder.c_str(), 0600), 0);
+            break;
+        }
+        const fs::file_type kind = fs::symlink_status(folder).type();
+
+        EXPECT_FALSE(PrivateFiles::makeFolder(folder));
+        EXPECT_EQ(fs::symlink_status(folder).type(), fs::file_type::directory) << "a real folder now";
+        EXPECT_EQ(modeOf(folder), 0700u);
+        EXPECT_TRUE(fs::is_empty(folder));
+        EXPECT_EQ(modeOf(users), 0755u) << "the user's folder is not changed";
+        EXPECT_EQ(std::distance(fs::directory_iterator(users), fs::directory_iterator()), 1);
+        const fs::path aside = dir / "run" / "Corvel.old";
+        EXPECT_EQ(fs::symlink_status(aside).type(), kind) << "moved as it was, a link as a link";
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported[0].from, folder);
+        EXPECT_EQ(reported[0].to, aside);
+        EXPECT_EQ(reported[0].found, c.found);
+        EXPECT_EQ(PrivateFiles::describe(reported[0]),
+                  folder.string() + " held " + c.found + " instead of a folder; it was moved to " +
+                      aside.string() + " and a private folder made in its place");
+
+        // Made again: the folder is kept and nothing more is said.
+        EXPECT_FALSE(PrivateFiles::makeFolder(folder));
+        EXPECT_EQ(reported.size(), 1u);
+    }
+
+    // A second one put in its place later goes beside the first, replacing nothing.
+    fs::remove_all(dir / "run" / "Corvel");
+    std::ofstream(dir / "run" / "Corvel") << "a second file";
+    EXPECT_FALSE(PrivateFiles::makeFolder(dir / "run" / "Corvel"));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(dir / "run" / "Corvel.old")));
+    EXPECT_TRUE(fs::is_regular_file(dir / "run" / "Corvel.old-2"));
+    PrivateFiles::setMovedAsideReport({});
 }
 
 TEST(PrivateFiles, FilesLoseOthersPermissionsOnly)

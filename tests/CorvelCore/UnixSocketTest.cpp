@@ -454,6 +454,60 @@ TEST(UnixSocket, TricklingClientsEndAtTheirLifetime)
         ::close(fd);
 }
 
+// While the handler waits for room (the app's decoding is behind), the
+// clients already accepted send their lines and close; their senders were
+// told the lines went through. The wait is not charged to their limits:
+// every line arrives whole. Time is the test's own; the handler's wait moves
+// it on five seconds.
+TEST(UnixSocket, ClientsAcceptedWhileTheHandlerWaitsAreReadToTheirEnd)
+{
+    test::TempDir dir;
+    const auto path = (dir / "w.sock").string();
+    UnixSocketServer::Limits limits;
+    limits.idleLimit = 1000ms;
+    limits.lifetimeLimit = 2000ms;
+    UnixSocketServer::Clock::time_point now{};
+    std::vector<std::string> handed;
+    std::vector<int> waiting;
+    const auto whileWaiting = [&] {
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            const std::string part = "{\"line\":" + std::to_string(i);
+            ::send(waiting[i], part.data(), part.size(), MSG_NOSIGNAL);
+        }
+        now += 5s;
+    };
+    UnixSocketServer server(
+        path,
+        [&](std::string bytes) {
+            if (handed.empty())
+                whileWaiting();
+            handed.push_back(std::move(bytes));
+        },
+        limits, [&] { return now; });
+    ASSERT_EQ(server.start(), std::nullopt);
+
+    const int first = connectTo(path);
+    for (int i = 0; i < 4; ++i)
+        waiting.push_back(connectTo(path));
+    serveUntil(server, [&] { return server.clientCount() == 5; });
+    ASSERT_EQ(server.clientCount(), 5u);
+    ASSERT_EQ(::send(first, "first\n", 6, MSG_NOSIGNAL), 6);
+    ::close(first);
+    serveUntil(server, [&] { return !handed.empty(); });
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(server.clientCount(), 4u) << "none ended for the time the handler waited";
+
+    // The rest of each line comes after the wait, and its sender closes.
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        EXPECT_EQ(::send(waiting[i], "}\n", 2, MSG_NOSIGNAL), 2) << "client " << i << " is still read";
+        ::close(waiting[i]);
+    }
+    serveUntil(server, [&] { return handed.size() == 5; });
+    std::sort(handed.begin(), handed.end());
+    EXPECT_EQ(handed, (std::vector<std::string>{"first\n", "{\"line\":0}\n", "{\"line\":1}\n",
+                                                "{\"line\":2}\n", "{\"line\":3}\n"}));
+}
+
 TEST(UnixSocket, ALiveServersPathIsNeverTakenOver)
 {
     test::TempDir dir;

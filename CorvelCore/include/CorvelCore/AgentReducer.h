@@ -48,8 +48,22 @@ inline constexpr std::size_t maxRecent = 4;
 // sender (a script calling the hook tool with a fresh session each time) meets it.
 inline constexpr std::size_t maxSessions = 500;
 
+// The most a session keeps of each text a hook event brings, so that the
+// longest events (a line may be a megabyte) cost a session a few kilobytes:
+// a working folder up to the system's own path limit, cut between
+// characters; the origin (an application id) up to the longest D-Bus name;
+// a session id past maxIDBytes becomes its first part and a digest of the
+// whole, so distinct sessions stay apart; a tool's name clipped as the views show it.
+inline constexpr std::size_t maxPathBytes = 4096;
+inline constexpr std::size_t maxOriginBytes = 255;
+inline constexpr std::size_t maxIDBytes = 128;
+inline constexpr std::size_t toolLimit = 60;
+// The project name shown for a working folder, in characters.
+inline constexpr std::size_t projectLimit = 60;
+
 // The event of one hook payload; nothing for an event that changes no session
-// (an unknown name, no session id). Touches no shared state.
+// (an unknown name, no session id). Every text kept is bounded (see above).
+// Touches no shared state.
 std::optional<AgentEvent> read(std::string_view source, const Json& payload,
                                const std::optional<std::string>& origin);
 

@@ -34,7 +34,24 @@ struct SystemCalls {
     int (*renameNoReplace)(const char* from, const char* to);
 };
 
+// The calls every read and write makes unless given others: the system's own,
+// or those of the innermost ScopedSystemCalls alive.
 const SystemCalls& systemCalls();
+
+// Puts `calls` in place of systemCalls() while it lives, for every caller on
+// every thread (a test's slow or failing disk under code that takes no calls
+// of its own). Made and ended on one thread, innermost last.
+class ScopedSystemCalls {
+public:
+    explicit ScopedSystemCalls(const SystemCalls& calls);
+    ~ScopedSystemCalls();
+    ScopedSystemCalls(const ScopedSystemCalls&) = delete;
+    ScopedSystemCalls& operator=(const ScopedSystemCalls&) = delete;
+
+private:
+    SystemCalls m_calls;
+    const SystemCalls* m_previous;
+};
 
 // What read() takes at most unless told otherwise: room for any settings file
 // or document the app and the coding agents keep, small enough that a file

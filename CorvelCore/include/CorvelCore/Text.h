@@ -28,6 +28,10 @@ std::string fold(std::string_view text);
 // Lower case in the root locale.
 std::string lower(std::string_view text);
 
+// The longest start of `text` that takes at most `maxBytes` bytes and ends
+// on a character boundary (a multi-byte UTF-8 sequence is never split).
+std::string utf8Prefix(std::string_view text, std::size_t maxBytes);
+
 // The last component of a file path: "/a/b/" gives "b", "/" gives "/", "" gives "".
 std::string lastPathComponent(std::string_view path);
 

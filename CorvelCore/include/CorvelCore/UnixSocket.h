@@ -257,7 +257,10 @@ struct UnixSocketLimits {
 // client is read without blocking into a buffer of its own, so a slow or
 // silent client never holds up the others. When a client closes, everything
 // it sent is handed to `handler` once, on the thread that called serve() or
-// stop(). The handler must not stop or destroy the server.
+// stop(). A client ended by its limits is read first, so whatever its sender
+// wrote before is handed on; the time a handler takes (one that waits for
+// room, say) is not counted against the limits of the clients that wait
+// meanwhile. The handler must not stop or destroy the server.
 class UnixSocketServer {
 public:
     using Handler = std::function<void(std::string bytes)>;

@@ -958,6 +958,65 @@ TEST_F(SiteBlockingLive, TheSocketsComeBackWhenTheirFolderIsRenamedAway)
     EXPECT_TRUE(app->running());
 }
 
+// The sockets' folder renamed away and a link to a folder of the user's put
+// in its place: the link is never followed (the user's folder keeps its mode
+// and holds only its own file), it is moved aside, and the sockets serve
+// again from a real private folder.
+TEST_F(SiteBlockingLive, TheSocketsFolderReplacedByALinkIsNeverFollowed)
+{
+    const std::filesystem::path folder = *dir / "run/Corvel";
+    const std::string browser = socketPath();
+    const std::string hooks = (folder / "corvel.sock").string();
+    const std::string instance = (folder / "instance.sock").string();
+    for (const std::string& path : {browser, hooks, instance})
+        ASSERT_TRUE(answers(path)) << path;
+    const std::filesystem::path users = *dir / "home/stuff";
+    std::filesystem::create_directories(users);
+    std::ofstream(users / "list.txt") << "the user's";
+    std::filesystem::permissions(users, std::filesystem::perms(0755));
+
+    const qsizetype before = app->output().size();
+    std::filesystem::rename(folder, *dir / "run/Corvel.swapped");
+    std::filesystem::create_directory_symlink(users, folder);
+    const auto swapped = std::chrono::steady_clock::now();
+    for (const std::string& path : {browser, hooks, instance}) {
+        SCOPED_TRACE(path);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            10s - (std::chrono::steady_clock::now() - swapped));
+        EXPECT_TRUE(eventually([&] { return answers(path); }, left)) << "listened on within 10 s of the swap";
+    }
+    EXPECT_EQ(std::filesystem::symlink_status(folder).type(), std::filesystem::file_type::directory)
+        << "a real folder";
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(users).permissions(), std::filesystem::perms(0755));
+    std::vector<std::string> inUsers;
+    for (const auto& entry : std::filesystem::directory_iterator(users))
+        inUsers.push_back(entry.path().filename().string());
+    EXPECT_EQ(inUsers, std::vector<std::string>{"list.txt"}) << "nothing of the app's in the user's folder";
+    EXPECT_TRUE(std::filesystem::is_symlink(*dir / "run/Corvel.old")) << "the link moved aside as it was";
+
+    // A coding agent's hook raises its banner; a second launch raises the running app.
+    QProcess hook;
+    hook.setProcessEnvironment(*env);
+    hook.start(QStringLiteral(CORVEL_APP_DIR "/../libexec/quelby/corvel-hook"), {QStringLiteral("claude")});
+    ASSERT_TRUE(hook.waitForStarted(10000));
+    hook.write(
+        R"({"hook_event_name":"Notification","session_id":"linked","cwd":"/home/me/shop",)"
+        R"("notification_type":"permission_prompt","message":"Claude needs your permission to use Bash"})");
+    hook.closeWriteChannel();
+    ASSERT_TRUE(hook.waitForFinished(10000));
+    EXPECT_TRUE(
+        app->waitFor(QStringLiteral("^ALERT [a-zA-Z]+ \\| Claude Code needs you \\| shop"), 10s, before))
+        << "the app said:\n"
+        << app->output().mid(before).toStdString();
+    Child second(QStringLiteral(CORVEL_APP_PATH), {}, *env);
+    EXPECT_EQ(second.exitCode(20s), std::optional<int>(0));
+    EXPECT_TRUE(app->waitFor(QStringLiteral("^ACTIVATE$"), 10s, before));
+    EXPECT_TRUE(serves(browser, 5s, viewOpen()));
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(users), std::filesystem::directory_iterator()), 1);
+}
+
 TEST(SocketsAtStart, FilesInTheSocketsPlacesAreLeftUntilTheyGo)
 {
     corvel::test::TempDir home;

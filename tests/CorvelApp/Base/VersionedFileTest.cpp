@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -487,7 +488,7 @@ TEST(VersionedFile, SaveWithoutALoadSaysWhyNothingWasWritten)
     };
     const Case cases[] = {
         {"a folder at the path", "focus.json", std::errc::is_a_directory},
-        {"a file where the folder should be", "blocker/focus.json", std::errc::not_a_directory},
+        {"a file at the path of a folder on the way", "blocker/inner/focus.json", std::errc::not_a_directory},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -498,6 +499,16 @@ TEST(VersionedFile, SaveWithoutALoadSaysWhyNothingWasWritten)
         EXPECT_EQ(fileAt(dir / c.path).save(sample), c.error);
         EXPECT_EQ(snapshot(dir.path()), before);
     }
+
+    // A file where the document's own folder should be is moved aside, kept
+    // whole, and a private folder made for the document.
+    corvel::test::TempDir dir;
+    put(dir / "blocker", "a file");
+    EXPECT_FALSE(fileAt(dir / "blocker/focus.json").save(sample));
+    EXPECT_TRUE(fs::is_directory(dir / "blocker"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "blocker/focus.json"));
+    std::ifstream aside(dir / "blocker.old");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "a file");
 }
 
 TEST(VersionedFile, NewDocumentIsPrivate)

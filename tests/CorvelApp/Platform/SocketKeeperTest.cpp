@@ -119,6 +119,68 @@ TEST(SocketKeeper, ListensAgainWhenItsFolderIsRenamedOrReplaced)
     }
 }
 
+// The sockets' own folder (under $XDG_RUNTIME_DIR) replaced while the app
+// runs: by a link to a folder of the user's, a dangling link, a file, or a
+// folder of the user's that others may read. No link is followed and nothing
+// of the user's changes: what stands there is moved aside, and the socket
+// serves again from a real private folder.
+TEST(SocketKeeper, WhatReplacesTheSocketsFolderIsNeverFollowed)
+{
+    enum class Kind { linkToFolder, danglingLink, file, openFolder };
+    struct Case {
+        const char* name;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"a link to a folder of the user's", Kind::linkToFolder},
+        {"a dangling link", Kind::danglingLink},
+        {"a file", Kind::file},
+        {"a folder of the user's, mode 0755", Kind::openFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Kept k;
+        const corvel::test::ScopedEnv runtime("XDG_RUNTIME_DIR", (k.dir / "run").string());
+        std::filesystem::create_directories(k.dir / "run"); // the session's, which the app never makes
+        const std::filesystem::path folder = k.path.parent_path();
+        const std::filesystem::path users = k.dir / "mine";
+        std::filesystem::create_directories(users);
+        std::ofstream(users / "notes.txt") << "the user's";
+        std::filesystem::permissions(users, std::filesystem::perms(0755));
+        ASSERT_EQ(k.keeper.start(), std::nullopt);
+        ASSERT_TRUE(k.answers());
+
+        std::filesystem::rename(folder, k.dir / "run" / "Corvel.renamed");
+        switch (c.kind) {
+        case Kind::linkToFolder:
+            std::filesystem::create_directory_symlink(users, folder);
+            break;
+        case Kind::danglingLink:
+            std::filesystem::create_symlink("gone", folder);
+            break;
+        case Kind::file:
+            std::ofstream(folder) << "a file";
+            break;
+        case Kind::openFolder:
+            std::filesystem::create_directory(folder);
+            std::filesystem::permissions(folder, std::filesystem::perms(0755));
+            break;
+        }
+        EXPECT_TRUE(k.answersWithin(2s)) << "serving again";
+        EXPECT_TRUE(k.server.holdsPath());
+        EXPECT_EQ(std::filesystem::symlink_status(folder).type(), std::filesystem::file_type::directory);
+        EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms(0700));
+        EXPECT_EQ(std::filesystem::status(users).permissions(), std::filesystem::perms(0755));
+        EXPECT_EQ(
+            std::distance(std::filesystem::directory_iterator(users), std::filesystem::directory_iterator()),
+            1)
+            << "the user's folder holds only its file";
+        const bool movedAside = c.kind != Kind::openFolder;
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(folder.string() + ".old")),
+                  movedAside);
+    }
+}
+
 TEST(SocketKeeper, AFileThatTookThePlaceIsMovedAsideAndOneFoundFirstIsLeftAlone)
 {
     {

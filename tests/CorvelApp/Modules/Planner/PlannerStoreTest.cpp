@@ -189,9 +189,9 @@ TEST_F(Planner, DamagedFileIsSetAsideAndTheFirstChangeWritesANewOne)
 
 TEST_F(Planner, ASaveThatFailsSaysSoAndTheNextOneClearsIt)
 {
-    file = dir.path() / "blocker" / "planner.json";
+    file = dir.path() / "blocker" / "Corvel" / "planner.json";
     auto store = open();
-    put(dir.path() / "blocker", "a file where the folder should be");
+    put(dir.path() / "blocker", "a file where a folder on the way should be");
     store->add(task(QStringLiteral("kept in memory")));
     store->flush();
     EXPECT_EQ(store->count(), 1);
