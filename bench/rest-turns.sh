@@ -10,6 +10,11 @@
 # settled, the longest turn over the given seconds and when it came (seconds
 # after the launch), the 99.9th percentile and the number of turns over one
 # frame (16 ms); with the median and spread of the rounds.
+# WRITEBACK=1 runs each round beside another program that rewrites a large
+# file in the app's home over and over (as a build's writeback does), on
+# cores of its own (WRITEBACK_CORES, default 6,7): a synced write of the
+# app's then waits for the disk, and any made on the GUI thread shows as a
+# long turn.
 #
 #   bench/rest-turns.sh [seconds] [rounds] [app]
 #
@@ -53,8 +58,28 @@ app_pid=$!
 sleep "$warmup"
 kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=""
 
+writer_pid=""
+stop_writer() {
+  if [ -n "$writer_pid" ]; then
+    pkill -P "$writer_pid" 2>/dev/null || true
+    kill "$writer_pid" 2>/dev/null || true
+    wait "$writer_pid" 2>/dev/null || true
+  fi
+  writer_pid=""
+}
+trap 'stop_writer; cleanup' EXIT
+start_writer() {
+  [ "${WRITEBACK:-}" = 1 ] || return 0
+  # 256 MB written, then synced, again and again, on the app's file system.
+  taskset -c "${WRITEBACK_CORES:-6,7}" bash -c \
+    'while :; do dd if=/dev/zero of="$1/home/writeback.bin" bs=1M count=256 conv=fsync status=none; done' \
+    writer "$work" &
+  writer_pid=$!
+}
+
 for ((r = 1; r <= rounds; r++)); do
   rm -f "$work"/trace.*
+  start_writer
   # strace follows every thread into a file of its own (trace.<thread>); the
   # GUI thread's is the one named after the process.
   "${app_env[@]}" taskset -c "$cores" strace -f -ff "${calls[@]}" -e signal=none -ttt -T -o "$work/trace" \
@@ -72,6 +97,7 @@ for ((r = 1; r <= rounds; r++)); do
   sleep "$seconds"
   to=$(date +%s.%N)
   kill "$gui"; wait "$app_pid" 2>/dev/null || true; app_pid=""
+  stop_writer
   # "<start> poll(...) = ... <duration>": a turn runs from one poll's end to
   # the next one's start. One line per turn in the window: "<ms> <end of the
   # poll before it, in seconds after the launch>".
@@ -97,6 +123,7 @@ summary() {
 }
 echo "GUI-thread turns at rest: ${seconds}s after ${settle}s settling, $rounds rounds, median (lowest-highest); cores $cores"
 echo "desktop: Xvfb${desktop[*]:+, }$(IFS=,; echo "${desktop[*]}" | sed 's/,/, /g')"
+[ "${WRITEBACK:-}" = 1 ] && echo "beside a writeback loop (256 MB rewritten and synced, cores ${WRITEBACK_CORES:-6,7})"
 printf '%-26s %s\n' "longest turn (ms)" "$(awk '{ print $1 }' "$work/rounds" | summary)"
 printf '%-26s %s\n' "99.9th percentile (ms)" "$(awk '{ print $3 }' "$work/rounds" | summary)"
 printf '%-26s %s\n' "turns over 16 ms" "$(awk '{ print $4 }' "$work/rounds" | summary)"

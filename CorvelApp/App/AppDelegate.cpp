@@ -6,6 +6,7 @@
 #include "App/StatusIcon.h"
 #include "Base/DayClock.h"
 #include "Base/Logging.h"
+#include "Base/QueuedWrites.h"
 #include "Modules/Agents/AgentsState.h"
 #include "Modules/Features.h"
 #include "Panel/CorvelController.h"
@@ -184,6 +185,8 @@ void AppDelegate::applicationWillTerminate()
         m_root->features().planner().flush();
         m_root->features().notes().flushEdits();
     }
+    // Every store's saves are made off the GUI thread: the app goes once they are on disk.
+    QueuedWrites::waitForAll();
 }
 
 QString AppDelegate::permissionLine(const PermissionProbe& probe)

@@ -1,64 +1,155 @@
 #include "Base/QueuedWrites.h"
 
 #include <QMetaObject>
+#include <QPromise>
+#include <QThreadPool>
 
-QueuedWrites::QueuedWrites(QObject* parent) : QObject(parent)
-{
-    m_pool.setMaxThreadCount(1);
-    // The thread stays for the next write instead of starting anew each time.
-    m_pool.setExpiryTimeout(30'000);
-}
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The app's writer: one queue of every store's writes and one thread that
+// makes them in turn. It lives as long as the process: stores wait for their
+// writes in their destructors, whenever those run.
+class AppWriter {
+public:
+    static AppWriter& shared()
+    {
+        static AppWriter* writer = new AppWriter;
+        return *writer;
+    }
+
+    QFuture<std::error_code> add(QueuedWrites* owner, int file, QueuedWrites::Job job)
+    {
+        auto promise = std::make_shared<QPromise<std::error_code>>();
+        promise->start();
+        QFuture<std::error_code> future = promise->future();
+        const std::lock_guard hold(lock);
+        // The store's last write still waiting, if nothing of the store was asked for after it.
+        Entry* last = nullptr;
+        for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
+            if (it->owner == owner) {
+                last = &*it;
+                break;
+            }
+        }
+        if (last && last->file == file) {
+            last->job = std::move(job);
+            last->promises.push_back(std::move(promise));
+        } else {
+            queue.push_back(Entry{owner, file, std::move(job), {std::move(promise)}});
+            ++owner->m_unfinished;
+        }
+        if (!running) {
+            running = true;
+            pool.start([this] { drain(); });
+        }
+        return future;
+    }
+
+    void waitUntil(const std::function<bool()>& done)
+    {
+        std::unique_lock hold(lock);
+        changed.wait(hold, done);
+    }
+
+    bool idle() const { return queue.empty() && !running; }
+
+    std::mutex lock;
+
+private:
+    struct Entry {
+        QueuedWrites* owner;
+        int file;
+        QueuedWrites::Job job;
+        // Of this write and those it replaced.
+        std::vector<std::shared_ptr<QPromise<std::error_code>>> promises;
+    };
+
+    AppWriter()
+    {
+        pool.setMaxThreadCount(1);
+        // The thread stays a while for the next write instead of starting anew.
+        pool.setExpiryTimeout(30'000);
+    }
+
+    void drain()
+    {
+        for (;;) {
+            Entry entry;
+            {
+                const std::lock_guard hold(lock);
+                if (queue.empty()) {
+                    running = false;
+                    changed.notify_all();
+                    return;
+                }
+                entry = std::move(queue.front());
+                queue.pop_front();
+            }
+            const std::error_code error = entry.job();
+            for (const auto& promise : entry.promises) {
+                promise->addResult(error);
+                promise->finish();
+            }
+            const std::lock_guard hold(lock);
+            QueuedWrites* owner = entry.owner;
+            owner->m_outcomes.push_back(error);
+            // Posted while the lock is held: the owner waits for it before it goes.
+            if (!owner->m_deliveryQueued) {
+                owner->m_deliveryQueued = true;
+                QMetaObject::invokeMethod(owner, &QueuedWrites::deliver, Qt::QueuedConnection);
+            }
+            --owner->m_unfinished;
+            changed.notify_all();
+        }
+    }
+
+    std::condition_variable changed;
+    std::deque<Entry> queue;
+    bool running = false;
+    QThreadPool pool;
+};
+
+QueuedWrites::QueuedWrites(QObject* parent) : QObject(parent) {}
 
 QueuedWrites::~QueuedWrites()
 {
-    m_pool.waitForDone();
+    AppWriter::shared().waitUntil([this] { return m_unfinished == 0; });
 }
 
-void QueuedWrites::submit(Job job)
+QFuture<std::error_code> QueuedWrites::submit(int file, Job job)
 {
-    {
-        const std::lock_guard lock(m_lock);
-        if (m_running) {
-            m_waiting = std::move(job);
-            return;
-        }
-        m_running = true;
-    }
-    run(std::move(job));
-}
-
-void QueuedWrites::run(Job first)
-{
-    m_pool.start([this, job = std::move(first)]() mutable {
-        for (;;) {
-            const std::error_code error = job();
-            {
-                const std::lock_guard lock(m_lock);
-                m_outcomes.push_back(error);
-                if (!m_waiting) {
-                    m_running = false;
-                    break;
-                }
-                job = std::move(*m_waiting);
-                m_waiting.reset();
-            }
-        }
-        QMetaObject::invokeMethod(this, &QueuedWrites::deliver, Qt::QueuedConnection);
-    });
+    return AppWriter::shared().add(this, file, std::move(job));
 }
 
 void QueuedWrites::flush()
 {
-    m_pool.waitForDone();
+    AppWriter::shared().waitUntil([this] { return m_unfinished == 0; });
     deliver();
+}
+
+bool QueuedWrites::pending() const
+{
+    AppWriter& writer = AppWriter::shared();
+    const std::lock_guard hold(writer.lock);
+    return m_unfinished > 0;
+}
+
+void QueuedWrites::waitForAll()
+{
+    AppWriter& writer = AppWriter::shared();
+    writer.waitUntil([&writer] { return writer.idle(); });
 }
 
 void QueuedWrites::deliver()
 {
     std::deque<std::error_code> outcomes;
     {
-        const std::lock_guard lock(m_lock);
+        const std::lock_guard hold(AppWriter::shared().lock);
         outcomes.swap(m_outcomes);
+        m_deliveryQueued = false;
     }
     for (const std::error_code& error : outcomes)
         Q_EMIT written(error);

@@ -1,19 +1,27 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
-#include <QThreadPool>
 
 #include <deque>
 #include <functional>
-#include <mutex>
-#include <optional>
 #include <system_error>
 
-// Writes one document off the GUI thread, one write at a time and in order:
-// a write asked for while another runs waits, and replaces any write still
-// waiting (only the newest state matters). Each outcome comes back to the GUI
-// thread through `written`. flush() and the destructor wait until every write
-// asked for is done, so nothing asked for is lost at quit.
+// The writes of one store, made off the GUI thread by the app's writer: one
+// thread that makes every store's writes one at a time, in the order they
+// were asked for app-wide, so a synced write on a busy disk never holds up
+// the event loop, and a write asked for after others (an export, say) finds
+// theirs done. A write of a file that is asked for while the store's last
+// write still waiting is of the same file replaces that one in its place
+// (only the newest content matters); a store's writes of different files are
+// never reordered, so one that keeps several files in step (a book, and the
+// running session marked before it) keeps them so on disk. Each outcome
+// comes back to the thread the object lives on through `written`, and through
+// the future submit() gave (a write replaced before it began reports the one
+// that replaced it: each is its file's whole content, the newer holding the
+// older change too). flush() and the destructor wait until every write of
+// the store asked for is done, and waitForAll() does so for every store, so
+// nothing asked for is lost at quit.
 class QueuedWrites : public QObject {
     Q_OBJECT
 public:
@@ -22,20 +30,28 @@ public:
     explicit QueuedWrites(QObject* parent = nullptr);
     ~QueuedWrites() override;
 
-    void submit(Job job);
-    // Waits for the writes asked for so far, then reports their outcomes here and now.
+    // A write of the store's one file (or of `file`, a name of the store's own).
+    QFuture<std::error_code> submit(Job job) { return submit(0, std::move(job)); }
+    QFuture<std::error_code> submit(int file, Job job);
+    // Waits for the store's writes asked for so far, then reports their outcomes here and now.
     void flush();
+    // Whether a write of the store is under way or waiting.
+    bool pending() const;
+
+    // Waits until the app's writer has made every write asked for so far, of
+    // every store (quit, and before the user's data is erased). Outcomes are
+    // reported on later turns.
+    static void waitForAll();
 
 Q_SIGNALS:
     void written(std::error_code error);
 
 private:
-    void run(Job job);
+    friend class AppWriter;
     void deliver();
 
-    QThreadPool m_pool;
-    std::mutex m_lock;
-    std::optional<Job> m_waiting;
-    bool m_running = false;
+    // Guarded by the writer's lock.
+    int m_unfinished = 0; // writes waiting or under way
+    bool m_deliveryQueued = false;
     std::deque<std::error_code> m_outcomes;
 };

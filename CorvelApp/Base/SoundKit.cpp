@@ -85,7 +85,15 @@ std::optional<SoundKit::Cue> SoundKit::cueFromRaw(std::string_view raw)
 
 SoundKit::SoundKit(std::filesystem::path folder, std::unique_ptr<SoundPlayer> player)
     : m_folder(std::move(folder)), m_player(std::move(player))
-{}
+{
+    QObject::connect(&m_writes, &QueuedWrites::written, &m_writes, [this](std::error_code error) {
+        m_preparing = false;
+        if (!error)
+            registerFiles();
+        if (const std::optional<Cue> cue = std::exchange(m_waitingCue, std::nullopt); cue && isPrepared())
+            play(*cue);
+    });
+}
 
 SoundKit::~SoundKit() = default;
 
@@ -103,23 +111,30 @@ void SoundKit::play(Cue cue)
 {
     if (!m_enabled || m_quiet)
         return;
-    if (m_ids.empty())
+    if (m_ids.empty()) {
+        m_waitingCue = cue;
         prepare();
+        return;
+    }
     if (const auto it = m_ids.find(cue); it != m_ids.end())
         m_player->play(it->second);
 }
 
 void SoundKit::prepare()
 {
-    if (const std::error_code error = corvel::PrivateFiles::makeFolder(m_folder)) {
-        qCWarning(lcSound, "the sound folder %s cannot be used: %s", m_folder.c_str(),
-                  error.message().c_str());
+    if (m_preparing)
         return;
-    }
-    std::error_code ec;
-    for (Cue cue : allCues) {
-        const std::filesystem::path file = fileFor(cue);
-        if (!std::filesystem::exists(file, ec)) {
+    m_preparing = true;
+    m_writes.submit([folder = m_folder, files = allFiles()]() -> std::error_code {
+        if (const std::error_code error = corvel::PrivateFiles::makeFolder(folder)) {
+            qCWarning(lcSound, "the sound folder %s cannot be used: %s", folder.c_str(),
+                      error.message().c_str());
+            return error;
+        }
+        std::error_code ec;
+        for (const auto& [cue, file] : files) {
+            if (std::filesystem::exists(file, ec))
+                continue;
             // Written whole or not at all: a file once present is never rewritten,
             // so a torn one would stay broken for good.
             const QByteArray bytes = SoundSynthesis::wav(SoundSynthesis::samples(cue));
@@ -128,9 +143,29 @@ void SoundKit::prepare()
                 qCWarning(lcSound, "could not write the sound cue %s: %s", file.c_str(),
                           error.message().c_str());
         }
-        if (const auto id = m_player->add(file))
+        return {};
+    });
+}
+
+std::vector<std::pair<SoundKit::Cue, std::filesystem::path>> SoundKit::allFiles() const
+{
+    std::vector<std::pair<Cue, std::filesystem::path>> files;
+    for (Cue cue : allCues)
+        files.emplace_back(cue, fileFor(cue));
+    return files;
+}
+
+void SoundKit::registerFiles()
+{
+    for (Cue cue : allCues) {
+        if (const auto id = m_player->add(fileFor(cue)))
             m_ids[cue] = *id;
     }
+}
+
+void SoundKit::flush()
+{
+    m_writes.flush();
 }
 
 namespace SoundSynthesis {

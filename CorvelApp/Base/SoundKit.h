@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Base/QueuedWrites.h"
+
 #include <QByteArray>
 
 #include <array>
@@ -9,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class SoundPlayer;
@@ -40,15 +43,18 @@ public:
     bool quiet() const { return m_quiet; }
     void setQuiet(bool quiet) { m_quiet = quiet; }
 
-    // Plays the cue; the first play prepares every cue, and so does the next
-    // one after a preparation that registered nothing.
+    // Plays the cue; the first play prepares every cue and plays once they are
+    // ready, and so does the next one after a preparation that registered nothing.
     void play(Cue cue);
-    // Makes the folder private (0700), writes every missing file atomically
-    // (existing ones are used as they are) and registers each file with the
-    // player. Failures leave the affected cues silent; a folder that cannot be
-    // made private (another user's, say) leaves them all silent.
+    // Off the GUI thread, makes the folder private (0700) and writes every
+    // missing file atomically (existing ones are used as they are); then
+    // registers each file with the player. Failures leave the affected cues
+    // silent; a folder that cannot be made private (another user's, say)
+    // leaves them all silent.
     void prepare();
     bool isPrepared() const { return !m_ids.empty(); }
+    // Waits for a preparation under way and registers its files.
+    void flush();
 
     const std::filesystem::path& folder() const { return m_folder; }
     std::filesystem::path fileFor(Cue cue) const;
@@ -57,9 +63,15 @@ public:
 private:
     std::filesystem::path m_folder;
     std::unique_ptr<SoundPlayer> m_player;
+    std::vector<std::pair<Cue, std::filesystem::path>> allFiles() const;
+    void registerFiles();
+
     std::map<Cue, std::uint32_t> m_ids;
     bool m_enabled = true;
     bool m_quiet = false;
+    bool m_preparing = false;
+    std::optional<Cue> m_waitingCue; // played once the preparation is done
+    QueuedWrites m_writes;           // last: its destructor waits for the files under way
 };
 
 // The synthesis behind the cue files: 16-bit mono PCM at 44100 samples per second.

@@ -2,6 +2,7 @@
 
 #include "Base/DocumentDate.h"
 #include "Base/LossyList.h"
+#include "Base/QueuedWrites.h"
 
 #include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/Json.h>
@@ -117,6 +118,15 @@ public:
             return std::make_error_code(std::errc::invalid_argument); // the old file stays as it was
         }
         return m_file.write(payload);
+    }
+
+    // save() made on the app's writer through `writes` (the store's queue,
+    // where `name` tells this file from the store's others), off the GUI
+    // thread: the value is taken as it is now, and the outcome comes through
+    // the future and `writes`' written signal.
+    QFuture<std::error_code> queueSave(T value, QueuedWrites& writes, int name = 0) const
+    {
+        return writes.submit(name, [file = *this, value = std::move(value)] { return file.save(value); });
     }
 
     // Writes a payload given in the stored form at one level of indent (see

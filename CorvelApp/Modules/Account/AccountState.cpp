@@ -242,8 +242,13 @@ void AccountState::adopt(const QString& refresh, const AccountUser& user)
 {
     m_refreshToken = refresh;
     if (m_keepsFiles) {
-        m_vault.write(tokenItem, refresh, purpose);
-        m_vault.write(profileItem, user.toJson(), purpose);
+        m_vaultWrites.submit([vault = m_vault, refresh, profile = user.toJson()]() -> std::error_code {
+            const bool sealed =
+                vault.write(tokenItem, refresh, purpose) && vault.write(profileItem, profile, purpose);
+            if (!sealed)
+                qCWarning(lcAccounts, "the account could not be kept in the vault; it lasts for this run");
+            return sealed ? std::error_code() : std::make_error_code(std::errc::io_error);
+        });
     }
     setUser(user);
     setSignedIn(true);
@@ -263,8 +268,12 @@ void AccountState::abandonSignIn()
 void AccountState::clearLocal()
 {
     if (!m_mode.isFake() && m_keepsFiles) {
-        m_vault.remove(tokenItem);
-        m_vault.remove(profileItem);
+        // After any write still waiting, so a sign-in just made never comes back.
+        m_vaultWrites.submit([vault = m_vault] {
+            vault.remove(tokenItem);
+            vault.remove(profileItem);
+            return std::error_code();
+        });
     }
     abandonSignIn();
     m_refreshToken.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Published.h"
+#include "Base/QueuedWrites.h"
 #include "Base/SecretVault.h"
 #include "Modules/Account/AccountUser.h"
 #include "Modules/Account/GoogleOAuth.h"
@@ -92,6 +93,8 @@ public:
     const QString& deviceUID() const { return m_deviceUID; }
     GoogleOAuth& google() { return *m_google; }
     const SecretVault& vault() const { return m_vault; }
+    // Waits for the vault's writes and removals asked for so far (made off the GUI thread).
+    void flush() { m_vaultWrites.flush(); }
 
     bool signedIn() const { return m_signedIn; }
     const std::optional<AccountUser>& user() const { return m_user; }
@@ -177,4 +180,5 @@ private:
     quint64 m_running = 0; // the sign-in whose end clears signingIn
     std::shared_ptr<OAuthCancel> m_cancel;
     SerialWork m_vaultRead{this};
+    QueuedWrites m_vaultWrites; // the sign-in's items and their removal, off the GUI thread
 };

@@ -2,6 +2,7 @@
 
 #include "Base/Defaults.h"
 #include "Base/Logging.h"
+#include "Base/QueuedWrites.h"
 #include "Modules/Account/AccountState.h"
 #include "Modules/Account/LoginItem.h"
 #include "Modules/Integrations/IntegrationsState.h"
@@ -78,6 +79,10 @@ QCoro::Task<bool> eraseAll(AccountState& account, IntegrationsState* integration
         co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(pause * 1000)));
     if (loginItem)
         loginItem->change(false);
+    // Saves still on their way would land in the folders as they go (or
+    // after): every store's are made first. Nothing is asked for between this
+    // and the hold below, which the writes after it meet.
+    QueuedWrites::waitForAll();
     const bool gone = removeFiles(places, defaults);
     // The quitting app's last saves must not bring any of it back.
     if (gone) {

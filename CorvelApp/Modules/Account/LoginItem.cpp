@@ -6,7 +6,10 @@
 
 LoginItem::LoginItem(LoginItems& items, Defaults& defaults, QObject* parent)
     : QObject(parent), m_items(items), m_defaults(defaults)
-{}
+{
+    // The real state once the change is made.
+    connect(&m_writes, &QueuedWrites::written, this, &LoginItem::refresh);
+}
 
 void LoginItem::refresh()
 {
@@ -19,15 +22,26 @@ void LoginItem::refresh()
 
 void LoginItem::change(bool on)
 {
-    const LoginItems::Status status = m_items.status();
-    std::optional<QString> failure;
-    if (on && status != LoginItems::Status::enabled)
-        failure = m_items.registerApp();
-    else if (!on && status != LoginItems::Status::notRegistered)
-        failure = m_items.unregisterApp();
-    if (failure)
+    // Shown as asked at once; the entry is written or removed off the GUI thread.
+    if (assignIfChanged(m_enabled, on))
+        Q_EMIT enabledChanged();
+    m_writes.submit([&items = m_items, on]() -> std::error_code {
+        const LoginItems::Status status = items.status();
+        std::optional<QString> failure;
+        if (on && status != LoginItems::Status::enabled)
+            failure = items.registerApp();
+        else if (!on && status != LoginItems::Status::notRegistered)
+            failure = items.unregisterApp();
+        if (!failure)
+            return {};
         qCWarning(lcAccounts, "Quelby: could not change the login item: %s", qPrintable(*failure));
-    refresh();
+        return std::make_error_code(std::errc::io_error);
+    });
+}
+
+void LoginItem::flush()
+{
+    m_writes.flush();
 }
 
 void LoginItem::applyDefaultAfterFirstSignIn()

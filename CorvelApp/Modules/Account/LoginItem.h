@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/QueuedWrites.h"
 #include "Platform/LoginItems.h"
 
 #include <QObject>
@@ -9,7 +10,8 @@ class Defaults;
 
 // Whether the app opens at login, shown and changed through the desktop's
 // login items. The first sign-in turns it on once, unless the user already
-// chose ("Quelby.openAtLoginDecided"). GUI thread.
+// chose ("Quelby.openAtLoginDecided"). Changes are made off the GUI thread,
+// in order. GUI thread.
 class LoginItem : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -29,9 +31,12 @@ public:
     bool needsApproval() const { return m_needsApproval; }
 
     Q_INVOKABLE void refresh();
-    // Registers or unregisters when that changes anything, then refreshes; a
-    // failure is logged and the real state shows.
+    // Shows `on` at once, then registers or unregisters off the GUI thread
+    // when that changes anything, and refreshes; a failure is logged and the
+    // real state shows.
     Q_INVOKABLE void change(bool on);
+    // Waits for the changes asked for so far, and shows the real state.
+    void flush();
     // The user's own choice: recorded as decided first, so the first sign-in
     // never overrides it, then applied.
     Q_INVOKABLE void decide(bool on);
@@ -46,4 +51,5 @@ private:
     Defaults& m_defaults;
     bool m_enabled = false;
     bool m_needsApproval = false;
+    QueuedWrites m_writes; // last: its destructor waits for the changes under way
 };

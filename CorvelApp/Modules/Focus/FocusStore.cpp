@@ -35,7 +35,15 @@ FocusStore::FocusStore(const std::filesystem::path& supportDirectory, Clock cloc
     : m_bookFile(supportDirectory / "focus.json", 1, clock),
       m_runningFile(supportDirectory / "focus-running.json", 1, clock),
       m_runningDocument(supportDirectory / "focus-running.json", 1, clock)
-{}
+{
+    QObject::connect(&m_writes, &QueuedWrites::written, &m_writes,
+                     [this](std::error_code error) { m_lastError = error; });
+}
+
+void FocusStore::flush()
+{
+    m_writes.flush();
+}
 
 bool FocusStore::persistsThisRun(const std::vector<std::string>& arguments)
 {
@@ -98,9 +106,7 @@ FocusBook FocusStore::adoptBook(LoadResult<FocusBook> result, const Defaults* de
     case LoadStatus::fresh: {
         m_status = LoadStatus::fresh;
         FocusBook book = migrate(defaults, now, calendar);
-        m_lastError = m_bookFile.save(book);
-        if (m_afterWrite)
-            m_afterWrite();
+        writeBook(book);
         return book;
     }
     case LoadStatus::ok:
@@ -132,11 +138,21 @@ void FocusStore::save(const FocusBook& book, FocusTime now)
     FocusBook pruned = book;
     const FocusTime cutoff = now - recordLifetime;
     std::erase_if(pruned.records, [cutoff](const FocusRecord& record) { return record.end < cutoff; });
-    m_lastError = m_bookFile.save(pruned);
-    if (m_afterWrite)
-        m_afterWrite();
+    writeBook(std::move(pruned));
     if (m_status == LoadStatus::fresh || m_status == LoadStatus::damaged)
         m_status = LoadStatus::ok;
+}
+
+void FocusStore::writeBook(FocusBook book)
+{
+    m_writes.submit(
+        int(File::book),
+        [file = m_bookFile, book = std::move(book), observer = m_afterWrite]() -> std::error_code {
+            const std::error_code error = file.save(book);
+            if (observer)
+                observer();
+            return error;
+        });
 }
 
 void FocusStore::checkRunningOwnership()
@@ -182,17 +198,25 @@ bool FocusStore::saveRunning(const RunningFocus& running)
         return false;
     }
     // Through the document layer's writer: the same stored form, atomically replaced.
-    m_lastError = m_runningDocument.write(payload);
-    if (m_afterWrite)
-        m_afterWrite();
-    return !m_lastError;
+    m_writes.submit(int(File::running),
+                    [file = m_runningDocument, payload = std::move(payload), observer = m_afterWrite] {
+                        const std::error_code error = file.write(payload);
+                        if (observer)
+                            observer();
+                        return error;
+                    });
+    return true;
 }
 
 void FocusStore::clearRunning()
 {
     if (runningFileIsForeign())
         return;
-    std::error_code ignored; // no file is the usual case; a failed delete is retried at the next change
-    if (std::filesystem::remove(m_runningFile.url(), ignored) && m_afterWrite)
-        m_afterWrite();
+    // After the writes before it, so a running file written earlier never comes back.
+    m_writes.submit(int(File::running), [url = m_runningFile.url(), observer = m_afterWrite] {
+        std::error_code ignored; // no file is the usual case; a failed delete is retried at the next change
+        if (std::filesystem::remove(url, ignored) && observer)
+            observer();
+        return std::error_code();
+    });
 }

@@ -18,7 +18,9 @@ class Defaults;
 // book) and "focus-running.json" (the session in progress), both versioned
 // documents at version 1. A book or running file written by a newer build, or
 // one that exists but cannot be read, is never overwritten or deleted; an
-// unreadable book is set aside. Made only in runs that keep files. GUI thread.
+// unreadable book is set aside. Writes and deletes are made off the GUI
+// thread, in the order asked for across both files. Made only in runs that
+// keep files. GUI thread.
 class FocusStore {
 public:
     using Clock = DocumentFile::Clock;
@@ -34,9 +36,12 @@ public:
     // What the last load of the book found: fresh until then; `newer` and
     // `unreadable` keep the book from being written for the rest of the run.
     LoadStatus status() const { return m_status; }
-    // Why the last write of either file did not happen; empty when it did.
-    // Writes fail silently for the user: the session keeps its state in memory.
+    // Why the last write of either file did not happen; empty when it did
+    // (known once it was made: see flush()). Writes fail silently for the
+    // user: the session keeps its state in memory.
     std::error_code lastError() const { return m_lastError; }
+    // Waits for the writes and deletes asked for so far.
+    void flush();
 
     // The stored book. A missing file is created at once from the settings an
     // older build kept in `defaults` (may be null); any other trouble gives a
@@ -63,14 +68,16 @@ public:
     // Reads the running file. An unreadable one is set aside; a newer one stays
     // where it is and is from then on never written over or deleted.
     RunningLoad loadRunning();
-    // Writes the running file; false when it was left alone (see above) or could not be written.
+    // Writes the running file; false when it was left alone (see above) or
+    // could not be put in its stored form.
     bool saveRunning(const RunningFocus& running);
     // Deletes the running file, unless it is one this build must not touch.
     void clearRunning();
     // The running file on disk belongs to a newer build (or could not be read) and is left alone.
     bool runningFileIsForeign();
 
-    // Called after every write or delete of either file; tests stop the world
+    // Called after every write or delete of either file, on the writer's
+    // thread (set it before the writes it is to see); tests stop the world
     // there to see what a crash at that moment would leave.
     void setWriteObserver(std::function<void()> observer) { m_afterWrite = std::move(observer); }
 
@@ -83,7 +90,9 @@ public:
 
 private:
     enum class Ownership { unknown, ours, foreign };
+    enum class File { book, running };
     void checkRunningOwnership();
+    void writeBook(FocusBook book);
 
     VersionedFile<FocusBook> m_bookFile;
     VersionedFile<RunningFocus> m_runningFile;
@@ -92,4 +101,5 @@ private:
     Ownership m_running = Ownership::unknown;
     std::function<void()> m_afterWrite;
     std::error_code m_lastError;
+    QueuedWrites m_writes; // last: its destructor waits for the writes that use the members above
 };

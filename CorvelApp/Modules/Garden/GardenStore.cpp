@@ -9,7 +9,10 @@
 
 GardenStore::GardenStore(std::filesystem::path url, DocumentFile::Clock clock)
     : m_file(std::move(url), 1, std::move(clock))
-{}
+{
+    QObject::connect(&m_writes, &QueuedWrites::written, &m_writes,
+                     [this](std::error_code error) { m_lastError = error; });
+}
 
 GardenStore::Load GardenStore::load()
 {
@@ -41,21 +44,29 @@ GardenStore::Load GardenStore::load()
     return {std::nullopt, status};
 }
 
-bool GardenStore::save(const GardenLedger& ledger)
+bool GardenStore::save(GardenLedger ledger)
 {
     if (m_readOnly)
         return false;
-    std::string text;
-    try {
-        text = corvel::Json(ledger).dump(); // object keys come out sorted
-    } catch (const std::exception&) {
-        return false;
-    }
-    // Private like every other document: the folder 0700, a new file 0600.
-    m_lastError = corvel::PrivateFiles::makeFolder(url().parent_path());
-    if (!m_lastError)
-        m_lastError = corvel::AtomicFile::write(url(), text, 0600);
-    if (m_lastError)
-        qCWarning(lcStorage, "%s could not be saved: %s", url().c_str(), m_lastError.message().c_str());
-    return !m_lastError;
+    m_writes.submit([url = url(), ledger = std::move(ledger)]() -> std::error_code {
+        std::string text;
+        try {
+            text = corvel::Json(ledger).dump(); // object keys come out sorted
+        } catch (const std::exception&) {
+            return std::make_error_code(std::errc::illegal_byte_sequence);
+        }
+        // Private like every other document: the folder 0700, a new file 0600.
+        std::error_code error = corvel::PrivateFiles::makeFolder(url.parent_path());
+        if (!error)
+            error = corvel::AtomicFile::write(url, text, 0600);
+        if (error)
+            qCWarning(lcStorage, "%s could not be saved: %s", url.c_str(), error.message().c_str());
+        return error;
+    });
+    return true;
+}
+
+void GardenStore::flush()
+{
+    m_writes.flush();
 }

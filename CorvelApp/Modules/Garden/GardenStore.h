@@ -11,7 +11,8 @@
 // version envelope, replaced atomically. A file that cannot be understood is
 // set aside beside it ("garden.damaged-<seconds>.json") rather than written
 // over, and one that exists but cannot be read, or could not be set aside,
-// is never written over for the rest of the run. GUI thread.
+// is never written over for the rest of the run. Saves are made off the GUI
+// thread, the newest ledger only. GUI thread.
 class GardenStore {
 public:
     explicit GardenStore(std::filesystem::path url, DocumentFile::Clock clock = {});
@@ -25,15 +26,19 @@ public:
     };
     Load load();
 
-    // Writes the ledger unless the file was found unreadable; false when nothing was written.
-    bool save(const GardenLedger& ledger);
+    // Writes the ledger soon unless the file was found unreadable; false when
+    // nothing is to be written.
+    bool save(GardenLedger ledger);
+    // Waits for the saves asked for so far.
+    void flush();
     // save() will not write: the file on disk was not understood and is kept.
     bool isReadOnly() const { return m_readOnly; }
-    // Why the last save wrote nothing; empty when it wrote.
+    // Why the last save wrote nothing; empty when it wrote (known once it was made).
     std::error_code lastError() const { return m_lastError; }
 
 private:
     DocumentFile m_file;
     bool m_readOnly = false;
     std::error_code m_lastError;
+    QueuedWrites m_writes; // last: its destructor waits for the saves under way
 };

@@ -42,6 +42,12 @@ ConnectionStore::KeyProvider ConnectionStore::defaultKey(const std::filesystem::
 ConnectionStore::ConnectionStore(std::filesystem::path file, KeyProvider key, QObject* parent)
     : QObject(parent), m_file(std::move(file)), m_key(std::move(key))
 {
+    connect(&m_writes, &QueuedWrites::written, this, [this](std::error_code error) {
+        if (error)
+            qCWarning(lcAccounts,
+                      "the connected accounts could not be saved (%s); they are kept for this run",
+                      error.message().c_str());
+    });
     reload();
 }
 
@@ -150,14 +156,22 @@ bool ConnectionStore::persist(const QList<Connection>& list)
     const std::optional<QByteArray> box = seal(list, *key);
     if (!box)
         return false;
-    if (corvel::PrivateFiles::createMissing(m_file.parent_path()))
-        return false;
-    if (corvel::AtomicFile::write(m_file, bytesOf(*box), 0600))
-        return false;
-    // A file that replaced an older one keeps that one's mode until now.
-    ::chmod(m_file.c_str(), 0600);
+    m_lastSave = m_writes.submit([file = m_file, sealed = *box]() -> std::error_code {
+        if (const std::error_code error = corvel::PrivateFiles::createMissing(file.parent_path()))
+            return error;
+        if (const std::error_code error = corvel::AtomicFile::write(file, bytesOf(sealed), 0600))
+            return error;
+        // A file that replaced an older one keeps that one's mode until now.
+        ::chmod(file.c_str(), 0600);
+        return {};
+    });
     setConnections(list);
     return true;
+}
+
+void ConnectionStore::flush()
+{
+    m_writes.flush();
 }
 
 bool ConnectionStore::remove(const QString& id)

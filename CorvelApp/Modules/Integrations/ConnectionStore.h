@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/QueuedWrites.h"
 #include "Base/SecretVault.h"
 #include "Modules/Integrations/Connection.h"
 
@@ -48,10 +49,16 @@ public:
     // In stored order, by exact app id.
     QList<Connection> connections(const QString& appID) const;
     std::optional<Connection> connection(const QString& id) const;
-    // Seals and writes `list` atomically, then publishes it; false (and
-    // nothing changed) when there is no key or any step fails. Callers check
-    // damaged() first: a locked store is never written.
+    // Seals `list`, publishes it and has it written atomically off the GUI
+    // thread (lastSave() tells how that went); false (and nothing changed)
+    // when there is no key or it cannot be sealed. Callers check damaged()
+    // first: a locked store is never written.
     bool persist(const QList<Connection>& list);
+    // The outcome of the latest persist()'s write (or of a newer one that
+    // replaced it before it began); a write that failed keeps the list for this run only.
+    QFuture<std::error_code> lastSave() const { return m_lastSave; }
+    // Waits for the writes asked for so far.
+    void flush();
     // False while damaged; otherwise persist() of the list without `id`.
     bool remove(const QString& id);
 
@@ -76,4 +83,6 @@ private:
     bool m_damaged = false;
     bool m_reconnectNeeded = false;
     std::optional<std::filesystem::path> m_setAside;
+    QFuture<std::error_code> m_lastSave;
+    QueuedWrites m_writes;
 };

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <qcoro/qcorofuture.h>
+
 #include <openssl/rand.h>
 
 #include <algorithm>
@@ -246,6 +248,11 @@ QCoro::Task<std::optional<QString>> IntegrationsState::googleSignIn(QList<AppSpe
         connection.access = QStringLiteral("read");
         if (m_store->damaged() || !m_store->persist(m_store->connections() + QList<Connection>{connection}))
             co_return saveFailedSentence();
+        const std::error_code unsaved = co_await m_store->lastSave();
+        if (!self)
+            co_return std::nullopt;
+        if (unsaved)
+            co_return saveFailedSentence();
         if (onChange)
             onChange(app.id, true);
         refresh(connection.id);
@@ -291,6 +298,11 @@ QCoro::Task<std::optional<QString>> IntegrationsState::connectToken(QString appI
     connection.needsReconnect = false;
     connection.access = QStringLiteral("read");
     if (m_store->damaged() || !m_store->persist(m_store->connections() + QList<Connection>{connection}))
+        co_return saveFailedSentence();
+    const std::error_code unsaved = co_await m_store->lastSave();
+    if (!self)
+        co_return std::nullopt;
+    if (unsaved)
         co_return saveFailedSentence();
     if (onChange)
         onChange(app.id, true);

@@ -312,8 +312,13 @@ void LiveStore::save(const LiveBook& book)
 {
     if (m_status == LoadStatus::newer || m_status == LoadStatus::unreadable)
         return;
-    if (m_file.save(book))
-        return; // the book stays in memory; the next change tries again
+    // On a failure the book stays in memory; the next change tries again.
+    m_file.queueSave(book, m_writes);
     if (m_status == LoadStatus::fresh || m_status == LoadStatus::damaged)
         m_status = LoadStatus::ok;
+}
+
+void LiveStore::flush()
+{
+    m_writes.flush();
 }

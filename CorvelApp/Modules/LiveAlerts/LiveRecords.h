@@ -140,11 +140,15 @@ public:
     LoadStatus status() const { return m_status; }
     // The stored book, or the default one.
     LiveBook load();
-    // Nothing while the status is newer or unreadable; fresh and damaged become ok.
+    // Nothing while the status is newer or unreadable; fresh and damaged become
+    // ok. Written off the GUI thread.
     void save(const LiveBook& book);
+    // Waits for the saves asked for so far.
+    void flush();
     const std::filesystem::path& file() const { return m_file.url(); }
 
 private:
     VersionedFile<LiveBook> m_file;
     LoadStatus m_status = LoadStatus::fresh;
+    QueuedWrites m_writes; // last: its destructor waits for the saves under way
 };

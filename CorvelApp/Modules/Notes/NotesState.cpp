@@ -134,6 +134,17 @@ NotesState::NotesState(Setup setup, QObject* parent)
     else if (m_loadStatus == LoadStatus::unreadable)
         m_readOnlyError = unreadableText;
     m_error = m_readOnlyError;
+    connect(&m_writes, &QueuedWrites::written, this, [this](std::error_code error) {
+        // A save's outcome arrives after what the user did since: it clears
+        // only its own sentence, never another (a notes app that is not there).
+        const QString failed =
+            error ? QStringLiteral("Your notes could not be saved (%1). They are kept until the next try.")
+                        .arg(QString::fromStdString(error.message()))
+                  : QString();
+        if (error || m_error == m_saveError)
+            setError(failed);
+        m_saveError = failed;
+    });
     if (m_loadStatus == LoadStatus::migrated && m_persists) {
         m_file.backupLegacy();
         save();
@@ -153,10 +164,12 @@ void NotesState::save()
 {
     if (m_demo || !m_persists || m_loadStatus == LoadStatus::newer || m_loadStatus == LoadStatus::unreadable)
         return;
-    const std::error_code error = m_file.save(Payload{m_notes});
-    setError(error ? QStringLiteral("Your notes could not be saved (%1). They are kept until the next try.")
-                         .arg(QString::fromStdString(error.message()))
-                   : QString());
+    m_file.queueSave(Payload{m_notes}, m_writes);
+}
+
+void NotesState::flush()
+{
+    m_writes.flush();
 }
 
 void NotesState::setError(const QString& error)

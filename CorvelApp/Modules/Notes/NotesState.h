@@ -18,9 +18,9 @@ class Pasteboard;
 
 // The user's quick notes, pinned first and then most recently edited first,
 // on "notes.json" (a versioned document; an older form is a bare array with
-// dates in seconds since 2001), written whole after every change unless the
-// run keeps no files, the notes are a demonstration, or the file came from a
-// newer build (or could not be read), which is never written over; `error`
+// dates in seconds since 2001), written whole off the GUI thread after every
+// change unless the run keeps no files, the notes are a demonstration, or the
+// file came from a newer build (or could not be read), which is never written over; `error`
 // then says that changes are not kept. GUI thread only.
 class NotesState : public QObject {
     Q_OBJECT
@@ -85,6 +85,9 @@ public:
     // Asks every editor of these notes to write its pending text now
     // (editsWanted); the app calls it as it quits.
     void flushEdits() { Q_EMIT editsWanted(); }
+    // Waits for the saves asked for so far (they are made off the GUI thread)
+    // and reports how they went.
+    void flush();
     // Four sample notes; nothing is saved from then on.
     void loadDemo();
 
@@ -116,6 +119,7 @@ private:
     Note* find(const QUuid& id);
 
     VersionedFile<Payload> m_file;
+    QueuedWrites m_writes; // the saves, off the GUI thread
     bool m_persists;
     Clock m_clock;
     Pasteboard* m_pasteboard;
@@ -123,6 +127,7 @@ private:
     LoadStatus m_loadStatus = LoadStatus::fresh;
     bool m_demo = false;
     QString m_error;
+    QString m_saveError; // the last save's sentence, empty when it was written
     QString m_readOnlyError;
 };
 

@@ -485,14 +485,22 @@ void PembleState::saveBook()
     if (m_readOnly.contains(QStringLiteral("routines")) || !m_store.directory())
         return;
     // A failed save is silent: the routines stay as they are in memory.
-    (void)m_store.saveBook(RoutineBook{m_routines, m_schedules});
+    m_writes.submit(int(File::routines), [store = m_store, book = RoutineBook{m_routines, m_schedules}] {
+        return store.saveBook(book);
+    });
 }
 
 void PembleState::saveActivity()
 {
     if (m_readOnly.contains(QStringLiteral("activity")) || !m_store.directory())
         return;
-    (void)m_store.saveActivity(m_activity);
+    m_writes.submit(int(File::activity),
+                    [store = m_store, entries = m_activity] { return store.saveActivity(entries); });
+}
+
+void PembleState::flush()
+{
+    m_writes.flush();
 }
 
 QString PembleState::note(const QString& file, LoadStatus status)

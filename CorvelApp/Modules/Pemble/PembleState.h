@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Delays.h"
+#include "Base/QueuedWrites.h"
 #include "Modules/Pemble/PembleStore.h"
 #include "Modules/Pemble/Routine.h"
 #include "Platform/HotKeys.h"
@@ -94,6 +95,8 @@ public:
 
     PembleSettings& settings() { return m_settings; }
     const PembleStore& store() const { return m_store; }
+    // Waits for the saves asked for so far (they are made off the GUI thread).
+    void flush();
     bool autoStart() const { return m_autoStart; }
     bool signedIn() const { return m_signedIn(); }
 
@@ -198,6 +201,8 @@ private:
         std::optional<int> creditsBefore;
     };
 
+    enum class File { routines, activity };
+
     void load();
     void saveBook();
     void saveActivity();
@@ -213,6 +218,7 @@ private:
 
     PembleSettings& m_settings;
     PembleStore m_store;
+    QueuedWrites m_writes; // the saves of the routines and the activity log
     std::function<bool()> m_signedIn;
     std::function<std::optional<int>()> m_creditsLeft;
     bool m_autoStart;

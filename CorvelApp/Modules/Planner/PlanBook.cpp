@@ -190,7 +190,13 @@ void PlanStore::save(const PlanBook& book, SysTime now, const corvel::Calendar& 
         const std::string oldest = DayKey::of(*cutoff, calendar);
         std::erase_if(pruned.plans, [&](const auto& entry) { return entry.first < oldest; });
     }
-    (void)m_file.save(pruned); // the book in memory stays; the next change tries again
+    // The book in memory stays on a failure; the next change tries again.
+    m_file.queueSave(std::move(pruned), m_writes);
     if (m_status == LoadStatus::fresh || m_status == LoadStatus::damaged)
         m_status = LoadStatus::ok;
+}
+
+void PlanStore::flush()
+{
+    m_writes.flush();
 }

@@ -3,7 +3,11 @@
 #include "Base/Logging.h"
 #include "Modules/Garden/DayKey.h"
 
-ShieldStore::ShieldStore(const std::filesystem::path& file, Clock clock) : m_file(file, 1, std::move(clock)) {}
+ShieldStore::ShieldStore(const std::filesystem::path& file, Clock clock) : m_file(file, 1, std::move(clock))
+{
+    QObject::connect(&m_writes, &QueuedWrites::written, &m_writes,
+                     [this](std::error_code error) { m_lastError = error; });
+}
 
 std::optional<ShieldBook> ShieldStore::load()
 {
@@ -31,7 +35,12 @@ void ShieldStore::save(const ShieldBook& book, corvel::SysTime now, const corvel
         const std::string first = DayKey::of(*cutoff, calendar);
         std::erase_if(written.blocks, [&first](const auto& entry) { return entry.first < first; });
     }
-    m_lastError = m_file.save(written);
-    if (!m_lastError && (m_status == LoadStatus::fresh || m_status == LoadStatus::damaged))
+    m_file.queueSave(std::move(written), m_writes);
+    if (m_status == LoadStatus::fresh || m_status == LoadStatus::damaged)
         m_status = LoadStatus::ok;
+}
+
+void ShieldStore::flush()
+{
+    m_writes.flush();
 }

@@ -23,8 +23,11 @@ public:
     const VersionedFile<ShieldBook>& file() const { return m_file; }
     // What the last load found; fresh until then.
     LoadStatus status() const { return m_status; }
-    // Why the last save wrote nothing; empty when it wrote.
+    // Why the last save wrote nothing; empty when it wrote (known once it was
+    // made: saves are made off the GUI thread, see flush()).
     std::error_code lastError() const { return m_lastError; }
+    // Waits for the saves asked for so far.
+    void flush();
 
     // Reads the file; the book when one was loaded. The status says what happened.
     std::optional<ShieldBook> load();
@@ -37,4 +40,5 @@ private:
     VersionedFile<ShieldBook> m_file;
     LoadStatus m_status = LoadStatus::fresh;
     std::error_code m_lastError;
+    QueuedWrites m_writes; // last: its destructor waits for the saves under way
 };

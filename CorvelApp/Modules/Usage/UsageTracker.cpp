@@ -66,6 +66,11 @@ void UsageTracker::sample(SysTime now, std::optional<double> idle, std::optional
     look(now, idle, open, true);
 }
 
+void UsageTracker::flush()
+{
+    m_writes.flush();
+}
+
 void UsageTracker::finalSample(SysTime now)
 {
     m_timer.stop();
@@ -93,10 +98,13 @@ void UsageTracker::look(SysTime now, std::optional<double> idle, std::optional<b
             }
             m_ledger.prune(now, m_calendar);
             // A file that could not be read is never written over.
-            if (m_store && m_loadStatus != UsageStore::Status::unreadable) {
-                if (const std::error_code error = m_store->save(m_ledger, m_calendar))
-                    qCDebug(lcStorage, "usage not saved: %s", error.message().c_str());
-            }
+            if (m_store && m_loadStatus != UsageStore::Status::unreadable)
+                m_writes.submit([store = *m_store, ledger = m_ledger, calendar = m_calendar] {
+                    const std::error_code error = store.save(ledger, calendar);
+                    if (error)
+                        qCDebug(lcStorage, "usage not saved: %s", error.message().c_str());
+                    return error;
+                });
             ++m_revision;
             Q_EMIT ledgerChanged();
         }

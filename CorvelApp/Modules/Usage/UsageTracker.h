@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/QueuedWrites.h"
 #include "Modules/Usage/UsageLedger.h"
 
 #include <CorvelCore/Calendar.h>
@@ -64,6 +65,8 @@ public:
     // no onSample), since nobody would see what it starts. Sampling ends.
     void finalSample(corvel::SysTime now);
     std::optional<corvel::SysTime> lastSample() const { return m_lastSample; }
+    // Waits for the saves asked for so far (each sample's save is made off the GUI thread).
+    void flush();
 
     static constexpr double interval = 30;
     static constexpr double longestGap = 90;
@@ -83,6 +86,7 @@ private:
     std::optional<corvel::SysTime> m_lastSample;
     QTimer m_timer;
     int m_revision = 0;
+    QueuedWrites m_writes;
 };
 
 // Decides after each sample whether the signed-in account's recent usage is

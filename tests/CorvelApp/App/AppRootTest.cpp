@@ -1,3 +1,4 @@
+#include "Base/QueuedWrites.h"
 #include "App/AppRoot.h"
 #include "Modules/Features.h"
 #include "Modules/Usage/UsageTracker.h"
@@ -232,6 +233,7 @@ TEST(PanelHost, TheQuitsUsageSampleLeavesTheMorningPromptForTheNextLaunch)
     const std::string today = UsageLedger::key(std::chrono::system_clock::now(), usage.calendar());
     ASSERT_EQ(usage.ledger().days.count(today), 1u);
     EXPECT_GT(usage.ledger().days.at(today).active, 0) << "the time at the machine is kept";
+    QueuedWrites::waitForAll(); // as the quit sequence waits for every save
     std::ifstream file(dir / "data" / "Corvel" / "usage.json");
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\"" + today + "\""), std::string::npos) << "and saved: " << text;

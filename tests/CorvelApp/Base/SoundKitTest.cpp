@@ -177,6 +177,8 @@ TEST_F(SoundKitTest, FirstPlayWritesEveryCueFile)
     auto [kit, player] = makeKit();
     EXPECT_FALSE(fs::exists(folder)) << "nothing is prepared before the first play";
     kit->play(Cue::open);
+    EXPECT_FALSE(kit->isPrepared()) << "the files are written off the GUI thread";
+    kit->flush();
     ASSERT_TRUE(kit->isPrepared());
     for (const CueRow& row : cueRows) {
         const fs::path file = folder / (std::string(row.raw) + ".wav");
@@ -210,6 +212,7 @@ TEST_F(SoundKitTest, MissingFileIsRecreatedAndOthersKeptAsTheyAre)
 
     auto [kit, player] = makeKit(); // a new run
     kit->play(Cue::tap);
+    kit->flush();
     EXPECT_EQ(readFile(folder / "page.wav"), pageBytes);
     EXPECT_EQ(readFile(folder / "heard.wav"), "damaged") << "an existing file is never rewritten";
     EXPECT_EQ(player->added().size(), 10u) << "the damaged file is still registered";
@@ -234,12 +237,14 @@ TEST_F(SoundKitTest, NothingRegisteredMeansTheNextPlayTriesAgain)
     auto [kit, player] = makeKit();
     player->setRefusing(true);
     kit->play(Cue::on);
+    kit->flush();
     EXPECT_FALSE(kit->isPrepared());
     EXPECT_TRUE(fs::exists(folder / "on.wav")) << "files are written even without a player";
     EXPECT_EQ(player->addAttempts(), 10);
 
     player->setRefusing(false);
     kit->play(Cue::off);
+    kit->flush();
     EXPECT_TRUE(kit->isPrepared());
     EXPECT_EQ(player->addAttempts(), 20);
     ASSERT_EQ(player->played().size(), 1u);
@@ -253,6 +258,7 @@ TEST_F(SoundKitTest, UnwritableFolderLeavesCuesSilent)
     SilentSoundPlayer* raw = player.get();
     SoundKit kit(support / "blocker" / "sounds-v1", std::move(player));
     kit.play(Cue::tap);
+    kit.flush();
     EXPECT_FALSE(kit.isPrepared());
     EXPECT_TRUE(raw->played().empty());
 }
@@ -268,6 +274,7 @@ TEST_F(SoundKitTest, QtPlayerWithoutUsableFileOrDeviceStaysSilent)
     // way playing must not fail.
     auto [kit, silent] = makeKit();
     kit->prepare();
+    kit->flush();
     if (const auto id = player.add(folder / "tap.wav"))
         player.play(*id);
 }
@@ -291,6 +298,7 @@ TEST_F(SoundKitTest, FullDiskLeavesNoTornCueBehind)
     disk.empty();
     SoundKit kit(cues, std::make_unique<SilentSoundPlayer>());
     kit.prepare();
+    kit.flush();
     for (const CueRow& row : cueRows)
         EXPECT_EQ(readFile(cues / (std::string(row.raw) + ".wav")),
                   SoundSynthesis::wav(SoundSynthesis::samples(row.cue)).toStdString())
@@ -302,6 +310,7 @@ TEST_F(SoundKitTest, FolderIsPrivate)
     const fs::path cues = support / "data" / "sounds-v1";
     SoundKit kit(cues, std::make_unique<SilentSoundPlayer>());
     kit.prepare();
+    kit.flush();
     for (const fs::path& folder : {cues, cues.parent_path()}) {
         struct stat status {};
         ASSERT_EQ(::stat(folder.c_str(), &status), 0) << folder;

@@ -30,6 +30,9 @@ protected:
         auto player = std::make_unique<SilentSoundPlayer>();
         silent = player.get();
         sounds = std::make_unique<SoundKit>(dir / "sounds", std::move(player));
+        // The cue files are written off the GUI thread: ready before the first cue, as after a first run.
+        sounds->prepare();
+        sounds->flush();
         model = std::make_unique<CorvelModel>(NotchGeometry{true, QSizeF(198, 32), 756, 982}, features,
                                               CorvelModel::Environment{*defaults, [this] { return now; }, sounds.get()});
     }

@@ -271,11 +271,19 @@ void BrandLogo::landed(const QString& key, bool tinted, const std::optional<QByt
         return;
     }
     m_failed.remove(key);
-    if (!corvel::PrivateFiles::createMissing(m_cacheFolder)) {
-        if (corvel::AtomicFile::write(m_cacheFolder / (cacheSlug(key).toStdString() + ".png"),
-                                      std::string_view(png->constData(), std::size_t(png->size()))))
-            qCDebug(lcAccounts, "a fetched logo could not be kept in the cache folder");
-    }
+    // Each logo is a file of its own, so none replaces another waiting to be written.
+    m_cacheWrites.submit(++m_cacheWritten,
+                         [folder = m_cacheFolder, file = cacheSlug(key).toStdString() + ".png",
+                          bytes = *png]() -> std::error_code {
+                             std::error_code error = corvel::PrivateFiles::createMissing(folder);
+                             if (!error)
+                                 error = corvel::AtomicFile::write(
+                                     folder / file,
+                                     std::string_view(bytes.constData(), std::size_t(bytes.size())));
+                             if (error)
+                                 qCDebug(lcAccounts, "a fetched logo could not be kept in the cache folder");
+                             return error;
+                         });
     // Kept in memory too, so a cache folder that cannot be written does not
     // make every redraw fetch again.
     m_cache.insert(key, decode(*png));

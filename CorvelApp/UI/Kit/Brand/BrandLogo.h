@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Base/QueuedWrites.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
@@ -88,6 +90,8 @@ public:
     bool fetching(const QString& key) const { return m_pending.contains(key); }
     int fetchesStarted() const { return m_fetches; }
     const std::filesystem::path& cacheFolder() const { return m_cacheFolder; }
+    // Waits for the logos being written to the cache folder.
+    void flush() { m_cacheWrites.flush(); }
 
     // "GC" for "Google Calendar", "G" for "github", "MA" for "my_app".
     static QString monogramLetters(const QString& text);
@@ -127,4 +131,6 @@ private:
     QHash<QString, std::chrono::steady_clock::time_point> m_failed;
     int m_fetches = 0;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    QueuedWrites m_cacheWrites; // the rendered logos, kept off the GUI thread
+    int m_cacheWritten = 0;
 };

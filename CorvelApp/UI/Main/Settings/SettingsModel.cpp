@@ -23,7 +23,17 @@
 
 #include <cerrno>
 
-SettingsModel::SettingsModel(QObject* parent) : QObject(parent) {}
+SettingsModel::SettingsModel(QObject* parent) : QObject(parent)
+{
+    // Each export is a write of its own, so they end in the order they were asked for.
+    connect(&m_exports, &QueuedWrites::written, this, [this] {
+        if (m_exportsMade.empty())
+            return;
+        const std::shared_ptr<DataExport::Result> made = m_exportsMade.front();
+        m_exportsMade.pop_front();
+        exported(*made);
+    });
+}
 
 // The features' own settings store, which the AI client and the clipboard read.
 Defaults& SettingsModel::store() const
@@ -254,8 +264,21 @@ void SettingsModel::exportTo(const QUrl& folder)
 {
     if (!m_context || !folder.isLocalFile())
         return;
-    const DataExport::Result result =
-        DataExport::run(support(), folder.toLocalFile().toStdString(), QDate::currentDate());
+    // On the app's writer, after every save asked for before it, so the copies
+    // hold what the user sees now; the disk is waited for off the GUI thread.
+    auto made = std::make_shared<DataExport::Result>();
+    m_exportsMade.push_back(made);
+    m_exports.submit(++m_exportsAsked, [made, support = support(), chosen = folder.toLocalFile().toStdString(),
+                                        date = QDate::currentDate()] {
+        *made = DataExport::run(support, chosen, date);
+        return std::error_code();
+    });
+}
+
+void SettingsModel::exported(const DataExport::Result& result)
+{
+    if (!m_context)
+        return;
     m_exportFailed = !result.ok();
     m_exportMessage =
         result.ok() ? QStringLiteral("Exported %1 %2 into \u201c%3\u201d.")

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Base/QueuedWrites.h"
+#include "UI/Main/Settings/DataExport.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -7,7 +10,9 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 class Defaults;
@@ -85,8 +90,8 @@ public:
     Q_INVOKABLE void openAccessibilitySettings();
     // Shows the support folder in the file manager; `create` makes it first.
     Q_INVOKABLE void showDataFolder(bool create);
-    // Exports the documents into `folder` (a local folder address) and shows
-    // the new folder, or says why not.
+    // Exports the documents into `folder` (a local folder address) off the
+    // GUI thread, then shows the new folder, or says why not (exportChanged).
     Q_INVOKABLE void exportTo(const QUrl& folder);
     // Asks where, then exports there; a cancelled choice does nothing.
     Q_INVOKABLE void exportData();
@@ -109,8 +114,12 @@ private:
     std::filesystem::path support() const;
     Defaults& store() const;
     void changeBehavior(bool BehaviorConfig::*field, bool on);
+    void exported(const DataExport::Result& result);
 
     QPointer<MainContext> m_context;
     QString m_exportMessage;
     bool m_exportFailed = false;
+    std::deque<std::shared_ptr<DataExport::Result>> m_exportsMade; // filled in on the writer, in order
+    QueuedWrites m_exports; // each export a write of its own
+    int m_exportsAsked = 0;
 };

@@ -6,6 +6,7 @@
 #include "AwaitTask.h"
 #include "HeldPool.h"
 #include "ScriptedServer.h"
+#include "SlowDisk.h"
 #include "TempDir.h"
 
 #include <QNetworkAccessManager>
@@ -197,16 +198,34 @@ TEST_F(Account, SigningInStoresTheAccountAndSigningOutRevokes)
     EXPECT_EQ(account->user()->name, QStringLiteral("Ada"));
     EXPECT_EQ(cues, 1);
     EXPECT_EQ(byUser.count(), 1);
+    account->flush(); // the vault is written off the GUI thread
     EXPECT_EQ(vault().read("account.v1", "account"), QStringLiteral("1//r"));
     EXPECT_EQ(AccountUser::fromJson(*vault().read("account-profile.v1", "account")), account->user());
 
     account->signOut();
     EXPECT_FALSE(account->signedIn());
     EXPECT_TRUE(account->needsSignIn());
+    account->flush();
     EXPECT_FALSE(vault().read("account.v1", "account"));
     EXPECT_FALSE(std::filesystem::exists(dir / "vault" / "account-profile.v1"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().back().target == "/revoke"; }, 3000));
     EXPECT_EQ(server.requests().back().body, QByteArray("token=1%2F%2Fr"));
+}
+
+// On a disk whose synced writes take 300 ms each, the sign-in's vault items
+// are sealed and written off the GUI thread: it never waits for a sync.
+TEST_F(Account, ASignInOnASlowDiskNeverHoldsTheGuiThread)
+{
+    std::unique_ptr<AccountState> account = make();
+    ASSERT_TRUE(restored(*account));
+    const corvel::test::SlowDisk disk(std::chrono::milliseconds(300));
+    account->signIn();
+    ASSERT_TRUE(settled(*account));
+    ASSERT_TRUE(account->signedIn());
+    account->flush();
+    EXPECT_GT(disk.syncs(), 0) << "the vault was written through the slow disk";
+    EXPECT_EQ(disk.syncsHere(), 0) << "the GUI thread never waited for a sync";
+    EXPECT_EQ(vault().read("account.v1", "account"), QStringLiteral("1//r"));
 }
 
 TEST_F(Account, ASignInWithoutARefreshTokenStoresNothing)
@@ -218,6 +237,7 @@ TEST_F(Account, ASignInWithoutARefreshTokenStoresNothing)
     ASSERT_TRUE(settled(*account));
     EXPECT_FALSE(account->signedIn());
     EXPECT_EQ(account->error(), QStringLiteral("Google did not finish the sign-in. Try again."));
+    account->flush();
     EXPECT_FALSE(std::filesystem::exists(dir / "vault" / "account.v1"));
 }
 
@@ -243,6 +263,7 @@ TEST_F(Account, AnAbandonedSignInNeverComesBack)
         ASSERT_TRUE(settled(*account)) << "the abandoned sign-in has ended";
         EXPECT_FALSE(account->signedIn());
         EXPECT_EQ(account->error(), std::nullopt);
+        account->flush();
         EXPECT_FALSE(std::filesystem::exists(dir / "vault" / "account.v1"));
         EXPECT_EQ(std::count_if(server.requests().begin(), server.requests().end(),
                                 [](const auto& r) { return r.target == "/token"; }),
@@ -260,6 +281,7 @@ TEST_F(Account, DemonstrationFixtures)
     EXPECT_FALSE(waiting->restoring());
     ASSERT_TRUE(vault().write("account.v1", QStringLiteral("keep"), "account"));
     waiting->signOut();
+    waiting->flush();
     EXPECT_EQ(vault().read("account.v1", "account"), QStringLiteral("keep")) << "no vault file is touched";
 
     std::unique_ptr<AccountState> demo = make(AccountState::Mode::demo(QStringLiteral("demo")));

@@ -113,6 +113,7 @@ TEST(DataEraser, EverythingOfTheAppGoesAndNothingElse)
     gmail.token = QStringLiteral("ya29");
     gmail.refreshToken = QStringLiteral("1//grant");
     ASSERT_TRUE(integrations.store().persist({gmail}));
+    integrations.store().flush();
     ASSERT_TRUE(std::filesystem::exists(home.home / ".local/share/Quelby/connections.v1"));
 
     EXPECT_TRUE(corvel::test::await(DataEraser::eraseAll(account, &integrations, &loginItem, &defaults, places, 0)));
@@ -166,6 +167,7 @@ TEST(LoginItem, TheAutostartEntryAsARealLauncherReadsIt)
     item.refresh();
     EXPECT_FALSE(item.enabled());
     item.change(true);
+    item.flush(); // written off the GUI thread
     EXPECT_TRUE(item.enabled());
     EXPECT_FALSE(item.needsApproval());
 
@@ -185,9 +187,12 @@ TEST(LoginItem, TheAutostartEntryAsARealLauncherReadsIt)
     item.refresh();
     EXPECT_FALSE(item.enabled());
     item.change(true);
+    item.flush();
     EXPECT_TRUE(item.enabled()) << "turning it on writes our entry again";
 
     item.change(false);
+    EXPECT_FALSE(item.enabled()) << "shown at once";
+    item.flush();
     EXPECT_FALSE(item.enabled());
     EXPECT_FALSE(std::filesystem::exists(autostart.file()));
 }
@@ -206,9 +211,12 @@ TEST(LoginItem, ChangesOnlyWhatNeedsChangingAndTheDefaultOnce)
     DemoLoginItems items;
     LoginItem item(items, *defaults);
     item.change(false);
+    item.flush();
     EXPECT_EQ(items.changes, 0) << "not registered: nothing to unregister";
     item.change(true);
+    item.flush();
     item.change(true);
+    item.flush();
     EXPECT_EQ(items.changes, 1);
     EXPECT_TRUE(item.enabled());
 
@@ -217,18 +225,22 @@ TEST(LoginItem, ChangesOnlyWhatNeedsChangingAndTheDefaultOnce)
     EXPECT_TRUE(item.needsApproval());
     EXPECT_FALSE(item.enabled());
     item.change(false);
+    item.flush();
     EXPECT_EQ(items.changes, 2) << "a registration awaiting approval is unregistered";
     EXPECT_FALSE(item.needsApproval());
 
     items.failure = QStringLiteral("read-only folder");
     item.change(true);
+    item.flush();
     EXPECT_FALSE(item.enabled()) << "the real state shows after a failure";
     items.failure.reset();
 
     item.applyDefaultAfterFirstSignIn();
+    item.flush();
     EXPECT_TRUE(item.enabled());
     EXPECT_EQ(defaults->boolean(LoginItem::decidedKey), true);
     item.change(false);
     item.applyDefaultAfterFirstSignIn();
+    item.flush();
     EXPECT_FALSE(item.enabled()) << "once, never against the user's later choice";
 }

@@ -581,6 +581,7 @@ TEST_F(CommandSystemRowsTest, QuickAddRowsSoundTheOnCue)
     run(command, "t: call mom", "addtask");
     ASSERT_EQ(features.planner().tasks().size(), 1u);
     EXPECT_EQ(features.planner().tasks().front().title, QStringLiteral("call mom"));
+    sounds.flush(); // the first cue plays once the cue files are written
     EXPECT_EQ(player.played(), on);
 
     run(command, "n: buy milk", "addnote");

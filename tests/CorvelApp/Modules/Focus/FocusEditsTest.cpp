@@ -102,6 +102,7 @@ TEST(FocusEdits, RetaggingARunningSessionRewritesOnlyItsTag)
     s.setTag(QStringLiteral("read"));
     EXPECT_EQ(s.running()->tagID, QStringLiteral("read"));
     EXPECT_EQ(s.endDate(), end);
+    h.store->flush();
     EXPECT_EQ(h.store->loadRunning().running->tagID, QStringLiteral("read"));
 }
 

@@ -2,6 +2,7 @@
 // quit, found again at the next launch, ended with its record, its coins and
 // its garden minutes; and a run that keeps no files writes none.
 #include "Base/Defaults.h"
+#include "Base/QueuedWrites.h"
 #include "Modules/Features.h"
 #include "Platform/DemoCaptureDevices.h"
 
@@ -88,6 +89,7 @@ TEST(FocusFeatures, ASessionSurvivesARelaunchAndGrowsTheGarden)
     ASSERT_TRUE(arrived(focus));
     EXPECT_EQ(ended, std::vector<std::string>{"completed"});
     EXPECT_EQ(focus.phase(), FocusSession::Phase::idle);
+    QueuedWrites::waitForAll(); // the writes are made off the GUI thread
     EXPECT_FALSE(fs::exists(dir / "focus-running.json"));
 
     const FocusBook stored = readJson(dir / "focus.json").at("payload").get<FocusBook>();
@@ -130,6 +132,7 @@ TEST(FocusFeatures, TheDemonstrationGardenIsMadeUpAndNeverSaved)
     Features features(environment);
     EXPECT_GT(features.garden().ledger().days.size(), 70u);
     features.garden().addFocus(20);
+    QueuedWrites::waitForAll();
     EXPECT_FALSE(fs::exists(dir / "garden.json"));
     EXPECT_EQ(features.focus().longestStreak(), features.garden().streak().longest);
 }

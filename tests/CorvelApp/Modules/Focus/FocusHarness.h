@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Defaults.h"
+#include "Base/QueuedWrites.h"
 #include "Modules/Focus/FocusSession.h"
 #include "Platform/SessionEvents.h"
 
@@ -130,7 +131,13 @@ public:
     }
 
     // Seconds pass with the app running: timers fire as they fall due.
-    void wait(double seconds) { delays.advance(seconds); }
+    // Time passes for the session's timers; what it wrote meanwhile (off the GUI thread) is on disk after.
+    void wait(double seconds)
+    {
+        delays.advance(seconds);
+        if (store && session)
+            store->flush();
+    }
     // Wall-clock time that no timer sees.
     void jump(double seconds) { jumped += seconds; }
     // The machine sleeps for `seconds` and wakes.
@@ -174,8 +181,18 @@ public:
         return "?";
     }
 
-    std::filesystem::path runningPath() const { return dir / "focus-running.json"; }
-    std::filesystem::path bookPath() const { return dir / "focus.json"; }
+    // The files, to be looked at: every write asked for so far (they are
+    // made off the GUI thread) is on disk first.
+    std::filesystem::path runningPath() const
+    {
+        QueuedWrites::waitForAll();
+        return dir / "focus-running.json";
+    }
+    std::filesystem::path bookPath() const
+    {
+        QueuedWrites::waitForAll();
+        return dir / "focus.json";
+    }
 
     TempDir dir;
     ManualDelays delays;

@@ -190,6 +190,7 @@ TEST(FocusRecovery, QuittingSavesTheHeartbeat)
     plantTimer(s);
     h.wait(45);
     s.persistNow();
+    h.store->flush();
     const auto saved = h.store->loadRunning();
     ASSERT_TRUE(saved.running);
     EXPECT_EQ(saved.running->heartbeat, h.now());
@@ -237,6 +238,7 @@ TEST(FocusRecovery, ACrashAfterAnyWriteOfAnEndingNeitherLosesNorDoublesTheRecord
         std::vector<Files> states{snapshot(h.dir.path())};
         h.store->setWriteObserver([&] { states.push_back(snapshot(h.dir.path())); });
         ending.end(h);
+        h.store->flush();             // the writes are made off the GUI thread, in the order asked for
         ASSERT_GE(states.size(), 3u); // before, (the marked running file,) the book, the deletion
         const double crashedAt = h.delays.now() + h.jumped;
 
@@ -273,6 +275,7 @@ TEST(FocusRecovery, ARecoveredEndingReachesTheGardenAndTheTask)
             marked = snapshot(h.dir.path()); // only the running file with its ending is written yet
     });
     h.wait(1);
+    h.store->flush();
     ASSERT_TRUE(marked);
     h.session.reset();
     for (const auto& [name, bytes] : *marked)

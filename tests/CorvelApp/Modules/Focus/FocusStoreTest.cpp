@@ -34,6 +34,7 @@ TEST_F(StoreFixture, TheFirstLaunchWritesADefaultBookAtOnce)
     EXPECT_EQ(loaded, FocusBook{});
     EXPECT_EQ(loaded.prefs.minutes, 25);
     EXPECT_EQ(loaded.tags.size(), 6u);
+    store.flush(); // asked for at once, and written off the GUI thread
     ASSERT_TRUE(fs::exists(book()));
     const auto json = corvel::Json::parse(read(book()));
     EXPECT_EQ(json.at("version"), 1);
@@ -93,6 +94,7 @@ TEST_F(StoreFixture, ABookFromANewerBuildIsUsedNeverWritten)
     EXPECT_EQ(loaded.coins, 0);
     EXPECT_EQ(loaded.prefs.minutes, 45);
     store.save(loaded, now);
+    store.flush();
     EXPECT_EQ(read(book()), newer);
 }
 
@@ -102,6 +104,7 @@ TEST_F(StoreFixture, ABookThatCannotBeReadIsNotWrittenOver)
     store.loadBook(defaults.get(), now, newYork());
     EXPECT_EQ(store.status(), LoadStatus::unreadable);
     store.save(FocusBook{}, now);
+    store.flush();
     EXPECT_TRUE(fs::is_directory(book()));
 }
 
@@ -117,6 +120,7 @@ TEST_F(StoreFixture, ADamagedBookIsSetAsideAndTheNextSaveStartsAfresh)
         EXPECT_EQ(loaded, FocusBook{});
         EXPECT_EQ(read(own / ("focus.damaged-" + std::to_string(1709668800) + ".json")), text);
         s.save(loaded, now);
+        s.flush();
         EXPECT_EQ(s.status(), LoadStatus::ok);
         EXPECT_EQ(corvel::Json::parse(read(own / "focus.json")).at("version"), 1);
     }
@@ -132,6 +136,7 @@ TEST_F(StoreFixture, SavingDropsRecordsOlderThanTwoYearsButKeepsThemInMemory)
         book.records.push_back(r);
     }
     store.save(book, now);
+    store.flush();
     EXPECT_EQ(book.records.size(), 2u);
     const FocusBook stored = corvel::Json::parse(read(this->book())).at("payload").get<FocusBook>();
     ASSERT_EQ(stored.records.size(), 1u);

@@ -1,6 +1,7 @@
 // The sealed store of connections on real files: the file layout, its
 // permissions, damaged and foreign files, and a key that cannot be had.
 #include "Modules/Integrations/ConnectionStore.h"
+#include "Base/QueuedWrites.h"
 
 #include "TempDir.h"
 
@@ -57,6 +58,7 @@ Connection gmail()
 
 QByteArray bytes(const std::filesystem::path& file)
 {
+    QueuedWrites::waitForAll(); // the writes are made off the GUI thread
     QFile f(QString::fromStdString(file.string()));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -69,6 +71,7 @@ void put(const std::filesystem::path& file, const QByteArray& data)
 
 mode_t modeOf(const std::filesystem::path& file)
 {
+    QueuedWrites::waitForAll(); // the writes are made off the GUI thread
     struct stat st {};
     ::stat(file.c_str(), &st);
     return st.st_mode & 0777;
@@ -101,6 +104,7 @@ TEST(ConnectionStore, RoundTripLayoutAndPermissions)
     EXPECT_TRUE(plain->contains(R"("createdAt":"2025-06-15T15:06:40Z")")) << plain->toStdString();
     EXPECT_FALSE(plain->contains("\"token\":null"));
 
+    QueuedWrites::waitForAll();
     ConnectionStore again(file, fixed(7));
     EXPECT_EQ(again.connections(), (QList<Connection>{github(), gmail()}));
     EXPECT_EQ(again.connections(QStringLiteral("gmail")).size(), 1);
@@ -171,6 +175,7 @@ TEST(ConnectionStore, FilesThatDoNotOpenAreSetAsideAndKept)
 
         ASSERT_TRUE(store.persist({gmail()})) << "the user connects again";
         EXPECT_TRUE(store.reconnectNeeded()) << "until the next start";
+        QueuedWrites::waitForAll();
         ConnectionStore next(file, fixed(1));
         EXPECT_FALSE(next.reconnectNeeded());
         EXPECT_EQ(next.connections(), QList<Connection>{gmail()});

@@ -1,6 +1,7 @@
 // The live-alert centre on a fake clock with scripted sources: when each
 // account is due, one poll at a time, back-off, power, network and heat,
 // delivery as banners or a digest, quiet hours, holds and withdrawals.
+#include "Base/QueuedWrites.h"
 #include "Modules/LiveAlerts/LiveAlertCenter.h"
 
 #include "ManualDelays.h"
@@ -318,6 +319,7 @@ TEST_F(Center, FailuresBackOffExponentially)
                   LiveStatus::retrying(*cursor.backoffUntil));
     }
     EXPECT_TRUE(log.contains(QStringLiteral("error gmail alias=mail failures=3 retry=240s")));
+    QueuedWrites::waitForAll(); // the saves are made off the GUI thread
     EXPECT_EQ(LiveStore(LiveStore::fileIn(dir.path())).load().cursors.value(QStringLiteral("mail")).failures,
               7)
         << "the back-off survives a restart";
@@ -623,7 +625,10 @@ TEST_F(Center, SettingsAndConnectionChangesAreSaved)
     make(true);
     baseline();
     const fs::path file = LiveStore::fileIn(dir.path());
-    const auto stored = [&] { return LiveStore(file).load(); };
+    const auto stored = [&] {
+        QueuedWrites::waitForAll();
+        return LiveStore(file).load();
+    };
     center->setMaster(false);
     EXPECT_FALSE(center->running());
     EXPECT_FALSE(stored().prefs.on);

@@ -169,6 +169,7 @@ TEST(LiveStore, StatusesOnRealFiles)
     EXPECT_EQ(fresh.load(), LiveBook{});
     EXPECT_EQ(fresh.status(), LoadStatus::fresh);
     fresh.save(book);
+    fresh.flush();
     EXPECT_EQ(fresh.status(), LoadStatus::ok);
     LiveStore again(file);
     EXPECT_EQ(again.load(), book);
@@ -183,6 +184,7 @@ TEST(LiveStore, StatusesOnRealFiles)
         asides += entry.path().filename().string().find("live-alerts.damaged-") == 0;
     EXPECT_EQ(asides, 1);
     damaged.save(book);
+    damaged.flush();
     EXPECT_EQ(damaged.status(), LoadStatus::ok);
     EXPECT_EQ(LiveStore(file).load(), book);
 
@@ -193,6 +195,7 @@ TEST(LiveStore, StatusesOnRealFiles)
     EXPECT_EQ(held.load(), LiveBook{});
     EXPECT_EQ(held.status(), LoadStatus::newer);
     held.save(book);
+    held.flush();
     EXPECT_EQ(slurp(file), newer);
 }
 

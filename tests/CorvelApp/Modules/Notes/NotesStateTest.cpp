@@ -1,6 +1,7 @@
 // Quick notes: their order, the operations, the document in every form, the
 // clipboard and the notes app that is not there yet.
 #include "Modules/Notes/NotesState.h"
+#include "Base/QueuedWrites.h"
 
 #include "Platform/Pasteboard.h"
 
@@ -17,7 +18,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using corvel::test::slurp;
+// The file as it is once every save asked for so far is made (they are made off the GUI thread).
+std::string slurp(const fs::path& file)
+{
+    QueuedWrites::waitForAll();
+    return corvel::test::slurp(file);
+}
+
+bool written(const fs::path& file)
+{
+    QueuedWrites::waitForAll();
+    return fs::exists(file);
+}
 
 void put(const fs::path& file, const std::string& bytes)
 {
@@ -33,6 +45,7 @@ protected:
 
     std::unique_ptr<NotesState> open(bool persists = true)
     {
+        QueuedWrites::waitForAll();
         NotesState::Setup setup;
         setup.file = file;
         setup.persists = persists;
@@ -56,7 +69,7 @@ TEST_F(Notes, OrderAndOperations)
 {
     auto notes = open();
     EXPECT_FALSE(notes->add(QStringLiteral(" \n\t")));
-    EXPECT_FALSE(fs::exists(file)) << "nothing added, nothing written";
+    EXPECT_FALSE(written(file)) << "nothing added, nothing written";
     const NotesState::Note oldest = *notes->add(QStringLiteral("oldest"));
     now += 1min;
     const NotesState::Note pinnedA = *notes->add(QStringLiteral("pinned a"));
@@ -87,7 +100,7 @@ TEST_F(Notes, OrderAndOperations)
     EXPECT_EQ(pasteboard.text(), QStringLiteral("pinned a"));
     fs::remove(file);
     notes->remove(QUuid::createUuid());
-    EXPECT_TRUE(fs::exists(file)) << "removing an unknown note still writes";
+    EXPECT_TRUE(written(file)) << "removing an unknown note still writes";
     EXPECT_EQ(open()->notes(), notes->notes());
 }
 
@@ -116,7 +129,7 @@ TEST_F(Notes, TheDocumentInEveryForm)
         EXPECT_EQ(pinned->loadStatus(), LoadStatus::migrated);
         pinned->add(QStringLiteral("not kept"));
         EXPECT_EQ(slurp(file), legacy) << "a run that keeps no files migrates nothing";
-        EXPECT_FALSE(fs::exists(dir.path() / "notes.legacy.json"));
+        EXPECT_FALSE(written(dir.path() / "notes.legacy.json"));
     }
     auto migrated = open();
     EXPECT_EQ(migrated->loadStatus(), LoadStatus::migrated);
@@ -143,6 +156,9 @@ TEST_F(Notes, TheNotesAppsHtmlAndNoAppYet)
     const NotesState::Note note = *notes->add(QStringLiteral("Send me"));
     notes->sendToNotesApp(note.id);
     EXPECT_EQ(notes->error(), QStringLiteral("No notes app is connected, so the note stays here."));
+    notes->flush();
+    EXPECT_EQ(notes->error(), QStringLiteral("No notes app is connected, so the note stays here."))
+        << "the note's save, made meanwhile, clears only a sentence of its own";
     QString sent;
     notes->notesApp = [&](const QString& html, const QString&) {
         sent = html;

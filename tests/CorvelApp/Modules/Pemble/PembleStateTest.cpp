@@ -3,6 +3,7 @@
 // their skips, the countdown, runs and refusals, hot keys, the activity log
 // and the agent's context.
 #include "Modules/Pemble/PembleState.h"
+#include "Base/QueuedWrites.h"
 
 #include "Base/Defaults.h"
 #include "ManualDelays.h"
@@ -100,7 +101,13 @@ struct PersonaRig {
     QStringList started;
     std::unique_ptr<PembleState> persona;
 
-    std::filesystem::path folder() const { return dir / "pemble"; }
+    // The persona's folder, to be looked at: every save asked for so far
+    // (they are made off the GUI thread) is on disk first.
+    std::filesystem::path folder() const
+    {
+        QueuedWrites::waitForAll();
+        return dir / "pemble";
+    }
 
     void writeBook(const std::vector<Routine>& routines, const std::vector<Schedule>& schedules)
     {

@@ -4,6 +4,7 @@
 // York with the planner, the reminders (a demonstration store) and the focus
 // session all real.
 #include "Modules/Planner/DailyPlanState.h"
+#include "Base/QueuedWrites.h"
 
 #include "Modules/Focus/FocusSession.h"
 #include "Modules/Focus/FocusStore.h"
@@ -120,7 +121,12 @@ protected:
         settle();
     }
 
-    PlanBook saved() { return PlanStore(dir.path() / "plans.json").load().value_or(PlanBook{}); }
+    // The file once every save asked for so far is made (they are made off the GUI thread).
+    PlanBook saved()
+    {
+        QueuedWrites::waitForAll();
+        return PlanStore(dir.path() / "plans.json").load().value_or(PlanBook{});
+    }
 };
 
 } // namespace

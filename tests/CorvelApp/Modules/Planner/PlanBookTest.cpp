@@ -84,6 +84,7 @@ TEST_F(PlanFile, SavingKeeps120Days)
     for (const char* day : {"2025-03-01", "2025-03-02", "2025-06-30"})
         book.plans[day] = DayPlan{day, {}, now, std::nullopt, {}, {}};
     store.save(book, now, newYork());
+    store.flush();
     EXPECT_EQ(store.status(), LoadStatus::ok);
     EXPECT_EQ(book.plans.size(), 3u) << "the book in memory is not pruned";
     PlanStore again(file);
@@ -101,6 +102,7 @@ TEST_F(PlanFile, NewerStaysUntouchedAndABarePayloadIsSetAside)
     EXPECT_FALSE(store.load());
     EXPECT_EQ(store.status(), LoadStatus::newer);
     store.save(PlanBook{}, now, newYork());
+    store.flush();
     EXPECT_EQ(slurp(file), newer);
 
     put(file, R"({"plans": {}, "snoozes": 0})");

@@ -1,6 +1,7 @@
 // The blocking book and "shield.json": tolerant reading field by field, the
 // first-run book, and the store's saving, pruning and read-only cases on real
 // files.
+#include "Base/QueuedWrites.h"
 #include "Modules/Shield/ShieldStore.h"
 
 #include "TempDir.h"
@@ -32,6 +33,7 @@ void write(const std::filesystem::path& file, const std::string& text)
 
 std::string contents(const std::filesystem::path& file)
 {
+    QueuedWrites::waitForAll(); // the saves asked for so far are made off the GUI thread
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
@@ -161,6 +163,7 @@ TEST(ShieldStore, SavesAndPrunesCountsOlderThanThirtyDays)
     EXPECT_EQ(store.status(), LoadStatus::ok);
     EXPECT_EQ(book.blocks.size(), 40u) << "the book passed in keeps its counts";
 
+    QueuedWrites::waitForAll();
     ShieldStore again(dir / "shield.json");
     const std::optional<ShieldBook> loaded = again.load();
     ASSERT_TRUE(loaded);
@@ -196,6 +199,7 @@ TEST(ShieldStore, DamagedFilesAreSetAsideNewerAndUnreadableOnesAreNeverWritten)
         EXPECT_EQ(store.status(), row.status);
         EXPECT_EQ(damagedCopies(dir.path()), row.setAside ? 1 : 0);
         store.save(ShieldBook::starting({}), std::chrono::system_clock::now(), berlin);
+        store.flush();
         if (row.setAside)
             EXPECT_TRUE(std::filesystem::exists(dir / "shield.json")) << "a new book takes its place";
         else
@@ -212,6 +216,7 @@ TEST(ShieldStore, DamagedFilesAreSetAsideNewerAndUnreadableOnesAreNeverWritten)
         EXPECT_FALSE(store.load());
         EXPECT_EQ(store.status(), LoadStatus::unreadable);
         store.save(ShieldBook::starting({}), std::chrono::system_clock::now(), berlin);
+        store.flush();
         ::chmod((dir / "shield.json").c_str(), 0600);
         EXPECT_EQ(contents(dir / "shield.json"), text);
     }
@@ -222,5 +227,6 @@ TEST(ShieldStore, DamagedFilesAreSetAsideNewerAndUnreadableOnesAreNeverWritten)
     EXPECT_FALSE(store.load());
     EXPECT_EQ(store.status(), LoadStatus::unreadable);
     store.save(ShieldBook::starting({}), std::chrono::system_clock::now(), berlin);
+    store.flush();
     EXPECT_TRUE(std::filesystem::is_directory(dir / "shield.json"));
 }

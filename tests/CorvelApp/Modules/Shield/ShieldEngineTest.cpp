@@ -2,6 +2,7 @@
 // session: what applies when, the blocks it reports and counts, allowances,
 // its commands, the order of Do Not Disturb work and the quit.
 #include "Modules/Shield/ShieldEngine.h"
+#include "Base/QueuedWrites.h"
 
 #include "Modules/Focus/FocusSession.h"
 #include "ShieldFakes.h"
@@ -82,9 +83,15 @@ public:
         };
     }
 
-    std::filesystem::path file() const { return dir / "shield.json"; }
+    // The file, to be looked at: the saves asked for so far (made off the GUI thread) are on disk first.
+    std::filesystem::path file() const
+    {
+        QueuedWrites::waitForAll();
+        return dir / "shield.json";
+    }
     std::string stored() const
     {
+        QueuedWrites::waitForAll(); // the saves asked for so far are made off the GUI thread
         std::ifstream in(file());
         return std::string(std::istreambuf_iterator<char>(in), {});
     }

@@ -285,6 +285,7 @@ TEST_F(Tracker, SamplesCountActiveAndPanelTimeAndSave)
     EXPECT_EQ(calls.active[0], std::make_pair(now, now + 30s));
     EXPECT_EQ(calls.first, 1);
     EXPECT_EQ(calls.samples, 1);
+    tracker.flush(); // saved off the GUI thread
     EXPECT_EQ(store.load().ledger, tracker.ledger()) << "saved after a counted sample";
 
     tracker.sample(now + 60s, 150.0, true); // idle: nothing recorded
@@ -378,6 +379,7 @@ TEST_F(Tracker, TheFinalSampleKeepsTheTimeAndSetsNothingOff)
     tracker.start();
     tracker.finalSample(now + 20s);
     EXPECT_EQ(tracker.ledger().days.at("2025-03-07").active, 20);
+    tracker.flush();
     EXPECT_EQ(store.load().ledger, tracker.ledger()) << "saved";
     ASSERT_EQ(calls.active.size(), 1u) << "the garden's active time is still credited";
     EXPECT_EQ(calls.active[0], std::make_pair(now, now + 20s));

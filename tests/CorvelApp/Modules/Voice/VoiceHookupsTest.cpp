@@ -57,6 +57,9 @@ struct HookupRig {
 
     HookupRig()
     {
+        // The cue files are written off the GUI thread: ready before the first cue, as after a first run.
+        sounds.prepare();
+        sounds.flush();
         VoiceState::Services services;
         services.recognizer = &recognizer;
         services.output = &output;

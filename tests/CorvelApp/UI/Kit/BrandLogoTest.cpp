@@ -7,9 +7,11 @@
 #include "UI/Kit/Brand/BrandLogo.h"
 #include "UI/Kit/KitServices.h"
 
+#include "SlowDisk.h"
 #include "TempDir.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -156,8 +158,19 @@ TEST_F(Logos, AFetchedLogoLandsOnceAndIsCached)
               QUrl(QStringLiteral("https://icons.example/npm/simple-icons@16.36.0/icons/googlecalendar.svg")));
     EXPECT_EQ(logos->image(QStringLiteral("google-calendar")), placeholder) << "the same monogram meanwhile";
 
-    fetches.calls[0].done(square);
-    EXPECT_EQ(revisions, 1);
+    {
+        // On a disk whose synced writes take 300 ms, the logo shows at once and
+        // is kept in the cache folder off the GUI thread.
+        const corvel::test::SlowDisk disk(300ms);
+        QElapsedTimer landing;
+        landing.start();
+        fetches.calls[0].done(square);
+        EXPECT_LT(landing.elapsed(), 300);
+        EXPECT_EQ(revisions, 1);
+        logos->flush();
+        EXPECT_GT(disk.syncs(), 0);
+        EXPECT_EQ(disk.syncsHere(), 0) << "the GUI thread never waited for a sync";
+    }
     EXPECT_TRUE(std::filesystem::exists(dir / "cache" / "Quelby" / "logos" / "google-calendar.png"));
     EXPECT_EQ(middle(logos->image(QStringLiteral("google-calendar"))), QColor(0x22, 0x22, 0x22));
 

@@ -5,6 +5,7 @@
 // Google alerts card over a centre of the test's own, and each onboarding
 // step. CORVEL_RENDER_DIR=<folder> writes each state as a PNG.
 #include "MainFixture.h"
+#include "Patience.h"
 
 #include "Modules/Account/AccountState.h"
 #include "Modules/Account/LoginItem.h"
@@ -304,8 +305,11 @@ TEST_F(SettingsViews, TheExportSaysWhatHappenedAndShowsTheNewFolder)
         title = asked;
         return std::optional<QUrl>(QUrl::fromLocalFile(QString::fromStdString(chosen.path().string())));
     };
+    QSignalSpy exported(settings, &SettingsModel::exportChanged);
     click(*view, view->find(QStringLiteral("exportData")));
     EXPECT_EQ(title, QStringLiteral("Choose where to put your Quelby export."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exported.count() == 1; }, corvel::test::patienceMs))
+        << "the copies are made off the GUI thread";
     const QString folder = QStringLiteral("Quelby export ") + QDate::currentDate().toString(Qt::ISODate);
     EXPECT_EQ(text(view->find(QStringLiteral("exportMessage"))),
               QStringLiteral("Exported 1 document into \u201c%1\u201d.").arg(folder));
@@ -317,6 +321,7 @@ TEST_F(SettingsViews, TheExportSaysWhatHappenedAndShowsTheNewFolder)
         return std::optional<QUrl>(QUrl::fromLocalFile(QStringLiteral("/nonexistent/place")));
     };
     click(*view, view->find(QStringLiteral("exportData")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exported.count() == 2; }, corvel::test::patienceMs));
     EXPECT_EQ(text(view->find(QStringLiteral("exportMessage"))),
               QStringLiteral("That folder is not there any more. Choose another one."));
     EXPECT_EQ(revealed.size(), 1);

@@ -4,6 +4,7 @@
 // task menu, the review, the board, the reminders switch and the AI card
 // against a scripted chat-completions server on 127.0.0.1. The process runs in
 // New York with US English; the states' clock is Friday 2025-03-07 10:00.
+#include "Base/QueuedWrites.h"
 #include "UI/Main/Kit/Field.h"
 #include "UI/Main/Plan/PlanSectionModel.h"
 #include "UI/Main/Plan/PlanText.h"
@@ -499,6 +500,7 @@ TEST_F(Section, SettingsAreStoredInThePlanBook)
     EXPECT_FALSE(model.promptOn());
     EXPECT_TRUE(model.reviewOn());
     EXPECT_EQ(model.reviewAt(), 1110);
+    QueuedWrites::waitForAll(); // saved off the GUI thread
     const corvel::Json saved =
         corvel::Json::parse(slurp(dir.path() / "plans.json")).at("payload").at("prefs");
     EXPECT_EQ(saved.at("promptOn"), false);

@@ -158,6 +158,7 @@ TEST_F(Notes, OneSavePerPause)
     type(QStringLiteral("Groceries: milk"), 0.6);
     EXPECT_EQ(saves.count(), 2);
     EXPECT_EQ(stored(), QStringLiteral("Groceries: milk"));
+    notes->flush(); // saved off the GUI thread
     EXPECT_NE(slurp(dir.path() / "notes.json").find("Groceries: milk"), std::string::npos) << "on the file";
     EXPECT_EQ(delays.pending(), 0);
 }
@@ -202,6 +203,7 @@ TEST_F(Notes, QuittingSavesThePendingText)
     notes->flushEdits(); // what the app's quit sequence calls
     EXPECT_EQ(saves.count(), 1);
     EXPECT_FALSE(buffer.pending());
+    notes->flush(); // as the quit sequence waits for every save
     // What a restart reads.
     const std::unique_ptr<NotesState> reopened = open();
     ASSERT_EQ(reopened->count(), 1);

@@ -1,0 +1,135 @@
+// The app's writer: stores' writes off the GUI thread, in the order asked for
+// app-wide, a newer write of a file taking the place of one still waiting,
+// and each outcome reported back on the GUI thread.
+#include "Base/QueuedWrites.h"
+
+#include "Patience.h"
+
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// What the writer did, in order, from whichever thread.
+struct Journal {
+    std::mutex lock;
+    std::vector<std::string> done;
+    std::vector<bool> offGui;
+
+    QueuedWrites::Job job(const std::string& name, std::error_code outcome = {})
+    {
+        return [this, name, outcome, gui = QThread::currentThread()] {
+            const std::lock_guard held(lock);
+            done.push_back(name);
+            offGui.push_back(QThread::currentThread() != gui);
+            return outcome;
+        };
+    }
+    std::vector<std::string> entries()
+    {
+        const std::lock_guard held(lock);
+        return done;
+    }
+};
+
+// Holds the writer in a job of its own until released, so what is asked for
+// meanwhile queues behind it.
+struct Gate {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> open{false};
+    QueuedWrites holder;
+
+    Gate()
+    {
+        holder.submit([this] {
+            entered = true;
+            for (int i = 0; i < 3000 && !open; ++i)
+                std::this_thread::sleep_for(1ms);
+            return std::error_code();
+        });
+        while (!entered)
+            std::this_thread::sleep_for(1ms);
+    }
+    ~Gate() { release(); }
+    void release() { open = true; }
+};
+
+} // namespace
+
+TEST(QueuedWrites, WritesRunInTheOrderAskedAndTheNewestOfAFileWins)
+{
+    Journal journal;
+    QueuedWrites book;
+    QueuedWrites notes;
+    std::vector<std::error_code> written;
+    QObject::connect(&book, &QueuedWrites::written, &book,
+                     [&](std::error_code error) { written.push_back(error); });
+    Gate gate;
+    const QFuture<std::error_code> first = book.submit(0, journal.job("book 1"));
+    const QFuture<std::error_code> second = book.submit(0, journal.job("book 2")); // replaces book 1
+    notes.submit(journal.job("notes 1"));
+    book.submit(1, journal.job("running 1"));
+    // Not of the same file as the store's last one waiting: queued behind it, never before.
+    book.submit(0, journal.job("book 3", std::make_error_code(std::errc::no_space_on_device)));
+    book.submit(0, journal.job("book 4"));
+    EXPECT_TRUE(book.pending());
+    gate.release();
+    book.flush();
+    notes.flush();
+
+    EXPECT_EQ(journal.entries(), (std::vector<std::string>{"book 2", "notes 1", "running 1", "book 4"}));
+    EXPECT_EQ(journal.offGui, std::vector<bool>(4, true));
+    EXPECT_FALSE(book.pending());
+    // The replaced write reports the one that took its place.
+    EXPECT_EQ(first.result(), std::error_code());
+    EXPECT_EQ(second.result(), std::error_code());
+    EXPECT_EQ(written, std::vector<std::error_code>(3))
+        << "one outcome per write made, here and now after flush()";
+}
+
+TEST(QueuedWrites, OutcomesComeBackOnTheGuiThreadAndFailuresAreSaid)
+{
+    Journal journal;
+    QueuedWrites store;
+    std::vector<std::error_code> outcomes;
+    QObject::connect(&store, &QueuedWrites::written, &store, [&](std::error_code error) {
+        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        outcomes.push_back(error);
+    });
+    const QFuture<std::error_code> failed =
+        store.submit(journal.job("full disk", std::make_error_code(std::errc::no_space_on_device)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !outcomes.empty(); }, corvel::test::patienceMs));
+    EXPECT_EQ(outcomes, std::vector<std::error_code>{std::make_error_code(std::errc::no_space_on_device)});
+    EXPECT_EQ(failed.result(), std::make_error_code(std::errc::no_space_on_device));
+}
+
+TEST(QueuedWrites, WaitingForAllFindsEveryStoresWritesDoneAndADestroyedStoreWaitsForItsOwn)
+{
+    Journal journal;
+    auto early = std::make_unique<QueuedWrites>();
+    QueuedWrites late;
+    {
+        Gate gate;
+        early->submit(journal.job("early"));
+        late.submit(journal.job("late"));
+        gate.release();
+        early.reset(); // waits for its write, which the writer still holds
+        ASSERT_FALSE(journal.entries().empty());
+        EXPECT_EQ(journal.entries().front(), "early");
+    }
+    QueuedWrites::waitForAll();
+    EXPECT_EQ(journal.entries(), (std::vector<std::string>{"early", "late"}));
+    EXPECT_FALSE(late.pending());
+}
