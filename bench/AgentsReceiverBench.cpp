@@ -8,9 +8,16 @@
 // published. Last, a flood of events that each name a session never seen
 // before and ask for input (4 senders, 50 lines a connection, as a buggy
 // script calling the hook tool in a loop would send them): events a second,
-// the longest turn, and the process's memory after it.
+// the longest turn, and the process's memory after it; then the same flood of
+// runs that finish, with the garden fed as the app feeds it: events a second,
+// the longest turn, the garden's saves and the runs it credited, and the
+// finished banners raised.
 #include "Modules/Agents/AgentsState.h"
 #include "Modules/Agents/HookReceiver.h"
+#include "Modules/Garden/GardenHooks.h"
+#include "Modules/Garden/GardenState.h"
+
+#include <CorvelCore/AtomicFile.h>
 
 #include <CorvelCore/HookEnvelope.h>
 #include <CorvelCore/UnixSocket.h>
@@ -20,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -62,6 +70,24 @@ std::string askingLine(int i)
                                   {"notification_type", "permission_prompt"},
                                   {"message", "Claude needs your permission to use Bash"}};
     return *corvel::HookEnvelope::encode("claude", event, std::nullopt);
+}
+
+// A run that ends, from a session of its own in an app of its own.
+std::string finishedLine(int i)
+{
+    const nlohmann::json event = {{"hook_event_name", "Stop"},
+                                  {"session_id", "done-" + std::to_string(i)},
+                                  {"cwd", "/home/me/p" + std::to_string(i)}};
+    return *corvel::HookEnvelope::encode("claude", event, "app." + std::to_string(i));
+}
+
+// Counts the garden's saves as the file layer makes them.
+std::atomic<int> gardenSaves{0};
+int countingRename(const char* from, const char* to)
+{
+    if (std::filesystem::path(to).filename() == "garden.json")
+        ++gardenSaves;
+    return ::rename(from, to);
 }
 
 long residentKiB()
@@ -283,6 +309,58 @@ int main(int argc, char** argv)
             "%.0f MB after\n",
             total, received / run.seconds, static_cast<long long>(run.longestTurnMs), run.longestTurnCpuMs,
             run.publishes, agents.store().size(), double(before) / 1024, double(residentKiB()) / 1024);
+    }
+
+    // A flood of runs that finish, each of a new session, feeding the garden.
+    {
+        corvel::AtomicFile::SystemCalls calls = corvel::AtomicFile::systemCalls();
+        calls.rename = countingRename;
+        const corvel::AtomicFile::ScopedSystemCalls counted(calls);
+        GardenState garden(std::make_unique<GardenStore>(dir / "garden.json"), corvel::Calendar::current());
+        agents.onRunsFinished = [grow = GardenHooks::runsFinished(garden)](
+                                    const std::vector<AgentsState::FinishedRun>& finished) {
+            std::vector<GardenRun> runs;
+            for (const auto& [kind, origin] : finished)
+                runs.push_back({std::string(corvel::rawValue(kind)),
+                                origin ? std::optional(origin->toStdString()) : std::nullopt});
+            grow(runs);
+        };
+        int finishedBanners = 0;
+        const QMetaObject::Connection banners = QObject::connect(&agents, &AgentsState::alertChanged, [&] {
+            if (agents.alert() && agents.alert()->kind == AgentAlertKind::finished)
+                ++finishedBanners;
+        });
+        constexpr int senders = 4;
+        constexpr int linesPerConnection = 50;
+        const int total =
+            std::max(events, 40'000) / (senders * linesPerConnection) * senders * linesPerConnection;
+        received = 0;
+        std::vector<std::thread> flood;
+        for (int s = 0; s < senders; ++s) {
+            flood.emplace_back([&, s] {
+                for (int first = s * linesPerConnection; first < total;
+                     first += senders * linesPerConnection) {
+                    std::string bytes;
+                    for (int i = first; i < first + linesPerConnection; ++i)
+                        bytes += finishedLine(i);
+                    corvel::UnixSocketClient::send(bytes, path, 5.0);
+                }
+            });
+        }
+        const Run run = serve(agents, received, total);
+        for (std::thread& sender : flood)
+            sender.join();
+        garden.store()->flush();
+        std::printf(
+            "flood of %d runs that finish, each of a new session: %.0f events/s, longest event-loop turn "
+            "%lld ms (%.1f ms of processor time), %d garden saves, %lld runs credited, %d finished "
+            "banners\n",
+            total, received / run.seconds, static_cast<long long>(run.longestTurnMs), run.longestTurnCpuMs,
+            gardenSaves.load(),
+            static_cast<long long>(garden.ledger().rollup(garden.now(), garden.calendar()).runs()),
+            finishedBanners);
+        QObject::disconnect(banners);
+        agents.onRunsFinished = nullptr;
     }
 
     receiver.stop();

@@ -284,9 +284,14 @@ Features::Features(const Environment& environment, QObject* parent)
                 [&done, this] { done.setPlanner(m_planner.doneToday()); });
         done.setPlanner(m_planner.doneToday());
         // Finished agent runs count toward the garden too.
-        m_agents.onRunFinished = [grow = GardenHooks::runFinished(m_garden)](corvel::AgentKind kind,
-                                                                             std::optional<QString> origin) {
-            grow(corvel::rawValue(kind), origin ? std::optional(origin->toStdString()) : std::nullopt);
+        m_agents.onRunsFinished = [grow = GardenHooks::runsFinished(m_garden)](
+                                      const std::vector<AgentsState::FinishedRun>& finished) {
+            std::vector<GardenRun> runs;
+            runs.reserve(finished.size());
+            for (const auto& [kind, origin] : finished)
+                runs.push_back({std::string(corvel::rawValue(kind)),
+                                origin ? std::optional(origin->toStdString()) : std::nullopt});
+            grow(runs);
         };
     }
     bindCommands(*this, environment.launcher, environment.sounds);

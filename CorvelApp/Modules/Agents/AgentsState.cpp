@@ -284,8 +284,10 @@ void AgentsState::setAlert(const std::optional<AgentAlert>& alert)
 
 void AgentsState::dismissAlert()
 {
-    m_pendingAlert.reset();
-    m_asking.clear();
+    for (HeldAlerts* held : {&m_asking, &m_finishing}) {
+        held->sessions.clear();
+        held->due.reset();
+    }
     m_heldAlert.stop();
     m_heldAlertDue.reset();
     m_alertStale = false;
@@ -361,10 +363,12 @@ void AgentsState::receiveEvents(const std::vector<corvel::AgentEvent>& events)
                   "More than %zu coding-agent sessions at once: the least recently active give way.",
                   corvel::AgentReducer::maxSessions);
     }
-    // Asks held through a flood: those of sessions gone meanwhile are let go
-    // now and then, so they never outnumber twice the sessions by more than a burst.
-    if (m_asking.size() > 2 * corvel::AgentReducer::maxSessions)
-        std::erase_if(m_asking, [this](const std::string& id) { return !m_store.contains(id); });
+    // Alerts held through a flood: those of sessions gone meanwhile are let
+    // go now and then, so they never outnumber twice the sessions by more than a burst.
+    for (HeldAlerts* held : {&m_asking, &m_finishing}) {
+        if (held->sessions.size() > 2 * corvel::AgentReducer::maxSessions)
+            std::erase_if(held->sessions, [this](const std::string& id) { return !m_store.contains(id); });
+    }
     schedulePublish();
 }
 
@@ -377,15 +381,18 @@ void AgentsState::note(const corvel::AgentTransition& transition)
     const QString id = QString::fromStdString(session.id);
     // A question answered in the terminal: its alert has nothing left to say.
     if (transition.to != AgentStatus::needsInput) {
-        m_asking.erase(session.id);
+        m_asking.sessions.erase(session.id);
         if (m_alert && m_alert->kind == AgentAlertKind::needsInput && m_alert->sessionID == id)
             m_alertStale = true;
     }
+    if (transition.to != AgentStatus::done)
+        m_finishing.sessions.erase(session.id);
     if (transition.to == AgentStatus::needsInput && transition.from != AgentStatus::needsInput) {
-        m_asking.insert(session.id);
+        m_asking.sessions.insert(session.id);
     } else if (transition.to == AgentStatus::done && transition.from != AgentStatus::done) {
-        m_pendingAlert = alertFor(session, AgentAlertKind::finished);
-        m_finishedRuns.emplace_back(session.kind(), text(session.origin));
+        m_finishing.sessions.insert(session.id);
+        if (m_finishedRuns.size() < maxRunsPerPublish)
+            m_finishedRuns.emplace_back(session.kind(), text(session.origin));
     }
 }
 
@@ -403,47 +410,62 @@ AgentAlert AgentsState::alertFor(const AgentSession& session, AgentAlertKind kin
     return alert;
 }
 
-bool AgentsState::raiseAsks()
+bool AgentsState::raise(HeldAlerts& held)
 {
-    if (m_asking.empty())
+    if (held.sessions.empty())
         return false;
     const TimePoint at = now();
     // A clock set back ends the gap rather than stretching it.
-    if (m_inputAlertAt && at >= *m_inputAlertAt && at < *m_inputAlertAt + inputAlertGap) {
-        const TimePoint due = *m_inputAlertAt + inputAlertGap;
-        // (A timer may end a little early: it is started again for the rest.)
-        if (m_heldAlertDue != due || !m_heldAlert.isActive()) {
-            m_heldAlertDue = due;
-            m_heldAlert.start(std::chrono::ceil<std::chrono::milliseconds>(due - at));
-        }
+    if (held.lastAt && at >= *held.lastAt && at < *held.lastAt + held.gap) {
+        held.due = *held.lastAt + held.gap;
+        armHeldAlert(at);
         return false;
     }
-    m_heldAlert.stop();
-    m_heldAlertDue.reset();
-    std::vector<const AgentSession*> asking;
-    for (const std::string& id : std::exchange(m_asking, {})) {
+    held.due.reset();
+    const AgentStatus status =
+        held.kind == AgentAlertKind::needsInput ? AgentStatus::needsInput : AgentStatus::done;
+    std::vector<const AgentSession*> sessions;
+    for (const std::string& id : std::exchange(held.sessions, {})) {
         const auto found = m_store.find(id);
-        if (found != m_store.end() && found->second.status == AgentStatus::needsInput)
-            asking.push_back(&found->second);
+        if (found != m_store.end() && found->second.status == status)
+            sessions.push_back(&found->second);
     }
-    if (asking.empty())
+    armHeldAlert(at);
+    if (sessions.empty())
         return false;
-    std::sort(asking.begin(), asking.end(), [](const AgentSession* a, const AgentSession* b) {
+    std::sort(sessions.begin(), sessions.end(), [](const AgentSession* a, const AgentSession* b) {
         return a->updatedAt != b->updatedAt ? a->updatedAt > b->updatedAt : a->id < b->id;
     });
-    m_inputAlertAt = at;
-    setAlert(asking.size() == 1 ? alertFor(*asking.front(), AgentAlertKind::needsInput)
-                                : askingAlert(asking));
+    held.lastAt = at;
+    setAlert(sessions.size() == 1 ? alertFor(*sessions.front(), held.kind) : groupAlert(sessions, held.kind));
     return true;
 }
 
-AgentAlert AgentsState::askingAlert(const std::vector<const AgentSession*>& asking)
+void AgentsState::armHeldAlert(TimePoint at)
+{
+    std::optional<TimePoint> due = m_asking.due;
+    if (m_finishing.due && (!due || *m_finishing.due < *due))
+        due = m_finishing.due;
+    if (!due) {
+        m_heldAlert.stop();
+        m_heldAlertDue.reset();
+        return;
+    }
+    // (A timer may end a little early: it is started again for the rest.)
+    if (m_heldAlertDue != due || !m_heldAlert.isActive()) {
+        m_heldAlertDue = due;
+        m_heldAlert.start(
+            std::chrono::ceil<std::chrono::milliseconds>(std::max(*due - at, TimePoint::duration{})));
+    }
+}
+
+AgentAlert AgentsState::groupAlert(const std::vector<const AgentSession*>& sessions, AgentAlertKind kind)
 {
     // Their projects, each once: up to three by name, else two and how many more.
     QStringList projects;
     std::set<std::string> seen;
     std::size_t distinct = 0;
-    for (const AgentSession* session : asking) {
+    for (const AgentSession* session : sessions) {
         std::string project = session->project();
         if (!seen.insert(project).second)
             continue;
@@ -461,8 +483,10 @@ AgentAlert AgentsState::askingAlert(const std::vector<const AgentSession*>& aski
             projects.isEmpty() ? last : projects.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
     }
     AgentAlert alert;
-    alert.kind = AgentAlertKind::needsInput;
-    alert.title = QStringLiteral("%1 agents need you").arg(asking.size());
+    alert.kind = kind;
+    alert.title = (kind == AgentAlertKind::needsInput ? QStringLiteral("%1 agents need you")
+                                                      : QStringLiteral("%1 agents finished"))
+                      .arg(sessions.size());
     alert.subtitle = names;
     return alert;
 }
@@ -497,19 +521,18 @@ void AgentsState::flush()
             (!about || about->status != AgentStatus::needsInput))
             setAlert(std::nullopt);
     }
-    // A question outranks a run finished in the same burst.
-    if (raiseAsks())
-        m_pendingAlert.reset();
-    if (m_pendingAlert) {
-        const AgentAlert raised = *m_pendingAlert;
-        m_pendingAlert.reset();
-        setAlert(raised);
+    // A question outranks the runs finished meanwhile.
+    if (raise(m_asking)) {
+        m_finishing.sessions.clear();
+        m_finishing.due.reset();
+        armHeldAlert(now());
+    } else {
+        raise(m_finishing);
     }
-    const auto runs = std::exchange(m_finishedRuns, {});
-    for (const auto& [kind, origin] : runs) {
-        if (onRunFinished)
-            onRunFinished(kind, origin);
-    }
+    // The burst's runs together, so whoever counts them does its work once.
+    const std::vector<FinishedRun> runs = std::exchange(m_finishedRuns, {});
+    if (!runs.empty() && onRunsFinished)
+        onRunsFinished(runs);
     armPrune();
 }
 

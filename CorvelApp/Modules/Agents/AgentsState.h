@@ -38,7 +38,10 @@ class WindowActivation;
 // at once and published on the next turn of the event loop, or, while bursts
 // keep coming, once a publishGap. Sessions that ask
 // for input within inputAlertGap of the last such alert are held and raised
-// together when it ends, as one alert. Scans of the installed agents run off the
+// together when it ends, as one alert; so are sessions that finish a run
+// within finishedAlertGap of the last alert of a finished run. The runs that
+// finished in a burst are handed on together (onRunsFinished), at most
+// maxRunsPerPublish of them. Scans of the installed agents run off the
 // GUI thread; hook files are edited through the core's installers. GUI thread only.
 class AgentsState : public QObject {
     Q_OBJECT
@@ -174,13 +177,20 @@ public:
     // ---- Alert ----
     // After an alert for input, the least time before the next one.
     static constexpr std::chrono::seconds inputAlertGap{5};
+    // After an alert of a finished run, the least time before the next one.
+    static constexpr std::chrono::seconds finishedAlertGap{5};
     void setAlert(const std::optional<AgentAlert>& alert);
     // Clears the alert and drops those that wait to be raised.
     void dismissAlert();
-    // When the asks for input held back are raised; nothing while none are held.
+    // When the alerts held back are raised (the earlier of the asks' and the
+    // finished runs'); nothing while none are held.
     std::optional<TimePoint> heldAlertDue() const { return m_heldAlertDue; }
-    // Called with the agent and its origin whenever a session finishes a run.
-    std::function<void(corvel::AgentKind, std::optional<QString>)> onRunFinished;
+    // A finished run: the agent and the app it ran in, when known.
+    using FinishedRun = std::pair<corvel::AgentKind, std::optional<QString>>;
+    // The most runs handed on at once; a sender making up sessions finds the rest dropped.
+    static constexpr std::size_t maxRunsPerPublish = corvel::AgentReducer::maxSessions;
+    // Called once a publish with the runs sessions finished since the last one, oldest first.
+    std::function<void(const std::vector<FinishedRun>&)> onRunsFinished;
 
     // ---- Demonstrations ----
     // The demonstration sessions at `now`; with `alert`, that demonstration alert too.
@@ -226,12 +236,23 @@ private:
     void setTools(const QList<AgentTool>& tools, bool compare);
     void note(const corvel::AgentTransition& transition);
     AgentAlert alertFor(const corvel::AgentSession& session, AgentAlertKind kind) const;
-    // Raises one alert for the sessions that asked for input, unless the last
-    // one came less than inputAlertGap ago (then they wait for the gap's end);
-    // whether it raised one.
-    bool raiseAsks();
-    // The alert of several sessions asking at once, the most recent first.
-    static AgentAlert askingAlert(const std::vector<const corvel::AgentSession*>& asking);
+    // Sessions whose alerts of one kind wait to be raised together.
+    struct HeldAlerts {
+        AgentAlertKind kind;
+        std::chrono::seconds gap;
+        std::set<std::string> sessions;  // since the last alert of the kind
+        std::optional<TimePoint> lastAt; // that alert's time
+        std::optional<TimePoint> due;    // when those held are raised
+    };
+    // Raises one alert for the held sessions still in the kind's status,
+    // unless the last one came less than the kind's gap ago (then they wait
+    // for the gap's end); whether it raised one.
+    bool raise(HeldAlerts& held);
+    // Runs the timer for the earliest held alert, or stops it.
+    void armHeldAlert(TimePoint at);
+    // The alert of several sessions at once, the most recent first.
+    static AgentAlert groupAlert(const std::vector<const corvel::AgentSession*>& sessions,
+                                 AgentAlertKind kind);
     void armPrune();
     TimePoint now() const { return m_setup.clock(); }
     WindowActivation& windows();
@@ -251,15 +272,13 @@ private:
     QTimer m_publishDue;       // the next publish, while the last was less than publishGap ago
     QElapsedTimer m_published; // since the last publish
     bool m_changed = false;
-    std::optional<AgentAlert> m_pendingAlert; // a finished run's
     bool m_alertStale = false;
-    // Sessions that asked for input since the last alert for input.
-    std::set<std::string> m_asking;
-    std::optional<TimePoint> m_inputAlertAt;
+    HeldAlerts m_asking{AgentAlertKind::needsInput, inputAlertGap, {}, {}, {}};
+    HeldAlerts m_finishing{AgentAlertKind::finished, finishedAlertGap, {}, {}, {}};
     QTimer m_heldAlert;
     std::optional<TimePoint> m_heldAlertDue;
     bool m_saidFull = false;
-    std::vector<std::pair<corvel::AgentKind, std::optional<QString>>> m_finishedRuns;
+    std::vector<FinishedRun> m_finishedRuns;
     QTimer m_prune;
     std::optional<TimePoint> m_pruneDue;
     QTimer m_rescan;

@@ -70,12 +70,12 @@ std::function<void(corvel::SysTime, corvel::SysTime)> activeTime(GardenState& ga
     };
 }
 
-std::function<void(std::string_view, const std::optional<std::string>&)> runFinished(GardenState& garden)
+std::function<void(const std::vector<GardenRun>&)> runsFinished(GardenState& garden)
 {
     QPointer<GardenState> weak(&garden);
-    return [weak](std::string_view kind, const std::optional<std::string>& origin) {
+    return [weak](const std::vector<GardenRun>& runs) {
         if (weak)
-            weak->recordRun(kind, origin);
+            weak->recordRuns(runs);
     };
 }
 

@@ -8,11 +8,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class DayClock;
 class FocusSession;
 class GardenState;
 class TasksState;
+struct GardenRun;
 
 // Today's finished tasks from two sources (reminders and the planner), summed;
 // emits each new sum once (repeats are dropped). Lives as long as the hooks.
@@ -52,10 +54,9 @@ void shareStreak(GardenState& garden, FocusSession& focus);
 // The usage tracker's active-time callback: an interval the user was active.
 std::function<void(corvel::SysTime from, corvel::SysTime to)> activeTime(GardenState& garden);
 
-// The coding agents' run-finished callback: the agent kind's raw value and the
-// app it ran in, when known.
-std::function<void(std::string_view kind, const std::optional<std::string>& origin)>
-runFinished(GardenState& garden);
+// The coding agents' runs-finished callback: the runs of one burst, each with
+// its agent kind's raw value and the app it ran in, when known.
+std::function<void(const std::vector<GardenRun>& runs)> runsFinished(GardenState& garden);
 
 // On each new day: today's focus counts are recounted and the streak recomputed (without saving).
 void followDays(DayClock& clock, GardenState& garden, FocusSession& focus);

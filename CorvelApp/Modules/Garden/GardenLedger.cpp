@@ -4,6 +4,8 @@
 #include "Modules/Garden/DayKey.h"
 #include "Modules/Garden/Trees.h"
 
+#include <CorvelCore/Text.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -124,6 +126,20 @@ std::int64_t DayRollup::runs() const
 
 namespace GardenRules {
 
+bool RunCredit::take(corvel::SysTime now)
+{
+    if (filledAt && now > *filledAt) {
+        const double earned = std::chrono::duration<double>(now - *filledAt) / refill;
+        available = std::min(burst, available + earned);
+    }
+    if (!filledAt || now > *filledAt)
+        filledAt = now;
+    if (available < 1)
+        return false;
+    available -= 1;
+    return true;
+}
+
 namespace {
 
 double measure(const DayRollup& rollup, GardenGoalKind kind)
@@ -226,14 +242,22 @@ void GardenLedger::setTasks(std::int64_t count, corvel::SysTime on, const corvel
     day.points = GardenRules::progress(day, goals).points;
 }
 
-void GardenLedger::addRun(std::string_view kind, const std::optional<std::string>& origin, corvel::SysTime on,
+bool GardenLedger::addRun(std::string_view kind, const std::optional<std::string>& origin, corvel::SysTime on,
                           const corvel::Calendar& calendar)
 {
     DayRollup& day = days[DayKey::of(on, calendar)];
+    if (day.runs() >= GardenRules::maxRunsPerDay)
+        return false;
     day.agentRuns[std::string(kind)] += 1;
-    if (origin && !origin->empty())
-        day.apps[*origin] += 1;
+    if (origin && !origin->empty()) {
+        std::string app = corvel::Text::utf8Prefix(*origin, GardenRules::maxAppBytes);
+        if (const auto known = day.apps.find(app); known != day.apps.end())
+            known->second += 1;
+        else if (day.apps.size() < GardenRules::maxAppsPerDay)
+            day.apps.emplace(std::move(app), 1);
+    }
     day.points = GardenRules::progress(day, goals).points;
+    return true;
 }
 
 void GardenLedger::rescore(corvel::SysTime on, const corvel::Calendar& calendar)
@@ -479,6 +503,22 @@ std::map<std::string, std::int64_t> counts(const Json* value)
     return out;
 }
 
+// A day's apps as they are kept: each name cut to its length, and only the
+// most counted ones (a file written before the bound may hold thousands).
+std::map<std::string, std::int64_t> boundedApps(const std::map<std::string, std::int64_t>& apps)
+{
+    std::map<std::string, std::int64_t> cut;
+    for (const auto& [name, count] : apps)
+        cut[corvel::Text::utf8Prefix(name, GardenRules::maxAppBytes)] += count;
+    if (cut.size() <= GardenRules::maxAppsPerDay)
+        return cut;
+    std::vector<std::pair<std::string, std::int64_t>> order(cut.begin(), cut.end());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    order.resize(GardenRules::maxAppsPerDay);
+    return {order.begin(), order.end()};
+}
+
 double finiteOr(std::optional<double> value, double fallback)
 {
     return value && std::isfinite(*value) ? *value : fallback;
@@ -505,7 +545,7 @@ void from_json(const Json& json, DayRollup& rollup)
     out.focusMinutes = L::integer(L::member(json, "focusMinutes")).value_or(0);
     out.tasks = L::integer(L::member(json, "tasks")).value_or(0);
     out.agentRuns = counts(L::member(json, "agentRuns"));
-    out.apps = counts(L::member(json, "apps"));
+    out.apps = boundedApps(counts(L::member(json, "apps")));
     if (const Json* hours = L::member(json, "hours"); hours && hours->is_array() && hours->size() == 24) {
         std::array<double, 24> values{};
         bool readable = true;

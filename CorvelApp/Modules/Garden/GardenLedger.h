@@ -4,6 +4,7 @@
 #include <CorvelCore/Json.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -80,6 +81,29 @@ namespace GardenRules {
 // more each gives at most 75, so meeting two exactly reaches 100.
 DayProgress progress(const DayRollup& rollup, const GardenGoals& goals);
 
+// Finished agent runs are reported by whatever sends hook events, and any
+// program of the user's can send a flood of made-up ones; what they are
+// credited is bounded, so the garden and its file hold only what a person's
+// agents could do: a day credits at most maxRunsPerDay runs (five times the
+// highest agents goal) and keeps at most maxAppsPerDay apps, each name cut to
+// maxAppBytes (a run from a further app counts without its app); and runs are
+// credited at most `burst` at once, then one every `refill` (RunCredit).
+inline constexpr std::int64_t maxRunsPerDay = 100;
+inline constexpr std::size_t maxAppsPerDay = 16;
+inline constexpr std::size_t maxAppBytes = 255;
+
+struct RunCredit {
+    static constexpr double burst = 10;
+    static constexpr std::chrono::seconds refill{6};
+
+    double available = burst;
+    std::optional<corvel::SysTime> filledAt;
+
+    // Takes one run's credit at `now`; false when none is left. A clock set
+    // back adds nothing.
+    bool take(corvel::SysTime now);
+};
+
 } // namespace GardenRules
 
 struct GardenLedger {
@@ -97,7 +121,9 @@ struct GardenLedger {
     void addFocus(std::int64_t minutes, corvel::SysTime on, const corvel::Calendar& calendar);
     // The count never goes down.
     void setTasks(std::int64_t count, corvel::SysTime on, const corvel::Calendar& calendar);
-    void addRun(std::string_view kind, const std::optional<std::string>& origin, corvel::SysTime on,
+    // Counts a run unless its day holds GardenRules::maxRunsPerDay already;
+    // whether it counted.
+    bool addRun(std::string_view kind, const std::optional<std::string>& origin, corvel::SysTime on,
                 const corvel::Calendar& calendar);
     void rescore(corvel::SysTime on, const corvel::Calendar& calendar);
     // Keeps today and the 399 days before it.

@@ -63,10 +63,22 @@ void GardenState::recordTasks(std::int64_t done)
     commit(false);
 }
 
+void GardenState::recordRuns(const std::vector<GardenRun>& runs)
+{
+    const corvel::SysTime now = m_clock();
+    bool counted = false;
+    for (const GardenRun& run : runs) {
+        if (!m_runCredit.take(now))
+            break;
+        counted = m_ledger.addRun(run.kind, run.origin, now, m_calendar) || counted;
+    }
+    if (counted)
+        commit(false);
+}
+
 void GardenState::recordRun(std::string_view kind, const std::optional<std::string>& origin)
 {
-    m_ledger.addRun(kind, origin, m_clock(), m_calendar);
-    commit(false);
+    recordRuns({GardenRun{std::string(kind), origin}});
 }
 
 void GardenState::addActive(corvel::SysTime from, corvel::SysTime to)

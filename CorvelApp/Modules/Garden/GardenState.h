@@ -16,10 +16,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// A finished coding-agent run: its agent kind's raw value and the app it ran in.
+struct GardenRun {
+    std::string kind;
+    std::optional<std::string> origin;
+};
 
 // The live garden: one ledger and the streak computed from it. Every change
 // goes through here: the ledger is updated and rescored, old days pruned, the
-// streak recomputed and the file saved (when there is a store). GUI thread.
+// streak recomputed and the file saved off the GUI thread (when there is a
+// store). GUI thread.
 class GardenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -56,6 +64,9 @@ public:
     // The common tail of every change.
     void commit(bool rescoreToday);
     void recordTasks(std::int64_t done);
+    // The runs of one burst in one change, each as GardenRules bounds what a
+    // run is credited (a flood of made-up ones adds a few runs and one save).
+    void recordRuns(const std::vector<GardenRun>& runs);
     void recordRun(std::string_view kind, const std::optional<std::string>& origin);
     void addActive(corvel::SysTime from, corvel::SysTime to);
     void addFocus(std::int64_t minutes);
@@ -79,4 +90,5 @@ private:
     StreakResult m_streak;
     LoadStatus m_loadStatus = LoadStatus::fresh;
     bool m_seeded = false;
+    GardenRules::RunCredit m_runCredit;
 };

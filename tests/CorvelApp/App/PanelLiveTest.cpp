@@ -4,8 +4,10 @@
 // prints its geometry once and the day clock follows a shifted day; the
 // status item shows in a tray that starts after the app; nothing black shows
 // where the panel draws nothing while it changes shape; a flood of hook
-// events that each name a new session neither freezes nor swells the app;
-// without a session bus the resting panel draws nothing and sets no shape.
+// events that each name a new session, finish a run or carry a working
+// folder of most of a megabyte neither stalls nor swells the app, nor fills
+// the garden; without a session bus the resting panel draws nothing and sets
+// no shape.
 #include "Lateness.h"
 #include "LiveApp.h"
 #include "NoonZone.h"
@@ -41,6 +43,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -782,27 +785,34 @@ TEST_F(PanelLive, AQuickQuitLeavesTheMorningPromptToTheNextLaunch)
 namespace {
 
 // `senders` programs that each send `lines` hook lines a connection, each
-// line a notification that asks for input from a session never seen before,
-// until told to stop; as a script calling the hook tool in a loop with fresh
-// ids would, with the hook tool's own time limit per send.
-class NewSessionFlood {
+// line an event of a session never seen before (by default a notification
+// that asks for input), until told to stop; as a script calling the hook tool
+// in a loop with fresh ids would, with the hook tool's own time limit per send.
+class HookFlood {
 public:
-    NewSessionFlood(std::string socket, int senders, int lines) : m_socket(std::move(socket))
+    // The event of the session `id`, and the origin its line carries.
+    using Event = std::function<std::pair<nlohmann::json, std::optional<std::string>>(const std::string& id)>;
+
+    static std::pair<nlohmann::json, std::optional<std::string>> asks(const std::string& id)
+    {
+        return {{{"hook_event_name", "Notification"},
+                 {"session_id", id},
+                 {"cwd", "/home/me/" + id},
+                 {"notification_type", "permission_prompt"},
+                 {"message", "Claude needs your permission to use Bash"}},
+                std::nullopt};
+    }
+
+    HookFlood(std::string socket, int senders, int lines, Event event = asks) : m_socket(std::move(socket))
     {
         for (int s = 0; s < senders; ++s) {
-            m_senders.emplace_back([this, s, lines] {
+            m_senders.emplace_back([this, s, lines, event] {
                 for (int n = 0; !m_stop; ++n) {
                     std::string bytes;
                     for (int i = 0; i < lines; ++i) {
-                        const std::string id =
-                            "flood-" + std::to_string(s) + "-" + std::to_string(n * lines + i);
-                        const nlohmann::json event = {
-                            {"hook_event_name", "Notification"},
-                            {"session_id", id},
-                            {"cwd", "/home/me/" + id},
-                            {"notification_type", "permission_prompt"},
-                            {"message", "Claude needs your permission to use Bash"}};
-                        bytes += *corvel::HookEnvelope::encode("claude", event, std::nullopt);
+                        const auto [payload, origin] =
+                            event("flood-" + std::to_string(s) + "-" + std::to_string(n * lines + i));
+                        bytes += *corvel::HookEnvelope::encode("claude", payload, origin);
                     }
                     if (corvel::UnixSocketClient::send(bytes, m_socket, 0.4))
                         m_sent += lines;
@@ -810,7 +820,7 @@ public:
             });
         }
     }
-    ~NewSessionFlood() { stop(); }
+    ~HookFlood() { stop(); }
     // Stops the senders; the lines they sent.
     long stop()
     {
@@ -828,90 +838,223 @@ private:
     std::vector<std::thread> m_senders;
 };
 
-} // namespace
+// A running app that listens for hook events, with what a flood test watches:
+// how late its GUI thread answers and its largest memory, probed 100 ms apart.
+struct FloodWatch {
+    FloodWatch(LiveApp& app, const corvel::test::TempDir& dir)
+        : app(app), socket((dir / "run" / "Corvel" / "corvel.sock").string()), pid(app.pid()),
+          lateness(session->display(), [&app](const QString& pattern, std::chrono::milliseconds limit,
+                                              const std::function<void()>& act) {
+              app.skipSeen();
+              act();
+              return app.waitFor(pattern, limit).has_value();
+          })
+    {}
+    // The app listens and answers, and has settled: its memory at rest.
+    bool ready()
+    {
+        if (!eventually([&] { return std::filesystem::exists(socket); }) || !lateness.probe(patience))
+            return false;
+        std::this_thread::sleep_for(3s);
+        atRest = largest = corvel::test::residentBytes(pid);
+        return atRest > 0;
+    }
+    void watch(std::chrono::seconds span)
+    {
+        lateness.watch(span, watched, [&] { largest = std::max(largest, corvel::test::residentBytes(pid)); });
+    }
+    // A real hook event through the hook tool, as a coding agent sends it.
+    void hook(const QByteArray& event, const corvel::test::TempDir& dir)
+    {
+        app.skipSeen();
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((dir / "run").string()));
+        env.remove(QStringLiteral("CORVEL_SOCKET"));
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(CORVEL_HOOK_PATH), {QStringLiteral("claude")});
+        ASSERT_TRUE(tool.waitForStarted());
+        tool.write(event);
+        tool.closeWriteChannel();
+        ASSERT_TRUE(tool.waitForFinished(corvel::test::patienceMs));
+    }
+    // SIGTERM in the middle of another flood, with everything full: how long the app took to end.
+    std::chrono::milliseconds terminateDuring(HookFlood::Event event, int lines)
+    {
+        HookFlood again(socket, 4, lines, std::move(event));
+        std::this_thread::sleep_for(2s);
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_TRUE(app.terminateAndWait());
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                     asked);
+    }
 
-TEST_F(PanelLive, AFloodOfNewSessionsNeitherFreezesNorSwellsTheApp)
+    LiveApp& app;
+    const std::string socket;
+    const qint64 pid;
+    corvel::test::Lateness lateness;
+    corvel::test::Lateness::Watched watched;
+    std::size_t atRest = 0;
+    std::size_t largest = 0;
+};
+
+void launchedBefore(const corvel::test::TempDir& dir)
 {
     std::filesystem::create_directories(dir / "run");
     std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
     std::filesystem::create_directories(dir / "config" / "Quelby");
     std::ofstream(dir / "config" / "Quelby" / "defaults.json") << R"({"main.launchedBefore": true})";
+}
+
+} // namespace
+
+TEST_F(PanelLive, AFloodOfNewSessionsNeitherFreezesNorSwellsTheApp)
+{
+    launchedBefore(dir);
     LiveApp app(dir, {});
     ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL ")));
-    const std::string socket = (dir / "run" / "Corvel" / "corvel.sock").string();
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(socket); }))
-        << "the app listens for hook events";
-    const qint64 pid = app.pid();
-    corvel::test::Lateness lateness(
-        session->display(),
-        [&app](const QString& pattern, std::chrono::milliseconds limit, const std::function<void()>& act) {
-            app.skipSeen();
-            act();
-            return app.waitFor(pattern, limit).has_value();
-        });
-    ASSERT_TRUE(lateness.probe(patience)) << "the app reports the pointer";
-    std::this_thread::sleep_for(3s);
-    const std::size_t atRest = corvel::test::residentBytes(pid);
-    ASSERT_GT(atRest, 0u);
+    FloodWatch w(app, dir);
+    ASSERT_TRUE(w.ready()) << "the app listens for hook events and reports the pointer";
 
-    corvel::test::Lateness::Watched watched;
-    std::size_t largest = atRest;
-    const auto watch = [&](std::chrono::seconds span) {
-        lateness.watch(span, watched, [&] { largest = std::max(largest, corvel::test::residentBytes(pid)); });
-    };
     // 5 s of it from 4 senders, then 20 s after; from 10 s after, the GUI
     // thread's share of a core.
-    NewSessionFlood flood(socket, 4, 50);
-    watch(5s);
+    HookFlood flood(w.socket, 4, 50);
+    w.watch(5s);
     const long sent = flood.stop();
-    watch(10s);
-    const std::optional<double> cpuBefore = corvel::test::threadCpuSeconds(pid, pid);
+    w.watch(10s);
+    const std::optional<double> cpuBefore = corvel::test::threadCpuSeconds(w.pid, w.pid);
     const auto quietFrom = std::chrono::steady_clock::now();
-    watch(10s);
-    const std::optional<double> cpuAfter = corvel::test::threadCpuSeconds(pid, pid);
+    w.watch(10s);
+    const std::optional<double> cpuAfter = corvel::test::threadCpuSeconds(w.pid, w.pid);
     ASSERT_TRUE(cpuBefore && cpuAfter);
     const double share = (*cpuAfter - *cpuBefore) /
                          std::chrono::duration<double>(std::chrono::steady_clock::now() - quietFrom).count();
 
     EXPECT_GT(sent, 10'000) << "the flood ran";
-    EXPECT_EQ(watched.unanswered, 0);
-    EXPECT_LE(watched.latest, 250ms) << "the event loop was late by " << watched.latest.count()
-                                     << " ms after " << sent << " events";
+    EXPECT_EQ(w.watched.unanswered, 0);
+    EXPECT_LE(w.watched.latest, 250ms)
+        << "the event loop was late by " << w.watched.latest.count() << " ms after " << sent << " events";
     EXPECT_LT(share, 0.10) << "the GUI thread still works from 10 s after the flood";
-    EXPECT_LE(largest, atRest + 150u * 1024 * 1024)
-        << "at rest " << atRest / 1024 / 1024 << " MB, at most " << largest / 1024 / 1024 << " MB";
+    EXPECT_LE(w.largest, w.atRest + 150u * 1024 * 1024)
+        << "at rest " << w.atRest / 1024 / 1024 << " MB, at most " << w.largest / 1024 / 1024 << " MB";
     const int banners = app.count(QStringLiteral("^ALERT agentInput "));
     EXPECT_GE(banners, 1);
     EXPECT_LE(banners, 8) << "asks close together share a banner";
 
     // A real hook event afterwards shows its own banner, as ever.
-    app.skipSeen();
-    QProcess hook;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((dir / "run").string()));
-    env.remove(QStringLiteral("CORVEL_SOCKET"));
-    hook.setProcessEnvironment(env);
-    hook.start(QStringLiteral(CORVEL_HOOK_PATH), {QStringLiteral("claude")});
-    ASSERT_TRUE(hook.waitForStarted());
-    hook.write(
-        R"({"hook_event_name":"Notification","session_id":"real","cwd":"/home/me/shop",)"
-        R"("notification_type":"permission_prompt","message":"Claude needs your permission to use Bash"})");
-    hook.closeWriteChannel();
-    ASSERT_TRUE(hook.waitForFinished(corvel::test::patienceMs));
+    w.hook(R"({"hook_event_name":"Notification","session_id":"real","cwd":"/home/me/shop",)"
+           R"("notification_type":"permission_prompt","message":"Claude needs your permission to use Bash"})",
+           dir);
     EXPECT_TRUE(
         app.waitFor(QStringLiteral("^ALERT agentInput \\| Claude Code needs you \\| shop \u00B7 Claude needs "
                                    "your permission to use Bash$")))
         << app.output().toStdString();
 
-    // SIGTERM in the middle of another flood, with everything full: the app
-    // ends at once, dropping what waits.
-    NewSessionFlood again(socket, 4, 50);
-    std::this_thread::sleep_for(2s);
-    const auto asked = std::chrono::steady_clock::now();
-    EXPECT_TRUE(app.terminateAndWait());
-    const auto took =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    // SIGTERM in the middle of another flood: the app ends at once, dropping what waits.
+    const std::chrono::milliseconds took = w.terminateDuring(HookFlood::asks, 50);
     EXPECT_LE(took, 2s) << "it took " << took.count() << " ms to end";
+}
+
+// Made-up finished runs, as any program of the user's could send through the
+// hook tool: the panel stays on time, their banners collapse, and the garden
+// credits a handful of runs from a handful of apps.
+TEST_F(PanelLive, AFloodOfFinishedRunsNeitherStallsTheAppNorFillsTheGarden)
+{
+    launchedBefore(dir);
+    LiveApp app(dir, {});
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL ")));
+    FloodWatch w(app, dir);
+    ASSERT_TRUE(w.ready()) << "the app listens for hook events and reports the pointer";
+    const auto finishes = [](const std::string& id) {
+        return std::pair<nlohmann::json, std::optional<std::string>>{
+            {{"hook_event_name", "Stop"}, {"session_id", id}, {"cwd", "/home/me/" + id}},
+            "app." + id + std::string(2000, 'x')};
+    };
+
+    HookFlood flood(w.socket, 4, 50, finishes);
+    w.watch(5s);
+    const long sent = flood.stop();
+    w.watch(20s);
+
+    EXPECT_GT(sent, 5'000) << "the flood ran";
+    EXPECT_EQ(w.watched.unanswered, 0);
+    EXPECT_LE(w.watched.latest, 250ms) << "the event loop was late by " << w.watched.latest.count()
+                                       << " ms after " << sent << " finished runs";
+    const int banners = app.count(QStringLiteral("^ALERT agentDone "));
+    EXPECT_GE(banners, 1);
+    EXPECT_LE(banners, 10) << "finished runs close together share a banner";
+
+    const std::filesystem::path gardenFile = dir / "data" / "Corvel" / "garden.json";
+    std::int64_t runs = 0;
+    std::size_t apps = 0;
+    ASSERT_TRUE(eventually([&] {
+        std::ifstream in(gardenFile);
+        const nlohmann::json garden = nlohmann::json::parse(in, nullptr, false);
+        if (!garden.is_object() || !garden.contains("days"))
+            return false;
+        runs = 0;
+        apps = 0;
+        for (const auto& [key, day] : garden["days"].items()) {
+            const nlohmann::json agentRuns = day.value("agentRuns", nlohmann::json::object());
+            for (const auto& [kind, count] : agentRuns.items())
+                runs += count.get<std::int64_t>();
+            const nlohmann::json dayApps = day.value("apps", nlohmann::json::object());
+            for (const auto& [app, count] : dayApps.items()) {
+                ++apps;
+                EXPECT_LE(app.size(), 255u);
+            }
+        }
+        return runs > 0;
+    })) << "the garden was saved";
+    EXPECT_LE(runs, 100) << "made-up runs credited to the garden";
+    EXPECT_LE(apps, 16u);
+    EXPECT_LT(std::filesystem::file_size(gardenFile), 64u * 1024);
+
+    // A real run finishing afterwards shows its own banner.
+    w.hook(R"({"hook_event_name":"Stop","session_id":"real","cwd":"/home/me/shop",)"
+           R"("last_assistant_message":"Added the cart."})",
+           dir);
+    EXPECT_TRUE(app.waitFor(
+        QStringLiteral("^ALERT agentDone \\| Claude Code finished \\| shop \u00B7 Added the cart\\.$")))
+        << app.output().toStdString();
+
+    const std::chrono::milliseconds took = w.terminateDuring(finishes, 50);
+    EXPECT_LE(took, 2s) << "it took " << took.count() << " ms to end";
+}
+
+// Hook events whose working folders are most of a megabyte long: what the app
+// keeps of each is bounded, so 500 sessions of them cost a few megabytes.
+TEST_F(PanelLive, LongWorkingFoldersInHookEventsNeitherSwellNorStallTheApp)
+{
+    launchedBefore(dir);
+    LiveApp app(dir, {});
+    ASSERT_TRUE(app.waitFor(QStringLiteral("^CORVEL ")));
+    FloodWatch w(app, dir);
+    ASSERT_TRUE(w.ready()) << "the app listens for hook events and reports the pointer";
+    const auto farAway = [](const std::string& id) {
+        auto [event, origin] = HookFlood::asks(id);
+        event["cwd"] = "/home/me/" + std::string(900'000, 'd') + "/" + id;
+        return std::pair{event, origin};
+    };
+
+    HookFlood flood(w.socket, 4, 1, farAway);
+    w.watch(5s);
+    const long sent = flood.stop();
+    w.watch(20s);
+    const std::size_t after = corvel::test::residentBytes(w.pid);
+
+    EXPECT_GT(sent, 20) << "the flood ran";
+    EXPECT_EQ(w.watched.unanswered, 0);
+    EXPECT_LE(w.watched.latest, 250ms) << "the event loop was late by " << w.watched.latest.count()
+                                       << " ms after " << sent << " long events";
+    EXPECT_LE(after, w.atRest + 150u * 1024 * 1024)
+        << "at rest " << w.atRest / 1024 / 1024 << " MB, 20 s after " << after / 1024 / 1024 << " MB";
+
+    w.hook(R"({"hook_event_name":"Notification","session_id":"real","cwd":"/home/me/shop",)"
+           R"("notification_type":"permission_prompt","message":"Claude needs your permission to use Bash"})",
+           dir);
+    EXPECT_TRUE(app.waitFor(QStringLiteral("^ALERT agentInput \\| Claude Code needs you \\| shop ")))
+        << app.output().toStdString();
 }
 
 int main(int argc, char** argv)

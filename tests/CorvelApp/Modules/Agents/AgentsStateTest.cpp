@@ -7,8 +7,11 @@
 #include "Base/PanelColors.h"
 #include "Modules/Agents/AgentIcons.h"
 #include "Modules/Agents/AgentsState.h"
+#include "Modules/Garden/GardenHooks.h"
+#include "Modules/Garden/GardenState.h"
 
 #include <CorvelCore/AgentHooks.h>
+#include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/HookInstaller.h>
 
 #include <QElapsedTimer>
@@ -17,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <fstream>
 
 using namespace std::chrono_literals;
@@ -168,9 +173,9 @@ TEST_F(AgentsStateTest, HookEventsBecomeSessionsAndOneAlertPerChange)
         if (agents.alert())
             raised.push_back(*agents.alert());
     });
-    std::vector<std::pair<AgentKind, std::optional<QString>>> runs;
-    agents.onRunFinished = [&](AgentKind kind, std::optional<QString> origin) {
-        runs.emplace_back(kind, origin);
+    std::vector<AgentsState::FinishedRun> runs;
+    agents.onRunsFinished = [&](const std::vector<AgentsState::FinishedRun>& finished) {
+        runs.insert(runs.end(), finished.begin(), finished.end());
     };
 
     const json base = {{"session_id", "s1"}, {"cwd", "/home/me/shop"}};
@@ -448,6 +453,113 @@ TEST_F(AgentsStateTest, AsksForInputCloseTogetherBecomeOneAlert)
     EXPECT_EQ(raised[3].title, QStringLiteral("%1 agents need you").arg(corvel::AgentReducer::maxSessions));
     EXPECT_EQ(raised[3].subtitle,
               QStringLiteral("p100, p101 and %1 more").arg(corvel::AgentReducer::maxSessions - 2));
+}
+
+namespace {
+
+// A run of session `id` in /home/me/<project> that ends.
+corvel::HookEnvelope::Message stops(const std::string& id, const std::string& project,
+                                    std::optional<std::string> origin = {})
+{
+    return event("claude", {{"hook_event_name", "Stop"}, {"session_id", id}, {"cwd", "/home/me/" + project}},
+                 std::move(origin));
+}
+
+// Counts the atomic replacements of one file name, by the file layer's own calls.
+struct Replacements {
+    static inline std::string name;
+    static inline std::atomic<int> count{0};
+    explicit Replacements(std::string file) : scope(counting(std::move(file))) {}
+    static corvel::AtomicFile::SystemCalls counting(std::string file)
+    {
+        name = std::move(file);
+        count = 0;
+        corvel::AtomicFile::SystemCalls calls = corvel::AtomicFile::systemCalls();
+        calls.rename = [](const char* from, const char* to) {
+            if (std::filesystem::path(to).filename() == name)
+                ++count;
+            return ::rename(from, to);
+        };
+        return calls;
+    }
+    corvel::AtomicFile::ScopedSystemCalls scope;
+};
+
+} // namespace
+
+// Any program of the user's can make up a flood of finished runs through the
+// hook tool: a burst of a thousand is one banner, one garden change with one
+// save, and credits the garden a few runs from a few apps, whatever the
+// sessions claimed.
+TEST_F(AgentsStateTest, ABurstOfFinishedRunsIsOneAlertAndOneSmallGardenChange)
+{
+    const Replacements saves("garden.json");
+    AgentsState agents(setup());
+    GardenState garden(std::make_unique<GardenStore>(home / "garden.json"), corvel::Calendar::current(),
+                       [this] { return now; });
+    std::vector<std::size_t> handedOn;
+    agents.onRunsFinished =
+        [&, grow = GardenHooks::runsFinished(garden)](const std::vector<AgentsState::FinishedRun>& finished) {
+            handedOn.push_back(finished.size());
+            std::vector<GardenRun> runs;
+            for (const auto& [kind, origin] : finished)
+                runs.push_back({std::string(corvel::rawValue(kind)),
+                                origin ? std::optional(origin->toStdString()) : std::nullopt});
+            grow(runs);
+        };
+    std::vector<AgentAlert> raised;
+    QObject::connect(&agents, &AgentsState::alertChanged, &agents, [&] {
+        if (agents.alert())
+            raised.push_back(*agents.alert());
+    });
+    QSignalSpy gardenChanges(&garden, &GardenState::ledgerChanged);
+    const auto burst = [&](const std::string& prefix) {
+        std::vector<corvel::HookEnvelope::Message> events;
+        for (const std::string& id : numbered(prefix, 1000))
+            events.push_back(stops(id, id, "app." + id + std::string(1000, 'x')));
+        agents.receive(events);
+        agents.flush();
+    };
+
+    burst("a");
+    const std::size_t kept = corvel::AgentReducer::maxSessions;
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_EQ(raised[0].kind, AgentAlertKind::finished);
+    EXPECT_EQ(raised[0].title, QStringLiteral("%1 agents finished").arg(kept));
+    EXPECT_EQ(raised[0].subtitle, QStringLiteral("a500, a501 and %1 more").arg(kept - 2))
+        << "the kept sessions, equally recent, by id";
+    EXPECT_EQ(handedOn, std::vector<std::size_t>{AgentsState::maxRunsPerPublish}) << "one hand-over, bounded";
+    EXPECT_EQ(gardenChanges.count(), 1);
+    const DayRollup today = garden.ledger().rollup(now, garden.calendar());
+    EXPECT_EQ(today.runs(), std::int64_t(GardenRules::RunCredit::burst));
+    EXPECT_LE(today.apps.size(), GardenRules::maxAppsPerDay);
+    for (const auto& [app, count] : today.apps)
+        EXPECT_LE(app.size(), GardenRules::maxAppBytes);
+    garden.store()->flush();
+    EXPECT_EQ(saves.count.load(), 1) << "one save for the burst";
+
+    // Another burst a second later: held for the alert's gap, then one more
+    // banner; no credit is left, so the garden neither changes nor saves.
+    now += 1s;
+    burst("b");
+    EXPECT_EQ(raised.size(), 1u);
+    EXPECT_EQ(agents.heldAlertDue(), now - 1s + AgentsState::finishedAlertGap);
+    now += AgentsState::finishedAlertGap;
+    agents.flush();
+    ASSERT_EQ(raised.size(), 2u);
+    EXPECT_EQ(raised[1].title, QStringLiteral("%1 agents finished").arg(kept));
+    EXPECT_EQ(gardenChanges.count(), 1);
+    garden.store()->flush();
+    EXPECT_EQ(saves.count.load(), 1);
+
+    // A minute on, a real run finishing counts again.
+    now += 60s;
+    agents.receive({stops("real", "shop", "org.gnome.Terminal")});
+    agents.flush();
+    EXPECT_EQ(garden.ledger().rollup(now, garden.calendar()).runs(), today.runs() + 1);
+    ASSERT_EQ(raised.size(), 3u);
+    EXPECT_EQ(raised[2].title, QStringLiteral("Claude Code finished"));
+    EXPECT_EQ(raised[2].sessionID, QStringLiteral("real"));
 }
 
 TEST_F(AgentsStateTest, TheAlertOfManyAsksNamesTheirProjects)

@@ -15,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 using corvel::AgentEvent;
@@ -127,6 +130,40 @@ TEST_F(HookReceiverTest, AFloodWaitsForRoomAndNoneOfItIsLost)
     for (std::size_t i = 0; i < count; ++i)
         ASSERT_EQ(received[i].sessionID, "s" + std::to_string(i));
     EXPECT_LE(*std::max_element(batches.begin(), batches.end()), HookReceiver::eventsPerTurn);
+}
+
+// While the reader waits for room (the event loop has not turned for longer
+// than a connection may stay open), the senders that came meanwhile were told
+// their lines went through: every one of them arrives once the loop turns.
+TEST_F(HookReceiverTest, ConnectionsTakenWhileTheReaderWaitsForRoomAllArrive)
+{
+    const std::size_t first = HookReceiver::maxEventsWaiting + 600;
+    ASSERT_EQ(receiver.start(), std::nullopt);
+    ASSERT_TRUE(corvel::UnixSocketClient::send(lines(0, first), socket, 5.0));
+    ASSERT_TRUE(waitingReaches(HookReceiver::maxEventsWaiting));
+
+    // Senders enough to fill what may wait undecoded and the places behind it.
+    constexpr std::size_t senders = HookReceiver::maxSendersWaiting + 48;
+    std::atomic<std::size_t> sent{0};
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < senders; ++i)
+        threads.emplace_back([&, i] {
+            if (corvel::UnixSocketClient::send(lines(first + i, 1), socket, 5.0))
+                ++sent;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_EQ(sent.load(), senders);
+    // Longer than any connection's limits, without a turn of the event loop.
+    std::this_thread::sleep_for(corvel::UnixSocketLimits{}.lifetimeLimit + 1s);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == first + senders; }, 20000))
+        << received.size() << " of " << first + senders;
+    std::vector<std::string> sessions;
+    for (const AgentEvent& event : received)
+        sessions.push_back(event.sessionID);
+    std::sort(sessions.begin(), sessions.end());
+    EXPECT_EQ(std::adjacent_find(sessions.begin(), sessions.end()), sessions.end()) << "each once";
 }
 
 TEST_F(HookReceiverTest, StoppingDropsWhatWaits)

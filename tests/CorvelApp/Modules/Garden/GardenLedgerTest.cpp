@@ -128,6 +128,70 @@ TEST(GardenLedger, CountsFocusTasksAndRuns)
     EXPECT_FALSE(pointsOnly.hasHistory());
 }
 
+// What finished runs may add is bounded, however many are made up: runs a
+// day, apps a day and an app's name; and runs credited at once, then one
+// every few seconds. A file written before these bounds loads within them.
+TEST(GardenLedger, RunsAndTheirAppsAreBounded)
+{
+    const auto& ny = newYork();
+    const auto t = est(2024, 3, 5, 12, 0);
+    GardenLedger ledger;
+    int counted = 0;
+    for (int i = 0; i < 1000; ++i)
+        counted +=
+            ledger.addRun("claude", "app." + std::to_string(i) + std::string(2000, 'x'), t, ny) ? 1 : 0;
+    const DayRollup d = ledger.rollup(t, ny);
+    EXPECT_EQ(counted, GardenRules::maxRunsPerDay);
+    EXPECT_EQ(d.runs(), GardenRules::maxRunsPerDay);
+    EXPECT_EQ(d.apps.size(), GardenRules::maxAppsPerDay) << "the first apps of the day";
+    for (const auto& [app, count] : d.apps) {
+        EXPECT_EQ(app.size(), GardenRules::maxAppBytes);
+        EXPECT_EQ(count, 1);
+    }
+    EXPECT_TRUE(ledger.addRun("claude", std::nullopt, est(2024, 3, 6, 9, 0), ny)) << "a new day counts again";
+
+    // An app already kept goes on counting; a name is cut between characters.
+    GardenLedger apps;
+    const std::string e = "\xC3\xA9"; // two bytes
+    std::string accented;
+    for (int i = 0; i < 200; ++i)
+        accented += e;
+    apps.addRun("claude", accented, t, ny);
+    apps.addRun("claude", accented, t, ny);
+    EXPECT_EQ(apps.rollup(t, ny).apps, (std::map<std::string, std::int64_t>{{accented.substr(0, 254), 2}}));
+
+    // The credit: ten at once, then one every six seconds; a clock set back adds none.
+    GardenRules::RunCredit credit;
+    const corvel::SysTime at = t;
+    int taken = 0;
+    for (int i = 0; i < 50; ++i)
+        taken += credit.take(at) ? 1 : 0;
+    EXPECT_EQ(taken, 10);
+    EXPECT_FALSE(credit.take(at + 5s));
+    EXPECT_TRUE(credit.take(at + 7s));
+    EXPECT_FALSE(credit.take(at - 60s)) << "set back";
+    EXPECT_FALSE(credit.take(at + 7s));
+    EXPECT_TRUE(credit.take(at + 13s));
+    taken = 0;
+    for (int i = 0; i < 50; ++i)
+        taken += credit.take(at + 1h) ? 1 : 0;
+    EXPECT_EQ(taken, 10) << "never more than a burst saved up";
+
+    // A day written before the bounds: its apps are cut and only the most counted kept.
+    Json file = {{"days", {{"2024-03-05", {{"agentRuns", {{"claude", 5000}}}, {"apps", Json::object()}}}}}};
+    for (int i = 0; i < 5000; ++i)
+        file["days"]["2024-03-05"]["apps"]["app." + std::to_string(i) + std::string(1000, 'y')] =
+            i % 40 == 0 ? 9 : 1;
+    const GardenLedger loaded = file.get<GardenLedger>();
+    const auto& kept = loaded.days.at("2024-03-05").apps;
+    EXPECT_EQ(kept.size(), GardenRules::maxAppsPerDay);
+    for (const auto& [app, count] : kept) {
+        EXPECT_LE(app.size(), GardenRules::maxAppBytes);
+        EXPECT_EQ(count, 9) << app.substr(0, 10);
+    }
+    EXPECT_EQ(loaded.days.at("2024-03-05").runs(), 5000) << "the runs it counted stay";
+}
+
 TEST(GardenLedger, PruneKeepsFourHundredDays)
 {
     const auto& ny = newYork();

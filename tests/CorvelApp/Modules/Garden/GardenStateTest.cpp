@@ -58,15 +58,18 @@ TEST_F(GardenFixture, CommitsScorePruneAndSave)
     EXPECT_DOUBLE_EQ(garden->progress().points, 100); // focus and tasks met, time at nothing: (50 + 50 + 0)
     EXPECT_TRUE(garden->todayGrown());
     EXPECT_EQ(garden->currentStreak(), 1);
+    garden->store()->flush(); // saves are made off the GUI thread
     const auto saved = corvel::Json::parse(read(file())).get<GardenLedger>();
     EXPECT_EQ(saved, garden->ledger());
 
     // A task count that does not rise changes nothing and writes nothing.
     fs::remove(file());
     garden->recordTasks(2);
+    garden->store()->flush();
     EXPECT_FALSE(fs::exists(file()));
     garden->recordTasks(4);
     EXPECT_EQ(garden->ledger().rollup(now, newYork()).tasks, 4);
+    garden->store()->flush();
     EXPECT_TRUE(fs::exists(file()));
 
     // A goal edit rescores today: half the focus goal, four tasks of three, no active time.
@@ -96,6 +99,7 @@ TEST_F(GardenFixture, OldDaysLeaveAtLoadAndTheFileAtTheNextCommit)
     EXPECT_EQ(garden->ledger().days.size(), 1u);
     EXPECT_EQ(read(file()), text);
     garden->addFocus(1);
+    garden->store()->flush();
     EXPECT_EQ(corvel::Json::parse(read(file())).at("days").size(), 2u);
 }
 
@@ -111,6 +115,7 @@ TEST_F(GardenFixture, ADamagedFileIsSetAsideNotWrittenOver)
     EXPECT_EQ(read(dir / copies[0]), "{\"days\": [1, 2");
     garden->addFocus(10);
     EXPECT_EQ(garden->ledger().days.size(), 1u);
+    garden->store()->flush();
     EXPECT_TRUE(fs::exists(file()));
 
     TempDir other;
@@ -129,8 +134,10 @@ TEST_F(GardenFixture, TheGardenIsPrivateWhenItsStoreMakesTheFolder)
     const fs::path folder = dir / "support" / "Corvel";
     GardenStore store(folder / "garden.json");
     const bool saved = store.save(GardenLedger{});
+    store.flush(); // made off the GUI thread, under the mask set here
     ::umask(oldMask);
-    ASSERT_TRUE(saved) << store.lastError().message();
+    ASSERT_TRUE(saved);
+    ASSERT_FALSE(store.lastError()) << store.lastError().message();
     const auto mode = [](const fs::path& path) {
         struct stat status {};
         EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
@@ -146,6 +153,7 @@ TEST_F(GardenFixture, AFileThatCannotBeReadIsNeverSavedOver)
     auto garden = open();
     EXPECT_EQ(garden->loadStatus(), LoadStatus::unreadable);
     garden->addFocus(25);
+    garden->store()->flush();
     EXPECT_EQ(garden->ledger().rollup(now, newYork()).focusMinutes, 25);
     EXPECT_TRUE(fs::is_directory(file()));
     EXPECT_TRUE(damagedCopies().empty());
@@ -158,6 +166,7 @@ TEST_F(GardenFixture, ASeededGardenIsNeverSaved)
         GardenLedger::demo(now, newYork()));
     EXPECT_EQ(demo.ledger().days.size(), 74u);
     demo.addFocus(5);
+    demo.store()->flush();
     EXPECT_FALSE(fs::exists(file()));
 }
 
@@ -230,8 +239,9 @@ TEST_F(GardenFixture, HooksFeedTheGardenFromFocusTasksAndActivity)
 
     GardenHooks::activeTime (*garden)(now - 30s, now);
     EXPECT_DOUBLE_EQ(garden->ledger().rollup(now, newYork()).active, 30);
-    GardenHooks::runFinished (*garden)("claude", std::nullopt);
+    GardenHooks::runsFinished (*garden)({GardenRun{"claude", std::nullopt}});
     EXPECT_EQ(garden->ledger().rollup(now, newYork()).runs(), 1);
+    garden->store()->flush();
     EXPECT_EQ(corvel::Json::parse(read(file())).get<GardenLedger>(), garden->ledger());
 
     // The species unlocks follow the garden's longest streak.
