@@ -203,6 +203,31 @@ Run serve(AgentsState& agents, const int& received, int expected)
     return run;
 }
 
+// A flood as a buggy script calling the hook tool in a loop sends it: 4
+// senders, 50 lines a connection, `total` lines in all made by `line`, sent
+// while `serve` runs; what serve returned.
+constexpr int floodSenders = 4;
+constexpr int floodLinesPerConnection = 50;
+template <typename Serve> Run flood(const std::string& path, int total, std::string (*line)(int), Serve serve)
+{
+    std::vector<std::thread> senders;
+    for (int s = 0; s < floodSenders; ++s) {
+        senders.emplace_back([&, s] {
+            for (int first = s * floodLinesPerConnection; first < total;
+                 first += floodSenders * floodLinesPerConnection) {
+                std::string bytes;
+                for (int i = first; i < first + floodLinesPerConnection; ++i)
+                    bytes += line(i);
+                corvel::UnixSocketClient::send(bytes, path, 5.0);
+            }
+        });
+    }
+    const Run run = serve();
+    for (std::thread& sender : senders)
+        sender.join();
+    return run;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -280,29 +305,15 @@ int main(int argc, char** argv)
                     big.longestTurnCpuMs, big.publishes);
     }
 
+    // The floods' size: at least 40,000 events, whole connections of every sender.
+    const int total = std::max(events, 40'000) / (floodSenders * floodLinesPerConnection) * floodSenders *
+                      floodLinesPerConnection;
+
     // A flood of new sessions, each asking for input.
     {
-        constexpr int senders = 4;
-        constexpr int linesPerConnection = 50;
-        const int total =
-            std::max(events, 40'000) / (senders * linesPerConnection) * senders * linesPerConnection;
         const long before = residentKiB();
         received = 0;
-        std::vector<std::thread> flood;
-        for (int s = 0; s < senders; ++s) {
-            flood.emplace_back([&, s] {
-                for (int first = s * linesPerConnection; first < total;
-                     first += senders * linesPerConnection) {
-                    std::string bytes;
-                    for (int i = first; i < first + linesPerConnection; ++i)
-                        bytes += askingLine(i);
-                    corvel::UnixSocketClient::send(bytes, path, 5.0);
-                }
-            });
-        }
-        const Run run = serve(agents, received, total);
-        for (std::thread& sender : flood)
-            sender.join();
+        const Run run = flood(path, total, askingLine, [&] { return serve(agents, received, total); });
         std::printf(
             "flood of %d events each naming a new session: %.0f events/s, longest event-loop turn %lld ms "
             "(%.1f ms of processor time), %d publishes, %zu sessions kept, memory %.0f MB before and "
@@ -330,26 +341,8 @@ int main(int argc, char** argv)
             if (agents.alert() && agents.alert()->kind == AgentAlertKind::finished)
                 ++finishedBanners;
         });
-        constexpr int senders = 4;
-        constexpr int linesPerConnection = 50;
-        const int total =
-            std::max(events, 40'000) / (senders * linesPerConnection) * senders * linesPerConnection;
         received = 0;
-        std::vector<std::thread> flood;
-        for (int s = 0; s < senders; ++s) {
-            flood.emplace_back([&, s] {
-                for (int first = s * linesPerConnection; first < total;
-                     first += senders * linesPerConnection) {
-                    std::string bytes;
-                    for (int i = first; i < first + linesPerConnection; ++i)
-                        bytes += finishedLine(i);
-                    corvel::UnixSocketClient::send(bytes, path, 5.0);
-                }
-            });
-        }
-        const Run run = serve(agents, received, total);
-        for (std::thread& sender : flood)
-            sender.join();
+        const Run run = flood(path, total, finishedLine, [&] { return serve(agents, received, total); });
         garden.store()->flush();
         std::printf(
             "flood of %d runs that finish, each of a new session: %.0f events/s, longest event-loop turn "

@@ -228,6 +228,10 @@ std::size_t openDescriptors(qint64 pid)
     return count;
 }
 
+// Below: whether the app serves a browser's host at `socket`, and whether a server answers at `path`.
+bool serves(const std::string& socket, std::chrono::milliseconds limit, bool viewOpen);
+bool answers(const std::string& path);
+
 class SiteBlockingLive : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -330,6 +334,48 @@ protected:
             browser.stop();
     }
     static std::string socketPath() { return (*dir / "run/Corvel/browser.sock").string(); }
+    // The app's three sockets (browsers', hooks', single instance) in the runtime folder.
+    static std::vector<std::string> sockets()
+    {
+        const std::filesystem::path folder = *dir / "run/Corvel";
+        return {socketPath(), (folder / "corvel.sock").string(), (folder / "instance.sock").string()};
+    }
+    // Each of the sockets answers within 10 s of `since`, after `what`.
+    static void answerWithinTenSeconds(std::chrono::steady_clock::time_point since, const char* what)
+    {
+        for (const std::string& path : sockets()) {
+            SCOPED_TRACE(path);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                10s - (std::chrono::steady_clock::now() - since));
+            EXPECT_TRUE(eventually([&] { return answers(path); }, left))
+                << "listened on within 10 s of " << what;
+        }
+    }
+    // Each socket serves as it should: a coding agent's hook (session `session`)
+    // raises its banner, a second launch raises the running app and ends, a
+    // browser's host is served.
+    static void allServe(const char* session)
+    {
+        const qsizetype before = app->output().size();
+        QProcess hook;
+        hook.setProcessEnvironment(*env);
+        hook.start(QStringLiteral(CORVEL_APP_DIR "/../libexec/quelby/corvel-hook"),
+                   {QStringLiteral("claude")});
+        ASSERT_TRUE(hook.waitForStarted(10000));
+        hook.write(QByteArray(R"({"hook_event_name":"Notification","session_id":")") + session +
+                   R"(","cwd":"/home/me/shop","notification_type":"permission_prompt",)"
+                   R"("message":"Claude needs your permission to use Bash"})");
+        hook.closeWriteChannel();
+        ASSERT_TRUE(hook.waitForFinished(10000));
+        EXPECT_TRUE(
+            app->waitFor(QStringLiteral("^ALERT [a-zA-Z]+ \\| Claude Code needs you \\| shop"), 10s, before))
+            << "the app said:\n"
+            << app->output().mid(before).toStdString();
+        Child second(QStringLiteral(CORVEL_APP_PATH), {}, *env);
+        EXPECT_EQ(second.exitCode(20s), std::optional<int>(0));
+        EXPECT_TRUE(app->waitFor(QStringLiteral("^ACTIVATE$"), 10s, before));
+        EXPECT_TRUE(serves(socketPath(), 5s, viewOpen()));
+    }
     // Whether the app's browser view of Chromium is open (Chromium is installed).
     static bool viewOpen()
     {
@@ -914,47 +960,13 @@ TEST_F(SiteBlockingLive, TheSocketsComeBackWhenRemovedOrReplaced)
 
 TEST_F(SiteBlockingLive, TheSocketsComeBackWhenTheirFolderIsRenamedAway)
 {
-    const std::filesystem::path folder = *dir / "run/Corvel";
-    const std::string browser = socketPath();
-    const std::string hooks = (folder / "corvel.sock").string();
-    const std::string instance = (folder / "instance.sock").string();
-    for (const std::string& path : {browser, hooks, instance})
+    for (const std::string& path : sockets())
         ASSERT_TRUE(answers(path)) << path;
 
     // Renamed away, the folder takes its sockets along: new ones are made where it was.
-    std::filesystem::rename(folder, *dir / "run/Corvel.moved");
-    const auto renamed = std::chrono::steady_clock::now();
-    for (const std::string& path : {browser, hooks, instance}) {
-        SCOPED_TRACE(path);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            10s - (std::chrono::steady_clock::now() - renamed));
-        EXPECT_TRUE(eventually([&] { return answers(path); }, left))
-            << "listened on within 10 s of the rename";
-    }
-
-    // A coding agent's hook raises its banner.
-    const qsizetype before = app->output().size();
-    QProcess hook;
-    hook.setProcessEnvironment(*env);
-    hook.start(QStringLiteral(CORVEL_APP_DIR "/../libexec/quelby/corvel-hook"), {QStringLiteral("claude")});
-    ASSERT_TRUE(hook.waitForStarted(10000));
-    hook.write(
-        R"({"hook_event_name":"Notification","session_id":"moved","cwd":"/home/me/shop",)"
-        R"("notification_type":"permission_prompt","message":"Claude needs your permission to use Bash"})");
-    hook.closeWriteChannel();
-    ASSERT_TRUE(hook.waitForFinished(10000));
-    EXPECT_TRUE(
-        app->waitFor(QStringLiteral("^ALERT [a-zA-Z]+ \\| Claude Code needs you \\| shop"), 10s, before))
-        << "the app said:\n"
-        << app->output().mid(before).toStdString();
-
-    // A second launch raises the running app and ends.
-    Child second(QStringLiteral(CORVEL_APP_PATH), {}, *env);
-    EXPECT_EQ(second.exitCode(20s), std::optional<int>(0));
-    EXPECT_TRUE(app->waitFor(QStringLiteral("^ACTIVATE$"), 10s, before));
-
-    // A browser's host is served.
-    EXPECT_TRUE(serves(browser, 5s, viewOpen()));
+    std::filesystem::rename(*dir / "run/Corvel", *dir / "run/Corvel.moved");
+    answerWithinTenSeconds(std::chrono::steady_clock::now(), "the rename");
+    allServe("moved");
     EXPECT_TRUE(app->running());
 }
 
@@ -965,56 +977,26 @@ TEST_F(SiteBlockingLive, TheSocketsComeBackWhenTheirFolderIsRenamedAway)
 TEST_F(SiteBlockingLive, TheSocketsFolderReplacedByALinkIsNeverFollowed)
 {
     const std::filesystem::path folder = *dir / "run/Corvel";
-    const std::string browser = socketPath();
-    const std::string hooks = (folder / "corvel.sock").string();
-    const std::string instance = (folder / "instance.sock").string();
-    for (const std::string& path : {browser, hooks, instance})
+    for (const std::string& path : sockets())
         ASSERT_TRUE(answers(path)) << path;
     const std::filesystem::path users = *dir / "home/stuff";
     std::filesystem::create_directories(users);
     std::ofstream(users / "list.txt") << "the user's";
     std::filesystem::permissions(users, std::filesystem::perms(0755));
 
-    const qsizetype before = app->output().size();
     std::filesystem::rename(folder, *dir / "run/Corvel.swapped");
     std::filesystem::create_directory_symlink(users, folder);
-    const auto swapped = std::chrono::steady_clock::now();
-    for (const std::string& path : {browser, hooks, instance}) {
-        SCOPED_TRACE(path);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            10s - (std::chrono::steady_clock::now() - swapped));
-        EXPECT_TRUE(eventually([&] { return answers(path); }, left)) << "listened on within 10 s of the swap";
-    }
+    answerWithinTenSeconds(std::chrono::steady_clock::now(), "the swap");
     EXPECT_EQ(std::filesystem::symlink_status(folder).type(), std::filesystem::file_type::directory)
         << "a real folder";
     EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+    EXPECT_TRUE(std::filesystem::is_symlink(*dir / "run/Corvel.old")) << "the link moved aside as it was";
+    allServe("linked");
     EXPECT_EQ(std::filesystem::status(users).permissions(), std::filesystem::perms(0755));
     std::vector<std::string> inUsers;
     for (const auto& entry : std::filesystem::directory_iterator(users))
         inUsers.push_back(entry.path().filename().string());
     EXPECT_EQ(inUsers, std::vector<std::string>{"list.txt"}) << "nothing of the app's in the user's folder";
-    EXPECT_TRUE(std::filesystem::is_symlink(*dir / "run/Corvel.old")) << "the link moved aside as it was";
-
-    // A coding agent's hook raises its banner; a second launch raises the running app.
-    QProcess hook;
-    hook.setProcessEnvironment(*env);
-    hook.start(QStringLiteral(CORVEL_APP_DIR "/../libexec/quelby/corvel-hook"), {QStringLiteral("claude")});
-    ASSERT_TRUE(hook.waitForStarted(10000));
-    hook.write(
-        R"({"hook_event_name":"Notification","session_id":"linked","cwd":"/home/me/shop",)"
-        R"("notification_type":"permission_prompt","message":"Claude needs your permission to use Bash"})");
-    hook.closeWriteChannel();
-    ASSERT_TRUE(hook.waitForFinished(10000));
-    EXPECT_TRUE(
-        app->waitFor(QStringLiteral("^ALERT [a-zA-Z]+ \\| Claude Code needs you \\| shop"), 10s, before))
-        << "the app said:\n"
-        << app->output().mid(before).toStdString();
-    Child second(QStringLiteral(CORVEL_APP_PATH), {}, *env);
-    EXPECT_EQ(second.exitCode(20s), std::optional<int>(0));
-    EXPECT_TRUE(app->waitFor(QStringLiteral("^ACTIVATE$"), 10s, before));
-    EXPECT_TRUE(serves(browser, 5s, viewOpen()));
-    EXPECT_EQ(
-        std::distance(std::filesystem::directory_iterator(users), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(SocketsAtStart, FilesInTheSocketsPlacesAreLeftUntilTheyGo)
