@@ -328,14 +328,7 @@ int main(int argc, char** argv)
         calls.rename = countingRename;
         const corvel::AtomicFile::ScopedSystemCalls counted(calls);
         GardenState garden(std::make_unique<GardenStore>(dir / "garden.json"), corvel::Calendar::current());
-        agents.onRunsFinished = [grow = GardenHooks::runsFinished(garden)](
-                                    const std::vector<AgentsState::FinishedRun>& finished) {
-            std::vector<GardenRun> runs;
-            for (const auto& [kind, origin] : finished)
-                runs.push_back({std::string(corvel::rawValue(kind)),
-                                origin ? std::optional(origin->toStdString()) : std::nullopt});
-            grow(runs);
-        };
+        agents.onRunsFinished = GardenHooks::runsFinished(garden);
         int finishedBanners = 0;
         const QMetaObject::Connection banners = QObject::connect(&agents, &AgentsState::alertChanged, [&] {
             if (agents.alert() && agents.alert()->kind == AgentAlertKind::finished)

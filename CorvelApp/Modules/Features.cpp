@@ -284,15 +284,7 @@ Features::Features(const Environment& environment, QObject* parent)
                 [&done, this] { done.setPlanner(m_planner.doneToday()); });
         done.setPlanner(m_planner.doneToday());
         // Finished agent runs count toward the garden too.
-        m_agents.onRunsFinished = [grow = GardenHooks::runsFinished(m_garden)](
-                                      const std::vector<AgentsState::FinishedRun>& finished) {
-            std::vector<GardenRun> runs;
-            runs.reserve(finished.size());
-            for (const auto& [kind, origin] : finished)
-                runs.push_back({std::string(corvel::rawValue(kind)),
-                                origin ? std::optional(origin->toStdString()) : std::nullopt});
-            grow(runs);
-        };
+        m_agents.onRunsFinished = GardenHooks::runsFinished(m_garden);
     }
     bindCommands(*this, environment.launcher, environment.sounds);
     bindVoice(environment);

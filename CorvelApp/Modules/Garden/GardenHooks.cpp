@@ -70,12 +70,18 @@ std::function<void(corvel::SysTime, corvel::SysTime)> activeTime(GardenState& ga
     };
 }
 
-std::function<void(const std::vector<GardenRun>&)> runsFinished(GardenState& garden)
+std::function<void(const std::vector<FinishedRun>&)> runsFinished(GardenState& garden)
 {
     QPointer<GardenState> weak(&garden);
-    return [weak](const std::vector<GardenRun>& runs) {
-        if (weak)
-            weak->recordRuns(runs);
+    return [weak](const std::vector<FinishedRun>& finished) {
+        if (!weak)
+            return;
+        std::vector<GardenRun> runs;
+        runs.reserve(finished.size());
+        for (const auto& [kind, origin] : finished)
+            runs.push_back({std::string(corvel::rawValue(kind)),
+                            origin ? std::optional(origin->toStdString()) : std::nullopt});
+        weak->recordRuns(runs);
     };
 }
 

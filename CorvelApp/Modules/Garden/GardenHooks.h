@@ -1,20 +1,22 @@
 #pragma once
 
+#include <CorvelCore/AgentRegistry.h>
 #include <CorvelCore/Calendar.h>
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class DayClock;
 class FocusSession;
 class GardenState;
 class TasksState;
-struct GardenRun;
 
 // Today's finished tasks from two sources (reminders and the planner), summed;
 // emits each new sum once (repeats are dropped). Lives as long as the hooks.
@@ -55,8 +57,9 @@ void shareStreak(GardenState& garden, FocusSession& focus);
 std::function<void(corvel::SysTime from, corvel::SysTime to)> activeTime(GardenState& garden);
 
 // The coding agents' runs-finished callback: the runs of one burst, each with
-// its agent kind's raw value and the app it ran in, when known.
-std::function<void(const std::vector<GardenRun>& runs)> runsFinished(GardenState& garden);
+// its agent and the app it ran in, when known (AgentsState::onRunsFinished).
+using FinishedRun = std::pair<corvel::AgentKind, std::optional<QString>>;
+std::function<void(const std::vector<FinishedRun>& runs)> runsFinished(GardenState& garden);
 
 // On each new day: today's focus counts are recounted and the streak recomputed (without saving).
 void followDays(DayClock& clock, GardenState& garden, FocusSession& focus);

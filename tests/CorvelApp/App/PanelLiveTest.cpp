@@ -863,6 +863,13 @@ struct FloodWatch {
     {
         lateness.watch(span, watched, [&] { largest = std::max(largest, corvel::test::residentBytes(pid)); });
     }
+    // Every probe so far was answered, none more than 250 ms late.
+    void expectOnTime(long sent, const char* what) const
+    {
+        EXPECT_EQ(watched.unanswered, 0);
+        EXPECT_LE(watched.latest, 250ms)
+            << "the event loop was late by " << watched.latest.count() << " ms after " << sent << " " << what;
+    }
     // A real hook event through the hook tool, as a coding agent sends it.
     void hook(const QByteArray& event, const corvel::test::TempDir& dir)
     {
@@ -931,9 +938,7 @@ TEST_F(PanelLive, AFloodOfNewSessionsNeitherFreezesNorSwellsTheApp)
                          std::chrono::duration<double>(std::chrono::steady_clock::now() - quietFrom).count();
 
     EXPECT_GT(sent, 10'000) << "the flood ran";
-    EXPECT_EQ(w.watched.unanswered, 0);
-    EXPECT_LE(w.watched.latest, 250ms)
-        << "the event loop was late by " << w.watched.latest.count() << " ms after " << sent << " events";
+    w.expectOnTime(sent, "events");
     EXPECT_LT(share, 0.10) << "the GUI thread still works from 10 s after the flood";
     EXPECT_LE(w.largest, w.atRest + 150u * 1024 * 1024)
         << "at rest " << w.atRest / 1024 / 1024 << " MB, at most " << w.largest / 1024 / 1024 << " MB";
@@ -977,9 +982,7 @@ TEST_F(PanelLive, AFloodOfFinishedRunsNeitherStallsTheAppNorFillsTheGarden)
     w.watch(20s);
 
     EXPECT_GT(sent, 5'000) << "the flood ran";
-    EXPECT_EQ(w.watched.unanswered, 0);
-    EXPECT_LE(w.watched.latest, 250ms) << "the event loop was late by " << w.watched.latest.count()
-                                       << " ms after " << sent << " finished runs";
+    w.expectOnTime(sent, "finished runs");
     const int banners = app.count(QStringLiteral("^ALERT agentDone "));
     EXPECT_GE(banners, 1);
     EXPECT_LE(banners, 10) << "finished runs close together share a banner";
@@ -1044,9 +1047,7 @@ TEST_F(PanelLive, LongWorkingFoldersInHookEventsNeitherSwellNorStallTheApp)
     const std::size_t after = corvel::test::residentBytes(w.pid);
 
     EXPECT_GT(sent, 20) << "the flood ran";
-    EXPECT_EQ(w.watched.unanswered, 0);
-    EXPECT_LE(w.watched.latest, 250ms) << "the event loop was late by " << w.watched.latest.count()
-                                       << " ms after " << sent << " long events";
+    w.expectOnTime(sent, "long events");
     EXPECT_LE(after, w.atRest + 150u * 1024 * 1024)
         << "at rest " << w.atRest / 1024 / 1024 << " MB, 20 s after " << after / 1024 / 1024 << " MB";
 

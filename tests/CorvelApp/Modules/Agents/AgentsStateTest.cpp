@@ -501,11 +501,7 @@ TEST_F(AgentsStateTest, ABurstOfFinishedRunsIsOneAlertAndOneSmallGardenChange)
     agents.onRunsFinished =
         [&, grow = GardenHooks::runsFinished(garden)](const std::vector<AgentsState::FinishedRun>& finished) {
             handedOn.push_back(finished.size());
-            std::vector<GardenRun> runs;
-            for (const auto& [kind, origin] : finished)
-                runs.push_back({std::string(corvel::rawValue(kind)),
-                                origin ? std::optional(origin->toStdString()) : std::nullopt});
-            grow(runs);
+            grow(finished);
         };
     std::vector<AgentAlert> raised;
     QObject::connect(&agents, &AgentsState::alertChanged, &agents, [&] {

@@ -239,7 +239,7 @@ TEST_F(GardenFixture, HooksFeedTheGardenFromFocusTasksAndActivity)
 
     GardenHooks::activeTime (*garden)(now - 30s, now);
     EXPECT_DOUBLE_EQ(garden->ledger().rollup(now, newYork()).active, 30);
-    GardenHooks::runsFinished (*garden)({GardenRun{"claude", std::nullopt}});
+    GardenHooks::runsFinished (*garden)({{corvel::AgentKind::claude, std::nullopt}});
     EXPECT_EQ(garden->ledger().rollup(now, newYork()).runs(), 1);
     garden->store()->flush();
     EXPECT_EQ(corvel::Json::parse(read(file())).get<GardenLedger>(), garden->ledger());
