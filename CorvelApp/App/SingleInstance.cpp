@@ -122,7 +122,7 @@ bool ActivationListener::listen(const QString& path)
 {
     const std::string file = path.toStdString();
     const std::filesystem::path folder = std::filesystem::path(file).parent_path();
-    if (const std::error_code error = corvel::PrivateFiles::makeFolder(folder)) {
+    if (const std::error_code error = corvel::PrivateFiles::makeRuntimeFolder(folder)) {
         qCWarning(lcApp, "no activation socket: %s is not a private folder of this user's: %s", folder.c_str(),
                   error.message().c_str());
         return false;

@@ -26,9 +26,10 @@ int main(int argc, char** argv)
             StartupGate::check(argc, argv, AppOptions::program(QStringLiteral(QUELBY_VERSION))))
         return *status;
 
-    // What stood in a private folder's place and was moved aside is told with the rest of the storage log.
-    corvel::PrivateFiles::setMovedAsideReport([](const corvel::PrivateFiles::MovedAside& moved) {
-        qCWarning(lcStorage, "%s", corvel::PrivateFiles::describe(moved).c_str());
+    // What stood in a private folder's place and was moved aside, and a link to a data folder that is
+    // not followed, are told with the rest of the storage log.
+    corvel::PrivateFiles::setReport([](const corvel::PrivateFiles::FolderNote& note) {
+        qCWarning(lcStorage, "%s", corvel::PrivateFiles::describe(note).c_str());
     });
 
     // The one reading of the command line; everything else gets these values.

@@ -2,54 +2,114 @@
 #include "CorvelCore/UniqueFD.h"
 #include "CorvelCore/WriteHold.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace corvel::PrivateFiles {
 
 namespace {
 
 constexpr int maxAsideNames = 100;
+// How deep a folder removed to make room may go; the runtime folder's own are a level or two.
+constexpr int maxRemovalDepth = 64;
+// Links said not to be followed, remembered so that each is said once while it lasts.
+constexpr std::size_t maxRememberedNotes = 64;
 
 std::error_code lastError()
 {
     return {errno, std::generic_category()};
 }
 
-// Drops group and other bits (and set-id bits with them) from what `status` describes.
-std::error_code takeAwayOthers(const std::filesystem::path& path, const struct stat& status)
+std::error_code errorOf(std::errc code)
 {
-    if (status.st_uid != ::geteuid())
-        return FileError::notOwned;
-    if ((status.st_mode & 077) != 0 && ::chmod(path.c_str(), status.st_mode & 0700) != 0)
-        return lastError();
-    return {};
+    return std::make_error_code(code);
 }
+
+// MARK: the report
 
 std::mutex reportLock;
-std::function<void(const MovedAside&)>& reportSlot()
+std::function<void(const FolderNote&)>& reportSlot()
 {
-    static std::function<void(const MovedAside&)> report;
+    static std::function<void(const FolderNote&)> report;
     return report;
 }
-
-void report(const MovedAside& moved)
+std::deque<std::string>& saidLinks()
 {
-    std::function<void(const MovedAside&)> call;
+    static std::deque<std::string> said;
+    return said;
+}
+
+void report(const FolderNote& note)
+{
+    std::function<void(const FolderNote&)> call;
     {
         const std::lock_guard lock(reportLock);
         call = reportSlot();
     }
     if (call)
-        call(moved);
+        call(note);
     else
-        std::fprintf(stderr, "%s\n", describe(moved).c_str());
+        std::fprintf(stderr, "%s\n", describe(note).c_str());
+}
+
+std::string keyOf(const LinkNotFollowed& link)
+{
+    return link.link.string() + '\0' + link.leadsTo.string() + '\0' + link.why.category().name() + '\0' +
+           std::to_string(link.why.value()) + '\0' + (link.anotherUsersLink ? '1' : '0');
+}
+
+// Forgets what was said about the link at `path`; under reportLock.
+void dropSaidAbout(const std::filesystem::path& path)
+{
+    const std::string prefix = path.string() + '\0';
+    std::deque<std::string>& said = saidLinks();
+    said.erase(std::remove_if(said.begin(), said.end(),
+                              [&](const std::string& s) { return s.compare(0, prefix.size(), prefix) == 0; }),
+               said.end());
+}
+
+// Says why a link is not followed, unless the same was said last time about it.
+void reportOnce(const LinkNotFollowed& link)
+{
+    const std::string key = keyOf(link);
+    {
+        const std::lock_guard lock(reportLock);
+        std::deque<std::string>& said = saidLinks();
+        if (std::find(said.begin(), said.end(), key) != said.end())
+            return;
+        dropSaidAbout(link.link);
+        if (said.size() >= maxRememberedNotes)
+            said.pop_front();
+        said.push_back(key);
+    }
+    report(link);
+}
+
+// The folder at `path` is in use: whatever was said about a link there no longer holds.
+void forgetSaid(const std::filesystem::path& path)
+{
+    const std::lock_guard lock(reportLock);
+    dropSaidAbout(path);
+}
+
+// MARK: looking at what is there
+
+// The text of the link at `path`, empty when it cannot be read.
+std::string linkText(const std::filesystem::path& path)
+{
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    target.resize(length > 0 ? std::size_t(length) : 0);
+    return target;
 }
 
 // What stands at `path`, in words, without following it.
@@ -59,30 +119,41 @@ std::string whatIsAt(const std::filesystem::path& path)
     if (::lstat(path.c_str(), &found) != 0)
         return "something that went away";
     if (S_ISLNK(found.st_mode)) {
-        std::string target(4096, '\0');
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        target.resize(length > 0 ? std::size_t(length) : 0);
         struct stat led {};
         const bool leads = ::stat(path.c_str(), &led) == 0;
-        return (leads ? "a link to " : "a dangling link to ") + target;
+        return (leads ? "a link to " : "a dangling link to ") + linkText(path);
     }
     if (S_ISREG(found.st_mode))
         return "a file";
+    if (S_ISDIR(found.st_mode))
+        return "a folder";
     return "something that is no folder";
 }
 
-// The folder at `folder`, opened without following a link, checked and
-// tightened through its descriptor. ELOOP or ENOTDIR when something else
-// stands there.
-std::error_code tightenOpened(const std::filesystem::path& folder)
+enum class Use {
+    ownFolder, // the folder asked for: this user's, made private
+    onTheWay,  // a folder above it: only gone through
+};
+
+// A sticky folder others may write to is meant for many users, like /tmp;
+// making it private would break theirs, and anything made in it is theirs to see.
+bool sharedByDesign(const struct stat& status)
 {
-    const int noFollow = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    UniqueFD fd(::open(folder.c_str(), O_RDONLY | noFollow));
+    return (status.st_mode & S_ISVTX) != 0 && (status.st_mode & 022) != 0;
+}
+
+// The folder at `path` opened (through links when `follow`), checked for
+// `use` and, for a folder of the app's own, tightened through its
+// descriptor. ELOOP or ENOTDIR when something else stands there unfollowed.
+std::error_code openChecked(const std::filesystem::path& path, bool follow, Use use)
+{
+    const int flags = O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+    UniqueFD fd(::open(path.c_str(), O_RDONLY | flags));
     // A folder its owner may not read is still the owner's to change: through
     // the descriptor's own path, as fchmod refuses a descriptor opened for its path only.
     bool pathOnly = false;
     if (!fd && errno == EACCES) {
-        fd.reset(::open(folder.c_str(), O_PATH | noFollow));
+        fd.reset(::open(path.c_str(), O_PATH | flags));
         pathOnly = true;
     }
     if (!fd)
@@ -91,20 +162,193 @@ std::error_code tightenOpened(const std::filesystem::path& folder)
     if (::fstat(fd.get(), &status) != 0)
         return lastError();
     if (!S_ISDIR(status.st_mode))
-        return std::make_error_code(std::errc::not_a_directory);
-    // A sticky folder others may write to is meant for many users, like /tmp;
-    // making it private would break theirs.
-    if ((status.st_mode & S_ISVTX) != 0 && (status.st_mode & 022) != 0)
+        return errorOf(std::errc::not_a_directory);
+    if (sharedByDesign(status))
         return FileError::sharedFolder;
-    if (status.st_uid != ::geteuid())
+    // Root's folders on the way are the system's layout; anyone else's is no place for this user's data.
+    if (status.st_uid != ::geteuid() && !(use == Use::onTheWay && status.st_uid == 0))
         return FileError::notOwned;
-    if ((status.st_mode & 077) == 0)
+    if (use == Use::onTheWay || (status.st_mode & 077) == 0)
         return {};
     // The folder opened is changed, whatever the path names by now.
     const mode_t mode = status.st_mode & 0700;
     const int changed = pathOnly ? ::chmod(("/proc/self/fd/" + std::to_string(fd.get())).c_str(), mode)
                                  : ::fchmod(fd.get(), mode);
     return changed == 0 ? std::error_code() : lastError();
+}
+
+// Follows the link at `path` (described by `found`) where it may be
+// followed; otherwise says why, once, and leaves it as it is.
+std::error_code throughLink(const std::filesystem::path& path, const struct stat& found, Use use)
+{
+    LinkNotFollowed note{path, {}, {}, false};
+    // Only this user (or root) can put a link in this user's folders; one of
+    // anyone else's was planted in a folder others may write to.
+    if (found.st_uid != ::geteuid() && found.st_uid != 0) {
+        note.why = FileError::notOwned;
+        note.anotherUsersLink = true;
+    } else {
+        note.why = openChecked(path, true, use);
+    }
+    if (!note.why) {
+        forgetSaid(path);
+        return {};
+    }
+    const std::filesystem::path text = linkText(path);
+    note.leadsTo = text.is_absolute() ? text.lexically_normal() : (path.parent_path() / text).lexically_normal();
+    reportOnce(note);
+    return note.why;
+}
+
+// Makes every missing folder of `folder` (itself included) with mode 0700
+// and goes through the links on the way where they may be followed.
+std::error_code makeWay(const std::filesystem::path& folder)
+{
+    std::filesystem::path partial;
+    for (const auto& component : folder) {
+        partial /= component;
+        if (component.empty() || component == partial.root_path() || component == ".")
+            continue;
+        struct stat found {};
+        if (::lstat(partial.c_str(), &found) != 0) {
+            if (errno != ENOENT)
+                return lastError();
+            // Made by someone else meanwhile: it is looked at as a folder of the way below.
+            if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+                return lastError();
+            continue;
+        }
+        if (S_ISLNK(found.st_mode)) {
+            if (const std::error_code error = throughLink(partial, found, Use::onTheWay))
+                return error;
+        } else if (!S_ISDIR(found.st_mode)) {
+            return errorOf(std::errc::not_a_directory);
+        }
+    }
+    return {};
+}
+
+// MARK: making room
+
+// Removes everything in the open folder `folder`, never following a link.
+bool emptyFolder(int folder, int depth);
+
+// Removes the entry `name` of the open folder `parent` as the entry it is: a
+// link or a file itself, a folder with everything in it.
+bool removeEntry(int parent, const char* name, int depth)
+{
+    if (::unlinkat(parent, name, 0) == 0)
+        return true;
+    if (errno != EISDIR && errno != EPERM)
+        return false;
+    if (depth >= maxRemovalDepth) {
+        errno = ELOOP;
+        return false;
+    }
+    const UniqueFD held(::openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!held)
+        return false;
+    // A folder of the user's that its owner may not read or write is still
+    // the owner's to empty; it is going anyway.
+    ::chmod(("/proc/self/fd/" + std::to_string(held.get())).c_str(), 0700);
+    const UniqueFD opened(::openat(held.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened || !emptyFolder(opened.get(), depth + 1))
+        return false;
+    return ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
+}
+
+bool emptyFolder(int folder, int depth)
+{
+    DIR* listing = ::fdopendir(::dup(folder));
+    if (listing == nullptr)
+        return false;
+    bool emptied = true;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        if (!removeEntry(folder, entry->d_name, depth)) {
+            emptied = false;
+            break;
+        }
+    }
+    const int error = errno;
+    ::closedir(listing);
+    errno = error;
+    return emptied;
+}
+
+// The aside name `n` of `path` (1 is "<name>.old").
+std::filesystem::path asideName(const std::filesystem::path& path, int n)
+{
+    std::filesystem::path aside = path;
+    aside += n == 1 ? std::string(".old") : ".old-" + std::to_string(n);
+    return aside;
+}
+
+// Every aside name of `path` is taken: removes the one moved there longest
+// ago (the rename set its change time), or the next when that one cannot go.
+std::error_code removeOldestAside(const std::filesystem::path& path, MovedAside& moved)
+{
+    struct Taken {
+        struct timespec changed;
+        int n;
+    };
+    std::vector<Taken> taken;
+    for (int n = 1; n <= maxAsideNames; ++n) {
+        struct stat found {};
+        if (::lstat(asideName(path, n).c_str(), &found) == 0)
+            taken.push_back({found.st_ctim, n});
+    }
+    std::sort(taken.begin(), taken.end(), [](const Taken& a, const Taken& b) {
+        if (a.changed.tv_sec != b.changed.tv_sec)
+            return a.changed.tv_sec < b.changed.tv_sec;
+        if (a.changed.tv_nsec != b.changed.tv_nsec)
+            return a.changed.tv_nsec < b.changed.tv_nsec;
+        return a.n < b.n;
+    });
+    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    const UniqueFD parent(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!parent)
+        return lastError();
+    std::error_code error = errorOf(std::errc::file_exists);
+    for (const Taken& oldest : taken) {
+        const std::filesystem::path aside = asideName(path, oldest.n);
+        const std::string found = whatIsAt(aside);
+        if (removeEntry(parent.get(), aside.filename().c_str(), 0)) {
+            moved.removed = aside;
+            moved.removedFound = found;
+            return {};
+        }
+        error = lastError();
+    }
+    return error;
+}
+
+// Moves what stands at `moved.from` aside, making room in the runtime folder when every name is taken.
+std::error_code moveAsideMakingRoom(MovedAside& moved)
+{
+    std::error_code error = moveAside(moved.from, &moved.to);
+    if (error != std::errc::file_exists)
+        return error;
+    if ((error = removeOldestAside(moved.from, moved)))
+        return error;
+    return moveAside(moved.from, &moved.to);
+}
+
+// MARK: the two kinds of folder
+
+// "a/b/" names the folder b: the last component is the one looked at.
+std::filesystem::path named(const std::filesystem::path& given)
+{
+    return given.has_filename() ? given : given.parent_path();
+}
+
+std::error_code makeWayTo(const std::filesystem::path& folder)
+{
+    if (folder.has_parent_path() && folder.parent_path() != folder)
+        return makeWay(folder.parent_path());
+    return {};
 }
 
 } // namespace
@@ -114,7 +358,7 @@ std::error_code createMissing(const std::filesystem::path& folder)
     if (folder.empty())
         return {};
     if (WriteHold::held(folder))
-        return std::make_error_code(std::errc::read_only_file_system);
+        return errorOf(std::errc::read_only_file_system);
     std::filesystem::path partial;
     for (const auto& component : folder) {
         partial /= component;
@@ -127,7 +371,7 @@ std::error_code createMissing(const std::filesystem::path& folder)
     if (::stat(folder.c_str(), &status) != 0)
         return lastError();
     if (!S_ISDIR(status.st_mode))
-        return std::make_error_code(std::errc::not_a_directory);
+        return errorOf(std::errc::not_a_directory);
     return {};
 }
 
@@ -136,26 +380,77 @@ std::error_code makeFolder(const std::filesystem::path& given)
     if (given.empty())
         return {};
     if (WriteHold::held(given))
-        return std::make_error_code(std::errc::read_only_file_system);
-    // "a/b/" names the folder b: the last component is the one looked at.
-    const std::filesystem::path folder = given.has_filename() ? given : given.parent_path();
-    if (folder.has_parent_path() && folder.parent_path() != folder)
-        if (const std::error_code error = createMissing(folder.parent_path()))
+        return errorOf(std::errc::read_only_file_system);
+    const std::filesystem::path folder = named(given);
+    if (const std::error_code error = makeWayTo(folder))
+        return error;
+    bool movedOnce = false;
+    // A few looks: what stands there may change between them.
+    for (int look = 0; look < 4; ++look) {
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return lastError();
+        struct stat found {};
+        if (::lstat(folder.c_str(), &found) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return lastError();
+        }
+        if (S_ISLNK(found.st_mode))
+            return throughLink(folder, found, Use::ownFolder);
+        if (S_ISDIR(found.st_mode)) {
+            const std::error_code error = openChecked(folder, false, Use::ownFolder);
+            if (error == std::errc::too_many_symbolic_link_levels || error == std::errc::not_a_directory)
+                continue;
+            if (!error)
+                forgetSaid(folder);
             return error;
+        }
+        // A file in the folder's place is nobody's choice of folder: it goes
+        // aside, once (something put back at once is refused).
+        if (movedOnce)
+            break;
+        MovedAside moved{folder, {}, whatIsAt(folder), {}, {}};
+        if (const std::error_code error = moveAside(folder, &moved.to))
+            return error;
+        movedOnce = true;
+        report(moved);
+    }
+    return errorOf(std::errc::not_a_directory);
+}
+
+std::error_code checkLink(const std::filesystem::path& path)
+{
+    struct stat found {};
+    if (::lstat(path.c_str(), &found) != 0)
+        return lastError();
+    if (!S_ISLNK(found.st_mode))
+        return errorOf(std::errc::invalid_argument);
+    return throughLink(path, found, Use::ownFolder);
+}
+
+std::error_code makeRuntimeFolder(const std::filesystem::path& given)
+{
+    if (given.empty())
+        return {};
+    if (WriteHold::held(given))
+        return errorOf(std::errc::read_only_file_system);
+    const std::filesystem::path folder = named(given);
+    if (const std::error_code error = makeWayTo(folder))
+        return error;
     bool movedOnce = false;
     for (;;) {
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
             return lastError();
-        const std::error_code error = tightenOpened(folder);
+        const std::error_code error = openChecked(folder, false, Use::ownFolder);
         if (error != std::errc::too_many_symbolic_link_levels && error != std::errc::not_a_directory)
             return error;
         // A link or a file in the folder's place: following the link would
         // change and fill a folder of the user's (or anyone's); it goes aside
         // instead, once (something put back at once is refused).
         if (movedOnce)
-            return std::make_error_code(std::errc::not_a_directory);
-        MovedAside moved{folder, {}, whatIsAt(folder)};
-        if (const std::error_code aside = moveAside(folder, &moved.to))
+            return errorOf(std::errc::not_a_directory);
+        MovedAside moved{folder, {}, whatIsAt(folder), {}, {}};
+        if (const std::error_code aside = moveAsideMakingRoom(moved))
             return aside;
         movedOnce = true;
         report(moved);
@@ -170,7 +465,11 @@ std::error_code tighten(const std::filesystem::path& path)
     // A link may lead anywhere, /dev/null included: only files and sockets are ours to change.
     if (!S_ISREG(status.st_mode) && !S_ISSOCK(status.st_mode))
         return FileError::notRegularFile;
-    return takeAwayOthers(path, status);
+    if (status.st_uid != ::geteuid())
+        return FileError::notOwned;
+    if ((status.st_mode & 077) != 0 && ::chmod(path.c_str(), status.st_mode & 0700) != 0)
+        return lastError();
+    return {};
 }
 
 int renameNoReplace(const char* from, const char* to)
@@ -194,8 +493,7 @@ int renameNoReplace(const char* from, const char* to)
 std::error_code moveAside(const std::filesystem::path& path, std::filesystem::path* movedTo)
 {
     for (int n = 1; n <= maxAsideNames; ++n) {
-        std::filesystem::path aside = path;
-        aside += n == 1 ? std::string(".old") : ".old-" + std::to_string(n);
+        const std::filesystem::path aside = asideName(path, n);
         if (renameNoReplace(path.c_str(), aside.c_str()) == 0) {
             if (movedTo)
                 *movedTo = aside;
@@ -204,19 +502,49 @@ std::error_code moveAside(const std::filesystem::path& path, std::filesystem::pa
         if (errno != EEXIST)
             return lastError();
     }
-    return std::make_error_code(std::errc::file_exists);
+    return errorOf(std::errc::file_exists);
 }
 
 std::string describe(const MovedAside& moved)
 {
-    return moved.from.string() + " held " + moved.found + " instead of a folder; it was moved to " +
-           moved.to.string() + " and a private folder made in its place";
+    std::string line = moved.from.string() + " held " + moved.found + " instead of a folder; it was moved to " +
+                       moved.to.string() + " and a private folder made in its place";
+    if (!moved.removed.empty())
+        line += "; to make room, " + moved.removed.string() + " (" + moved.removedFound +
+                ", the oldest moved aside) was removed";
+    return line;
 }
 
-void setMovedAsideReport(std::function<void(const MovedAside&)> report)
+std::string describe(const LinkNotFollowed& link)
+{
+    const std::string what = link.link.string() + " is " + (link.anotherUsersLink ? "another user's link" : "a link") +
+                             " to " + link.leadsTo.string();
+    if (link.anotherUsersLink)
+        return what + ": it is not followed, and nothing is saved there";
+    if (link.why == std::errc::no_such_file_or_directory)
+        return what + ", which does not exist: nothing is saved there until it does";
+    if (link.why == std::errc::not_a_directory)
+        return what + ", which is no folder: nothing is saved there until it leads to one";
+    if (link.why == FileError::notOwned)
+        return what + ", a folder of another user's: nothing is saved there";
+    if (link.why == FileError::sharedFolder)
+        return what + ", a folder that users share: nothing is saved there";
+    if (link.why == std::errc::too_many_symbolic_link_levels)
+        return what + ", which leads round in a loop: nothing is saved there";
+    return what + ", which cannot be used (" + link.why.message() + "): nothing is saved there";
+}
+
+std::string describe(const FolderNote& note)
+{
+    return std::visit([](const auto& each) { return describe(each); }, note);
+}
+
+void setReport(std::function<void(const FolderNote&)> report)
 {
     const std::lock_guard lock(reportLock);
     reportSlot() = std::move(report);
+    // A new listener hears every link again.
+    saidLinks().clear();
 }
 
 } // namespace corvel::PrivateFiles

@@ -129,7 +129,7 @@ std::variant<Listener::Made, StartError> Listener::listenAtPath() const
             return StartError{ENOENT};
     }
     if (const std::error_code error =
-            ownFolder ? PrivateFiles::makeFolder(folder) : PrivateFiles::createMissing(folder))
+            ownFolder ? PrivateFiles::makeRuntimeFolder(folder) : PrivateFiles::createMissing(folder))
         return StartError{errnoOf(error)};
 
     // A socket nobody answers any more was left by an earlier run and is

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <variant>
 #include <vector>
 
 using namespace corvel;
@@ -75,9 +78,10 @@ TEST(PrivateFiles, FoldersAreMadePrivateWithoutGainingPermissions)
     EXPECT_FALSE(PrivateFiles::makeFolder({})) << "an empty path asks for nothing";
 }
 
-// What stands in a private folder's place is never followed or changed: it
-// is moved aside, said once, and a real private folder made.
-TEST(PrivateFiles, ALinkOrFileInTheFoldersPlaceIsMovedAsideNotFollowed)
+// A folder of the app's in the runtime folder: what stands in its place is
+// never followed or changed; it is moved aside, said once, and a real private
+// folder made.
+TEST(PrivateFiles, WhatStandsInARuntimeFoldersPlaceIsMovedAsideNotFollowed)
 {
     enum class Kind { linkToFolder, danglingLink, file, fifo };
     struct Case {
@@ -93,9 +97,8 @@ TEST(PrivateFiles, ALinkOrFileInTheFoldersPlaceIsMovedAsideNotFollowed)
         {"a file", Kind::file, "a file"},
         {"a FIFO", Kind::fifo, "something that is no folder"},
     };
-    std::vector<PrivateFiles::MovedAside> reported;
-    PrivateFiles::setMovedAsideReport(
-        [&](const PrivateFiles::MovedAside& moved) { reported.push_back(moved); });
+    std::vector<PrivateFiles::FolderNote> reported;
+    PrivateFiles::setReport([&](const PrivateFiles::FolderNote& note) { reported.push_back(note); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reported.clear();
@@ -122,7 +125,7 @@ TEST(PrivateFiles, ALinkOrFileInTheFoldersPlaceIsMovedAsideNotFollowed)
         }
         const fs::file_type kind = fs::symlink_status(folder).type();
 
-        EXPECT_FALSE(PrivateFiles::makeFolder(folder));
+        EXPECT_FALSE(PrivateFiles::makeRuntimeFolder(folder));
         EXPECT_EQ(fs::symlink_status(folder).type(), fs::file_type::directory) << "a real folder now";
         EXPECT_EQ(modeOf(folder), 0700u);
         EXPECT_TRUE(fs::is_empty(folder));
@@ -131,25 +134,236 @@ TEST(PrivateFiles, ALinkOrFileInTheFoldersPlaceIsMovedAsideNotFollowed)
         const fs::path aside = dir / "run" / "Corvel.old";
         EXPECT_EQ(fs::symlink_status(aside).type(), kind) << "moved as it was, a link as a link";
         ASSERT_EQ(reported.size(), 1u);
-        EXPECT_EQ(reported[0].from, folder);
-        EXPECT_EQ(reported[0].to, aside);
-        EXPECT_EQ(reported[0].found, c.found);
+        const auto* moved = std::get_if<PrivateFiles::MovedAside>(&reported[0]);
+        ASSERT_NE(moved, nullptr);
+        EXPECT_EQ(moved->from, folder);
+        EXPECT_EQ(moved->to, aside);
+        EXPECT_EQ(moved->found, c.found);
+        EXPECT_TRUE(moved->removed.empty());
         EXPECT_EQ(PrivateFiles::describe(reported[0]),
                   folder.string() + " held " + c.found + " instead of a folder; it was moved to " +
                       aside.string() + " and a private folder made in its place");
 
         // Made again: the folder is kept and nothing more is said.
-        EXPECT_FALSE(PrivateFiles::makeFolder(folder));
+        EXPECT_FALSE(PrivateFiles::makeRuntimeFolder(folder));
         EXPECT_EQ(reported.size(), 1u);
     }
 
     // A second one put in its place later goes beside the first, replacing nothing.
     fs::remove_all(dir / "run" / "Corvel");
     std::ofstream(dir / "run" / "Corvel") << "a second file";
-    EXPECT_FALSE(PrivateFiles::makeFolder(dir / "run" / "Corvel"));
+    EXPECT_FALSE(PrivateFiles::makeRuntimeFolder(dir / "run" / "Corvel"));
     EXPECT_TRUE(fs::exists(fs::symlink_status(dir / "run" / "Corvel.old")));
     EXPECT_TRUE(fs::is_regular_file(dir / "run" / "Corvel.old-2"));
-    PrivateFiles::setMovedAsideReport({});
+    PrivateFiles::setReport({});
+}
+
+// Regression: a program that put a link in the runtime folder's place 101
+// times used up every aside name, and from then on no folder (and no
+// socket) was ever made again. The oldest goes instead, as the entry it is.
+TEST(PrivateFiles, WhenEveryAsideNameIsTakenTheOldestMakesRoom)
+{
+    test::TempDir dir;
+    const fs::path run = dir / "run";
+    const fs::path folder = run / "Corvel";
+    const fs::path users = dir / "mine";
+    fs::create_directories(run);
+    fs::create_directories(users / "inside");
+    std::ofstream(users / "inside" / "kept.txt") << "the user's";
+    std::vector<PrivateFiles::FolderNote> reported;
+    PrivateFiles::setReport([&](const PrivateFiles::FolderNote& note) { reported.push_back(note); });
+
+    // The first one moved aside is a folder the app made, holding a link out
+    // and a folder its owner may not open; then links fill every other name.
+    ASSERT_FALSE(PrivateFiles::makeRuntimeFolder(folder));
+    fs::create_directory_symlink(users, folder / "out");
+    fs::create_directories(folder / "locked" / "deeper");
+    std::ofstream(folder / "locked" / "deeper" / "f") << "x";
+    ASSERT_EQ(::chmod((folder / "locked").c_str(), 0), 0);
+    fs::rename(folder, run / "Corvel.old");
+    for (int n = 2; n <= 100; ++n)
+        fs::create_directory_symlink(users, run / ("Corvel.old-" + std::to_string(n)));
+    // The file system's clock moves in ticks of a few milliseconds: the next
+    // one moved aside is then seen as newer than all of these.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    fs::create_directory_symlink(users, folder);
+
+    EXPECT_FALSE(PrivateFiles::makeRuntimeFolder(folder));
+    EXPECT_EQ(fs::symlink_status(folder).type(), fs::file_type::directory);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    ASSERT_EQ(reported.size(), 1u);
+    const auto* moved = std::get_if<PrivateFiles::MovedAside>(&reported[0]);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->removed, run / "Corvel.old") << "the one moved aside longest ago";
+    EXPECT_EQ(moved->removedFound, "a folder");
+    EXPECT_EQ(moved->to, run / "Corvel.old") << "the new one takes the name made free";
+    EXPECT_TRUE(fs::is_symlink(run / "Corvel.old"));
+    EXPECT_EQ(PrivateFiles::describe(reported[0]),
+              folder.string() + " held a link to " + users.string() + " instead of a folder; it was moved to " +
+                  (run / "Corvel.old").string() + " and a private folder made in its place; to make room, " +
+                  (run / "Corvel.old").string() + " (a folder, the oldest moved aside) was removed");
+    std::ifstream kept(users / "inside" / "kept.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's")
+        << "the link inside the removed folder was not followed";
+
+    // And again: the next oldest goes, a link as a link.
+    fs::remove_all(folder);
+    fs::create_symlink("nowhere", folder);
+    reported.clear();
+    EXPECT_FALSE(PrivateFiles::makeRuntimeFolder(folder));
+    ASSERT_EQ(reported.size(), 1u);
+    moved = std::get_if<PrivateFiles::MovedAside>(&reported[0]);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->removed, run / "Corvel.old-2");
+    EXPECT_EQ(moved->removedFound, "a link to " + users.string());
+    EXPECT_TRUE(fs::is_directory(users / "inside"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(run), fs::directory_iterator()), 101)
+        << "the folder and its hundred aside names, no more";
+    PrivateFiles::setReport({});
+}
+
+// A folder of the user's data or settings: a link in its place is the
+// user's own (a dotfiles folder, a bigger disk). One to a folder of the
+// user's is followed; any other is left as it is, with nothing made in its
+// place or at its target, and said once.
+TEST(PrivateFiles, ALinkInADataFoldersPlaceIsTheUsersOwn)
+{
+    enum class Kind { relative, absolute, twoLinks, dangling, toFile, toShared, loop, onTheWayDangling };
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::error_code error;
+        std::string line; // after "<link> is a link to <target>"; empty when followed
+    };
+    const Case cases[] = {
+        {"relative, into a dotfiles folder", Kind::relative, {}, {}},
+        {"absolute, onto another disk", Kind::absolute, {}, {}},
+        {"through two links", Kind::twoLinks, {}, {}},
+        {"to a disk that is not mounted", Kind::dangling, std::make_error_code(std::errc::no_such_file_or_directory),
+         ", which does not exist: nothing is saved there until it does"},
+        {"to a file", Kind::toFile, std::make_error_code(std::errc::not_a_directory),
+         ", which is no folder: nothing is saved there until it leads to one"},
+        {"to a folder users share", Kind::toShared, FileError::sharedFolder,
+         ", a folder that users share: nothing is saved there"},
+        {"round in a loop", Kind::loop, std::make_error_code(std::errc::too_many_symbolic_link_levels),
+         ", which leads round in a loop: nothing is saved there"},
+        {"the folder above, to a disk that is not mounted", Kind::onTheWayDangling,
+         std::make_error_code(std::errc::no_such_file_or_directory),
+         ", which does not exist: nothing is saved there until it does"},
+    };
+    std::vector<PrivateFiles::FolderNote> reported;
+    PrivateFiles::setReport([&](const PrivateFiles::FolderNote& note) { reported.push_back(note); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported.clear();
+        test::TempDir dir;
+        const fs::path share = dir / "home/.local/share";
+        fs::create_directories(share);
+        const fs::path dotfiles = dir / "home/dotfiles/Corvel";
+        fs::create_directories(dotfiles);
+        std::ofstream(dotfiles / "notes.json") << "the earlier note";
+        ASSERT_EQ(::chmod(dotfiles.c_str(), 0755), 0);
+        fs::path link = share / "Corvel";
+        fs::path asked = link; // the folder makeFolder is asked for
+        fs::path target;       // where the link says it leads
+        switch (c.kind) {
+        case Kind::relative:
+            fs::create_directory_symlink("../../dotfiles/Corvel", link);
+            target = dotfiles;
+            break;
+        case Kind::absolute:
+            fs::create_directory_symlink(dotfiles, link);
+            target = dotfiles;
+            break;
+        case Kind::twoLinks:
+            fs::create_directory_symlink(dotfiles, dir / "home/dotfiles/current");
+            fs::create_directory_symlink(dir / "home/dotfiles/current", link);
+            target = dir / "home/dotfiles/current";
+            break;
+        case Kind::dangling:
+            target = dir / "mnt/data/Corvel";
+            fs::create_directory_symlink(target, link);
+            break;
+        case Kind::toFile:
+            target = dir / "home/dotfiles/a-file";
+            std::ofstream(target) << "a file";
+            fs::create_symlink(target, link);
+            break;
+        case Kind::toShared:
+            target = dir / "shared";
+            fs::create_directory(target);
+            ASSERT_EQ(::chmod(target.c_str(), 01777), 0);
+            fs::create_directory_symlink(target, link);
+            break;
+        case Kind::loop:
+            target = share / "Loop";
+            fs::create_directory_symlink("Loop", link);
+            fs::create_directory_symlink("Corvel", target);
+            break;
+        case Kind::onTheWayDangling:
+            target = dir / "mnt/data/Corvel";
+            fs::create_directory_symlink(target, link);
+            asked = link / "pemble"; // a store's folder inside it
+            break;
+        }
+        const fs::path linkText = fs::read_symlink(link);
+
+        EXPECT_EQ(PrivateFiles::makeFolder(asked), c.error);
+        EXPECT_TRUE(fs::is_symlink(link)) << "the link stays where it is";
+        EXPECT_EQ(fs::read_symlink(link), linkText) << "and as it was";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(share / "Corvel.old"))) << "nothing moved aside";
+        if (!c.error) {
+            EXPECT_TRUE(reported.empty());
+            EXPECT_EQ(modeOf(dotfiles), 0700u) << "the folder it leads to is made private";
+            std::ifstream note(link / "notes.json");
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(note), {}), "the earlier note");
+            EXPECT_FALSE(PrivateFiles::makeFolder(link / "vault")) << "a store's folder inside it";
+            EXPECT_TRUE(fs::is_directory(dotfiles / "vault"));
+            continue;
+        }
+        EXPECT_EQ(modeOf(dotfiles), 0755u) << "the user's folder is not changed";
+        EXPECT_FALSE(fs::exists(dir / "mnt")) << "nothing made at a missing target";
+        if (c.kind == Kind::toShared) {
+            EXPECT_TRUE(fs::is_empty(target)) << "nothing made in the shared folder";
+            EXPECT_EQ(modeOf(target), 01777u);
+        }
+        if (c.kind == Kind::toFile) {
+            EXPECT_TRUE(fs::is_regular_file(target));
+        }
+        ASSERT_EQ(reported.size(), 1u);
+        const auto* note = std::get_if<PrivateFiles::LinkNotFollowed>(&reported[0]);
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->link, link);
+        EXPECT_EQ(note->why, c.error);
+        EXPECT_EQ(PrivateFiles::describe(reported[0]), link.string() + " is a link to " + target.string() + c.line);
+
+        // Said once while it lasts: the stores ask again at every save.
+        EXPECT_EQ(PrivateFiles::makeFolder(asked), c.error);
+        EXPECT_EQ(reported.size(), 1u);
+        // Once the target is back, the folder is used, with everything in it.
+        if (c.kind == Kind::dangling) {
+            fs::create_directories(target);
+            std::ofstream(target / "notes.json") << "on the disk";
+            EXPECT_FALSE(PrivateFiles::makeFolder(asked));
+            EXPECT_EQ(modeOf(target), 0700u);
+            std::ifstream back(link / "notes.json");
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), "on the disk");
+            // Gone again, it is said again.
+            fs::remove_all(dir / "mnt");
+            EXPECT_EQ(PrivateFiles::makeFolder(asked), c.error);
+            EXPECT_EQ(reported.size(), 2u);
+        }
+    }
+
+    // A file in a data folder's place is nobody's choice of folder: moved aside as before.
+    test::TempDir dir;
+    std::ofstream(dir / "Corvel") << "a file";
+    reported.clear();
+    EXPECT_FALSE(PrivateFiles::makeFolder(dir / "Corvel"));
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir / "Corvel")));
+    EXPECT_TRUE(fs::is_regular_file(dir / "Corvel.old"));
+    EXPECT_EQ(reported.size(), 1u);
+    PrivateFiles::setReport({});
 }
 
 TEST(PrivateFiles, FilesLoseOthersPermissionsOnly)
@@ -205,4 +419,32 @@ TEST(PrivateFiles, AnotherUsersFolderOrFileIsRefusedUnchanged)
     EXPECT_EQ(PrivateFiles::tighten(file), FileError::notOwned);
     EXPECT_EQ(modeOf(file), 0666u);
     EXPECT_EQ(make_error_code(FileError::notOwned).message(), "Owned by another user");
+
+    // A data folder's link to it is left as it is, and so is another user's
+    // link to a folder of this user's.
+    std::vector<PrivateFiles::FolderNote> reported;
+    PrivateFiles::setReport([&](const PrivateFiles::FolderNote& note) { reported.push_back(note); });
+    const fs::path link = dir / "share" / "Corvel";
+    fs::create_directories(dir / "share");
+    fs::create_directory_symlink(folder, link);
+    EXPECT_EQ(PrivateFiles::makeFolder(link / "vault"), FileError::notOwned);
+    EXPECT_EQ(modeOf(folder), 0777u);
+    EXPECT_FALSE(fs::exists(folder / "vault"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(PrivateFiles::describe(reported[0]),
+              link.string() + " is a link to " + folder.string() + ", a folder of another user's: nothing is saved there");
+
+    const fs::path mine = dir / "mine";
+    fs::create_directory(mine);
+    ASSERT_EQ(::chmod(mine.c_str(), 0755), 0);
+    const fs::path planted = dir / "share" / "Planted";
+    fs::create_directory_symlink(mine, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), otherUser, otherUser), 0);
+    EXPECT_EQ(PrivateFiles::makeFolder(planted), FileError::notOwned);
+    EXPECT_EQ(modeOf(mine), 0755u);
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(PrivateFiles::describe(reported[1]), planted.string() + " is another user's link to " + mine.string() +
+                                                       ": it is not followed, and nothing is saved there");
+    PrivateFiles::setReport({});
 }

@@ -8,6 +8,7 @@
 #include "Modules/Integrations/IntegrationsState.h"
 
 #include <CorvelCore/CorvelPaths.h>
+#include <CorvelCore/PrivateFiles.h>
 #include <CorvelCore/WriteHold.h>
 
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -25,9 +27,36 @@ std::filesystem::path xdg(const char* variable, const char* fallback)
     return corvel::CorvelPaths::homeDirectory() / fallback;
 }
 
+// A link in the folder's place is the user's (a dotfiles folder, another
+// disk) and the app kept its data through it: the link and the folder it
+// leads to stay, and everything in that folder goes. One the app never
+// followed (to another user's folder, or /tmp) is left alone, and the erase
+// is not done.
+bool emptyLinkedFolder(const std::filesystem::path& link)
+{
+    if (const std::error_code refused = corvel::PrivateFiles::checkLink(link)) {
+        qCWarning(lcAccounts, "could not erase what %s leads to: %s", link.c_str(), refused.message().c_str());
+        return false;
+    }
+    std::error_code error;
+    std::vector<std::filesystem::path> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(link, error))
+        entries.push_back(entry.path());
+    // Each entry goes as it is: a link inside is removed, never followed.
+    for (const std::filesystem::path& entry : entries) {
+        std::error_code failed;
+        std::filesystem::remove_all(entry, failed);
+        if (failed)
+            qCWarning(lcAccounts, "could not erase %s: %s", entry.c_str(), failed.message().c_str());
+    }
+    return !error && std::filesystem::is_empty(link, error) && !error;
+}
+
 bool removeFolder(const std::filesystem::path& folder)
 {
     std::error_code error;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(folder, error)))
+        return emptyLinkedFolder(folder);
     std::filesystem::remove_all(folder, error);
     if (error)
         qCWarning(lcAccounts, "could not erase %s: %s", folder.c_str(), error.message().c_str());

@@ -65,7 +65,11 @@ std::string ClipboardImages::folderName(long pid)
 
 std::optional<fs::path> ClipboardImages::write(const QUuid& id, const QByteArray& png)
 {
-    if (const std::error_code error = corvel::PrivateFiles::makeFolder(m_folder)) {
+    // The runtime folder first: the pictures' folder is only ever made in a real one.
+    std::error_code error = corvel::PrivateFiles::makeRuntimeFolder(m_folder.parent_path());
+    if (!error)
+        error = corvel::PrivateFiles::makeRuntimeFolder(m_folder);
+    if (error) {
         qCWarning(lcStorage, "the clipboard's picture folder %s cannot be made: %s", m_folder.c_str(),
                   error.message().c_str());
         return std::nullopt;

@@ -8,7 +8,6 @@
 #include "Platform/Pasteboard.h"
 
 #include <CorvelCore/CorvelPaths.h>
-#include <CorvelCore/PrivateFiles.h>
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -453,11 +452,11 @@ std::unique_ptr<QMimeData> ClipboardState::dragData(const Item& item)
         if (bytes.isEmpty())
             break;
         data->setData(pngFormat, bytes);
-        const fs::path folder = TrayStorage::scratchFolder("Quelby-drag");
-        if (corvel::PrivateFiles::makeFolder(folder))
+        const std::optional<fs::path> folder = TrayStorage::scratchFolder("Quelby-drag");
+        if (!folder)
             break;
         if (const std::optional<fs::path> file =
-                TrayStorage::saveImage(bytes, folder, item.date, corvel::Calendar::current(), true))
+                TrayStorage::saveImage(bytes, *folder, item.date, corvel::Calendar::current(), true))
             data->setUrls({QUrl::fromLocalFile(QString::fromStdString(file->string()))});
         break;
     }

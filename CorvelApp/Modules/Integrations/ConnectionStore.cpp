@@ -157,7 +157,7 @@ bool ConnectionStore::persist(const QList<Connection>& list)
     if (!box)
         return false;
     m_lastSave = m_writes.submit([file = m_file, sealed = *box]() -> std::error_code {
-        if (const std::error_code error = corvel::PrivateFiles::createMissing(file.parent_path()))
+        if (const std::error_code error = corvel::PrivateFiles::makeFolder(file.parent_path()))
             return error;
         if (const std::error_code error = corvel::AtomicFile::write(file, bytesOf(sealed), 0600))
             return error;

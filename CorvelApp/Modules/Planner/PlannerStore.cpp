@@ -379,10 +379,16 @@ PlannerStore::PlannerStore(Setup setup, QObject* parent)
         m_readOnlyError = unreadableText;
     m_error = m_readOnlyError;
     connect(&m_writes, &QueuedWrites::written, this, [this](std::error_code error) {
-        // The list in memory stays either way; the next change tries again.
-        setError(error ? QStringLiteral("Your tasks could not be saved (%1). They are kept until the next try.")
-                             .arg(QString::fromStdString(error.message()))
-                       : QString());
+        // The list in memory stays either way; the next change tries again. A
+        // save's outcome arrives after whatever happened since: it clears only
+        // its own sentence, never another.
+        const QString failed =
+            error ? QStringLiteral("Your tasks could not be saved (%1). They are kept until the next try.")
+                        .arg(QString::fromStdString(error.message()))
+                  : QString();
+        if (error || m_error == m_saveError)
+            setError(failed);
+        m_saveError = failed;
     });
     // The older form is kept once beside the new one, then replaced by it;
     // a run that keeps no files leaves both as they are.

@@ -205,6 +205,7 @@ private:
     int m_doneToday = 0;
     QString m_error;
     QString m_readOnlyError;
+    QString m_saveError; // the last save's sentence, empty when it was written
 
     struct CachedViews {
         std::uint64_t generation = 0;

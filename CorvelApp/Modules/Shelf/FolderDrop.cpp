@@ -3,7 +3,6 @@
 #include "Modules/Shelf/ShelfState.h"
 #include "Modules/Shelf/TrayStorage.h"
 
-#include <CorvelCore/PrivateFiles.h>
 
 namespace fs = std::filesystem;
 
@@ -28,10 +27,10 @@ std::optional<fs::path> FolderDrop::imageFile(const QByteArray& imageBytes, corv
     // Anything but PNG is decoded and written as PNG.
     if (!png.startsWith("\x89PNG"))
         png = TrayStorage::png(QImage::fromData(imageBytes));
-    const fs::path folder = TrayStorage::scratchFolder("Quelby-drop");
-    if (corvel::PrivateFiles::makeFolder(folder))
+    const std::optional<fs::path> folder = TrayStorage::scratchFolder("Quelby-drop");
+    if (!folder)
         return std::nullopt;
-    return TrayStorage::saveImage(png, folder, now, calendar, true);
+    return TrayStorage::saveImage(png, *folder, now, calendar, true);
 }
 
 void FolderDrop::keepInTray(const QList<QUrl>& files, ShelfState& shelf, const FolderTransfer::Places& places)

@@ -101,9 +101,13 @@ fs::path TrayStorage::folder(const fs::path& supportDirectory)
     return supportDirectory / "Tray";
 }
 
-fs::path TrayStorage::scratchFolder(const std::string& name)
+std::optional<fs::path> TrayStorage::scratchFolder(const std::string& name)
 {
-    return corvel::CorvelPaths::runtimeDirectory() / name;
+    const fs::path runtime = corvel::CorvelPaths::runtimeDirectory();
+    const fs::path folder = runtime / name;
+    if (corvel::PrivateFiles::makeRuntimeFolder(runtime) || corvel::PrivateFiles::makeRuntimeFolder(folder))
+        return std::nullopt;
+    return folder;
 }
 
 bool TrayStorage::isStored(const fs::path& path, const fs::path& trayFolder)

@@ -21,8 +21,9 @@ namespace TrayStorage {
 // The support folder's "Tray": the one folder whose files the shelf deletes.
 std::filesystem::path folder(const std::filesystem::path& supportDirectory);
 // A private scratch folder for files the app makes for drags and drops, in
-// the runtime folder (never a predictable path in a shared /tmp).
-std::filesystem::path scratchFolder(const std::string& name);
+// the runtime folder (never a predictable path in a shared /tmp), made with
+// the runtime folder first; none when either cannot be made.
+std::optional<std::filesystem::path> scratchFolder(const std::string& name);
 
 // Whether `path` lies below `trayFolder` (the folder itself does not count),
 // compared on the lexically normal absolute paths.

@@ -215,7 +215,7 @@ std::error_code UsageStore::save(const UsageLedger& ledger, const Calendar& cale
 {
     UsageLedger pruned = ledger;
     pruned.prune(m_clock(), calendar);
-    if (const std::error_code error = corvel::PrivateFiles::createMissing(m_url.parent_path()))
+    if (const std::error_code error = corvel::PrivateFiles::makeFolder(m_url.parent_path()))
         return error;
     return corvel::AtomicFile::write(m_url, encode(pruned), 0600);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <variant>
 
 // Folders and files that only this user may use: folders 0700, files and
 // sockets 0600. Permissions are only ever taken away, never added, and a
@@ -17,16 +18,38 @@ namespace corvel::PrivateFiles {
 // folder the user chose, which may well be shared. An empty path asks for nothing.
 std::error_code createMissing(const std::filesystem::path& folder);
 
-// Makes `folder` private. Every missing folder on the way is created with
-// mode 0700. The folder itself is looked at without following a link: a
-// link (even one to a folder), a file or anything else that is no folder at
-// its path is moved aside (see moveAside, and setMovedAsideReport for the
-// line that says so) and a new 0700 folder made in its place, so nothing of
-// the user's elsewhere is ever changed through it. A folder found there must
+// Makes a folder of the user's data or settings private: the support folder,
+// the settings folder and the folders the stores make in them. Every missing
+// folder on the way is created with mode 0700.
+// A link at the folder's path is the user's choice (a dotfiles folder, a
+// bigger disk) and is never moved or replaced. One of this user's (or
+// root's) that leads, through any number of links, to a folder of this
+// user's is followed, and that folder made private. One that leads nowhere,
+// to what is no folder, to another user's folder or to a folder users share
+// is left as it is, nothing is made in its place or at its target, and why is
+// said once while it lasts (see setReport). A link on the way to the folder is
+// held to the same rule but only followed, and may lead to root's folder too
+// (/home as a link to /var/home).
+// A file or anything else that is no folder in the folder's place is moved
+// aside (see moveAside) and a new 0700 folder made. A folder found there must
 // be this user's (FileError::notOwned) and not one that users share by
-// design, such as /tmp (FileError::sharedFolder); group and other
-// permissions found on it are taken away. An empty path asks for nothing.
+// design, such as /tmp (FileError::sharedFolder); group and other permissions
+// found on it are taken away. An empty path asks for nothing.
 std::error_code makeFolder(const std::filesystem::path& folder);
+
+// For a link at `path`: nothing when makeFolder follows it to a folder of
+// this user's (which it makes private), else why not, said as makeFolder
+// says it; EINVAL when no link stands there.
+std::error_code checkLink(const std::filesystem::path& path);
+
+// Makes a folder that the app keeps in the session's runtime folder private:
+// the app's own, gone at logout, so nothing in its place is ever followed.
+// Whatever stands at its path that is no folder (a link, even one to a
+// folder, a file) is moved aside as it is and a new 0700 folder made there;
+// when every aside name is taken, the oldest of them is removed to make room
+// (a folder with everything in it, never following a link inside). The
+// folders above it are made as makeFolder makes its folders on the way.
+std::error_code makeRuntimeFolder(const std::filesystem::path& folder);
 
 // Takes group and other permissions away from the file or socket at `path`
 // (a link's target when it is a link). ENOENT when there is none; with
@@ -45,19 +68,37 @@ int renameNoReplace(const char* from, const char* to);
 // `movedTo` receives the new path; on failure nothing moved.
 std::error_code moveAside(const std::filesystem::path& path, std::filesystem::path* movedTo = nullptr);
 
-// What makeFolder found in a folder's place and moved aside.
+// What was found in a folder's place and moved aside.
 struct MovedAside {
     std::filesystem::path from;
     std::filesystem::path to;
     std::string found; // "a link to /home/me/stuff", "a dangling link to gone", "a file", ...
+    // The oldest name aside, removed to make room when every name was taken; empty otherwise.
+    std::filesystem::path removed;
+    std::string removedFound; // what it was, in the same words as `found`
 };
 
-// The one line makeFolder writes when it moved something aside, in words.
-std::string describe(const MovedAside& moved);
+// A link in a data folder's place (or on the way to one) that is not
+// followed, and why: ENOENT (it leads nowhere), ENOTDIR (to what is no
+// folder), FileError::notOwned (to another user's folder, or the link is
+// another user's), FileError::sharedFolder, or the error met on the way.
+struct LinkNotFollowed {
+    std::filesystem::path link;
+    std::filesystem::path leadsTo; // where the link says it leads, from its own folder
+    std::error_code why;
+    bool anotherUsersLink = false;
+};
 
-// Where makeFolder reports what it moved aside; called on whatever thread
-// makes the folder. Until set (and when set empty), describe()'s line goes to
-// standard error.
-void setMovedAsideReport(std::function<void(const MovedAside&)> report);
+using FolderNote = std::variant<MovedAside, LinkNotFollowed>;
+
+// The one line said about each, in words.
+std::string describe(const MovedAside& moved);
+std::string describe(const LinkNotFollowed& link);
+std::string describe(const FolderNote& note);
+
+// Where the folder makers report what they moved aside and the links they do
+// not follow; called on whatever thread makes the folder. Until set (and
+// when set empty), describe()'s line goes to standard error.
+void setReport(std::function<void(const FolderNote&)> report);
 
 } // namespace corvel::PrivateFiles

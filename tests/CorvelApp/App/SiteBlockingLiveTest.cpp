@@ -73,11 +73,12 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
 // A child process whose standard output the test reads.
 class Child {
 public:
-    Child(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
+    // `readLog`: its log is read with its output; else it goes to the test's own log.
+    Child(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+          bool readLog = false)
     {
         m_process.setProcessEnvironment(env);
-        // Its complaints go to the test's own log.
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setProcessChannelMode(readLog ? QProcess::MergedChannels : QProcess::ForwardedErrorChannel);
         m_process.start(program, arguments);
     }
     ~Child() { stop(); }
@@ -997,6 +998,34 @@ TEST_F(SiteBlockingLive, TheSocketsFolderReplacedByALinkIsNeverFollowed)
     for (const auto& entry : std::filesystem::directory_iterator(users))
         inUsers.push_back(entry.path().filename().string());
     EXPECT_EQ(inUsers, std::vector<std::string>{"list.txt"}) << "nothing of the app's in the user's folder";
+
+    // A program that keeps doing it uses up every aside name: 101 links in a
+    // row, and the oldest names aside make room, so the sockets always come back.
+    for (int i = 2; i <= 101; ++i) {
+        std::filesystem::rename(folder, *dir / ("run/Corvel.swapped-" + std::to_string(i)));
+        std::filesystem::create_directory_symlink(users, folder);
+        ASSERT_TRUE(eventually([&] { return std::filesystem::is_directory(std::filesystem::symlink_status(folder)); },
+                               10s))
+            << "link " << i << " was not moved aside";
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(*dir / "run/Corvel.old-100"));
+    answerWithinTenSeconds(std::chrono::steady_clock::now(), "the 101st link");
+    allServe("many-links");
+
+    // And after a restart that finds a link in the folder's place, every name taken.
+    delete app;
+    app = nullptr;
+    std::filesystem::rename(folder, *dir / "run/Corvel.swapped-last");
+    std::filesystem::create_directory_symlink(users, folder);
+    QProcessEnvironment appEnv = *env;
+    appEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    app = new Child(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--app=chromium")}, appEnv);
+    ASSERT_TRUE(app->waitFor(QStringLiteral("^CORVEL "), 30s)) << "the app started again";
+    EXPECT_EQ(std::filesystem::symlink_status(folder).type(), std::filesystem::file_type::directory);
+    answerWithinTenSeconds(std::chrono::steady_clock::now(), "the restart");
+    allServe("restarted");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(users), std::filesystem::directory_iterator()), 1)
+        << "nothing of the app's in the user's folder";
 }
 
 TEST(SocketsAtStart, FilesInTheSocketsPlacesAreLeftUntilTheyGo)
@@ -1041,6 +1070,106 @@ TEST(SocketsAtStart, FilesInTheSocketsPlacesAreLeftUntilTheyGo)
             << "listened on within 10 s of the file's removal";
     }
     EXPECT_TRUE(quelby.running());
+}
+
+// The user's data and settings folders kept as links into a dotfiles folder:
+// the app reads what is there (an earlier note, the panel's pages in an
+// earlier order), saves through the links and leaves them in place; with
+// the dotfiles folder gone it runs, says which folders it cannot use and
+// touches neither link; once the folder is back everything is there.
+TEST(LinkedFolders, TheUsersDataAndSettingsLinksAreKeptAndFollowed)
+{
+    namespace fs = std::filesystem;
+    corvel::test::TempDir home;
+    const fs::path dotfiles = home / "home/dotfiles";
+    fs::create_directories(dotfiles / "Corvel");
+    fs::create_directories(dotfiles / "Quelby");
+    fs::create_directories(home / "data");
+    fs::create_directories(home / "config");
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
+    std::ofstream(dotfiles / "Corvel/notes.json")
+        << R"({"version":1,"payload":{"notes":[{"id":"0B7A4D52-2B7E-4C1A-9F0E-5A3C2D1E0F11","text":"alpha",)"
+           R"("pinned":false,"created":"2026-12-01T09:00:00Z","updated":"2026-12-01T09:00:00Z"}]}})";
+    const QByteArray layout = QByteArray(R"({"tabs":["notes","plan","dashboard"]})")
+                                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    std::ofstream(dotfiles / "Quelby/defaults.json")
+        << R"({"main.launchedBefore":true,"corvel.layout":{"$data":")" << layout.toStdString() << R"("}})";
+    const fs::path data = home / "data/Corvel";
+    const fs::path config = home / "config/Quelby";
+    fs::create_directory_symlink("../home/dotfiles/Corvel", data);
+    fs::create_directory_symlink(dotfiles / "Quelby", config);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), QString::fromStdString((home / "home").string()));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((home / "data").string()));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((home / "config").string()));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString((home / "cache").string()));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((home / "run").string()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("CORVEL_DEBUG"), QStringLiteral("1"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    const auto notesFile = [&] {
+        std::ifstream file(dotfiles / "Corvel/notes.json");
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const auto linksKept = [&] {
+        EXPECT_TRUE(fs::is_symlink(data));
+        EXPECT_EQ(fs::read_symlink(data), fs::path("../home/dotfiles/Corvel"));
+        EXPECT_TRUE(fs::is_symlink(config));
+        EXPECT_EQ(fs::read_symlink(config), dotfiles / "Quelby");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(home / "data/Corvel.old")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(home / "config/Quelby.old")));
+    };
+    const QString earlierLayout = QStringLiteral("^LAYOUT tabs=notes,plan,dashboard ");
+
+    {
+        Child quelby(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--say=take a note bravo")}, env, true);
+        EXPECT_TRUE(quelby.waitFor(earlierLayout, 30s)) << "the earlier setting, read through the link:\n"
+                                                        << quelby.output().toStdString();
+        EXPECT_TRUE(quelby.waitFor(QStringLiteral("^PEMBLE done: Saved to your notes"), 30s));
+        // The whole list is saved: the earlier note was read through the link.
+        EXPECT_TRUE(eventually(
+            [&] {
+                const std::string notes = notesFile();
+                return notes.find("\"bravo\"") != std::string::npos && notes.find("\"alpha\"") != std::string::npos;
+            },
+            10s))
+            << notesFile();
+        quelby.stop();
+    }
+    linksKept();
+    EXPECT_EQ(fs::status(dotfiles / "Corvel").permissions(), fs::perms::owner_all);
+
+    // The folder the links lead to is gone, as a disk that is not mounted.
+    fs::rename(dotfiles, home / "away");
+    {
+        Child quelby(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--say=take a note charlie")}, env, true);
+        ASSERT_TRUE(quelby.waitFor(QStringLiteral("^CORVEL "), 30s)) << quelby.output().toStdString();
+        for (const fs::path& link : {data, config}) {
+            const QString line = QRegularExpression::escape(QString::fromStdString(link.string())) +
+                                 QStringLiteral(" is a link to .*, which does not exist: nothing is saved there");
+            EXPECT_TRUE(quelby.waitFor(line, 20s)) << quelby.output().toStdString();
+        }
+        EXPECT_TRUE(quelby.waitFor(QStringLiteral("^PEMBLE done: Saved to your notes"), 30s));
+        std::this_thread::sleep_for(2s);
+        EXPECT_TRUE(quelby.running()) << "the app runs on without its data folder";
+        quelby.stop();
+    }
+    linksKept();
+    EXPECT_FALSE(fs::exists(dotfiles)) << "nothing made where the links lead";
+
+    // Back again: everything is there.
+    fs::rename(home / "away", dotfiles);
+    {
+        Child quelby(QStringLiteral(CORVEL_APP_PATH), {}, env, true);
+        EXPECT_TRUE(quelby.waitFor(earlierLayout, 30s)) << quelby.output().toStdString();
+        quelby.stop();
+    }
+    linksKept();
+    const std::string notes = notesFile();
+    EXPECT_NE(notes.find("\"alpha\""), std::string::npos);
+    EXPECT_NE(notes.find("\"bravo\""), std::string::npos);
 }
 
 int main(int argc, char** argv)

@@ -126,7 +126,7 @@ TEST(SocketKeeper, ListensAgainWhenItsFolderIsRenamedOrReplaced)
 // serves again from a real private folder.
 TEST(SocketKeeper, WhatReplacesTheSocketsFolderIsNeverFollowed)
 {
-    enum class Kind { linkToFolder, danglingLink, file, openFolder };
+    enum class Kind { linkToFolder, danglingLink, file, openFolder, everyAsideNameTaken };
     struct Case {
         const char* name;
         Kind kind;
@@ -136,6 +136,9 @@ TEST(SocketKeeper, WhatReplacesTheSocketsFolderIsNeverFollowed)
         {"a dangling link", Kind::danglingLink},
         {"a file", Kind::file},
         {"a folder of the user's, mode 0755", Kind::openFolder},
+        // Regression: with the hundred aside names used up, no folder and no
+        // socket was ever made again.
+        {"a link, with every aside name taken by earlier ones", Kind::everyAsideNameTaken},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,6 +167,12 @@ TEST(SocketKeeper, WhatReplacesTheSocketsFolderIsNeverFollowed)
         case Kind::openFolder:
             std::filesystem::create_directory(folder);
             std::filesystem::permissions(folder, std::filesystem::perms(0755));
+            break;
+        case Kind::everyAsideNameTaken:
+            for (int n = 1; n <= 100; ++n)
+                std::filesystem::create_directory_symlink(
+                    users, folder.string() + (n == 1 ? std::string(".old") : ".old-" + std::to_string(n)));
+            std::filesystem::create_directory_symlink(users, folder);
             break;
         }
         EXPECT_TRUE(k.answersWithin(2s)) << "serving again";

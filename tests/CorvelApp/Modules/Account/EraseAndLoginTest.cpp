@@ -153,6 +153,45 @@ TEST(DataEraser, EverythingOfTheAppGoesAndNothingElse)
     EXPECT_TRUE(DataEraser::removeFiles(places, nullptr));
 }
 
+// Data and settings folders kept as links (a dotfiles folder, another disk):
+// what they lead to is emptied and the links stay; a link the app never
+// followed is left alone and the erase says it is not done.
+TEST(DataEraser, LinkedFoldersAreEmptiedThroughTheirLinksWhichStay)
+{
+    namespace fs = std::filesystem;
+    TemporaryHome home;
+    const DataEraser::Places places = DataEraser::Places::standard();
+    const fs::path dotfiles = home.dir / "dotfiles";
+    put(dotfiles / "Corvel" / "notes.json");
+    put(dotfiles / "Corvel" / "vault" / "account.v1");
+    put(dotfiles / "Quelby" / "defaults.json");
+    put(dotfiles / "README", "the user's");
+    put(home.dir / "elsewhere" / "kept.txt", "the user's");
+    fs::create_directory_symlink(home.dir / "elsewhere", dotfiles / "Corvel" / "out");
+    fs::create_directories(home.home / ".local/share");
+    fs::create_directories(home.home / ".config");
+    fs::create_directory_symlink("../../../dotfiles/Corvel", places.support);
+    fs::create_directory_symlink("../../dotfiles/Quelby", *places.configuration);
+    const fs::path shared = home.dir / "shared";
+    put(shared / "someone's");
+    fs::permissions(shared, fs::perms(01777));
+    fs::create_directories(places.caches->parent_path());
+    fs::create_directory_symlink(shared, *places.caches);
+
+    EXPECT_FALSE(DataEraser::removeFiles(places, nullptr)) << "the caches' link leads to a folder users share";
+    EXPECT_TRUE(fs::is_symlink(places.support));
+    EXPECT_TRUE(fs::is_symlink(*places.configuration));
+    EXPECT_TRUE(fs::is_empty(dotfiles / "Corvel"));
+    EXPECT_TRUE(fs::is_empty(dotfiles / "Quelby"));
+    EXPECT_TRUE(fs::exists(dotfiles / "README"));
+    EXPECT_TRUE(fs::exists(home.dir / "elsewhere" / "kept.txt")) << "a link inside is removed, not followed";
+    EXPECT_TRUE(fs::exists(shared / "someone's"));
+
+    fs::remove(*places.caches);
+    EXPECT_TRUE(DataEraser::removeFiles(places, nullptr));
+    EXPECT_TRUE(fs::is_symlink(places.support));
+}
+
 TEST(LoginItem, TheAutostartEntryAsARealLauncherReadsIt)
 {
     TemporaryHome home;

@@ -441,9 +441,9 @@ TEST_F(Clipboard, PicturesOfProcessesThatEndedAreRemovedAtStart)
 
 TEST_F(Clipboard, WithoutAUsableRuntimeFolderPicturesStayInMemory)
 {
-    // Something that is not a folder where the runtime folder should be.
-    fs::create_directories(dir.path() / "run");
-    std::ofstream(dir.path() / "run" / "Corvel") << "in the way";
+    // The session's runtime folder is no folder at all (the app's own in it
+    // would be moved aside and made again).
+    std::ofstream(dir.path() / "run") << "in the way";
     make();
     const QImage blue = picture(20, 10, Qt::blue);
     copy(pngData(blue));
