@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -344,11 +345,22 @@ std::filesystem::path named(const std::filesystem::path& given)
     return given.has_filename() ? given : given.parent_path();
 }
 
-std::error_code makeWayTo(const std::filesystem::path& folder)
+// The folder `given` names, with every folder on the way to it made; none
+// when nothing is asked for (`error` empty) or the way cannot be made.
+std::optional<std::filesystem::path> wayTo(const std::filesystem::path& given, std::error_code& error)
 {
+    error.clear();
+    if (given.empty())
+        return std::nullopt;
+    if (WriteHold::held(given)) {
+        error = errorOf(std::errc::read_only_file_system);
+        return std::nullopt;
+    }
+    const std::filesystem::path folder = named(given);
     if (folder.has_parent_path() && folder.parent_path() != folder)
-        return makeWay(folder.parent_path());
-    return {};
+        if ((error = makeWay(folder.parent_path())))
+            return std::nullopt;
+    return folder;
 }
 
 } // namespace
@@ -377,13 +389,11 @@ std::error_code createMissing(const std::filesystem::path& folder)
 
 std::error_code makeFolder(const std::filesystem::path& given)
 {
-    if (given.empty())
-        return {};
-    if (WriteHold::held(given))
-        return errorOf(std::errc::read_only_file_system);
-    const std::filesystem::path folder = named(given);
-    if (const std::error_code error = makeWayTo(folder))
-        return error;
+    std::error_code way;
+    const std::optional<std::filesystem::path> made = wayTo(given, way);
+    if (!made)
+        return way;
+    const std::filesystem::path& folder = *made;
     bool movedOnce = false;
     // A few looks: what stands there may change between them.
     for (int look = 0; look < 4; ++look) {
@@ -430,13 +440,11 @@ std::error_code checkLink(const std::filesystem::path& path)
 
 std::error_code makeRuntimeFolder(const std::filesystem::path& given)
 {
-    if (given.empty())
-        return {};
-    if (WriteHold::held(given))
-        return errorOf(std::errc::read_only_file_system);
-    const std::filesystem::path folder = named(given);
-    if (const std::error_code error = makeWayTo(folder))
-        return error;
+    std::error_code way;
+    const std::optional<std::filesystem::path> made = wayTo(given, way);
+    if (!made)
+        return way;
+    const std::filesystem::path& folder = *made;
     bool movedOnce = false;
     for (;;) {
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)

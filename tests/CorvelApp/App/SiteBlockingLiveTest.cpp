@@ -1028,6 +1028,25 @@ TEST_F(SiteBlockingLive, TheSocketsFolderReplacedByALinkIsNeverFollowed)
         << "nothing of the app's in the user's folder";
 }
 
+namespace {
+
+// An app of its own, on no display and no bus, with every folder of a user's under `home`.
+QProcessEnvironment offscreenHome(const corvel::test::TempDir& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), QString::fromStdString((home / "home").string()));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((home / "data").string()));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((home / "config").string()));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString((home / "cache").string()));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((home / "run").string()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("CORVEL_DEBUG"), QStringLiteral("1"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    return env;
+}
+
+} // namespace
+
 TEST(SocketsAtStart, FilesInTheSocketsPlacesAreLeftUntilTheyGo)
 {
     corvel::test::TempDir home;
@@ -1041,15 +1060,7 @@ TEST(SocketsAtStart, FilesInTheSocketsPlacesAreLeftUntilTheyGo)
     for (const std::string& path : sockets)
         std::ofstream(path) << "someone's";
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), QString::fromStdString((home / "home").string()));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((home / "data").string()));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((home / "config").string()));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString((home / "cache").string()));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((home / "run").string()));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("CORVEL_DEBUG"), QStringLiteral("1"));
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    const QProcessEnvironment env = offscreenHome(home);
     Child quelby(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--allow-second")}, env);
     ASSERT_TRUE(quelby.waitFor(QStringLiteral("^CORVEL "), 30s)) << "the app started";
     std::this_thread::sleep_for(2s);
@@ -1100,15 +1111,7 @@ TEST(LinkedFolders, TheUsersDataAndSettingsLinksAreKeptAndFollowed)
     fs::create_directory_symlink("../home/dotfiles/Corvel", data);
     fs::create_directory_symlink(dotfiles / "Quelby", config);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), QString::fromStdString((home / "home").string()));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((home / "data").string()));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((home / "config").string()));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString((home / "cache").string()));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((home / "run").string()));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("CORVEL_DEBUG"), QStringLiteral("1"));
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    const QProcessEnvironment env = offscreenHome(home);
     const auto notesFile = [&] {
         std::ifstream file(dotfiles / "Corvel/notes.json");
         return std::string(std::istreambuf_iterator<char>(file), {});
