@@ -355,8 +355,21 @@ TEST(PrivateFiles, ALinkInADataFoldersPlaceIsTheUsersOwn)
         }
     }
 
-    // A file in a data folder's place is nobody's choice of folder: moved aside as before.
+    // A whole ~/.config kept as a link is gone through as it is: the app's
+    // folder is made in the folder it leads to, which keeps its mode.
     test::TempDir dir;
+    fs::create_directories(dir / "dotfiles/config");
+    ASSERT_EQ(::chmod((dir / "dotfiles/config").c_str(), 0755), 0);
+    fs::create_directories(dir / "home");
+    fs::create_directory_symlink("../dotfiles/config", dir / "home/.config");
+    reported.clear();
+    EXPECT_FALSE(PrivateFiles::makeFolder(dir / "home/.config/Quelby"));
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir / "dotfiles/config/Quelby")));
+    EXPECT_EQ(modeOf(dir / "dotfiles/config/Quelby"), 0700u);
+    EXPECT_EQ(modeOf(dir / "dotfiles/config"), 0755u);
+    EXPECT_TRUE(reported.empty());
+
+    // A file in a data folder's place is nobody's choice of folder: moved aside as before.
     std::ofstream(dir / "Corvel") << "a file";
     reported.clear();
     EXPECT_FALSE(PrivateFiles::makeFolder(dir / "Corvel"));
