@@ -9,7 +9,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -345,22 +344,58 @@ std::filesystem::path named(const std::filesystem::path& given)
     return given.has_filename() ? given : given.parent_path();
 }
 
-// The folder `given` names, with every folder on the way to it made; none
-// when nothing is asked for (`error` empty) or the way cannot be made.
-std::optional<std::filesystem::path> wayTo(const std::filesystem::path& given, std::error_code& error)
+enum class Kind {
+    data,    // the user's data or settings: a link in its place is the user's
+    runtime, // the app's own in the runtime folder: nothing in its place is followed
+};
+
+// Makes the folder `given` names private, by the rule of its kind.
+std::error_code makeKept(const std::filesystem::path& given, Kind kind)
 {
-    error.clear();
     if (given.empty())
-        return std::nullopt;
-    if (WriteHold::held(given)) {
-        error = errorOf(std::errc::read_only_file_system);
-        return std::nullopt;
-    }
+        return {};
+    if (WriteHold::held(given))
+        return errorOf(std::errc::read_only_file_system);
     const std::filesystem::path folder = named(given);
     if (folder.has_parent_path() && folder.parent_path() != folder)
-        if ((error = makeWay(folder.parent_path())))
-            return std::nullopt;
-    return folder;
+        if (const std::error_code error = makeWay(folder.parent_path()))
+            return error;
+    bool movedOnce = false;
+    // A few looks: what stands there may change between them.
+    for (int look = 0; look < 4; ++look) {
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return lastError();
+        struct stat found {};
+        if (::lstat(folder.c_str(), &found) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return lastError();
+        }
+        if (S_ISLNK(found.st_mode) && kind == Kind::data)
+            return throughLink(folder, found, Use::ownFolder);
+        if (S_ISDIR(found.st_mode)) {
+            const std::error_code error = openChecked(folder, false, Use::ownFolder);
+            if (error == std::errc::too_many_symbolic_link_levels || error == std::errc::not_a_directory)
+                continue;
+            if (!error)
+                forgetSaid(folder);
+            return error;
+        }
+        // A file in the folder's place is nobody's choice of folder, and in the
+        // runtime folder a link is not either: following it would change and
+        // fill a folder of the user's (or anyone's). It goes aside instead,
+        // once (something put back at once is refused); the runtime folder,
+        // the app's own, makes room when every name is taken.
+        if (movedOnce)
+            break;
+        MovedAside moved{folder, {}, whatIsAt(folder), {}, {}};
+        if (const std::error_code error =
+                kind == Kind::runtime ? moveAsideMakingRoom(moved) : moveAside(folder, &moved.to))
+            return error;
+        movedOnce = true;
+        report(moved);
+    }
+    return errorOf(std::errc::not_a_directory);
 }
 
 } // namespace
@@ -387,45 +422,9 @@ std::error_code createMissing(const std::filesystem::path& folder)
     return {};
 }
 
-std::error_code makeFolder(const std::filesystem::path& given)
+std::error_code makeFolder(const std::filesystem::path& folder)
 {
-    std::error_code way;
-    const std::optional<std::filesystem::path> made = wayTo(given, way);
-    if (!made)
-        return way;
-    const std::filesystem::path& folder = *made;
-    bool movedOnce = false;
-    // A few looks: what stands there may change between them.
-    for (int look = 0; look < 4; ++look) {
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return lastError();
-        struct stat found {};
-        if (::lstat(folder.c_str(), &found) != 0) {
-            if (errno == ENOENT)
-                continue;
-            return lastError();
-        }
-        if (S_ISLNK(found.st_mode))
-            return throughLink(folder, found, Use::ownFolder);
-        if (S_ISDIR(found.st_mode)) {
-            const std::error_code error = openChecked(folder, false, Use::ownFolder);
-            if (error == std::errc::too_many_symbolic_link_levels || error == std::errc::not_a_directory)
-                continue;
-            if (!error)
-                forgetSaid(folder);
-            return error;
-        }
-        // A file in the folder's place is nobody's choice of folder: it goes
-        // aside, once (something put back at once is refused).
-        if (movedOnce)
-            break;
-        MovedAside moved{folder, {}, whatIsAt(folder), {}, {}};
-        if (const std::error_code error = moveAside(folder, &moved.to))
-            return error;
-        movedOnce = true;
-        report(moved);
-    }
-    return errorOf(std::errc::not_a_directory);
+    return makeKept(folder, Kind::data);
 }
 
 std::error_code checkLink(const std::filesystem::path& path)
@@ -438,31 +437,16 @@ std::error_code checkLink(const std::filesystem::path& path)
     return throughLink(path, found, Use::ownFolder);
 }
 
-std::error_code makeRuntimeFolder(const std::filesystem::path& given)
+std::error_code makeRuntimeFolder(const std::filesystem::path& folder)
 {
-    std::error_code way;
-    const std::optional<std::filesystem::path> made = wayTo(given, way);
-    if (!made)
-        return way;
-    const std::filesystem::path& folder = *made;
-    bool movedOnce = false;
-    for (;;) {
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return lastError();
-        const std::error_code error = openChecked(folder, false, Use::ownFolder);
-        if (error != std::errc::too_many_symbolic_link_levels && error != std::errc::not_a_directory)
-            return error;
-        // A link or a file in the folder's place: following the link would
-        // change and fill a folder of the user's (or anyone's); it goes aside
-        // instead, once (something put back at once is refused).
-        if (movedOnce)
-            return errorOf(std::errc::not_a_directory);
-        MovedAside moved{folder, {}, whatIsAt(folder), {}, {}};
-        if (const std::error_code aside = moveAsideMakingRoom(moved))
-            return aside;
-        movedOnce = true;
-        report(moved);
-    }
+    return makeKept(folder, Kind::runtime);
+}
+
+std::error_code makeRuntimeFolder(const std::filesystem::path& runtime, const std::string& name)
+{
+    if (const std::error_code error = makeKept(runtime, Kind::runtime))
+        return error;
+    return makeKept(runtime / name, Kind::runtime);
 }
 
 std::error_code tighten(const std::filesystem::path& path)

@@ -65,11 +65,8 @@ std::string ClipboardImages::folderName(long pid)
 
 std::optional<fs::path> ClipboardImages::write(const QUuid& id, const QByteArray& png)
 {
-    // The runtime folder first: the pictures' folder is only ever made in a real one.
-    std::error_code error = corvel::PrivateFiles::makeRuntimeFolder(m_folder.parent_path());
-    if (!error)
-        error = corvel::PrivateFiles::makeRuntimeFolder(m_folder);
-    if (error) {
+    if (const std::error_code error =
+            corvel::PrivateFiles::makeRuntimeFolder(m_folder.parent_path(), m_folder.filename().string())) {
         qCWarning(lcStorage, "the clipboard's picture folder %s cannot be made: %s", m_folder.c_str(),
                   error.message().c_str());
         return std::nullopt;

@@ -104,10 +104,9 @@ fs::path TrayStorage::folder(const fs::path& supportDirectory)
 std::optional<fs::path> TrayStorage::scratchFolder(const std::string& name)
 {
     const fs::path runtime = corvel::CorvelPaths::runtimeDirectory();
-    const fs::path folder = runtime / name;
-    if (corvel::PrivateFiles::makeRuntimeFolder(runtime) || corvel::PrivateFiles::makeRuntimeFolder(folder))
+    if (corvel::PrivateFiles::makeRuntimeFolder(runtime, name))
         return std::nullopt;
-    return folder;
+    return runtime / name;
 }
 
 bool TrayStorage::isStored(const fs::path& path, const fs::path& trayFolder)

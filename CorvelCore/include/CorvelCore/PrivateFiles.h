@@ -50,6 +50,9 @@ std::error_code checkLink(const std::filesystem::path& path);
 // (a folder with everything in it, never following a link inside). The
 // folders above it are made as makeFolder makes its folders on the way.
 std::error_code makeRuntimeFolder(const std::filesystem::path& folder);
+// The folder `name` in the runtime folder `runtime`, made after `runtime`
+// itself by the same rule, so it is never made through a link there.
+std::error_code makeRuntimeFolder(const std::filesystem::path& runtime, const std::string& name);
 
 // Takes group and other permissions away from the file or socket at `path`
 // (a link's target when it is a link). ENOENT when there is none; with

@@ -268,13 +268,7 @@ protected:
                            *env);
         port = server->waitFor(QStringLiteral("port (\\d+)")).value_or(QString());
 
-        QProcessEnvironment appEnv = *env;
-        appEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        // The apps page's view of Chromium is open from the start: it lists
-        // the tabs whenever a Chromium host connects.
-        // It holds the instance lock, as a user's app does: a second launch
-        // asks it to come to the front.
-        app = new Child(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--app=chromium")}, appEnv);
+        app = launch();
         started = app->waitFor(QStringLiteral("^CORVEL ")).has_value();
         // A first launch opens the main window. The browsers start once it has
         // the front, so it never takes the front from them halfway through.
@@ -288,6 +282,17 @@ protected:
         delete env;
         delete bus;
         delete dir;
+    }
+
+    // The app on the private X server. The apps page's view of Chromium is
+    // open from the start: it lists the tabs whenever a Chromium host
+    // connects. It holds the instance lock, as a user's app does: a second
+    // launch asks it to come to the front.
+    static Child* launch()
+    {
+        QProcessEnvironment appEnv = *env;
+        appEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return new Child(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--app=chromium")}, appEnv);
     }
 
     void SetUp() override
@@ -1017,9 +1022,7 @@ TEST_F(SiteBlockingLive, TheSocketsFolderReplacedByALinkIsNeverFollowed)
     app = nullptr;
     std::filesystem::rename(folder, *dir / "run/Corvel.swapped-last");
     std::filesystem::create_directory_symlink(users, folder);
-    QProcessEnvironment appEnv = *env;
-    appEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    app = new Child(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--app=chromium")}, appEnv);
+    app = launch();
     ASSERT_TRUE(app->waitFor(QStringLiteral("^CORVEL "), 30s)) << "the app started again";
     EXPECT_EQ(std::filesystem::symlink_status(folder).type(), std::filesystem::file_type::directory);
     answerWithinTenSeconds(std::chrono::steady_clock::now(), "the restart");
