@@ -5,6 +5,7 @@
 #include "App/SingleInstance.h"
 #include "App/StatusIcon.h"
 #include "Base/DayClock.h"
+#include "Base/Defaults.h"
 #include "Base/Logging.h"
 #include "Base/QueuedWrites.h"
 #include "Modules/Agents/AgentsState.h"
@@ -137,10 +138,11 @@ void AppDelegate::openWindowsAtLaunch()
         windows.watchAccount(atLogin);
         const MainPrefs prefs(m_root->defaults());
         const bool launchedBefore = prefs.launchedBefore();
+        const bool settingsRead = !m_root->defaults().heldReadOnly();
         if (!atLogin)
             prefs.setLaunchedBefore();
         // A restored account decides with what it restored.
-        account.whenRestored([this, asked, atLogin, launchedBefore] {
+        account.whenRestored([this, asked, atLogin, launchedBefore, settingsRead] {
             if (!m_root)
                 return;
             const AccountState& settled = m_root->features().account();
@@ -149,6 +151,7 @@ void AppDelegate::openWindowsAtLaunch()
             state.atLogin = atLogin;
             state.needsSignIn = settled.needsSignIn();
             state.launchedBefore = launchedBefore;
+            state.settingsRead = settingsRead;
             state.signedIn = settled.signedIn();
             state.openAtQuit = MainPrefs(m_root->defaults()).openAtQuit();
             state.signInAvailable = settled.signInAvailable();

@@ -60,6 +60,7 @@
 
 #include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/CorvelPaths.h>
+#include <CorvelCore/PrivateFiles.h>
 
 #include <QDBusConnection>
 #include <QDesktopServices>
@@ -113,10 +114,36 @@ void removeStaleTemporaries()
     const auto now = std::filesystem::file_time_type::clock::now();
     for (const std::filesystem::path& folder :
          {corvel::CorvelPaths::supportDirectory(), SoundKit::standardFolder(), Defaults::standardPath().parent_path()}) {
+        // Never through a link the folder rule does not follow.
+        if (corvel::PrivateFiles::makeFolder(folder))
+            continue;
         for (const std::filesystem::path& removed :
              corvel::AtomicFile::removeStaleTemporaries(folder, now, std::chrono::hours(1)))
             qCDebug(lcStorage, "removed a stale temporary file: %s", removed.c_str());
     }
+}
+
+// Which of the user's data and settings folders this launch cannot use, and
+// the log's line about each.
+struct UnusableFolders {
+    bool data = false;
+    bool settings = false;
+    QStringList lines;
+};
+
+UnusableFolders unusableFolders()
+{
+    UnusableFolders unusable;
+    const auto look = [&unusable](const std::filesystem::path& folder, bool& flag) {
+        if (const std::error_code error = corvel::PrivateFiles::makeFolder(folder)) {
+            flag = true;
+            unusable.lines.append(
+                QString::fromStdString(corvel::PrivateFiles::describeRefused(folder, error)));
+        }
+    };
+    look(corvel::CorvelPaths::supportDirectory(), unusable.data);
+    look(Defaults::standardPath().parent_path(), unusable.settings);
+    return unusable;
 }
 
 } // namespace
@@ -166,6 +193,11 @@ void AppRoot::openAppAtLaunch()
 
 AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent), m_options(options)
 {
+    // The user's data and settings folders as this launch finds them, before
+    // the stores read them: one that cannot be used (a link to a disk not
+    // mounted yet) leaves its stores in memory for the run, and the user is told.
+    const UnusableFolders unusable = m_options.keepsFiles ? unusableFolders() : UnusableFolders{};
+
     // A run that keeps no files keeps its settings in memory too.
     m_defaults.reset(m_options.keepsFiles ? new Defaults(Defaults::standardPath()) : Defaults::inMemory());
 
@@ -305,6 +337,7 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
         std::fflush(stdout);
     };
     m_controller = std::make_unique<CorvelController>(m_options, std::move(services));
+    m_controller->tellUnusableFolders(unusable.data, unusable.settings, unusable.lines);
     m_controller->model().setVoiceHeight([](const VoiceState& voice, QSizeF notch, double width) {
         return VoiceLayout::height(voice, notch, width);
     });

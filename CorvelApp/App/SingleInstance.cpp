@@ -21,9 +21,28 @@ namespace SingleInstance {
 
 namespace {
 int heldDescriptor = -1;
+
+// The session manager makes $XDG_RUNTIME_DIR: when it is set but missing the
+// session is not set up, and a folder made in its place would not be cleaned up.
+bool runtimeFolderExpected()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr)
+        return true; // the runtime folder is then one inside the data folder
+    struct stat st {};
+    return ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode);
+}
 } // namespace
 
-std::filesystem::path lockPath() { return corvel::CorvelPaths::supportDirectory() / "instance.lock"; }
+std::filesystem::path lockPath()
+{
+    return corvel::CorvelPaths::runtimeDirectory() / "instance.lock";
+}
+
+std::filesystem::path fallbackLockPath()
+{
+    return corvel::CorvelPaths::supportDirectory() / "instance.lock";
+}
 
 std::string activationPath() { return (corvel::CorvelPaths::runtimeDirectory() / "instance.sock").string(); }
 
@@ -34,29 +53,36 @@ bool hasSkipFlag(const std::vector<std::string>& rawArguments)
     });
 }
 
-bool acquire(const std::filesystem::path& lockFile)
+Lock lock(const std::filesystem::path& lockFile, Folder folder)
 {
-    // The lock lives in the support folder, which holds the user's documents.
-    if (const std::error_code error = corvel::PrivateFiles::makeFolder(lockFile.parent_path())) {
-        qCWarning(lcApp,
-                  "%s is not a private folder of this user's, so it is left alone and no instance lock is "
-                  "taken: %s",
-                  lockFile.parent_path().c_str(), error.message().c_str());
-        return true;
+    const std::error_code unusable = folder == Folder::runtime
+                                         ? corvel::PrivateFiles::makeRuntimeFolder(lockFile.parent_path())
+                                         : corvel::PrivateFiles::makeFolder(lockFile.parent_path());
+    if (unusable) {
+        qCWarning(lcApp, "%s cannot be used, so no instance lock is taken there: %s",
+                  lockFile.parent_path().c_str(), unusable.message().c_str());
+        return Lock::noPlace;
     }
-    // O_NONBLOCK: a FIFO in the lock's place must not stop the launch.
-    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+    // O_NONBLOCK: a FIFO in the lock's place must not stop the launch;
+    // O_NOFOLLOW: nor may a link there lead the lock into another folder.
+    const int fd =
+        ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0600);
     if (fd < 0)
-        return true;
+        return Lock::noPlace;
     if (const std::error_code error = corvel::PrivateFiles::tighten(lockFile))
         qCWarning(lcApp, "the instance lock %s is not private: %s", lockFile.c_str(),
                   error.message().c_str());
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        return false;
+        return Lock::heldElsewhere;
     }
     heldDescriptor = fd;
-    return true;
+    return Lock::held;
+}
+
+bool acquire(const std::filesystem::path& lockFile)
+{
+    return lock(lockFile, Folder::data) != Lock::heldElsewhere;
 }
 
 bool activate(const std::string& path, std::chrono::milliseconds patience)
@@ -75,11 +101,25 @@ void enforce(const std::vector<std::string>& rawArguments)
 {
     if (hasSkipFlag(rawArguments))
         return;
-    if (acquire(lockPath()))
+    // The lock lives in the runtime folder, which is the app's own and there
+    // whether or not the data folder can be used (a disk mounted later), so a
+    // second copy never runs beside the first. Only a session without one
+    // falls back to the data folder.
+    Lock got = runtimeFolderExpected() ? lock(lockPath(), Folder::runtime) : Lock::noPlace;
+    if (got == Lock::noPlace)
+        got = lock(fallbackLockPath(), Folder::data);
+    const std::string path = activationPath();
+    if (got != Lock::heldElsewhere) {
+        // A running copy whose runtime folder was renamed away took its lock
+        // file along; it makes its socket again at once, and answers there.
+        if (corvel::UnixSocketClient::send(activateMessage, path, 0.4))
+            std::exit(0);
+        if (got == Lock::noPlace)
+            qCWarning(lcApp, "no instance lock could be taken: this copy runs unguarded");
         return;
+    }
     // The copy holding the lock listens once it has started, and makes its
     // socket again within moments when the socket or its folder went.
-    const std::string path = activationPath();
     if (activate(path, std::chrono::seconds(3)))
         std::exit(0);
     std::fprintf(stderr,

@@ -17,7 +17,8 @@
 #include <vector>
 
 // One running copy per user: an exclusive flock on "instance.lock" in the
-// support folder, held for the life of the process.
+// runtime folder (the support folder in a session without one), held for the
+// life of the process.
 namespace SingleInstance {
 
 inline constexpr std::array<std::string_view, 5> skipFlags{"--pin", "--allow-second", "--connect-claude",
@@ -26,16 +27,28 @@ inline constexpr std::array<std::string_view, 5> skipFlags{"--pin", "--allow-sec
 inline constexpr std::string_view activateMessage = "activate\n";
 
 std::filesystem::path lockPath();
+// Where the lock is taken when the runtime folder cannot be had.
+std::filesystem::path fallbackLockPath();
 // Where the running copy listens for "bring yourself to the front".
 std::string activationPath();
 
 bool hasSkipFlag(const std::vector<std::string>& rawArguments);
 
-// True when this process now holds the lock, or when the file cannot be
-// opened or its folder is not this user's private folder (better to run
-// unguarded than to refuse to start); false when another process holds it.
-// The folder is made private (0700) and the lock file 0600. A held descriptor
-// stays open until the process ends.
+// How an attempt at the lock went.
+enum class Lock {
+    held,          // this process holds it now
+    heldElsewhere, // another process holds it
+    noPlace,       // the file cannot be opened, or its folder cannot be used
+};
+// The rule the lock's folder is made by: the runtime folder's (never
+// followed through a link) or the data folder's.
+enum class Folder { runtime, data };
+// Takes the lock on `lockFile`. The folder is made private (0700) by the
+// rule of its kind and the lock file 0600; a link in the file's place is not
+// followed. A held descriptor stays open until the process ends.
+Lock lock(const std::filesystem::path& lockFile, Folder folder);
+// lock() in a data folder, false only when another process holds it (better
+// to run unguarded than to refuse to start).
 bool acquire(const std::filesystem::path& lockFile);
 
 // Asks the copy listening at `path` to come to the front, trying again for up

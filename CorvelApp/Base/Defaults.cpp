@@ -1,6 +1,7 @@
 #include "Base/Defaults.h"
 
 #include "Base/Logging.h"
+#include "Base/VersionedFile.h"
 
 #include <CorvelCore/Base64URL.h>
 #include <CorvelCore/PrivateFiles.h>
@@ -135,6 +136,16 @@ void Defaults::load()
 {
     if (m_file.empty())
         return;
+    // A settings folder that cannot be used now (a link to a disk mounted
+    // later, a file in its place that cannot be moved) may hold the user's
+    // settings: they are not read through it, and not saved over once it is back.
+    if (const std::error_code error = DocumentFile::useFolder(m_file)) {
+        m_heldReadOnly = true;
+        report(tr("The settings folder cannot be used (%1), so defaults are used and nothing is saved until "
+                  "Quelby starts again with the folder in place.")
+                   .arg(reasonOf(error)));
+        return;
+    }
     std::string text;
     if (const std::error_code error = corvel::AtomicFile::read(m_file, text, maxFileBytes, m_access.calls)) {
         if (error == std::errc::no_such_file_or_directory)

@@ -36,13 +36,15 @@ public:
     // The largest settings file read; a larger one counts as unreadable.
     static constexpr std::size_t maxFileBytes = corvel::AtomicFile::defaultMaxBytes;
 
-    // Loads `file` (a link's target when it is a link). A missing file starts
-    // an empty store. A file that is not JSON is set aside as
-    // "<name>.damaged-<seconds>[-n]" and the store starts empty. Anything else
-    // at the path that cannot be read (a folder, a FIFO, a device, no
-    // permission, an I/O error, a file over maxFileBytes, a damaged file that
-    // cannot be set aside) is left as it is: the store runs on the documented
-    // defaults in memory, never saves over it, and says why in lastError().
+    // Loads `file` (a link's target when it is a link), once its folder is made
+    // as PrivateFiles::makeFolder makes it. A missing file starts an empty
+    // store. A file that is not JSON is set aside as
+    // "<name>.damaged-<seconds>[-n]" and the store starts empty. A folder that
+    // cannot be used, or anything else at the path that cannot be read (a
+    // folder, a FIFO, a device, no permission, an I/O error, a file over
+    // maxFileBytes, a damaged file that cannot be set aside) is left as it is:
+    // the store runs on the documented defaults in memory, never saves over
+    // it, and says why in lastError().
     explicit Defaults(std::filesystem::path file, QObject* parent = nullptr);
     Defaults(std::filesystem::path file, FileAccess access, QObject* parent = nullptr);
     ~Defaults() override;
@@ -83,6 +85,9 @@ public:
     bool sync();
 
     const std::filesystem::path& file() const { return m_file; }
+    // The stored settings could not be read at the load (nor their folder
+    // used): what they hold is unknown, and nothing is saved over them this run.
+    bool heldReadOnly() const { return m_heldReadOnly; }
     // The last load or save failure as a short sentence, empty when none.
     const QString& lastError() const { return m_lastError; }
 

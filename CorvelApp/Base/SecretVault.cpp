@@ -146,14 +146,15 @@ std::optional<SecretVault::SymmetricKey> SecretVault::deviceKey() const
     const auto isNoKey = [](const std::error_code& error) {
         return error == std::errc::no_such_file_or_directory || error == std::errc::file_too_large;
     };
+    // Not through a link the folder rule does not follow.
+    if (!prepareDirectory())
+        return std::nullopt;
     std::error_code error = corvel::AtomicFile::read(file, bytes, keySize);
     if (!error && bytes.size() == keySize)
         return take();
     // Every secret of the vault depends on this key: one that exists but cannot
     // be read right now, or is no regular file, is never replaced.
     if (error && !isNoKey(error))
-        return std::nullopt;
-    if (!prepareDirectory())
         return std::nullopt;
 
     // Two threads must not both replace a bad key and each seal under its own.
@@ -289,6 +290,9 @@ std::optional<QString> SecretVault::read(const std::string& name, std::string_vi
 {
     const std::optional<std::filesystem::path> file = fileOf(name);
     if (!file)
+        return std::nullopt;
+    // Not through a link the folder rule does not follow.
+    if (!prepareDirectory())
         return std::nullopt;
     std::string bytes;
     if (corvel::AtomicFile::read(*file, bytes, maxBoxBytes))

@@ -1,6 +1,6 @@
 #include "Base/SoundKit.h"
 
-#include "Base/Logging.h"
+#include "Base/SaveLog.h"
 
 #include "Platform/SoundPlayer.h"
 
@@ -126,11 +126,11 @@ void SoundKit::prepare()
         return;
     m_preparing = true;
     m_writes.submit([folder = m_folder, files = allFiles()]() -> std::error_code {
-        if (const std::error_code error = corvel::PrivateFiles::makeFolder(folder)) {
-            qCWarning(lcSound, "the sound folder %s cannot be used: %s", folder.c_str(),
-                      error.message().c_str());
-            return error;
-        }
+        // Tried again at the next cue: said once while the trouble lasts.
+        const std::error_code unusable = corvel::PrivateFiles::makeFolder(folder);
+        SaveLog::outcome(folder, unusable);
+        if (unusable)
+            return unusable;
         std::error_code ec;
         for (const auto& [cue, file] : files) {
             if (std::filesystem::exists(file, ec))
@@ -138,10 +138,9 @@ void SoundKit::prepare()
             // Written whole or not at all: a file once present is never rewritten,
             // so a torn one would stay broken for good.
             const QByteArray bytes = SoundSynthesis::wav(SoundSynthesis::samples(cue));
-            if (const std::error_code error = corvel::AtomicFile::write(
-                    file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
-                qCWarning(lcSound, "could not write the sound cue %s: %s", file.c_str(),
-                          error.message().c_str());
+            SaveLog::outcome(
+                file, corvel::AtomicFile::write(
+                          file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
         }
         return {};
     });

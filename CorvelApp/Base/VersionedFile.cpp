@@ -1,6 +1,7 @@
 #include "Base/VersionedFile.h"
 
 #include "Base/Logging.h"
+#include "Base/SaveLog.h"
 #include "Base/StoredJson.h"
 
 #include <CorvelCore/PrivateFiles.h>
@@ -77,9 +78,30 @@ std::filesystem::path DocumentFile::sibling(const std::string& extension) const
     return m_url.parent_path() / (m_url.stem().string() + extension);
 }
 
+std::error_code DocumentFile::useFolder(const std::filesystem::path& file)
+{
+    // Judged before anything is read: a link to the folder that is not
+    // followed is not read through either, and a folder that cannot be used
+    // now (a disk not mounted yet) may hold the user's files, which a save
+    // made once it is back would replace with what this run never read.
+    const std::error_code error = corvel::PrivateFiles::makeFolder(file.parent_path());
+    if (error)
+        qCWarning(lcStorage,
+                  "%s is not read, and nothing is saved to it while the app runs: its folder cannot be "
+                  "used (%s)",
+                  file.c_str(), error.message().c_str());
+    return error;
+}
+
 DocumentFile::Peek DocumentFile::peek() const
 {
     Peek peek;
+    if (const std::error_code error = useFolder(m_url)) {
+        peek.verdict = LoadStatus::unreadable;
+        peek.error = error;
+        peek.folderRefused = true;
+        return peek;
+    }
     if (const std::error_code error = corvel::AtomicFile::read(m_url, peek.bytes, maxBytes, m_calls)) {
         if (error == std::errc::no_such_file_or_directory) {
             peek.verdict = LoadStatus::fresh;
@@ -137,8 +159,7 @@ std::error_code DocumentFile::write(const Json& payload) const
     std::error_code error = corvel::PrivateFiles::makeFolder(m_url.parent_path());
     if (!error)
         error = corvel::AtomicFile::write(m_url, text, 0600, m_calls);
-    if (error)
-        qCWarning(lcStorage, "%s could not be saved: %s", m_url.c_str(), error.message().c_str());
+    SaveLog::outcome(m_url, error);
     return error;
 }
 
@@ -154,8 +175,7 @@ std::error_code DocumentFile::writeStored(std::string_view payload) const
     std::error_code error = corvel::PrivateFiles::makeFolder(m_url.parent_path());
     if (!error)
         error = corvel::AtomicFile::write(m_url, text, 0600, m_calls);
-    if (error)
-        qCWarning(lcStorage, "%s could not be saved: %s", m_url.c_str(), error.message().c_str());
+    SaveLog::outcome(m_url, error);
     return error;
 }
 

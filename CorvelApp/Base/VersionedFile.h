@@ -5,6 +5,7 @@
 #include "Base/QueuedWrites.h"
 
 #include <CorvelCore/AtomicFile.h>
+#include <CorvelCore/FileError.h>
 #include <CorvelCore/Json.h>
 
 #include <atomic>
@@ -44,12 +45,21 @@ public:
     const std::filesystem::path& url() const { return m_url; }
     std::int64_t version() const { return m_version; }
 
+    // Makes the folder of a store's `file` as PrivateFiles::makeFolder does,
+    // before the store reads it; when the folder cannot be used, says so and
+    // returns why: the store then reads nothing and saves nothing there for
+    // the rest of the run (even once the folder can be used).
+    static std::error_code useFolder(const std::filesystem::path& file);
+
     // The first steps of a load: either a final status (fresh, newer,
     // unreadable with its error), or the bytes together with the parsed object
     // when it is an envelope of a version this build understands.
+    // The folder is made first (useFolder); when it cannot be used, the
+    // verdict is unreadable with `folderRefused` set.
     struct Peek {
         std::optional<LoadStatus> verdict;
         std::error_code error;
+        bool folderRefused = false;
         std::string bytes;
         std::optional<corvel::Json> envelope;
     };
@@ -92,7 +102,8 @@ template <typename T> struct LoadResult {
 // cannot write and returns why, so the owner keeps the value in memory and
 // says so; message() of the error is a phrase for the user. A document whose
 // last load gave `newer` or `unreadable` is never overwritten through this
-// object or its copies: their saves return FileError::heldReadOnly.
+// object or its copies: their saves return FileError::heldReadOnly, or
+// FileError::folderRefused when its folder could not be used at the load.
 template <typename T> class VersionedFile {
 public:
     // Understands the raw bytes of a file in an older, unversioned form.
@@ -109,8 +120,8 @@ public:
 
     [[nodiscard]] std::error_code save(const T& value) const
     {
-        if (m_readOnly->load())
-            return corvel::FileError::heldReadOnly;
+        if (const std::error_code error = held())
+            return error;
         corvel::Json payload;
         try {
             payload = value;
@@ -133,26 +144,38 @@ public:
     // StoredJson): the same file save() writes, without building the value.
     [[nodiscard]] std::error_code saveStored(std::string_view payload) const
     {
-        if (m_readOnly->load())
-            return corvel::FileError::heldReadOnly;
+        if (const std::error_code error = held())
+            return error;
         return m_file.writeStored(payload);
     }
 
     // An empty `legacy` means the document has no older form.
     LoadResult<T> load(const Legacy& legacy = {}) const
     {
-        LoadResult<T> result = decode(legacy);
-        m_readOnly->store(result.status == LoadStatus::newer || result.status == LoadStatus::unreadable);
+        bool folderRefused = false;
+        LoadResult<T> result = decode(legacy, folderRefused);
+        const bool readOnly = result.status == LoadStatus::newer || result.status == LoadStatus::unreadable;
+        m_held->store(!readOnly       ? 0
+                      : folderRefused ? int(corvel::FileError::folderRefused)
+                                      : int(corvel::FileError::heldReadOnly));
         return result;
+    }
+
+    // Why saves write nothing since the last load; empty when they write.
+    std::error_code held() const
+    {
+        const int held = m_held->load();
+        return held == 0 ? std::error_code() : make_error_code(static_cast<corvel::FileError>(held));
     }
 
     // After a migrated load and before the first save, so the old form survives once.
     void backupLegacy() const { m_file.backupLegacy(); }
 
 private:
-    LoadResult<T> decode(const Legacy& legacy) const
+    LoadResult<T> decode(const Legacy& legacy, bool& folderRefused) const
     {
         DocumentFile::Peek peek = m_file.peek();
+        folderRefused = peek.folderRefused;
         if (peek.verdict)
             return {std::nullopt, *peek.verdict, peek.error};
         if (peek.envelope) {
@@ -176,5 +199,6 @@ private:
     }
 
     DocumentFile m_file;
-    std::shared_ptr<std::atomic<bool>> m_readOnly = std::make_shared<std::atomic<bool>>(false);
+    // 0, or the FileError saves return.
+    std::shared_ptr<std::atomic<int>> m_held = std::make_shared<std::atomic<int>>(0);
 };

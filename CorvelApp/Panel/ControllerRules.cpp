@@ -182,6 +182,23 @@ BatteryStep checkBattery(bool hasBattery, int percent, bool charging, bool warne
     return {true, true};
 }
 
+FolderBanner unusableFolders(bool data, bool settings, const QStringList& lines, const QString& home)
+{
+    const QString which = data && settings ? QStringLiteral("data and settings folders")
+                          : data           ? QStringLiteral("data folder")
+                                           : QStringLiteral("settings folder");
+    QStringList said;
+    for (QString line : lines) {
+        if (!home.isEmpty() && home != QLatin1String("/"))
+            line.replace(home + QLatin1Char('/'), QStringLiteral("~/"));
+        said.append(line + QLatin1Char('.'));
+    }
+    // What it means first: the banner has room for two lines of it.
+    return {QStringLiteral("Quelby can't use your ") + which,
+            QStringLiteral("Nothing you say or change now is kept after Quelby quits. ") +
+                said.join(QLatin1Char(' '))};
+}
+
 bool alreadyFired(const QStringList& marks, const QString& day, const QString& key)
 {
     return marks.contains(day + QLatin1Char('|') + key);

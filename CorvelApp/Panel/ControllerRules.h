@@ -117,6 +117,15 @@ struct BatteryStep {
 };
 BatteryStep checkBattery(bool hasBattery, int percent, bool charging, bool warned);
 
+// The banner of a launch that cannot use the user's data folder, settings
+// folder or both: what it means, then `lines`, the log's lines about them,
+// with the home folder `home` written "~".
+struct FolderBanner {
+    QString title;
+    QString subtitle;
+};
+FolderBanner unusableFolders(bool data, bool settings, const QStringList& lines, const QString& home);
+
 // The once-a-day marks kept under "alerts.fired": "<day>|<key>" entries. A
 // mark is made for the day of what it marks (a meeting's start day), so a
 // meeting around midnight is not announced again on the new day; writing a

@@ -141,6 +141,9 @@ public:
     void syncAgentAlert();
     void syncTimerAlert(bool refresh);
     void checkBattery(int percent, bool charging);
+    // This launch cannot use the user's data folder, settings folder or both
+    // (`lines`: the log's lines about them): one banner says so and what it means.
+    void tellUnusableFolders(bool data, bool settings, const QStringList& lines);
     // The notice of a device that arrived or left.
     static CorvelAlert deviceAlert(const DeviceEvent& event);
     // A device watcher's event: its notice, while device notices are on.

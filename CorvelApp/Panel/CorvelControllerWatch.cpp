@@ -22,6 +22,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPointer>
@@ -567,6 +568,20 @@ void CorvelController::checkBattery(int percent, bool charging)
     m_batteryWarned = step.warned;
     if (step.post && !m_options.controller.pinned)
         post(batteryAlert(percent));
+}
+
+void CorvelController::tellUnusableFolders(bool data, bool settings, const QStringList& lines)
+{
+    if (!data && !settings)
+        return;
+    const ControllerRules::FolderBanner text =
+        ControllerRules::unusableFolders(data, settings, lines, QDir::homePath());
+    // Long enough to be read, and waiting through a focus session rather than lost.
+    CorvelAlert alert =
+        alertOf(CorvelAlert::Kind::notice, text.title, text.subtitle, QString(),
+                AlertGlyph::symbol(QStringLiteral("exclamationmark.triangle.fill")), PanelColors::orange(),
+                12, 24 * 3600, false, QStringLiteral("unusable-folders"));
+    post(std::move(alert));
 }
 
 CorvelAlert CorvelController::deviceAlert(const DeviceEvent& event)

@@ -21,6 +21,8 @@ public:
             return "A folder shared with other users";
         case FileError::heldReadOnly:
             return "Kept unchanged because it could not be read";
+        case FileError::folderRefused:
+            return "Its folder could not be used when it was to be read";
         }
         return "Unknown file error";
     }

@@ -112,6 +112,13 @@ std::string linkText(const std::filesystem::path& path)
     return target;
 }
 
+// Where the link at `path` says it leads, from its own folder.
+std::filesystem::path leadsTo(const std::filesystem::path& path)
+{
+    const std::filesystem::path text = linkText(path);
+    return text.is_absolute() ? text.lexically_normal() : (path.parent_path() / text).lexically_normal();
+}
+
 // What stands at `path`, in words, without following it.
 std::string whatIsAt(const std::filesystem::path& path)
 {
@@ -194,8 +201,7 @@ std::error_code throughLink(const std::filesystem::path& path, const struct stat
         forgetSaid(path);
         return {};
     }
-    const std::filesystem::path text = linkText(path);
-    note.leadsTo = text.is_absolute() ? text.lexically_normal() : (path.parent_path() / text).lexically_normal();
+    note.leadsTo = leadsTo(path);
     reportOnce(note);
     return note.why;
 }
@@ -529,6 +535,16 @@ std::string describe(const LinkNotFollowed& link)
 std::string describe(const FolderNote& note)
 {
     return std::visit([](const auto& each) { return describe(each); }, note);
+}
+
+std::string describeRefused(const std::filesystem::path& folder, std::error_code why)
+{
+    const std::filesystem::path path = named(folder);
+    struct stat found {};
+    if (::lstat(path.c_str(), &found) == 0 && S_ISLNK(found.st_mode))
+        return describe(
+            LinkNotFollowed{path, leadsTo(path), why, found.st_uid != ::geteuid() && found.st_uid != 0});
+    return path.string() + " cannot be used: " + why.message();
 }
 
 void setReport(std::function<void(const FolderNote&)> report)

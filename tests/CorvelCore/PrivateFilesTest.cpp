@@ -336,6 +336,10 @@ TEST(PrivateFiles, ALinkInADataFoldersPlaceIsTheUsersOwn)
         EXPECT_EQ(note->link, link);
         EXPECT_EQ(note->why, c.error);
         EXPECT_EQ(PrivateFiles::describe(reported[0]), link.string() + " is a link to " + target.string() + c.line);
+        // The app's banner says it in the same words; a folder refused on the way is named as it is.
+        EXPECT_EQ(PrivateFiles::describeRefused(asked, c.error),
+                  asked == link ? PrivateFiles::describe(reported[0])
+                                : asked.string() + " cannot be used: " + c.error.message());
 
         // Said once while it lasts: the stores ask again at every save.
         EXPECT_EQ(PrivateFiles::makeFolder(asked), c.error);

@@ -316,14 +316,17 @@ void AccountState::cancelSignIn()
 QString AccountState::loadDeviceUID(const std::filesystem::path& supportDirectory, bool store)
 {
     const std::filesystem::path file = supportDirectory / "device-id";
+    // A folder that cannot be used is neither read through nor written: an id
+    // made meanwhile is this run's only.
+    const bool usable = !store || !corvel::PrivateFiles::makeFolder(supportDirectory);
     std::string bytes;
-    if (!corvel::AtomicFile::read(file, bytes, 4096)) {
+    if (usable && !corvel::AtomicFile::read(file, bytes, 4096)) {
         const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).trimmed();
         if (!text.isEmpty())
             return text;
     }
     const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-    if (store && !corvel::PrivateFiles::makeFolder(supportDirectory))
+    if (store && usable)
         corvel::AtomicFile::write(file, made.toStdString(), 0600);
     return made;
 }

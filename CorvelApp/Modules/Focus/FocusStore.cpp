@@ -163,7 +163,7 @@ void FocusStore::checkRunningOwnership()
     const bool foreign = peek.verdict == LoadStatus::newer || peek.verdict == LoadStatus::unreadable;
     m_running = foreign ? Ownership::foreign : Ownership::ours;
     if (m_running == Ownership::foreign)
-        qCWarning(lcStorage) << "focus-running.json belongs to a newer build and is left alone:"
+        qCWarning(lcStorage) << "focus-running.json is kept read-only for this run:"
                              << m_runningDocument.url().c_str();
 }
 
@@ -178,7 +178,7 @@ FocusStore::RunningLoad FocusStore::loadRunning()
     LoadResult<RunningFocus> result = m_runningFile.load();
     if (result.status == LoadStatus::newer || result.status == LoadStatus::unreadable) {
         if (m_running != Ownership::foreign)
-            qCWarning(lcStorage) << "focus-running.json belongs to a newer build and is left alone:"
+            qCWarning(lcStorage) << "focus-running.json is kept read-only for this run:"
                                  << m_runningDocument.url().c_str();
         m_running = Ownership::foreign;
     } else {

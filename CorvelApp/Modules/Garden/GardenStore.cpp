@@ -1,6 +1,7 @@
 #include "Modules/Garden/GardenStore.h"
 
 #include "Base/Logging.h"
+#include "Base/SaveLog.h"
 
 #include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/PrivateFiles.h>
@@ -16,6 +17,10 @@ GardenStore::GardenStore(std::filesystem::path url, DocumentFile::Clock clock)
 
 GardenStore::Load GardenStore::load()
 {
+    if (DocumentFile::useFolder(url())) {
+        m_readOnly = true;
+        return {std::nullopt, LoadStatus::unreadable};
+    }
     std::string bytes;
     if (const std::error_code error = corvel::AtomicFile::read(url(), bytes)) {
         if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
@@ -59,8 +64,7 @@ bool GardenStore::save(GardenLedger ledger)
         std::error_code error = corvel::PrivateFiles::makeFolder(url.parent_path());
         if (!error)
             error = corvel::AtomicFile::write(url, text, 0600);
-        if (error)
-            qCWarning(lcStorage, "%s could not be saved: %s", url.c_str(), error.message().c_str());
+        SaveLog::outcome(url, error);
         return error;
     });
     return true;

@@ -2,6 +2,7 @@
 
 #include "Base/Logging.h"
 #include "Base/Published.h"
+#include "Base/VersionedFile.h"
 
 #include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/CorvelPaths.h>
@@ -84,6 +85,13 @@ std::optional<QList<Connection>> ConnectionStore::open(const QByteArray& bytes, 
 void ConnectionStore::reload()
 {
     setReconnectNeeded(false);
+    // A folder that cannot be used now may hold sealed connections: they are
+    // neither read through it nor replaced this run, as an unreadable file.
+    if (DocumentFile::useFolder(m_file)) {
+        setConnections({});
+        setDamaged(true);
+        return;
+    }
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(m_file, error))) {
         setConnections({});

@@ -61,6 +61,8 @@ const QString newerText =
     QStringLiteral("Your notes were saved by a newer version of Quelby, so changes made here are not kept.");
 const QString unreadableText =
     QStringLiteral("Your notes file could not be read, so changes made here are not kept.");
+const QString folderRefusedText = QStringLiteral("Your notes folder could not be used when Quelby started, "
+                                                 "so changes made here are kept only until Quelby quits.");
 
 } // namespace
 
@@ -132,7 +134,8 @@ NotesState::NotesState(Setup setup, QObject* parent)
     if (m_loadStatus == LoadStatus::newer)
         m_readOnlyError = newerText;
     else if (m_loadStatus == LoadStatus::unreadable)
-        m_readOnlyError = unreadableText;
+        m_readOnlyError =
+            m_file.held() == corvel::FileError::folderRefused ? folderRefusedText : unreadableText;
     m_error = m_readOnlyError;
     connect(&m_writes, &QueuedWrites::written, this, [this](std::error_code error) {
         // A save's outcome arrives after what the user did since: it clears
@@ -162,9 +165,17 @@ void NotesState::order(std::vector<Note>& notes)
 
 void NotesState::save()
 {
-    if (m_demo || !m_persists || m_loadStatus == LoadStatus::newer || m_loadStatus == LoadStatus::unreadable)
+    if (m_demo || !m_persists) {
+        m_lastSave = QtFuture::makeReadyFuture(std::error_code());
         return;
-    m_file.queueSave(Payload{m_notes}, m_writes);
+    }
+    if (m_loadStatus == LoadStatus::newer || m_loadStatus == LoadStatus::unreadable) {
+        const std::error_code held = m_file.held();
+        m_lastSave =
+            QtFuture::makeReadyFuture(held ? held : make_error_code(corvel::FileError::heldReadOnly));
+        return;
+    }
+    m_lastSave = m_file.queueSave(Payload{m_notes}, m_writes);
 }
 
 void NotesState::flush()

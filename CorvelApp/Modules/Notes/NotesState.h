@@ -4,6 +4,7 @@
 
 #include <CorvelCore/Calendar.h>
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -88,6 +89,10 @@ public:
     // Waits for the saves asked for so far (they are made off the GUI thread)
     // and reports how they went.
     void flush();
+    // How the save of the latest change went, once it is known: empty once
+    // it is on disk (or the run keeps no files), else why it is not (the
+    // file or its folder held since the load, a full disk...).
+    QFuture<std::error_code> lastSave() const { return m_lastSave; }
     // Four sample notes; nothing is saved from then on.
     void loadDemo();
 
@@ -120,6 +125,7 @@ private:
 
     VersionedFile<Payload> m_file;
     QueuedWrites m_writes; // the saves, off the GUI thread
+    QFuture<std::error_code> m_lastSave = QtFuture::makeReadyFuture(std::error_code());
     bool m_persists;
     Clock m_clock;
     Pasteboard* m_pasteboard;

@@ -163,6 +163,8 @@ const QString newerText = QStringLiteral(
     "Your tasks were saved by a newer version of Quelby, so changes made here are not kept.");
 const QString unreadableText =
     QStringLiteral("Your task file could not be read, so changes made here are not kept.");
+const QString folderRefusedText = QStringLiteral("Your tasks folder could not be used when Quelby started, "
+                                                 "so changes made here are kept only until Quelby quits.");
 
 } // namespace
 
@@ -376,7 +378,8 @@ PlannerStore::PlannerStore(Setup setup, QObject* parent)
     if (m_loadStatus == LoadStatus::newer)
         m_readOnlyError = newerText;
     else if (m_loadStatus == LoadStatus::unreadable)
-        m_readOnlyError = unreadableText;
+        m_readOnlyError =
+            m_file.held() == corvel::FileError::folderRefused ? folderRefusedText : unreadableText;
     m_error = m_readOnlyError;
     connect(&m_writes, &QueuedWrites::written, this, [this](std::error_code error) {
         // The list in memory stays either way; the next change tries again. A
@@ -406,10 +409,18 @@ PlannerStore::~PlannerStore()
 
 void PlannerStore::save()
 {
-    if (m_demo || !m_persists || m_loadStatus == LoadStatus::newer || m_loadStatus == LoadStatus::unreadable)
+    if (m_demo || !m_persists) {
+        m_lastSave = QtFuture::makeReadyFuture(std::error_code());
         return;
+    }
+    if (m_loadStatus == LoadStatus::newer || m_loadStatus == LoadStatus::unreadable) {
+        const std::error_code held = m_file.held();
+        m_lastSave =
+            QtFuture::makeReadyFuture(held ? held : make_error_code(corvel::FileError::heldReadOnly));
+        return;
+    }
     // The writer takes a copy of the list as it is now (the texts are shared, not copied).
-    m_writes.submit([file = m_file, tasks = m_tasks]() -> std::error_code {
+    m_lastSave = m_writes.submit([file = m_file, tasks = m_tasks]() -> std::error_code {
         const std::optional<std::string> payload = storedPayload(tasks);
         if (!payload)
             return std::make_error_code(std::errc::illegal_byte_sequence);

@@ -7,6 +7,7 @@
 #include <CorvelCore/QuickAdd.h>
 
 #include <QColor>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -150,6 +151,10 @@ public:
     void republish();
     // Waits until the list as it is now is on disk (the app quits; tests read the file).
     void flush();
+    // How the save of the latest change went, once it is known: empty once
+    // it is on disk (or the run keeps no files), else why it is not (the
+    // file or its folder held since the load, a full disk...).
+    QFuture<std::error_code> lastSave() const { return m_lastSave; }
 
     // MARK: views
 
@@ -196,6 +201,7 @@ private:
 
     VersionedFile<Payload> m_file;
     QueuedWrites m_writes;
+    QFuture<std::error_code> m_lastSave = QtFuture::makeReadyFuture(std::error_code());
     bool m_persists;
     Clock m_clock;
     CalendarSource m_calendarSource;

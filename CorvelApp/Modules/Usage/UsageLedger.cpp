@@ -1,5 +1,7 @@
 #include "Modules/Usage/UsageLedger.h"
 
+#include "Base/VersionedFile.h"
+
 #include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/Json.h>
 #include <CorvelCore/PrivateFiles.h>
@@ -180,6 +182,11 @@ std::optional<UsageLedger> UsageStore::decode(const std::string& text, bool* com
 UsageStore::Loaded UsageStore::load() const
 {
     Loaded loaded;
+    if (const std::error_code error = DocumentFile::useFolder(m_url)) {
+        loaded.status = Status::unreadable;
+        loaded.error = error;
+        return loaded;
+    }
     std::string bytes;
     if (const std::error_code error = corvel::AtomicFile::read(m_url, bytes)) {
         if (error == std::errc::no_such_file_or_directory)

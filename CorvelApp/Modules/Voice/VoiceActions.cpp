@@ -2,6 +2,7 @@
 
 #include "Modules/System/SystemState.h"
 
+#include <CorvelCore/FileError.h>
 #include <CorvelCore/Fuzzy.h>
 
 #include <QDateTime>
@@ -145,4 +146,13 @@ QString VoiceActions::capitalized(const QString& text)
         }
     }
     return out;
+}
+
+QString VoiceActions::unsavedReason(const QString& what, const std::error_code& error)
+{
+    if (error == corvel::FileError::folderRefused)
+        return QStringLiteral("your %1 folder could not be used when Quelby started").arg(what);
+    if (error == corvel::FileError::heldReadOnly)
+        return QStringLiteral("your %1 file could not be read, so it is left as it is").arg(what);
+    return QStringLiteral("it could not be saved (%1)").arg(QString::fromStdString(error.message()));
 }

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <optional>
+#include <system_error>
 
 class SystemState;
 
@@ -48,5 +49,9 @@ std::optional<qsizetype> bestRunning(const QString& spokenName, const QList<Voic
 
 // Each word with its first letter upper case and the rest lower case.
 QString capitalized(const QString& text);
+
+// Why what the assistant said it saved (`what`: "notes", "tasks") is kept
+// only until Quelby quits, from its save's error: a lower-case phrase.
+QString unsavedReason(const QString& what, const std::error_code& error);
 
 } // namespace VoiceActions

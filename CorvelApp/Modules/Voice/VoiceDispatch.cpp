@@ -216,8 +216,18 @@ std::optional<VoiceState::Answer> VoiceState::addTask(const QString& words)
     planner.add(task);
 
     const QString quoted = QStringLiteral("Added “%1”").arg(title);
+    // Said as added once the task is on disk.
+    const auto onceSaved = [&planner, quoted](QString text) {
+        Answer answer{std::move(text)};
+        answer.saved = planner.lastSave();
+        answer.unsaved = [quoted](const std::error_code& error) {
+            return quoted + QStringLiteral(", but it is kept only until Quelby quits: %1.")
+                                .arg(VoiceActions::unsavedReason(QStringLiteral("tasks"), error));
+        };
+        return answer;
+    };
     if (!task.due)
-        return Answer{quoted + QStringLiteral(" to your inbox.")};
+        return onceSaved(quoted + QStringLiteral(" to your inbox."));
     const QDateTime due = local(*task.due);
     const QDate today = local(at).date();
     QString phrase;
@@ -229,7 +239,7 @@ std::optional<VoiceState::Answer> VoiceState::addTask(const QString& words)
     } else {
         phrase = english(due, task.hasTime ? QStringLiteral("dddd 'at' h:mm AP") : QStringLiteral("dddd"));
     }
-    return Answer{quoted + QStringLiteral(", for ") + phrase + QStringLiteral(".")};
+    return onceSaved(quoted + QStringLiteral(", for ") + phrase + QStringLiteral("."));
 }
 
 std::optional<VoiceState::Answer> VoiceState::joinMeeting()

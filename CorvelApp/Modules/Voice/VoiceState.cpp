@@ -19,6 +19,7 @@
 #include "Modules/Timer/TimerState.h"
 #include "Modules/Voice/Speaker.h"
 #include "Modules/Voice/SpeechListener.h"
+#include "Modules/Voice/VoiceActions.h"
 #include "Modules/Voice/VoiceContext.h"
 #include "Platform/AppLauncher.h"
 #include "Platform/SilentSpeechOutput.h"
@@ -27,6 +28,7 @@
 #include <CorvelCore/CommandParser.h>
 
 #include <QFile>
+#include <QFutureWatcher>
 #include <QLocale>
 #include <QSysInfo>
 #include <QUrlQuery>
@@ -427,6 +429,7 @@ void VoiceState::handle(const QString& text, Source source)
     if (!signedIn())
         return;
     m_closeTask.reset();
+    ++m_answerGeneration;
     setHeard(text);
     setReply({});
     setSteps({});
@@ -438,8 +441,39 @@ void VoiceState::handle(const QString& text, Source source)
         startGoal(cutToWholeCharacters(routine->goal.trimmed(), 1000), source);
         return;
     }
-    if (const auto answer = perform(VoiceIntent::parse(text.toStdString()), text))
-        finish(answer->text, answer->success);
+    if (auto given = perform(VoiceIntent::parse(text.toStdString()), text))
+        answer(std::move(*given));
+}
+
+void VoiceState::answer(Answer given)
+{
+    const int generation = m_answerGeneration;
+    if (!given.saved) {
+        finish(given.text, given.success);
+        return;
+    }
+    const auto reply = [this, generation, given](const QFuture<std::error_code>& saved) {
+        if (generation != m_answerGeneration)
+            return;
+        const std::error_code error =
+            saved.resultCount() > 0 ? saved.result() : std::make_error_code(std::errc::operation_canceled);
+        if (error && given.unsaved)
+            finish(given.unsaved(error), false);
+        else
+            finish(given.text, given.success);
+    };
+    const QFuture<std::error_code> saved = *given.saved;
+    if (saved.isFinished()) {
+        reply(saved);
+        return;
+    }
+    // The save is made off the GUI thread; its outcome comes back here.
+    auto* watch = new QFutureWatcher<std::error_code>(this);
+    connect(watch, &QFutureWatcherBase::finished, this, [watch, reply] {
+        watch->deleteLater();
+        reply(watch->future());
+    });
+    watch->setFuture(saved);
 }
 
 bool VoiceState::startGoal(const QString& goal, Source source)
@@ -502,6 +536,7 @@ void VoiceState::close()
 {
     m_closeTask.reset();
     m_weatherTask.reset();
+    ++m_answerGeneration;
     cancelTyping();
     m_typing = false;
     Q_EMIT typingChanged();
@@ -945,10 +980,16 @@ std::optional<VoiceState::Answer> VoiceState::perform(const VoiceIntent& intent,
     case Kind::note: {
         if (!m_targets.notes)
             break;
-        // Only a note that was kept is confirmed.
+        // Only a note that was kept is confirmed, and as saved once it is on disk.
         if (!m_targets.notes->add(payload))
             return Answer{QStringLiteral("What should the note say?"), false};
-        return Answer{QStringLiteral("Saved to your notes.")};
+        Answer saved{QStringLiteral("Saved to your notes.")};
+        saved.saved = m_targets.notes->lastSave();
+        saved.unsaved = [](const std::error_code& error) {
+            return QStringLiteral("Your note is kept only until Quelby quits: %1.")
+                .arg(VoiceActions::unsavedReason(QStringLiteral("notes"), error));
+        };
+        return saved;
     }
     case Kind::focus:
         if (!m_targets.focus)

@@ -11,6 +11,7 @@
 #include <CorvelCore/VoiceIntent.h>
 
 #include <QColor>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -174,6 +175,10 @@ public:
         Answer(QString text, bool success = true) : text(std::move(text)), success(success) {}
         QString text;
         bool success;
+        // An answer that says something was saved is given once the save is
+        // on disk; when it is not, `unsaved` of the reason is, as a failure.
+        std::optional<QFuture<std::error_code>> saved;
+        std::function<QString(const std::error_code&)> unsaved;
     };
     // Links the persona: it gets the wake matcher, a starter for its routines
     // and schedules, a busy test, the wake-test control and two mirrored flags.
@@ -210,6 +215,8 @@ public:
     Q_INVOKABLE void stop();
     Q_INVOKABLE void close();
     void finish(const QString& reply, bool success);
+    // Finishes with the answer, once what it says was saved is on disk.
+    void answer(Answer answer);
     // Shows and speaks a problem as a failed answer.
     void tell(const QString& text);
     Q_INVOKABLE void toggleWake();
@@ -314,6 +321,8 @@ private:
     std::vector<std::unique_ptr<Delays::Pending>> m_laterTasks;
     std::unique_ptr<Delays::Pending> m_typeTask;
     std::unique_ptr<Delays::Pending> m_weatherTask;
+    // The answer waiting for its save; a newer request or a close drops it.
+    int m_answerGeneration = 0;
     std::unique_ptr<Delays::Pending> m_demoLaunch;
     quint64 m_typeRun = 0;
     bool m_typerBusy = false;

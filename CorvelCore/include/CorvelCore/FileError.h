@@ -12,6 +12,8 @@ enum class FileError {
     notOwned,           // the file or folder belongs to another user
     sharedFolder,       // a folder other users may write to by design, such as /tmp
     heldReadOnly,       // the file could not be read, so it is never saved over
+    folderRefused,      // its folder could not be used when the file was to be read, so it is never saved
+                        // there this run (the folder may hold the user's files unread)
 };
 
 const std::error_category& fileErrorCategory();

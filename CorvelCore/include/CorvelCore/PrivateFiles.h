@@ -99,6 +99,11 @@ std::string describe(const MovedAside& moved);
 std::string describe(const LinkNotFollowed& link);
 std::string describe(const FolderNote& note);
 
+// The line for a folder makeFolder refused with `why`: describe() of the link
+// not followed when a link stands in the folder's place, else "<folder>
+// cannot be used: <why>".
+std::string describeRefused(const std::filesystem::path& folder, std::error_code why);
+
 // Where the folder makers report what they moved aside and the links they do
 // not follow; called on whatever thread makes the folder. Until set (and
 // when set empty), describe()'s line goes to standard error.

@@ -42,6 +42,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <poll.h>
 #include <sstream>
@@ -1086,11 +1087,45 @@ TEST(SocketsAtStart, FilesInTheSocketsPlacesAreLeftUntilTheyGo)
     EXPECT_TRUE(quelby.running());
 }
 
+namespace {
+
+// Every file below `folder` with what it holds.
+std::map<std::string, std::string> filesBelow(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream file(entry.path());
+        files[entry.path().lexically_relative(folder).string()] =
+            std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    return files;
+}
+
+// A coding agent's run that finishes, through the real hook tool.
+void finishRun(const QProcessEnvironment& env, const std::string& session)
+{
+    QProcess hook;
+    hook.setProcessEnvironment(env);
+    hook.start(QStringLiteral(CORVEL_APP_DIR "/../libexec/quelby/corvel-hook"), {QStringLiteral("claude")});
+    ASSERT_TRUE(hook.waitForStarted(10000));
+    hook.write(QByteArray::fromStdString(R"({"hook_event_name":"Stop","session_id":")" + session +
+                                         R"(","cwd":"/home/me/shop"})"));
+    hook.closeWriteChannel();
+    ASSERT_TRUE(hook.waitForFinished(10000));
+}
+
+} // namespace
+
 // The user's data and settings folders kept as links into a dotfiles folder:
 // the app reads what is there (an earlier note, the panel's pages in an
-// earlier order), saves through the links and leaves them in place; with
-// the dotfiles folder gone it runs, says which folders it cannot use and
-// touches neither link; once the folder is back everything is there.
+// earlier order), saves through the links and leaves them in place. With the
+// dotfiles folder gone at the launch (a disk mounted later) it runs, says in
+// its log and on the panel which folders it cannot use, answers a note as
+// kept only until it quits, and, once the folder is back while it runs,
+// writes nothing over what it never read; a second launch raises it, no
+// first-launch window opens, and the next launch finds everything.
 TEST(LinkedFolders, TheUsersDataAndSettingsLinksAreKeptAndFollowed)
 {
     namespace fs = std::filesystem;
@@ -1134,6 +1169,9 @@ TEST(LinkedFolders, TheUsersDataAndSettingsLinksAreKeptAndFollowed)
         EXPECT_TRUE(quelby.waitFor(earlierLayout, 30s)) << "the earlier setting, read through the link:\n"
                                                         << quelby.output().toStdString();
         EXPECT_TRUE(quelby.waitFor(QStringLiteral("^PEMBLE done: Saved to your notes"), 30s));
+        finishRun(env, "before");
+        EXPECT_TRUE(eventually([&] { return fs::exists(dotfiles / "Corvel/garden.json"); }, 20s))
+            << "the finished run saved in the garden";
         // The whole list is saved: the earlier note was read through the link.
         EXPECT_TRUE(eventually(
             [&] {
@@ -1147,7 +1185,11 @@ TEST(LinkedFolders, TheUsersDataAndSettingsLinksAreKeptAndFollowed)
     linksKept();
     EXPECT_EQ(fs::status(dotfiles / "Corvel").permissions(), fs::perms::owner_all);
 
-    // The folder the links lead to is gone, as a disk that is not mounted.
+    // The folder the links lead to is gone at the launch, as a disk mounted
+    // only later, and back while the app runs: what it holds was never read,
+    // so none of it is written over, whatever happens meanwhile.
+    const auto kept = filesBelow(dotfiles);
+    ASSERT_NE(kept.find("Corvel/garden.json"), kept.end()) << "a finished run in the garden";
     fs::rename(dotfiles, home / "away");
     {
         Child quelby(QStringLiteral(CORVEL_APP_PATH), {QStringLiteral("--say=take a note charlie")}, env, true);
@@ -1157,16 +1199,39 @@ TEST(LinkedFolders, TheUsersDataAndSettingsLinksAreKeptAndFollowed)
                                  QStringLiteral(" is a link to .*, which does not exist: nothing is saved there");
             EXPECT_TRUE(quelby.waitFor(line, 20s)) << quelby.output().toStdString();
         }
-        EXPECT_TRUE(quelby.waitFor(QStringLiteral("^PEMBLE done: Saved to your notes"), 30s));
-        std::this_thread::sleep_for(2s);
+        // Told where the user looks, and the note not confirmed as saved.
+        EXPECT_TRUE(
+            quelby.waitFor(QStringLiteral("^ALERT notice \\| Quelby can't use your data and settings folders "
+                                          "\\| Nothing you say or change now is kept after Quelby quits\\. "),
+                           30s))
+            << quelby.output().toStdString();
+        EXPECT_TRUE(
+            quelby.waitFor(QStringLiteral("^PEMBLE error: Your note is kept only until Quelby quits: your "
+                                          "notes folder could not be used when Quelby started\\.$"),
+                           30s))
+            << quelby.output().toStdString();
+
+        fs::rename(home / "away", dotfiles);
+        // Changes once it is back: a finished run for the garden, and a second
+        // launch, which raises this one rather than starting beside it.
+        const qsizetype before = quelby.output().size();
+        finishRun(env, "meanwhile");
+        EXPECT_TRUE(quelby.waitFor(QStringLiteral("^ALERT agentDone "), 20s, before))
+            << quelby.output().toStdString();
+        Child second(QStringLiteral(CORVEL_APP_PATH), {}, env);
+        EXPECT_EQ(second.exitCode(20s), std::optional<int>(0)) << "a second launch raises the first and ends";
+        EXPECT_TRUE(quelby.waitFor(QStringLiteral("^ACTIVATE$"), 10s, before));
+        std::this_thread::sleep_for(3s);
         EXPECT_TRUE(quelby.running()) << "the app runs on without its data folder";
         quelby.stop();
+        EXPECT_FALSE(quelby.output().contains(QStringLiteral("title=Welcome to Quelby")))
+            << "no first-launch window:\n"
+            << quelby.output().toStdString();
     }
     linksKept();
-    EXPECT_FALSE(fs::exists(dotfiles)) << "nothing made where the links lead";
+    EXPECT_EQ(filesBelow(dotfiles), kept) << "every file as it was before the launch";
 
-    // Back again: everything is there.
-    fs::rename(home / "away", dotfiles);
+    // The next launch finds everything as it was.
     {
         Child quelby(QStringLiteral(CORVEL_APP_PATH), {}, env, true);
         EXPECT_TRUE(quelby.waitFor(earlierLayout, 30s)) << quelby.output().toStdString();

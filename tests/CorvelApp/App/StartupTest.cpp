@@ -219,7 +219,10 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("CORVEL_DEBUG"), QStringLiteral("1"));
         m_env = env;
-        m_lock = dir / "data" / "Corvel" / "instance.lock";
+        // The session's runtime folder, as the session manager makes it.
+        std::filesystem::create_directories(dir / "run");
+        std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+        m_lock = dir / "run" / "Corvel" / "instance.lock";
     }
 
     std::unique_ptr<QProcess> start(const QStringList& args = {}) const
@@ -279,28 +282,59 @@ void stop(QProcess& p)
 
 TEST(SingleInstance, SecondLaunchActivatesTheFirstAndExits)
 {
-    corvel::test::TempDir dir;
-    AppRun app(dir);
-    auto first = app.start();
-    ASSERT_TRUE(app.waitUntilLocked());
-    // The first copy opens its activation socket before it reports its geometry.
-    QByteArray said;
-    ASSERT_TRUE(waitForOutput(*first, said, "CORVEL ")) << said.toStdString();
+    enum class Data { usable, diskNotMounted, folderRenamedAway };
+    struct Case {
+        const char* name;
+        Data data;
+    };
+    const Case cases[] = {
+        {"the data folder usable", Data::usable},
+        // The lock is the runtime folder's: a data folder that cannot be used
+        // (a link to a disk mounted later) guards nothing, and needs to.
+        {"the data folder a link to a disk not mounted", Data::diskNotMounted},
+        // A running copy's runtime folder renamed away takes its lock file
+        // along; the copy answers at its socket, made again at once.
+        {"the runtime folder renamed away", Data::folderRenamedAway},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvel::test::TempDir dir;
+        AppRun app(dir);
+        if (c.data == Data::diskNotMounted) {
+            std::filesystem::create_directories(dir / "data");
+            std::filesystem::create_directory_symlink(dir / "mnt" / "Corvel", dir / "data" / "Corvel");
+        }
+        auto first = app.start();
+        ASSERT_TRUE(app.waitUntilLocked());
+        // The first copy opens its activation socket before it reports its geometry.
+        QByteArray said;
+        ASSERT_TRUE(waitForOutput(*first, said, "CORVEL ")) << said.toStdString();
+        if (c.data == Data::folderRenamedAway) {
+            std::filesystem::rename(dir / "run" / "Corvel", dir / "run" / "Corvel.moved");
+            const auto instance = dir / "run" / "Corvel" / "instance.sock";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(instance); }, patienceMs));
+        }
 
-    auto second = app.start();
-    ASSERT_TRUE(second->waitForFinished(patienceMs));
-    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second->exitCode(), 0);
+        auto second = app.start();
+        ASSERT_TRUE(second->waitForFinished(patienceMs));
+        EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second->exitCode(), 0);
 
-    // The first copy was asked to come to the front and is still running.
-    EXPECT_TRUE(waitForOutput(*first, said, "ACTIVATE")) << said.toStdString();
-    EXPECT_EQ(first->state(), QProcess::Running);
+        // The first copy was asked to come to the front and is still running.
+        EXPECT_TRUE(waitForOutput(*first, said, "ACTIVATE")) << said.toStdString();
+        EXPECT_EQ(first->state(), QProcess::Running);
+        if (c.data == Data::diskNotMounted) {
+            EXPECT_FALSE(std::filesystem::exists(dir / "mnt")) << "nothing made where the link leads";
+        }
 
-    // A skip flag lets another copy run beside it.
-    auto beside = app.start({QStringLiteral("--allow-second")});
-    EXPECT_FALSE(beside->waitForFinished(700));
-    stop(*beside);
-    stop(*first);
+        // A skip flag lets another copy run beside it.
+        if (c.data == Data::usable) {
+            auto beside = app.start({QStringLiteral("--allow-second")});
+            EXPECT_FALSE(beside->waitForFinished(700));
+            stop(*beside);
+        }
+        stop(*first);
+    }
 }
 
 TEST(SingleInstance, ASecondLaunchThatReachesNobodySaysSoAndFails)
@@ -320,14 +354,13 @@ TEST(SingleInstance, ASecondLaunchThatReachesNobodySaysSoAndFails)
         SCOPED_TRACE(c.name);
         corvel::test::TempDir dir;
         AppRun app(dir);
-        std::filesystem::create_directories(dir / "data" / "Corvel");
+        std::filesystem::create_directories(dir / "run" / "Corvel");
         const corvel::UniqueFD lock(
-            ::open((dir / "data" / "Corvel" / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+            ::open((dir / "run" / "Corvel" / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
         ASSERT_TRUE(lock);
         ASSERT_EQ(::flock(lock.get(), LOCK_EX | LOCK_NB), 0);
         const auto socket = dir / "run" / "Corvel" / "instance.sock";
         if (c.staleSocket) {
-            std::filesystem::create_directories(socket.parent_path());
             const corvel::UniqueFD old(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
             const auto address = corvel::UnixSocket::address(socket.string());
             ASSERT_EQ(
@@ -349,8 +382,10 @@ TEST(SingleInstance, StaleLockFileDoesNotBlock)
 {
     corvel::test::TempDir dir;
     AppRun app(dir);
-    std::filesystem::create_directories(dir / "data" / "Corvel");
-    { std::ofstream(dir / "data" / "Corvel" / "instance.lock") << ""; }
+    std::filesystem::create_directories(dir / "run" / "Corvel");
+    {
+        std::ofstream(dir / "run" / "Corvel" / "instance.lock") << "";
+    }
     auto run = app.start();
     EXPECT_TRUE(app.waitUntilLocked());
     EXPECT_FALSE(run->waitForFinished(300));

@@ -292,6 +292,7 @@ TEST(Defaults, FileSituationsLoseNothingAndSayWhy)
         ioError,
         noPermission,
         fileAsFolder,
+        folderLinkLeadingNowhere,
         damagedReadOnly,
         damaged,
         symlink,
@@ -311,7 +312,11 @@ TEST(Defaults, FileSituationsLoseNothingAndSayWhy)
         {"larger than the cap", Kind::oversized, false, false, true},
         {"an I/O error while reading", Kind::ioError, false, false, true},
         {"no permission to read", Kind::noPermission, false, false, true},
-        {"a file where the folder should be", Kind::fileAsFolder, false, false, true},
+        // Moved aside, as in the data folder's place: nobody's choice of folder.
+        {"a file where the folder should be", Kind::fileAsFolder, false, true, false},
+        // A disk mounted after the launch: what it holds was not read, so it is
+        // never saved over, even once it is there.
+        {"the folder a link to a disk not there yet", Kind::folderLinkLeadingNowhere, false, false, false},
         {"a damaged file in a read-only folder", Kind::damagedReadOnly, false, false, true},
         {"a damaged file", Kind::damaged, false, true, false},
         {"a link to the user's own file", Kind::symlink, true, true, false},
@@ -352,6 +357,10 @@ TEST(Defaults, FileSituationsLoseNothingAndSayWhy)
             fs::remove(dir / "Quelby");
             std::ofstream(dir / "Quelby") << "not a folder";
             break;
+        case Kind::folderLinkLeadingNowhere:
+            fs::remove(dir / "Quelby");
+            fs::create_directory_symlink(dir / "disk" / "Quelby", dir / "Quelby");
+            break;
         case Kind::damagedReadOnly:
             std::ofstream(file) << "{ not json";
             access.calls.open = readOnlyOpen;
@@ -378,9 +387,17 @@ TEST(Defaults, FileSituationsLoseNothingAndSayWhy)
                 EXPECT_FALSE(watchdog->finish()) << "the load waited for a writer";
             }
             EXPECT_EQ(d.boolean(QStringLiteral("kept")), c.loads ? std::optional<bool>(true) : std::nullopt);
-            const bool reportedAtLoad = !c.loads;
+            // A file moved out of the folder's place leaves a first launch.
+            const bool reportedAtLoad = !c.loads && c.kind != Kind::fileAsFolder;
             EXPECT_EQ(!d.lastError().isEmpty(), reportedAtLoad) << d.lastError().toStdString();
             const QString loadError = d.lastError();
+
+            EXPECT_EQ(d.heldReadOnly(), !c.saves && reportedAtLoad);
+            if (c.kind == Kind::folderLinkLeadingNowhere) {
+                // The disk comes while the app runs, with the user's settings on it.
+                fs::create_directories(dir / "disk" / "Quelby");
+                std::ofstream(dir / "disk" / "Quelby" / "defaults.json") << stored;
+            }
 
             QSignalSpy errors(&d, &Defaults::lastErrorChanged);
             d.setString(QStringLiteral("changed"), QStringLiteral("yes"));
@@ -399,6 +416,15 @@ TEST(Defaults, FileSituationsLoseNothingAndSayWhy)
         }
         if (c.kind == Kind::damaged) {
             EXPECT_EQ(contents(dir / "Quelby" / "defaults.json.damaged-1700000000"), "{ not json");
+        }
+        if (c.kind == Kind::fileAsFolder) {
+            EXPECT_EQ(contents(dir / "Quelby.old"), "not a folder");
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir / "Quelby")));
+        }
+        if (c.kind == Kind::folderLinkLeadingNowhere) {
+            EXPECT_EQ(contents(dir / "disk" / "Quelby" / "defaults.json"), stored)
+                << "the user's settings kept";
+            EXPECT_TRUE(fs::is_symlink(dir / "Quelby")) << "the link left as it was";
         }
         if (c.kind == Kind::symlink) {
             EXPECT_TRUE(fs::is_symlink(file)) << "the link survives the save";

@@ -378,7 +378,8 @@ TEST(VersionedFile, FileSituationsLoseNothingAndSayWhy)
         ioError,
         damagedReadOnly,
         symlink,
-        diskFull
+        diskFull,
+        folderLinkLeadingNowhere,
     };
     struct Case {
         const char* name;
@@ -390,8 +391,12 @@ TEST(VersionedFile, FileSituationsLoseNothingAndSayWhy)
     const Case cases[] = {
         {"a folder at the path", Kind::folder, LoadStatus::unreadable,
          std::make_error_code(std::errc::is_a_directory), corvel::FileError::heldReadOnly},
-        {"a file where the folder should be", Kind::fileAsFolder, LoadStatus::unreadable,
-         std::make_error_code(std::errc::not_a_directory), corvel::FileError::heldReadOnly},
+        // Nobody's choice of folder: moved aside whole (see below), a folder made.
+        {"a file where the folder should be", Kind::fileAsFolder, LoadStatus::fresh, {}, {}},
+        // A disk mounted after the load: what it holds was never read, so it
+        // is not saved over even once it is there (see below).
+        {"the folder a link to a disk not there yet", Kind::folderLinkLeadingNowhere, LoadStatus::unreadable,
+         std::make_error_code(std::errc::no_such_file_or_directory), corvel::FileError::folderRefused},
         {"a FIFO at the path", Kind::fifo, LoadStatus::unreadable, corvel::FileError::notRegularFile,
          corvel::FileError::heldReadOnly},
         {"a link to /dev/zero", Kind::devZero, LoadStatus::unreadable, corvel::FileError::notRegularFile,
@@ -453,8 +458,12 @@ TEST(VersionedFile, FileSituationsLoseNothingAndSayWhy)
             put(path, savedSample);
             calls.write = diskFull;
             break;
+        case Kind::folderLinkLeadingNowhere:
+            fs::create_directory_symlink(dir / "disk", dir / "support");
+            path = dir / "support" / "focus.json";
+            break;
         }
-        const auto before = snapshot(dir.path());
+        auto before = snapshot(dir.path());
         const VersionedFile<Book> file(
             path, 1, [] { return now; }, calls);
 
@@ -465,6 +474,11 @@ TEST(VersionedFile, FileSituationsLoseNothingAndSayWhy)
         EXPECT_EQ(loaded.status, c.status);
         EXPECT_EQ(loaded.error, c.loadError) << loaded.error.message();
         EXPECT_EQ(loaded.payload.has_value(), c.status == LoadStatus::ok);
+        if (c.kind == Kind::folderLinkLeadingNowhere) {
+            fs::create_directory(dir / "disk");
+            put(dir / "disk" / "focus.json", savedSample);
+            before = snapshot(dir.path());
+        }
 
         const std::error_code saved = file.save(sample);
         EXPECT_EQ(saved, c.saveError) << saved.message();
@@ -475,6 +489,11 @@ TEST(VersionedFile, FileSituationsLoseNothingAndSayWhy)
         if (c.kind == Kind::symlink) {
             EXPECT_TRUE(fs::is_symlink(path)) << "the link survives the save";
             EXPECT_EQ(fileAt(dir / "dotfiles" / "focus.json").load().payload, sample);
+        }
+        if (c.kind == Kind::fileAsFolder) {
+            std::ifstream aside(dir / "support.old");
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "a file");
+            EXPECT_EQ(fileAt(path).load().payload, sample);
         }
     }
 }
@@ -509,6 +528,45 @@ TEST(VersionedFile, SaveWithoutALoadSaysWhyNothingWasWritten)
     EXPECT_TRUE(fs::is_regular_file(dir / "blocker/focus.json"));
     std::ifstream aside(dir / "blocker.old");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "a file");
+}
+
+// A store saves after every change: while its disk is away that is one
+// line in the log, not one a change; said again when the trouble comes back.
+TEST(VersionedFile, AFailedSaveIsLoggedOncePerFileWhileTheTroubleLasts)
+{
+    static std::vector<std::string> lines;
+    lines.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains(QStringLiteral("could not be saved")))
+                lines.push_back(text.toStdString());
+        });
+    corvel::test::TempDir dir;
+    fs::create_directory(dir / "disk");
+    fs::create_directory_symlink(dir / "disk", dir / "support");
+    const VersionedFile<Book> first = fileAt(dir / "support" / "focus.json");
+    const VersionedFile<Book> second = fileAt(dir / "support" / "garden.json");
+    ASSERT_EQ(first.load().status, LoadStatus::fresh) << "used at the load";
+    ASSERT_EQ(second.load().status, LoadStatus::fresh);
+
+    fs::rename(dir / "disk", dir / "away"); // the disk goes while the app runs
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(first.save(sample), std::errc::no_such_file_or_directory);
+        EXPECT_EQ(second.save(sample), std::errc::no_such_file_or_directory);
+    }
+    EXPECT_EQ(lines.size(), 2u) << "one line for each file";
+
+    fs::rename(dir / "away", dir / "disk"); // back: saved to again, as it was read from
+    EXPECT_FALSE(first.save(sample));
+    EXPECT_EQ(fileAt(dir / "disk" / "focus.json").load().payload, sample);
+    fs::rename(dir / "disk", dir / "away");
+    EXPECT_EQ(first.save(sample), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(second.save(sample), std::errc::no_such_file_or_directory);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(lines.size(), 3u) << "said again once it came back, and only for the file saved meanwhile";
+    EXPECT_NE(lines.back().find("focus.json could not be saved: No such file or directory"),
+              std::string::npos)
+        << lines.back();
 }
 
 TEST(VersionedFile, NewDocumentIsPrivate)

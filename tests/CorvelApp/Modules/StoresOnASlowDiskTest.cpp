@@ -32,6 +32,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -126,6 +127,9 @@ const Family families[] = {
      [](const fs::path& dir) {
          Subject s;
          auto store = keep(s.owner, std::make_shared<FocusStore>(dir));
+         // Read first, as the focus session does at launch.
+         store->loadBook(nullptr, now(), corvel::Calendar::current());
+         store->loadRunning();
          s.change = [store](int n) {
              FocusBook book;
              FocusRecord record;
@@ -146,6 +150,7 @@ const Family families[] = {
      [](const fs::path& dir) {
          Subject s;
          auto store = keep(s.owner, std::make_shared<ShieldStore>(dir / "shield.json"));
+         store->load();
          s.change = [store](int n) {
              ShieldBook book;
              book.blocks["2999-01-0" + std::to_string(n)] = n;
@@ -158,6 +163,7 @@ const Family families[] = {
      [](const fs::path& dir) {
          Subject s;
          auto store = keep(s.owner, std::make_shared<PlanStore>(dir / "plans.json"));
+         store->load();
          s.change = [store](int n) {
              PlanBook book;
              book.lastPromptDay = round(n);
@@ -170,6 +176,7 @@ const Family families[] = {
      [](const fs::path& dir) {
          Subject s;
          auto store = keep(s.owner, std::make_shared<LiveStore>(dir / "live-alerts.json"));
+         store->load();
          s.change = [store](int n) {
              LiveBook book;
              LiveItem item;
@@ -283,5 +290,76 @@ TEST(StoresOnASlowDisk, EverySaveLeavesTheGuiThreadAtOnceAndLandsAfter)
         EXPECT_GT(disk.syncs(), 0) << "written through the slow disk";
         EXPECT_EQ(disk.syncsHere(), 0) << "the GUI thread never waited for a sync";
         subject.owner.reset(); // waits for whatever it still writes, while the disk is slow
+    }
+}
+
+namespace {
+
+// The files the stores above keep, as the user's disk holds them from an earlier run.
+const char* const keptFiles[] = {"defaults.json",      "planner.json", "notes.json",    "focus.json",
+                                 "focus-running.json", "shield.json",  "plans.json",    "live-alerts.json",
+                                 "garden.json",        "usage.json",   "connections.v1"};
+
+// Every entry below `folder` with what it holds.
+std::map<std::string, std::string> listing(const fs::path& folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        entries[entry.path().lexically_relative(folder).string()] =
+            entry.is_regular_file() ? text(entry.path()) : "";
+    return entries;
+}
+
+// What keeps the user's data: the login entry and the sound cues are the app's own.
+bool holdsUserData(const Family& family)
+{
+    const std::string name = family.name;
+    return name != "open at login" && name != "sound cues";
+}
+
+} // namespace
+
+// The data folder a link to a disk mounted only after the launch: each store
+// runs on in memory and never replaces what the disk holds, even once it is
+// there, for it never read it. One that read its folder at the launch saves
+// to it again once a disk that went away is back.
+TEST(StoresOnASlowDisk, AStoreWhoseFolderWasRefusedAtTheLoadNeverWritesThere)
+{
+    for (const Family& family : families) {
+        if (!holdsUserData(family))
+            continue;
+        SCOPED_TRACE(family.name);
+        corvel::test::TempDir dir;
+        const fs::path disk = dir / "disk";
+        const fs::path linked = dir / "Corvel";
+        fs::create_directory_symlink(disk, linked);
+        {
+            Subject subject = family.make(linked);
+            fs::create_directory(disk);
+            for (const char* name : keptFiles)
+                corvel::AtomicFile::write(disk / name, std::string("the user's ") + name, 0600);
+            const auto before = listing(disk);
+            for (int n = 1; n <= 3; ++n) {
+                subject.change(n);
+                QCoreApplication::processEvents();
+            }
+            subject.owner.reset(); // its writes, if any, are made now
+            EXPECT_EQ(listing(disk), before) << "nothing written over, nothing added";
+            EXPECT_TRUE(fs::is_symlink(linked)) << "the link left as it was";
+        }
+
+        // Read at the launch, gone for a while, back: saved to again.
+        corvel::test::TempDir second;
+        fs::create_directory(second / "disk");
+        fs::create_directory_symlink(second / "disk", second / "Corvel");
+        Subject subject = family.make(second / "Corvel");
+        fs::rename(second / "disk", second / "away");
+        subject.change(1);
+        QCoreApplication::processEvents();
+        fs::rename(second / "away", second / "disk");
+        subject.change(2);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return subject.landed(2); }, corvel::test::patienceMs))
+            << "saved once its folder was back";
+        subject.owner.reset();
     }
 }

@@ -203,6 +203,58 @@ TEST(ControllerRules, LowBatteryWarnsOncePerDischarge)
     EXPECT_FALSE(checkBattery(false, 10, false, false).post) << "no battery, no warning";
 }
 
+TEST(ControllerRules, TheBannerOfFoldersALaunchCannotUse)
+{
+    const QString home = QStringLiteral("/home/me");
+    const QString dataLine = QStringLiteral("/home/me/.local/share/Corvel is a link to "
+                                            "/home/me/dotfiles/Corvel, which does not exist: nothing is "
+                                            "saved there until it does");
+    const QString settingsLine = QStringLiteral(
+        "/home/me/.config/Quelby is a link to /tmp/q, a folder that users share: nothing is saved there");
+    struct Row {
+        const char* name;
+        bool data;
+        bool settings;
+        QStringList lines;
+        const char* title;
+        const char* subtitle;
+    };
+    const Row rows[] = {
+        {"the data folder",
+         true,
+         false,
+         {dataLine},
+         "Quelby can't use your data folder",
+         "Nothing you say or change now is kept after Quelby quits. ~/.local/share/Corvel is a link to "
+         "~/dotfiles/Corvel, which does not exist: nothing is saved there until it does."},
+        {"both, in the log's words",
+         true,
+         true,
+         {dataLine, settingsLine},
+         "Quelby can't use your data and settings folders",
+         "Nothing you say or change now is kept after Quelby quits. ~/.local/share/Corvel is a link to "
+         "~/dotfiles/Corvel, which does not exist: nothing is saved there until it does. ~/.config/Quelby "
+         "is a link to /tmp/q, a folder that users share: nothing is saved there."},
+        {"the settings folder",
+         false,
+         true,
+         {settingsLine},
+         "Quelby can't use your settings folder",
+         "Nothing you say or change now is kept after Quelby quits. ~/.config/Quelby is a link to /tmp/q, a "
+         "folder that users share: nothing is saved there."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ControllerRules::FolderBanner banner =
+            ControllerRules::unusableFolders(row.data, row.settings, row.lines, home);
+        EXPECT_EQ(banner.title, QString::fromUtf8(row.title));
+        EXPECT_EQ(banner.subtitle, QString::fromUtf8(row.subtitle));
+    }
+    // A home of "/" shortens nothing.
+    EXPECT_TRUE(ControllerRules::unusableFolders(true, false, {dataLine}, QStringLiteral("/"))
+                    .subtitle.endsWith(dataLine + QLatin1Char('.')));
+}
+
 TEST(ControllerRules, OnceADayMarksKeepTheMeetingsStartDay)
 {
     QStringList marks{QStringLiteral("2026-12-10|meeting:old:1"), QStringLiteral("2026-12-11|x")};

@@ -1,5 +1,7 @@
 #include "UI/Main/Settings/DataExport.h"
 
+#include <CorvelCore/PrivateFiles.h>
+
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -89,6 +91,12 @@ QString folderName(const QDate& date)
 Result run(const fs::path& support, const fs::path& chosen, const QDate& date)
 {
     Result result;
+    // Never read through a link the folder rule does not follow.
+    if (const std::error_code refused = corvel::PrivateFiles::makeFolder(support)) {
+        result.error = QStringLiteral("Your data folder cannot be used now (%1), so nothing was exported.")
+                           .arg(QString::fromStdString(refused.message()));
+        return result;
+    }
     std::error_code error;
     std::vector<const char*> present;
     for (const char* name : documents)

@@ -241,15 +241,16 @@ TEST(ConnectionStore, AVaultThatCannotMakeItsKeyWritesNothing)
 {
     corvel::test::TempDir dir;
     // Without a machine identity the vault needs a device key of its own, and
-    // a file where its folder should be keeps it from making one (for any user).
+    // its folder a link to a disk not mounted keeps it from making one (for any user).
     const auto vaultFolder = dir / "vault";
-    std::ofstream(vaultFolder) << "not a folder";
+    std::filesystem::create_directory_symlink(dir / "disk" / "vault", vaultFolder);
     const SecretVault vault(vaultFolder, std::nullopt, 1000);
     ConnectionStore store(dir / "Quelby" / "connections.v1", [vault] { return vault.key("connections"); });
     EXPECT_FALSE(store.damaged()) << "no file yet";
     EXPECT_FALSE(store.persist({github()}));
     EXPECT_TRUE(store.connections().isEmpty());
     EXPECT_FALSE(std::filesystem::exists(dir / "Quelby" / "connections.v1"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "disk")) << "nothing made where the link leads";
 }
 
 TEST(ConnectionStore, DatesReadOnlyInTheirOneForm)

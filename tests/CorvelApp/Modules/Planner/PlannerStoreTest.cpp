@@ -191,6 +191,8 @@ TEST_F(Planner, ASaveThatFailsSaysSoAndTheNextOneClearsIt)
 {
     file = dir.path() / "blocker" / "Corvel" / "planner.json";
     auto store = open();
+    // Made at the load; a file takes a folder's place on the way since.
+    fs::remove_all(dir.path() / "blocker");
     put(dir.path() / "blocker", "a file where a folder on the way should be");
     store->add(task(QStringLiteral("kept in memory")));
     store->flush();

@@ -28,6 +28,8 @@
 #include "TempDir.h"
 #include "VoiceFakes.h"
 
+#include <CorvelCore/FileError.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -413,6 +415,16 @@ TEST(VoiceDispatch, AddedTasksNameTheirDay)
         expectReply(row, rig.perform(row.intent));
         EXPECT_EQ(rig.planner.count(), row.success ? 1 : 0);
     }
+
+    // Said as added once the task is on disk; one that is not is kept only until quit.
+    DispatchRig rig;
+    const std::optional<VoiceState::Answer> answer = rig.perform(withText(Kind::addTask, "call the bank"));
+    ASSERT_TRUE(answer && answer->saved && answer->unsaved);
+    EXPECT_EQ(answer->saved->result(), std::error_code()) << "the planner's file was written";
+    EXPECT_EQ(
+        answer->unsaved(corvel::FileError::folderRefused),
+        QStringLiteral("Added “call the bank”, but it is kept only until Quelby quits: your tasks folder "
+                       "could not be used when Quelby started."));
 }
 
 // Today's and tomorrow's times are read back in the user's own short time
@@ -454,7 +466,8 @@ TEST(VoiceDispatch, AddingATaskByVoiceKeepsIt)
 {
     DispatchRig rig;
     rig.voice->handle(QStringLiteral("add a task to water the plants tomorrow"), VoiceState::Source::typed);
-    EXPECT_EQ(rig.voice->phase(), Phase::done);
+    // Answered once the task is on disk, which the app's writer does off the GUI thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.voice->phase() == Phase::done; }, patienceMs));
     ASSERT_EQ(rig.planner.count(), 1);
     const PlannerStore::Task task = rig.planner.tasks().front();
     EXPECT_EQ(rig.voice->reply(), QStringLiteral("Added “%1”, for tomorrow.").arg(task.title));

@@ -7,15 +7,19 @@
 #include "Modules/Pemble/PembleSettings.h"
 #include "Modules/Timer/TimerState.h"
 #include "Modules/Voice/SpeechListener.h"
+#include "Patience.h"
+#include "SmallTmpfs.h"
 #include "TempDir.h"
 #include "VoiceFakes.h"
 
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 using namespace corvel::test;
 using Phase = VoiceState::Phase;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -190,9 +194,70 @@ TEST(VoiceState, ARequestThatSavesNothingIsAFailure)
     EXPECT_EQ(answer->text, QStringLiteral("What should the note say?"));
     EXPECT_EQ(rig.notes.count(), 0);
     rig.voice->handle(QStringLiteral("take a note buy milk"), VoiceState::Source::typed);
-    EXPECT_EQ(rig.voice->phase(), Phase::done);
+    // Confirmed once the note is on disk, which the app's writer does off the GUI thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.voice->phase() == Phase::done; }, patienceMs));
     EXPECT_EQ(rig.voice->reply(), QStringLiteral("Saved to your notes."));
     EXPECT_EQ(rig.notes.count(), 1);
+    NotesState read(rig.dir.path() / "notes.json");
+    EXPECT_EQ(read.count(), 1) << "on disk when it was said to be";
+}
+
+// A note that is not on disk is never answered as saved: the answer says it
+// is kept only until Quelby quits, and why.
+TEST(VoiceState, ANoteThatCannotBeSavedIsSaidToBeKeptOnlyUntilQuit)
+{
+    enum class Trouble { folderRefusedAtTheLoad, folderGoneSince, diskFull };
+    struct Row {
+        const char* name;
+        Trouble trouble;
+        const char* reply;
+    };
+    const Row rows[] = {
+        {"the notes folder a link to a disk not mounted at the load", Trouble::folderRefusedAtTheLoad,
+         "Your note is kept only until Quelby quits: your notes folder could not be used when Quelby "
+         "started."},
+        {"the disk gone since the load", Trouble::folderGoneSince,
+         "Your note is kept only until Quelby quits: it could not be saved (No such file or directory)."},
+        {"a full disk", Trouble::diskFull,
+         "Your note is kept only until Quelby quits: it could not be saved (No space left on device)."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::optional<SmallTmpfs> tmpfs;
+        TempDir dir;
+        fs::path folder = dir / "Corvel";
+        switch (row.trouble) {
+        case Trouble::folderRefusedAtTheLoad:
+            fs::create_directory_symlink(dir / "disk", folder);
+            break;
+        case Trouble::folderGoneSince:
+            fs::create_directory(dir / "disk");
+            fs::create_directory_symlink(dir / "disk", folder);
+            break;
+        case Trouble::diskFull:
+            tmpfs.emplace();
+            if (!tmpfs->mounted())
+                GTEST_SKIP() << tmpfs->reason();
+            folder = tmpfs->path();
+            break;
+        }
+        VoiceRig rig;
+        NotesState notes{folder / "notes.json"};
+        VoiceState::Targets targets;
+        targets.notes = &notes;
+        rig.voice->setTargets(targets);
+        if (row.trouble == Trouble::folderGoneSince)
+            fs::rename(dir / "disk", dir / "away");
+        if (row.trouble == Trouble::diskFull) {
+            ASSERT_TRUE(tmpfs->fill());
+        }
+
+        rig.voice->handle(QStringLiteral("take a note buy milk"), VoiceState::Source::typed);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rig.voice->phase() == Phase::error; }, patienceMs))
+            << rig.voice->reply().toStdString();
+        EXPECT_EQ(rig.voice->reply(), QString::fromUtf8(row.reply));
+        EXPECT_EQ(notes.count(), 1) << "kept in memory";
+    }
 }
 
 TEST(VoiceState, ImmediateRepliesOfTheBuiltInIntents)

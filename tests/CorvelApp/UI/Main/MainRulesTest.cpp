@@ -190,7 +190,8 @@ TEST(LaunchPolicyRules, StartedAtLogin)
 TEST(LaunchPolicyRules, WhatOpensAtLaunch)
 {
     using LaunchPolicy::LaunchState;
-    // Fields: asked, atLogin, needsSignIn, launchedBefore, signedIn, openAtQuit, signInAvailable.
+    // Fields: asked, atLogin, needsSignIn, launchedBefore, signedIn, openAtQuit, signInAvailable,
+    // settingsRead.
     struct Row {
         const char* why;
         LaunchState state;
@@ -211,6 +212,14 @@ TEST(LaunchPolicyRules, WhatOpensAtLaunch)
         {"an asked section always opens", {MainSection::Plan, true, true, true, false, false}, true, false},
         {"an asked section at a first launch without a client: that section only", {MainSection::Plan}, true,
          false},
+        // Settings that could not be read (their folder a link to a disk not
+        // mounted yet) say nothing of earlier launches: none is assumed first.
+        {"settings unread, without a client", {std::nullopt, false, false, false, false, false, false, false},
+         false, false},
+        {"settings unread, signed in with a client", {std::nullopt, false, false, false, true, false, true, false},
+         false, false},
+        {"settings unread, an asked section still opens",
+         {MainSection::Plan, false, false, false, false, false, false, false}, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
