@@ -5,6 +5,7 @@
 #include "Platform/FileSending.h"
 
 #include <CorvelCore/CorvelPaths.h>
+#include <CorvelCore/PrivateFiles.h>
 
 #include <QFileInfo>
 
@@ -98,8 +99,16 @@ bool ShelfState::send()
     return m_send(*m_sender, paths);
 }
 
+bool ShelfState::trayUsable() const
+{
+    // The Tray lies in the data folder: nothing goes there through a link the folder rule does not follow.
+    return !corvel::PrivateFiles::makeFolder(m_tray);
+}
+
 std::optional<QUrl> ShelfState::keep(const QByteArray& pngBytes)
 {
+    if (!trayUsable())
+        return std::nullopt;
     const std::optional<fs::path> file =
         TrayStorage::saveImage(pngBytes, m_tray, m_clock(), corvel::Calendar::current(), true);
     if (!file)
@@ -116,6 +125,8 @@ std::optional<QUrl> ShelfState::keep(const QImage& image)
 
 QList<QUrl> ShelfState::keepCopies(const QList<QUrl>& files)
 {
+    if (!trayUsable())
+        return {};
     std::vector<fs::path> paths;
     for (const QUrl& url : files) {
         if (url.isLocalFile())

@@ -75,6 +75,8 @@ Q_SIGNALS:
 
 private:
     void save();
+    // The Tray folder is made by the data folder's rule; false when it cannot be used.
+    bool trayUsable() const;
     void play(SoundKit::Cue cue) const;
 
     std::unique_ptr<Defaults> m_ownDefaults;
