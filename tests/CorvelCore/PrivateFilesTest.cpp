@@ -238,18 +238,6 @@ TEST(PrivateFiles, WhenEveryAsideNameIsTakenTheOldestMakesRoom)
 
 namespace {
 
-// Folders `levels` deep under `top`, one in each; made a level at a time
-// through descriptors, as paths that long are slow to go through again and again.
-void makeDeep(const fs::path& top, int levels)
-{
-    fs::create_directories(top);
-    UniqueFD at(::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    for (int i = 0; i < levels && at; ++i) {
-        ASSERT_EQ(::mkdirat(at.get(), "d", 0700), 0);
-        at.reset(::openat(at.get(), "d", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    }
-}
-
 // How deep the chain of folders under `top` goes.
 int depthOf(const fs::path& top)
 {
@@ -263,18 +251,6 @@ int depthOf(const fs::path& top)
 std::size_t entriesIn(const fs::path& folder)
 {
     return std::size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-}
-
-// A scratch folder on a tmpfs where there is one, as the session's runtime
-// folder is: thousands of folders go from it at once, where a disk's file
-// system may take seconds to remove them again.
-std::unique_ptr<test::TempDir> runtimeScratch()
-{
-    std::error_code error;
-    if (!fs::is_directory("/dev/shm", error))
-        return std::make_unique<test::TempDir>();
-    const test::ScopedEnv base("CORVEL_TEST_TMP", "/dev/shm");
-    return std::make_unique<test::TempDir>();
 }
 
 // The aside name `n` of `folder`, as makeRuntimeFolder names them.
@@ -307,7 +283,7 @@ TEST(PrivateFiles, MakingRoomNeverWaitsForWhatTheOldestHolds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reported.clear();
-        const auto scratch = runtimeScratch();
+        const auto scratch = test::tmpfsDir();
         const test::TempDir& dir = *scratch;
         const fs::path run = dir / "run";
         const fs::path folder = run / "Corvel";
@@ -319,7 +295,7 @@ TEST(PrivateFiles, MakingRoomNeverWaitsForWhatTheOldestHolds)
             for (int i = 0; i < 5000; ++i)
                 std::ofstream(oldest / ("f" + std::to_string(i)));
         } else {
-            makeDeep(oldest, 100);
+            ASSERT_TRUE(test::makeDeep(oldest, 100));
         }
         for (int n = 2; n <= PrivateFiles::asideNames; ++n)
             fs::create_directory_symlink(users, asideOf(folder, n));
@@ -360,14 +336,14 @@ TEST(PrivateFiles, MakingRoomNeverWaitsForWhatTheOldestHolds)
 // as well, nothing is moved or walked, and the call says so.
 TEST(PrivateFiles, WhatCannotBeRemovedStaysOutOfTheWayUpToItsBound)
 {
-    const auto scratch = runtimeScratch();
+    const auto scratch = test::tmpfsDir();
     const test::TempDir& dir = *scratch;
     const fs::path run = dir / "run";
     const fs::path folder = run / "Corvel";
     const fs::path users = dir / "mine";
     fs::create_directories(users);
     for (int n = 1; n <= PrivateFiles::asideNames; ++n)
-        makeDeep(asideOf(folder, n), 100);
+        ASSERT_TRUE(test::makeDeep(asideOf(folder, n), 100));
     PrivateFiles::setReport([](const PrivateFiles::FolderNote&) {});
 
     for (int round = 1; round <= 3; ++round) {
