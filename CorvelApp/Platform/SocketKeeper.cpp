@@ -76,9 +76,12 @@ void SocketKeeper::look(bool changed)
     }
     // While failing, a try costs what stands in the way (moving it aside,
     // making room): folders that change all the time must not bring that on
-    // at every change. Only a change that frees the path is worth trying at once.
-    if (changed && m_lastError && m_retry.isActive() && (m_freeAtLastTry || !pathLooksFree()))
+    // at every change. Only a change that frees the path is worth trying at
+    // once; the watches follow a folder that took the place meanwhile.
+    if (changed && m_lastError && m_retry.isActive() && (m_freeAtLastTry || !pathLooksFree())) {
+        watchFolders();
         return;
+    }
     if (m_held)
         moveAsideWhatTookThePlace();
     const std::optional<int> error = m_server.listen();

@@ -309,22 +309,25 @@ public:
         return *remover;
     }
 
-    void add(Removal removal)
+    // Whether the removal was taken; one that was not stays where it is.
+    bool add(Removal removal)
     {
         const std::lock_guard lock(m_lock);
         if (m_waiting.size() >= maxWaitingRemovals)
-            return;
+            return false;
         m_waiting.push_back(std::move(removal));
         if (m_running) {
             m_changed.notify_all();
-            return;
+            return true;
         }
         try {
             std::thread([this] { run(); }).detach();
             m_running = true;
+            return true;
         } catch (const std::system_error&) {
-            // No thread to be had now: what waits stays out of the way under its names.
-            m_waiting.clear();
+            // No thread to be had now: nothing waits for one.
+            m_waiting.pop_back();
+            return false;
         }
     }
 
@@ -441,7 +444,7 @@ std::error_code makeRoom(const std::filesystem::path& path, MovedAside& moved)
                 moved.removedFound = found;
                 moved.removing = removal;
                 if (UniqueFD held{::fcntl(parent.get(), F_DUPFD_CLOEXEC, 0)})
-                    Remover::shared().add({std::move(held), removalFile});
+                    moved.beingRemoved = Remover::shared().add({std::move(held), removalFile});
                 return {};
             }
             if (errno == ENOENT)
@@ -522,7 +525,7 @@ std::error_code makeKept(const std::filesystem::path& given, Kind kind, UniqueFD
         // the app's own, makes room when every name is taken.
         if (movedOnce)
             break;
-        MovedAside moved{folder, {}, whatIsAt(folder), {}, {}, {}};
+        MovedAside moved{folder, {}, whatIsAt(folder), {}, {}, {}, false};
         if (const std::error_code error =
                 kind == Kind::runtime ? moveAsideMakingRoom(moved) : moveAside(folder, &moved.to))
             return error;
@@ -653,7 +656,8 @@ std::string describe(const MovedAside& moved)
     line += "; to make room, " + moved.removed.string() + " (" + moved.removedFound + ", the oldest moved aside) ";
     if (moved.removing.empty())
         return line + "was removed";
-    return line + "was renamed to " + moved.removing.string() + ", where it is being removed";
+    return line + "was renamed to " + moved.removing.string() +
+           (moved.beingRemoved ? ", where it is being removed" : ", where it stays out of the way");
 }
 
 std::string describe(const LinkNotFollowed& link)

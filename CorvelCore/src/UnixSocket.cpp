@@ -150,7 +150,7 @@ std::variant<Listener::Made, StartError> Listener::listenAtPath() const
         return StartError{ENAMETOOLONG};
     // The folder guards the socket: in a folder others may write to, anyone
     // could put their own socket in its place. A folder the user named through
-    // CORVEL_SOCKET is theirs to set up and is only created.
+    // CORVEL_SOCKET is theirs to set up (it may be /run) and is only created.
     const std::string folder = parentOf(m_path);
     const bool ownFolder = isRuntimeFolder(folder);
     // The session manager makes $XDG_RUNTIME_DIR; when it is missing the

@@ -253,6 +253,16 @@ std::size_t entriesIn(const fs::path& folder)
     return std::size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
+// A runtime folder's place on a tmpfs, as the session's is, and a folder of
+// the user's that links put there lead to.
+struct RuntimePlace {
+    RuntimePlace() { fs::create_directories(users); }
+    std::unique_ptr<test::TempDir> scratch = test::tmpfsDir();
+    fs::path run = *scratch / "run";
+    fs::path folder = run / "Corvel";
+    fs::path users = *scratch / "mine";
+};
+
 // The aside name `n` of `folder`, as makeRuntimeFolder names them.
 fs::path asideOf(const fs::path& folder, int n)
 {
@@ -283,12 +293,10 @@ TEST(PrivateFiles, MakingRoomNeverWaitsForWhatTheOldestHolds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reported.clear();
-        const auto scratch = test::tmpfsDir();
-        const test::TempDir& dir = *scratch;
-        const fs::path run = dir / "run";
-        const fs::path folder = run / "Corvel";
-        const fs::path users = dir / "mine";
-        fs::create_directories(users);
+        const RuntimePlace place;
+        const fs::path& run = place.run;
+        const fs::path& folder = place.folder;
+        const fs::path& users = place.users;
         const fs::path oldest = run / "Corvel.old";
         fs::create_directories(oldest);
         if (c.kind == Kind::manyFiles) {
@@ -336,12 +344,10 @@ TEST(PrivateFiles, MakingRoomNeverWaitsForWhatTheOldestHolds)
 // as well, nothing is moved or walked, and the call says so.
 TEST(PrivateFiles, WhatCannotBeRemovedStaysOutOfTheWayUpToItsBound)
 {
-    const auto scratch = test::tmpfsDir();
-    const test::TempDir& dir = *scratch;
-    const fs::path run = dir / "run";
-    const fs::path folder = run / "Corvel";
-    const fs::path users = dir / "mine";
-    fs::create_directories(users);
+    const RuntimePlace place;
+    const fs::path& run = place.run;
+    const fs::path& folder = place.folder;
+    const fs::path& users = place.users;
     for (int n = 1; n <= PrivateFiles::asideNames; ++n)
         ASSERT_TRUE(test::makeDeep(asideOf(folder, n), 100));
     PrivateFiles::setReport([](const PrivateFiles::FolderNote&) {});

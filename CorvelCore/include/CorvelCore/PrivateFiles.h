@@ -102,9 +102,12 @@ struct MovedAside {
     // The oldest name aside, freed to make room when every name was taken; empty otherwise.
     std::filesystem::path removed;
     std::string removedFound; // what it was, in the same words as `found`
-    // Where that entry was renamed to be removed on the removals' thread;
-    // empty when it was removed at once (a link).
+    // Where that entry was renamed, out of the way; empty when it was removed
+    // at once (a link).
     std::filesystem::path removing;
+    // Whether the removals' thread took it there; false only when no thread
+    // could be had, and it stays.
+    bool beingRemoved = false;
 };
 
 // A link in a data folder's place (or on the way to one) that is not
