@@ -163,9 +163,14 @@ bool ActivationListener::listen(const QString& path)
     const std::string file = path.toStdString();
     const std::filesystem::path folder = std::filesystem::path(file).parent_path();
     if (const std::error_code error = corvel::PrivateFiles::makeRuntimeFolder(folder)) {
-        qCWarning(lcApp, "no activation socket: %s is not a private folder of this user's: %s", folder.c_str(),
-                  error.message().c_str());
-        return false;
+        // Another user's folder or a shared one is refused for good. Anything
+        // else may pass (every name to move what is in the folder's place
+        // aside taken, say): the keeper tries again meanwhile.
+        if (error == corvel::FileError::notOwned || error == corvel::FileError::sharedFolder) {
+            qCWarning(lcApp, "no activation socket: %s is not a private folder of this user's: %s",
+                      folder.c_str(), error.message().c_str());
+            return false;
+        }
     }
     m_server = std::make_unique<corvel::ThreadedUnixSocketServer>(
         file, [this](std::string bytes) { take(bytes); }, activationLimits());
@@ -178,10 +183,13 @@ bool ActivationListener::listen(const QString& path)
                                  return std::nullopt;
                              },
                              [path](int code) {
-                                 return QStringLiteral("no activation socket at %1: %2")
-                                     .arg(path, code == EAGAIN ? QStringLiteral("its file was taken away as soon "
-                                                                                "as it was made")
-                                                               : QString::fromLocal8Bit(std::strerror(code)));
+                                 QString why = QString::fromLocal8Bit(std::strerror(code));
+                                 if (code == EAGAIN)
+                                     why = QStringLiteral("its file was taken away as soon as it was made");
+                                 else if (code == EEXIST)
+                                     why = QStringLiteral("what stands in its folder's place cannot be moved "
+                                                          "aside, every name beside it for that being taken");
+                                 return QStringLiteral("no activation socket at %1: %2").arg(path, why);
                              }},
         std::chrono::milliseconds(1000));
     return !m_keeper->start();

@@ -85,6 +85,9 @@ QString LinuxBrowserScripting::describe(int code, const std::filesystem::path& s
                               "the runtime folder ($XDG_RUNTIME_DIR) does not exist");
     case EAGAIN:
         return QStringLiteral("The browsers' connection at %1 was taken away as soon as it was made").arg(path);
+    case EEXIST:
+        return QStringLiteral("The folder for the browsers' connection cannot be made: what stands in its place "
+                              "cannot be moved aside, every name beside it for that being taken");
     default:
         return QStringLiteral("The browsers cannot reach Quelby: %1").arg(reason);
     }

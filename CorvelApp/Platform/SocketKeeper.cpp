@@ -1,8 +1,12 @@
 #include "Platform/SocketKeeper.h"
 
+#include <CorvelCore/UnixSocket.h>
+
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -18,7 +22,7 @@ SocketKeeper::SocketKeeper(std::filesystem::path path, Server server, std::chron
       m_log(TroubleLog::into(lcSockets))
 {
     m_retry.setSingleShot(true);
-    connect(&m_retry, &QTimer::timeout, this, &SocketKeeper::look);
+    connect(&m_retry, &QTimer::timeout, this, [this] { look(false); });
     connect(&m_folders, &QFileSystemWatcher::directoryChanged, this, &SocketKeeper::check);
 }
 
@@ -28,6 +32,7 @@ std::optional<int> SocketKeeper::start()
     const std::optional<int> error = m_server.listen();
     m_lastError = error;
     if (error) {
+        m_freeAtLastTry = pathLooksFree();
         retryLater();
     } else {
         m_held = true;
@@ -56,17 +61,25 @@ void SocketKeeper::check()
         this,
         [this] {
             m_lookQueued = false;
-            look();
+            look(true);
         },
         Qt::QueuedConnection);
 }
 
-void SocketKeeper::look()
+void SocketKeeper::look(bool changed)
 {
     if (!m_keeping)
         return;
     if (m_server.holdsPath()) {
         settled();
+        return;
+    }
+    // While failing, a try costs what stands in the way (moving it aside,
+    // making room): folders that change all the time must not bring that on
+    // at every change. Only a change that frees the path is worth trying at
+    // once; the watches follow a folder that took the place meanwhile.
+    if (changed && m_lastError && m_retry.isActive() && (m_freeAtLastTry || !pathLooksFree())) {
+        watchFolders();
         return;
     }
     if (m_held)
@@ -86,10 +99,22 @@ void SocketKeeper::look()
         m_log.warn(QStringLiteral("failed %1").arg(*error),
                    QStringLiteral("%1; trying again").arg(m_server.describe(*error)));
     m_lastError = error;
+    m_freeAtLastTry = pathLooksFree();
     // The folder may stand though listening failed (a file in the way): its
     // change is the earliest sign that the path is free.
     watchFolders();
     retryLater();
+}
+
+bool SocketKeeper::pathLooksFree() const
+{
+    struct stat found {};
+    if (::lstat(m_path.parent_path().c_str(), &found) != 0)
+        return errno == ENOENT;
+    // A link or a file in the folder's place goes aside at the next try, not before.
+    if (!S_ISDIR(found.st_mode))
+        return false;
+    return ::lstat(m_path.c_str(), &found) != 0 && errno == ENOENT;
 }
 
 void SocketKeeper::retryLater()
@@ -110,14 +135,23 @@ void SocketKeeper::moveAsideWhatTookThePlace()
     // Clients look for the socket at this path only: a file put over it
     // while the server listened there would keep them out for good. Sockets
     // are the listen's to judge (a stale one is replaced, a live server's
-    // kept); a folder is left alone.
+    // kept); a folder is left alone. All of it in the folder as it stands:
+    // through a link put in the runtime folder's place, the rename would
+    // move a file of the folder the link leads to.
+    const corvel::UniqueFD folder = corvel::UnixSocket::openFolderOf(m_path.string());
+    if (!folder)
+        return;
+    const std::string name = m_path.filename().string();
     struct stat found {};
-    if (::lstat(m_path.c_str(), &found) != 0 || S_ISSOCK(found.st_mode) || S_ISDIR(found.st_mode))
+    if (::fstatat(folder.get(), name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 || S_ISSOCK(found.st_mode) ||
+        S_ISDIR(found.st_mode))
         return;
     std::filesystem::path aside = m_path;
     aside += ".old";
+    const std::string asideName = aside.filename().string();
     std::error_code error;
-    std::filesystem::rename(m_path, aside, error);
+    if (::renameat(folder.get(), name.c_str(), folder.get(), asideName.c_str()) != 0)
+        error.assign(errno, std::generic_category());
     const QString path = QString::fromStdString(m_path.string());
     if (error)
         m_log.warn(QStringLiteral("not moved aside"),

@@ -22,12 +22,16 @@
 // socket.
 // While listening fails (the folder cannot be made, another file or a live
 // server holds the path) it tries again after a pause that doubles from
-// `firstPause` up to a minute, and at once whenever the folder changes. A
-// file that takes the socket's place after the server has listened there is
-// moved aside (to "<path>.old") so that clients find the socket again; one
-// that was there before is someone's, and is left alone. Each kind of
-// trouble is said once, then counted over the next minute (TroubleLog).
-// GUI thread.
+// `firstPause` up to a minute. A change in the folders meanwhile brings the
+// next try forward only when it frees the path (what stood at the socket's
+// path has gone, in a folder that is a folder or none yet), as a glance at
+// the two tells: a program busy in the folders never has the keeper try more
+// often than the pauses allow. A file that takes the socket's place after
+// the server has listened there is moved aside (to "<path>.old", in the
+// socket's folder as it stands, never through a link put in its place) so
+// that clients find the socket again; one that was there before is
+// someone's, and is left alone. Each kind of trouble is said once, then
+// counted over the next minute (TroubleLog). GUI thread.
 class SocketKeeper : public QObject {
     Q_OBJECT
 public:
@@ -63,7 +67,12 @@ Q_SIGNALS:
     void listening();
 
 private:
-    void look();
+    // Listens again unless the path is held; `changed`: for a change in the
+    // folders, which tries before the pause is over only when the path is freed.
+    void look(bool changed);
+    // Whether the path looks free to listen at: nothing at it, in a folder
+    // that is a folder or none yet. Two lstat calls.
+    bool pathLooksFree() const;
     // Tries again after the pause, and doubles the next one up to the longest.
     void retryLater();
     // The path is held: no retry, the next failure starts from the first pause.
@@ -92,4 +101,5 @@ private:
     bool m_held = false; // the server has listened at the path
     bool m_lookQueued = false;
     std::optional<int> m_lastError; // said once while it lasts
+    bool m_freeAtLastTry = false;   // the path looked free after the last failed try
 };

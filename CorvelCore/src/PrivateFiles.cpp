@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <dirent.h>
@@ -11,6 +12,8 @@
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -18,9 +21,9 @@ namespace corvel::PrivateFiles {
 
 namespace {
 
-constexpr int maxAsideNames = 100;
-// How deep a folder removed to make room may go; the runtime folder's own are a level or two.
-constexpr int maxRemovalDepth = 64;
+// Removals asked for and not yet begun; past this an entry stays out of the
+// way under its removal name. Each holds a removal name, so the names bound them already.
+constexpr std::size_t maxWaitingRemovals = 4 * removalNames;
 // Links said not to be followed, remembered so that each is said once while it lasts.
 constexpr std::size_t maxRememberedNotes = 64;
 
@@ -151,8 +154,9 @@ bool sharedByDesign(const struct stat& status)
 
 // The folder at `path` opened (through links when `follow`), checked for
 // `use` and, for a folder of the app's own, tightened through its
-// descriptor. ELOOP or ENOTDIR when something else stands there unfollowed.
-std::error_code openChecked(const std::filesystem::path& path, bool follow, Use use)
+// descriptor, which goes to `opened` when asked for. ELOOP or ENOTDIR when
+// something else stands there unfollowed.
+std::error_code openChecked(const std::filesystem::path& path, bool follow, Use use, UniqueFD* opened = nullptr)
 {
     const int flags = O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
     UniqueFD fd(::open(path.c_str(), O_RDONLY | flags));
@@ -175,13 +179,17 @@ std::error_code openChecked(const std::filesystem::path& path, bool follow, Use 
     // Root's folders on the way are the system's layout; anyone else's is no place for this user's data.
     if (status.st_uid != ::geteuid() && !(use == Use::onTheWay && status.st_uid == 0))
         return FileError::notOwned;
-    if (use == Use::onTheWay || (status.st_mode & 077) == 0)
-        return {};
-    // The folder opened is changed, whatever the path names by now.
-    const mode_t mode = status.st_mode & 0700;
-    const int changed = pathOnly ? ::chmod(("/proc/self/fd/" + std::to_string(fd.get())).c_str(), mode)
-                                 : ::fchmod(fd.get(), mode);
-    return changed == 0 ? std::error_code() : lastError();
+    if (use == Use::ownFolder && (status.st_mode & 077) != 0) {
+        // The folder opened is changed, whatever the path names by now.
+        const mode_t mode = status.st_mode & 0700;
+        const int changed = pathOnly ? ::chmod(("/proc/self/fd/" + std::to_string(fd.get())).c_str(), mode)
+                                     : ::fchmod(fd.get(), mode);
+        if (changed != 0)
+            return lastError();
+    }
+    if (opened)
+        *opened = std::move(fd);
+    return {};
 }
 
 // Follows the link at `path` (described by `found`) where it may be
@@ -236,18 +244,24 @@ std::error_code makeWay(const std::filesystem::path& folder)
 
 // MARK: making room
 
-// Removes everything in the open folder `folder`, never following a link.
-bool emptyFolder(int folder, int depth);
+// Removes everything in the open folder `folder`, never following a link;
+// `budget` is the count of entries still to be removed, at most.
+bool emptyFolder(int folder, int depth, std::size_t& budget);
 
 // Removes the entry `name` of the open folder `parent` as the entry it is: a
-// link or a file itself, a folder with everything in it.
-bool removeEntry(int parent, const char* name, int depth)
+// link or a file itself, a folder with everything in it, within the bounds.
+bool removeEntry(int parent, const char* name, int depth, std::size_t& budget)
 {
+    if (budget == 0) {
+        errno = EFBIG;
+        return false;
+    }
+    --budget;
     if (::unlinkat(parent, name, 0) == 0)
         return true;
     if (errno != EISDIR && errno != EPERM)
         return false;
-    if (depth >= maxRemovalDepth) {
+    if (depth >= removalDepth) {
         errno = ELOOP;
         return false;
     }
@@ -258,12 +272,12 @@ bool removeEntry(int parent, const char* name, int depth)
     // the owner's to empty; it is going anyway.
     ::chmod(("/proc/self/fd/" + std::to_string(held.get())).c_str(), 0700);
     const UniqueFD opened(::openat(held.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!opened || !emptyFolder(opened.get(), depth + 1))
+    if (!opened || !emptyFolder(opened.get(), depth + 1, budget))
         return false;
     return ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
 }
 
-bool emptyFolder(int folder, int depth)
+bool emptyFolder(int folder, int depth, std::size_t& budget)
 {
     DIR* listing = ::fdopendir(::dup(folder));
     if (listing == nullptr)
@@ -273,7 +287,7 @@ bool emptyFolder(int folder, int depth)
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        if (!removeEntry(folder, entry->d_name, depth)) {
+        if (!removeEntry(folder, entry->d_name, depth, budget)) {
             emptied = false;
             break;
         }
@@ -284,6 +298,87 @@ bool emptyFolder(int folder, int depth)
     return emptied;
 }
 
+// An entry renamed out of the way, to be removed.
+struct Removal {
+    UniqueFD parent; // the folder it is in
+    std::string name;
+};
+
+// Removes the entries that made room, one at a time on a thread of its own,
+// so that making room never waits for what they hold. Made once and never
+// destroyed: a thread still at work as the process ends finds it there.
+class Remover {
+public:
+    static Remover& shared()
+    {
+        static Remover* const remover = new Remover;
+        return *remover;
+    }
+
+    // Whether the removal was taken; one that was not stays where it is.
+    bool add(Removal removal)
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_waiting.size() >= maxWaitingRemovals)
+            return false;
+        m_waiting.push_back(std::move(removal));
+        if (m_running) {
+            m_changed.notify_all();
+            return true;
+        }
+        try {
+            std::thread([this] { run(); }).detach();
+            m_running = true;
+            return true;
+        } catch (const std::system_error&) {
+            // No thread to be had now: nothing waits for one.
+            m_waiting.pop_back();
+            return false;
+        }
+    }
+
+    bool waitEnded(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, limit, [this] { return !m_running; });
+    }
+
+    void hold(bool held)
+    {
+        const std::lock_guard lock(m_lock);
+        m_held = held;
+        m_changed.notify_all();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            Removal removal;
+            {
+                std::unique_lock lock(m_lock);
+                m_changed.wait(lock, [this] { return !m_held; });
+                if (m_waiting.empty()) {
+                    m_running = false;
+                    m_changed.notify_all();
+                    return;
+                }
+                removal = std::move(m_waiting.front());
+                m_waiting.pop_front();
+            }
+            // What cannot go within the bounds stays, renamed out of the way.
+            std::size_t budget = removalEntries;
+            removeEntry(removal.parent.get(), removal.name.c_str(), 0, budget);
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<Removal> m_waiting;
+    bool m_running = false; // a thread takes what waits
+    bool m_held = false;
+};
+
 // The aside name `n` of `path` (1 is "<name>.old").
 std::filesystem::path asideName(const std::filesystem::path& path, int n)
 {
@@ -292,19 +387,32 @@ std::filesystem::path asideName(const std::filesystem::path& path, int n)
     return aside;
 }
 
-// Every aside name of `path` is taken: removes the one moved there longest
-// ago (the rename set its change time), or the next when that one cannot go.
-std::error_code removeOldestAside(const std::filesystem::path& path, MovedAside& moved)
+// The removal name `n` of `path`, "<name>.removing-<n>".
+std::filesystem::path removalName(const std::filesystem::path& path, int n)
+{
+    std::filesystem::path removal = path;
+    removal += ".removing-" + std::to_string(n);
+    return removal;
+}
+
+// Every aside name of `path` is taken: frees the one moved there longest ago
+// (the rename set its change time), or the next when that one cannot go,
+// without ever waiting for what it holds. A link is removed at once; anything
+// else is renamed to a free removal name beside it (which takes no longer
+// for a folder of millions of entries than for an empty one) and removed by
+// the Remover. EEXIST, with nothing touched, when every removal name is taken.
+std::error_code makeRoom(const std::filesystem::path& path, MovedAside& moved)
 {
     struct Taken {
         struct timespec changed;
         int n;
+        bool link;
     };
     std::vector<Taken> taken;
-    for (int n = 1; n <= maxAsideNames; ++n) {
+    for (int n = 1; n <= asideNames; ++n) {
         struct stat found {};
         if (::lstat(asideName(path, n).c_str(), &found) == 0)
-            taken.push_back({found.st_ctim, n});
+            taken.push_back({found.st_ctim, n, S_ISLNK(found.st_mode)});
     }
     std::sort(taken.begin(), taken.end(), [](const Taken& a, const Taken& b) {
         if (a.changed.tv_sec != b.changed.tv_sec)
@@ -320,13 +428,41 @@ std::error_code removeOldestAside(const std::filesystem::path& path, MovedAside&
     std::error_code error = errorOf(std::errc::file_exists);
     for (const Taken& oldest : taken) {
         const std::filesystem::path aside = asideName(path, oldest.n);
+        const std::string name = aside.filename().string();
         const std::string found = whatIsAt(aside);
-        if (removeEntry(parent.get(), aside.filename().c_str(), 0)) {
-            moved.removed = aside;
-            moved.removedFound = found;
-            return {};
+        if (oldest.link) {
+            if (::unlinkat(parent.get(), name.c_str(), 0) == 0) {
+                moved.removed = aside;
+                moved.removedFound = found;
+                return {};
+            }
+            // Gone meanwhile: its name is free all the same.
+            if (errno == ENOENT)
+                return {};
+            error = lastError();
+            continue;
         }
-        error = lastError();
+        for (int n = 1; n <= removalNames; ++n) {
+            const std::filesystem::path removal = removalName(path, n);
+            const std::string removalFile = removal.filename().string();
+            if (renameNoReplaceAt(parent.get(), name.c_str(), parent.get(), removalFile.c_str()) == 0) {
+                moved.removed = aside;
+                moved.removedFound = found;
+                moved.removing = removal;
+                if (UniqueFD held{::fcntl(parent.get(), F_DUPFD_CLOEXEC, 0)})
+                    moved.beingRemoved = Remover::shared().add({std::move(held), removalFile});
+                return {};
+            }
+            if (errno == ENOENT)
+                return {};
+            if (errno != EEXIST) {
+                error = lastError();
+                break;
+            }
+            // Every removal name taken: going on would only fill the folder further.
+            if (n == removalNames)
+                return errorOf(std::errc::file_exists);
+        }
     }
     return error;
 }
@@ -337,7 +473,7 @@ std::error_code moveAsideMakingRoom(MovedAside& moved)
     std::error_code error = moveAside(moved.from, &moved.to);
     if (error != std::errc::file_exists)
         return error;
-    if ((error = removeOldestAside(moved.from, moved)))
+    if ((error = makeRoom(moved.from, moved)))
         return error;
     return moveAside(moved.from, &moved.to);
 }
@@ -355,8 +491,9 @@ enum class Kind {
     runtime, // the app's own in the runtime folder: nothing in its place is followed
 };
 
-// Makes the folder `given` names private, by the rule of its kind.
-std::error_code makeKept(const std::filesystem::path& given, Kind kind)
+// Makes the folder `given` names private, by the rule of its kind; the
+// folder checked goes to `opened` when asked for.
+std::error_code makeKept(const std::filesystem::path& given, Kind kind, UniqueFD* opened = nullptr)
 {
     if (given.empty())
         return {};
@@ -380,7 +517,7 @@ std::error_code makeKept(const std::filesystem::path& given, Kind kind)
         if (S_ISLNK(found.st_mode) && kind == Kind::data)
             return throughLink(folder, found, Use::ownFolder);
         if (S_ISDIR(found.st_mode)) {
-            const std::error_code error = openChecked(folder, false, Use::ownFolder);
+            const std::error_code error = openChecked(folder, false, Use::ownFolder, opened);
             if (error == std::errc::too_many_symbolic_link_levels || error == std::errc::not_a_directory)
                 continue;
             if (!error)
@@ -394,7 +531,7 @@ std::error_code makeKept(const std::filesystem::path& given, Kind kind)
         // the app's own, makes room when every name is taken.
         if (movedOnce)
             break;
-        MovedAside moved{folder, {}, whatIsAt(folder), {}, {}};
+        MovedAside moved{folder, {}, whatIsAt(folder), {}, {}, {}, false};
         if (const std::error_code error =
                 kind == Kind::runtime ? moveAsideMakingRoom(moved) : moveAside(folder, &moved.to))
             return error;
@@ -448,6 +585,14 @@ std::error_code makeRuntimeFolder(const std::filesystem::path& folder)
     return makeKept(folder, Kind::runtime);
 }
 
+std::error_code openRuntimeFolder(const std::filesystem::path& folder, UniqueFD& opened)
+{
+    opened.reset();
+    if (folder.empty())
+        return errorOf(std::errc::no_such_file_or_directory);
+    return makeKept(folder, Kind::runtime, &opened);
+}
+
 std::error_code makeRuntimeFolder(const std::filesystem::path& runtime, const std::string& name)
 {
     if (const std::error_code error = makeKept(runtime, Kind::runtime))
@@ -472,16 +617,21 @@ std::error_code tighten(const std::filesystem::path& path)
 
 int renameNoReplace(const char* from, const char* to)
 {
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+    return renameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+int renameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return -1;
     // A file system without RENAME_NOREPLACE: link(2) refuses an existing name too.
-    if (::link(from, to) != 0)
+    if (::linkat(fromFolder, from, toFolder, to, 0) != 0)
         return -1;
-    if (::unlink(from) != 0) {
+    if (::unlinkat(fromFolder, from, 0) != 0) {
         const int error = errno;
-        ::unlink(to);
+        ::unlinkat(toFolder, to, 0);
         errno = error;
         return -1;
     }
@@ -490,7 +640,7 @@ int renameNoReplace(const char* from, const char* to)
 
 std::error_code moveAside(const std::filesystem::path& path, std::filesystem::path* movedTo)
 {
-    for (int n = 1; n <= maxAsideNames; ++n) {
+    for (int n = 1; n <= asideNames; ++n) {
         const std::filesystem::path aside = asideName(path, n);
         if (renameNoReplace(path.c_str(), aside.c_str()) == 0) {
             if (movedTo)
@@ -507,10 +657,13 @@ std::string describe(const MovedAside& moved)
 {
     std::string line = moved.from.string() + " held " + moved.found + " instead of a folder; it was moved to " +
                        moved.to.string() + " and a private folder made in its place";
-    if (!moved.removed.empty())
-        line += "; to make room, " + moved.removed.string() + " (" + moved.removedFound +
-                ", the oldest moved aside) was removed";
-    return line;
+    if (moved.removed.empty())
+        return line;
+    line += "; to make room, " + moved.removed.string() + " (" + moved.removedFound + ", the oldest moved aside) ";
+    if (moved.removing.empty())
+        return line + "was removed";
+    return line + "was renamed to " + moved.removing.string() +
+           (moved.beingRemoved ? ", where it is being removed" : ", where it stays out of the way");
 }
 
 std::string describe(const LinkNotFollowed& link)
@@ -553,6 +706,16 @@ void setReport(std::function<void(const FolderNote&)> report)
     reportSlot() = std::move(report);
     // A new listener hears every link again.
     saidLinks().clear();
+}
+
+bool removalsEnded(std::chrono::milliseconds limit)
+{
+    return Remover::shared().waitEnded(limit);
+}
+
+void holdRemovals(bool held)
+{
+    Remover::shared().hold(held);
 }
 
 } // namespace corvel::PrivateFiles

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -54,6 +55,21 @@ std::string parentOf(const std::string& path)
     return path.substr(0, slash);
 }
 
+// Whether `folder` is the app's own runtime folder, which nothing in its place
+// is followed to. A folder the user named through CORVEL_SOCKET is theirs to
+// set up (it may be /run, or reached through a link of theirs).
+bool isRuntimeFolder(const std::string& folder)
+{
+    return std::filesystem::path(folder) == CorvelPaths::runtimeDirectory();
+}
+
+// The path that names `name` in the open folder `folder` whatever has been
+// put in the folder's place since it was opened; short enough for sun_path.
+std::string inFolder(int folder, const std::string& name)
+{
+    return "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+}
+
 } // namespace
 
 namespace UnixSocket {
@@ -80,6 +96,7 @@ std::optional<StartError> Listener::open()
         return *error;
     Made& socket = std::get<Made>(made);
     m_fd = std::move(socket.fd);
+    m_folder = std::move(socket.folder);
     m_device = socket.device;
     m_inode = socket.inode;
     return std::nullopt;
@@ -95,9 +112,24 @@ std::optional<StartError> Listener::reopen(UniqueFD& previous)
     // nothing of it is removed.
     previous = std::move(m_fd);
     m_fd = std::move(socket.fd);
+    m_folder = std::move(socket.folder);
     m_device = socket.device;
     m_inode = socket.inode;
     return std::nullopt;
+}
+
+UniqueFD openFolderOf(const std::string& path)
+{
+    std::string folder = parentOf(path);
+    if (folder.empty())
+        folder = ".";
+    if (!isRuntimeFolder(folder))
+        return UniqueFD(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFD opened(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!opened || ::fstat(opened.get(), &st) != 0 || st.st_uid != ::geteuid())
+        return {};
+    return opened;
 }
 
 bool Listener::holdsPath() const
@@ -120,7 +152,7 @@ std::variant<Listener::Made, StartError> Listener::listenAtPath() const
     // could put their own socket in its place. A folder the user named through
     // CORVEL_SOCKET is theirs to set up (it may be /run) and is only created.
     const std::string folder = parentOf(m_path);
-    const bool ownFolder = std::filesystem::path(folder) == CorvelPaths::runtimeDirectory();
+    const bool ownFolder = isRuntimeFolder(folder);
     // The session manager makes $XDG_RUNTIME_DIR; when it is missing the
     // session is not set up, and a folder made in its place would not be cleaned up.
     if (ownFolder && std::getenv("XDG_RUNTIME_DIR") != nullptr) {
@@ -128,23 +160,42 @@ std::variant<Listener::Made, StartError> Listener::listenAtPath() const
         if (::stat(parentOf(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return StartError{ENOENT};
     }
-    if (const std::error_code error =
-            ownFolder ? PrivateFiles::makeRuntimeFolder(folder) : PrivateFiles::createMissing(folder))
-        return StartError{errnoOf(error)};
+    Made made;
+    if (ownFolder) {
+        if (const std::error_code error = PrivateFiles::openRuntimeFolder(folder, made.folder))
+            return StartError{errnoOf(error)};
+    } else {
+        if (const std::error_code error = PrivateFiles::createMissing(folder))
+            return StartError{errnoOf(error)};
+        made.folder.reset(::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!made.folder)
+            return StartError{errno};
+    }
+    // From here on the folder is the one opened: whatever is put in its place
+    // by now (a link to a folder of the user's) is not where the socket goes.
+    const int in = made.folder.get();
+    const char* name = m_name.c_str();
+    auto place = UnixSocket::address(inFolder(in, m_name));
+    const bool throughFolder = place.has_value();
+    if (!throughFolder) {
+        // A long name in a folder the user chose, where links are theirs anyway.
+        if (ownFolder)
+            return StartError{ENAMETOOLONG};
+        place = address;
+    }
 
     // A socket nobody answers any more was left by an earlier run and is
     // replaced. One that answers belongs to a live server, and anything that
     // is not a socket is someone's file: both stay, and bind reports them.
     struct stat found {};
-    if (::lstat(m_path.c_str(), &found) == 0) {
+    if (::fstatat(in, name, &found, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISSOCK(found.st_mode))
             return StartError{EADDRINUSE};
-        if (!answersNobody(*address))
+        if (!answersNobody(*place))
             return StartError{EADDRINUSE};
-        ::unlink(m_path.c_str());
+        ::unlinkat(in, name, 0);
     }
 
-    Made made;
     made.fd.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!made.fd)
         return StartError{errno};
@@ -153,13 +204,16 @@ std::variant<Listener::Made, StartError> Listener::listenAtPath() const
     // change. The sticky bit keeps it from the clean-up of files in
     // $XDG_RUNTIME_DIR that go untouched for hours.
     ::fchmod(made.fd.get(), 01600);
-    if (::bind(made.fd.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0)
-        return StartError{errno};
+    if (::bind(made.fd.get(), reinterpret_cast<const sockaddr*>(&place->address), place->length) != 0) {
+        // The folder opened was removed meanwhile: no missing runtime folder either.
+        const int code = errno;
+        return StartError{code == ENOENT && throughFolder ? EAGAIN : code};
+    }
     // Someone working in the folder may take the new file away (or put
     // another in its place) at once: that is no missing runtime folder, and
     // listening again may do.
     struct stat bound {};
-    if (::lstat(m_path.c_str(), &bound) != 0) {
+    if (::fstatat(in, name, &bound, AT_SYMLINK_NOFOLLOW) != 0) {
         const int code = errno;
         return StartError{code == ENOENT || code == ENOTDIR ? EAGAIN : code};
     }
@@ -171,7 +225,7 @@ std::variant<Listener::Made, StartError> Listener::listenAtPath() const
     // is busy instead of refusing them.
     if (::listen(made.fd.get(), m_queue) != 0) {
         const int code = errno;
-        ::unlink(m_path.c_str());
+        ::unlinkat(in, name, 0);
         return StartError{code};
     }
     return made;
@@ -185,12 +239,18 @@ void Listener::close()
     m_inode = 0;
     m_device = 0;
     m_fd.reset();
+    m_folder.reset();
 }
 
 void Listener::removeOwnFile()
 {
-    if (holdsPath())
-        ::unlink(m_path.c_str());
+    const ino_t inode = m_inode.load();
+    if (!m_folder || inode == 0)
+        return;
+    struct stat st {};
+    if (::fstatat(m_folder.get(), m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(st.st_mode) &&
+        st.st_dev == m_device.load() && st.st_ino == inode)
+        ::unlinkat(m_folder.get(), m_name.c_str(), 0);
 }
 
 std::optional<int> ServerPoll::open(int listening, epoll_data_t mark)

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 using namespace corvel;
+using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
@@ -160,7 +163,8 @@ TEST(PrivateFiles, WhatStandsInARuntimeFoldersPlaceIsMovedAsideNotFollowed)
 
 // Regression: a program that put a link in the runtime folder's place 101
 // times used up every aside name, and from then on no folder (and no
-// socket) was ever made again. The oldest goes instead, as the entry it is.
+// socket) was ever made again. The oldest goes instead, as the entry it is:
+// a folder is renamed out of the way and removed on a thread of its own.
 TEST(PrivateFiles, WhenEveryAsideNameIsTakenTheOldestMakesRoom)
 {
     test::TempDir dir;
@@ -196,12 +200,16 @@ TEST(PrivateFiles, WhenEveryAsideNameIsTakenTheOldestMakesRoom)
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(moved->removed, run / "Corvel.old") << "the one moved aside longest ago";
     EXPECT_EQ(moved->removedFound, "a folder");
+    EXPECT_EQ(moved->removing, run / "Corvel.removing-1");
     EXPECT_EQ(moved->to, run / "Corvel.old") << "the new one takes the name made free";
     EXPECT_TRUE(fs::is_symlink(run / "Corvel.old"));
     EXPECT_EQ(PrivateFiles::describe(reported[0]),
               folder.string() + " held a link to " + users.string() + " instead of a folder; it was moved to " +
                   (run / "Corvel.old").string() + " and a private folder made in its place; to make room, " +
-                  (run / "Corvel.old").string() + " (a folder, the oldest moved aside) was removed");
+                  (run / "Corvel.old").string() + " (a folder, the oldest moved aside) was renamed to " +
+                  (run / "Corvel.removing-1").string() + ", where it is being removed");
+    ASSERT_TRUE(PrivateFiles::removalsEnded(10s));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(run / "Corvel.removing-1"))) << "removed, everything in it";
     std::ifstream kept(users / "inside" / "kept.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's")
         << "the link inside the removed folder was not followed";
@@ -216,9 +224,164 @@ TEST(PrivateFiles, WhenEveryAsideNameIsTakenTheOldestMakesRoom)
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(moved->removed, run / "Corvel.old-2");
     EXPECT_EQ(moved->removedFound, "a link to " + users.string());
+    EXPECT_TRUE(moved->removing.empty()) << "a link is removed at once";
+    EXPECT_EQ(PrivateFiles::describe(reported[0]),
+              folder.string() + " held a dangling link to nowhere instead of a folder; it was moved to " +
+                  (run / "Corvel.old-2").string() + " and a private folder made in its place; to make room, " +
+                  (run / "Corvel.old-2").string() + " (a link to " + users.string() +
+                  ", the oldest moved aside) was removed");
     EXPECT_TRUE(fs::is_directory(users / "inside"));
     EXPECT_EQ(std::distance(fs::directory_iterator(run), fs::directory_iterator()), 101)
         << "the folder and its hundred aside names, no more";
+    PrivateFiles::setReport({});
+}
+
+namespace {
+
+// How deep the chain of folders under `top` goes.
+int depthOf(const fs::path& top)
+{
+    int depth = 0;
+    for (UniqueFD at(::open(top.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+         at && (at = UniqueFD(::openat(at.get(), "d", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));)
+        ++depth;
+    return depth;
+}
+
+std::size_t entriesIn(const fs::path& folder)
+{
+    return std::size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+// A runtime folder's place on a tmpfs, as the session's is, and a folder of
+// the user's that links put there lead to.
+struct RuntimePlace {
+    RuntimePlace() { fs::create_directories(users); }
+    std::unique_ptr<test::TempDir> scratch = test::tmpfsDir();
+    fs::path run = *scratch / "run";
+    fs::path folder = run / "Corvel";
+    fs::path users = *scratch / "mine";
+};
+
+// The aside name `n` of `folder`, as makeRuntimeFolder names them.
+fs::path asideOf(const fs::path& folder, int n)
+{
+    return folder.string() + (n == 1 ? std::string(".old") : ".old-" + std::to_string(n));
+}
+
+} // namespace
+
+// Regression: the oldest entry aside was removed on the caller's thread (the
+// app's GUI thread, kept 1-2 s by a folder of 100,000 files), and one deeper
+// than the removal goes could never be removed, so with every aside name
+// taken by such no folder was made again. Its name is now freed at once by a
+// rename, whatever it holds, and the removal happens on a thread of its own.
+TEST(PrivateFiles, MakingRoomNeverWaitsForWhatTheOldestHolds)
+{
+    enum class Kind { manyFiles, deep };
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool goes; // removed in the end, or left out of the way
+    };
+    const Case cases[] = {
+        {"a folder of 5,000 files", Kind::manyFiles, true},
+        {"a folder 100 deep, past the bound of the removal", Kind::deep, false},
+    };
+    std::vector<PrivateFiles::FolderNote> reported;
+    PrivateFiles::setReport([&](const PrivateFiles::FolderNote& note) { reported.push_back(note); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported.clear();
+        const RuntimePlace place;
+        const fs::path& run = place.run;
+        const fs::path& folder = place.folder;
+        const fs::path& users = place.users;
+        const fs::path oldest = run / "Corvel.old";
+        fs::create_directories(oldest);
+        if (c.kind == Kind::manyFiles) {
+            for (int i = 0; i < 5000; ++i)
+                std::ofstream(oldest / ("f" + std::to_string(i)));
+        } else {
+            ASSERT_TRUE(test::makeDeep(oldest, 100));
+        }
+        for (int n = 2; n <= PrivateFiles::asideNames; ++n)
+            fs::create_directory_symlink(users, asideOf(folder, n));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // see WhenEveryAsideNameIsTakenTheOldestMakesRoom
+        fs::create_directory_symlink(users, folder);
+
+        // Held back, the removal cannot have begun: the call returns without it.
+        PrivateFiles::holdRemovals(true);
+        const std::error_code made = PrivateFiles::makeRuntimeFolder(folder);
+        const fs::path removing = run / "Corvel.removing-1";
+        const bool whole = c.kind == Kind::manyFiles ? fs::is_directory(removing) && entriesIn(removing) == 5000
+                                                     : depthOf(removing) == 100;
+        PrivateFiles::holdRemovals(false);
+        EXPECT_FALSE(made);
+        EXPECT_EQ(fs::symlink_status(folder).type(), fs::file_type::directory);
+        EXPECT_TRUE(fs::is_symlink(oldest)) << "its name freed at once, and taken by the link";
+        EXPECT_TRUE(whole) << "renamed out of the way as it was, nothing removed yet";
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(PrivateFiles::describe(reported[0]),
+                  folder.string() + " held a link to " + users.string() + " instead of a folder; it was moved to " +
+                      oldest.string() + " and a private folder made in its place; to make room, " +
+                      oldest.string() + " (a folder, the oldest moved aside) was renamed to " + removing.string() +
+                      ", where it is being removed");
+
+        ASSERT_TRUE(PrivateFiles::removalsEnded(20s));
+        EXPECT_EQ(fs::exists(fs::symlink_status(removing)), !c.goes);
+        if (!c.goes) {
+            EXPECT_EQ(depthOf(removing), 100) << "left out of the way as it was";
+        }
+        EXPECT_TRUE(fs::is_empty(users));
+    }
+    PrivateFiles::setReport({});
+}
+
+// Every aside name taken by folders too deep to remove, and links put in the
+// folder's place again and again: each time the oldest goes out of the way
+// under a removal name and the folder is made. With every removal name taken
+// as well, nothing is moved or walked, and the call says so.
+TEST(PrivateFiles, WhatCannotBeRemovedStaysOutOfTheWayUpToItsBound)
+{
+    const RuntimePlace place;
+    const fs::path& run = place.run;
+    const fs::path& folder = place.folder;
+    const fs::path& users = place.users;
+    for (int n = 1; n <= PrivateFiles::asideNames; ++n)
+        ASSERT_TRUE(test::makeDeep(asideOf(folder, n), 100));
+    PrivateFiles::setReport([](const PrivateFiles::FolderNote&) {});
+
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        fs::remove_all(folder);
+        fs::create_directory_symlink(users, folder);
+        EXPECT_FALSE(PrivateFiles::makeRuntimeFolder(folder));
+        EXPECT_EQ(fs::symlink_status(folder).type(), fs::file_type::directory);
+        EXPECT_EQ(depthOf(run / ("Corvel.removing-" + std::to_string(round))), 100);
+    }
+    ASSERT_TRUE(PrivateFiles::removalsEnded(20s));
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(depthOf(run / ("Corvel.removing-" + std::to_string(n))), 100) << "still there, out of the way";
+
+    // Every removal name taken.
+    for (int n = 4; n <= PrivateFiles::removalNames; ++n)
+        std::ofstream(run / ("Corvel.removing-" + std::to_string(n))) << "in the way";
+    fs::remove_all(folder);
+    fs::create_directory_symlink(users, folder);
+    const std::size_t before = entriesIn(run);
+    EXPECT_EQ(PrivateFiles::makeRuntimeFolder(folder), std::errc::file_exists);
+    EXPECT_TRUE(fs::is_symlink(folder)) << "left where it is";
+    EXPECT_EQ(entriesIn(run), before);
+    EXPECT_EQ(entriesIn(run), std::size_t(1 + PrivateFiles::asideNames + PrivateFiles::removalNames))
+        << "the folder's place, its aside names and its removal names, no more";
+    EXPECT_TRUE(fs::is_empty(users));
+
+    // Once one is cleared away, the folder is made again.
+    fs::remove(run / "Corvel.removing-50");
+    EXPECT_FALSE(PrivateFiles::makeRuntimeFolder(folder));
+    EXPECT_EQ(fs::symlink_status(folder).type(), fs::file_type::directory);
+    ASSERT_TRUE(PrivateFiles::removalsEnded(20s));
     PrivateFiles::setReport({});
 }
 

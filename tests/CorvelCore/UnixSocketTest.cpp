@@ -1,3 +1,4 @@
+#include <CorvelCore/PrivateFiles.h>
 #include <CorvelCore/UnixSocket.h>
 
 #include "TempDir.h"
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <poll.h>
 #include <set>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -305,6 +308,72 @@ TEST(UnixSocket, OwnSocketFolderIsMadePrivateOrRefused)
         EXPECT_EQ(modeOf(folder) & 07777, c.mode);
         EXPECT_EQ(std::filesystem::exists(folder / "corvel.sock"), !c.error);
     }
+}
+
+// Regression: the socket was made by its path just after its folder was
+// checked, and its file removed by its path too. A program of the user's
+// putting a link to a folder of theirs in the folder's place over and over
+// had the socket made (and removed again) in that folder. The folder as
+// checked is where everything happens now: the user's folder is never touched.
+TEST(UnixSocket, ALinkPutInTheFoldersPlaceNeverLeadsTheSocketAway)
+{
+    test::TempDir dir;
+    test::ScopedEnv runtime("XDG_RUNTIME_DIR", (dir / "run").string());
+    std::filesystem::create_directories(dir / "run");
+    const auto users = dir / "mine";
+    std::filesystem::create_directories(users);
+    std::ofstream(users / "notes.txt") << "the user's";
+    const UniqueFD watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    ASSERT_TRUE(watch);
+    ASSERT_GE(::inotify_add_watch(watch.get(), users.c_str(),
+                                  IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_MODIFY |
+                                      IN_DELETE_SELF | IN_MOVE_SELF),
+              0);
+    // Each link moved aside is said; nobody listens here.
+    PrivateFiles::setReport([](const PrivateFiles::FolderNote&) {});
+
+    // A link swapped into the folder's place in one step, whatever stood there
+    // taken away at once, as fast as it goes.
+    const auto folder = dir / "run" / "Corvel";
+    std::atomic<bool> swapping = true;
+    std::atomic<int> swaps = 0;
+    std::thread swapper([&] {
+        const auto swapped = dir / "run" / "swap";
+        while (swapping) {
+            ::symlink(users.c_str(), swapped.c_str());
+            if (::renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) == 0)
+                ++swaps;
+            std::error_code ignored;
+            std::filesystem::remove_all(swapped, ignored);
+        }
+    });
+    UnixSocket::Listener listener((folder / "corvel.sock").string());
+    int listened = 0;
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    while (listened < 500 && std::chrono::steady_clock::now() < end)
+        if (!listener.open())
+            ++listened;
+    swapping = false;
+    swapper.join();
+    listener.close();
+    PrivateFiles::setReport({});
+
+    std::vector<std::string> touched;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watch.get(), events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            touched.push_back(event->len > 0 ? event->name : "the folder itself");
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    EXPECT_TRUE(touched.empty()) << touched.size() << " changes in the user's folder, the first to "
+                                 << touched.front();
+    EXPECT_GT(swaps, 0) << "the links were put in place";
+    EXPECT_GT(listened, 0) << "the listener made its socket";
+    std::vector<std::string> inUsers;
+    for (const auto& entry : std::filesystem::directory_iterator(users))
+        inUsers.push_back(entry.path().filename().string());
+    EXPECT_EQ(inUsers, std::vector<std::string>{"notes.txt"});
 }
 
 namespace {

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvel::test {
 
@@ -66,5 +70,37 @@ private:
     std::string m_name;
     std::optional<std::string> m_old;
 };
+
+// A TempDir on a tmpfs (/dev/shm) where the system has one, as the session's
+// runtime folder is: thousands of folders go from it at once, where a disk's
+// file system may take seconds. Elsewhere a TempDir as usual.
+inline std::unique_ptr<TempDir> tmpfsDir()
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory("/dev/shm", error))
+        return std::make_unique<TempDir>();
+    const ScopedEnv base("CORVEL_TEST_TMP", "/dev/shm");
+    return std::make_unique<TempDir>();
+}
+
+// Folders `levels` deep under `top` ("top/d/d/..."), made a level at a time
+// through descriptors, as a path that long is slow to go through again and
+// again; whether every one was made.
+inline bool makeDeep(const std::filesystem::path& top, int levels)
+{
+    std::error_code error;
+    std::filesystem::create_directories(top, error);
+    int at = ::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < levels && at >= 0; ++i) {
+        const int next =
+            ::mkdirat(at, "d", 0700) == 0 ? ::openat(at, "d", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        ::close(at);
+        at = next;
+    }
+    if (at < 0)
+        return false;
+    ::close(at);
+    return true;
+}
 
 } // namespace corvel::test

@@ -184,6 +184,10 @@ QString HookReceiver::describe(const corvel::UnixSocketServer::StartError& error
         return QStringLiteral("the socket path %1 is too long").arg(where);
     case EPERM:
         return QStringLiteral("the folder of %1 is another user's or shared").arg(where);
+    case EEXIST:
+        return QStringLiteral("the folder of %1 cannot be made: what stands in its place cannot be moved aside, "
+                              "every name beside it for that being taken")
+            .arg(where);
     default:
         return QStringLiteral("%1: %2").arg(where, QString::fromLocal8Bit(std::strerror(error.code)));
     }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "CorvelCore/FileError.h"
+#include "CorvelCore/UniqueFD.h"
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,14 +45,32 @@ std::error_code makeFolder(const std::filesystem::path& folder);
 // says it; EINVAL when no link stands there.
 std::error_code checkLink(const std::filesystem::path& path);
 
+// The bounds of the room a runtime folder's place makes: whatever moves aside
+// takes one of asideNames names beside it ("<name>.old", "<name>.old-2", ...).
+inline constexpr int asideNames = 100;
+// When every aside name is taken, the oldest entry aside goes: a link at
+// once; anything else (which may hold any number of entries, at any depth) is
+// renamed to one of removalNames names ("<name>.removing-1", ...), which frees
+// its aside name at once, and removed on a thread of its own: at most
+// removalDepth folders deep and removalEntries entries in all. What is beyond
+// that stays under its removal name, out of the way.
+inline constexpr int removalNames = 100;
+inline constexpr int removalDepth = 64;
+inline constexpr std::size_t removalEntries = 200'000;
+
 // Makes a folder that the app keeps in the session's runtime folder private:
 // the app's own, gone at logout, so nothing in its place is ever followed.
 // Whatever stands at its path that is no folder (a link, even one to a
 // folder, a file) is moved aside as it is and a new 0700 folder made there;
-// when every aside name is taken, the oldest of them is removed to make room
-// (a folder with everything in it, never following a link inside). The
-// folders above it are made as makeFolder makes its folders on the way.
+// when every aside name is taken, the oldest of them makes room (see above),
+// never following a link inside. With every removal name taken as well,
+// nothing is moved or walked: EEXIST. The folders above it are made as
+// makeFolder makes its folders on the way.
 std::error_code makeRuntimeFolder(const std::filesystem::path& folder);
+// makeRuntimeFolder, handing back in `opened` the folder it checked (never
+// reached through a link): what is made in it through the descriptor lands
+// there, whatever the path names by then.
+std::error_code openRuntimeFolder(const std::filesystem::path& folder, UniqueFD& opened);
 // The folder `name` in the runtime folder `runtime`, made after `runtime`
 // itself by the same rule, so it is never made through a link there.
 std::error_code makeRuntimeFolder(const std::filesystem::path& runtime, const std::string& name);
@@ -64,6 +85,8 @@ std::error_code tighten(const std::filesystem::path& path);
 // link and unlink where the file system has no RENAME_NOREPLACE); 0, or -1
 // and errno.
 int renameNoReplace(const char* from, const char* to);
+// The same, with each name relative to its open folder as in renameat(2).
+int renameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to);
 
 // Renames what is at `path` itself (a link stays a link, its target is not
 // touched) to the first free name of "<name>.old", "<name>.old-2", ... up to
@@ -76,9 +99,15 @@ struct MovedAside {
     std::filesystem::path from;
     std::filesystem::path to;
     std::string found; // "a link to /home/me/stuff", "a dangling link to gone", "a file", ...
-    // The oldest name aside, removed to make room when every name was taken; empty otherwise.
+    // The oldest name aside, freed to make room when every name was taken; empty otherwise.
     std::filesystem::path removed;
     std::string removedFound; // what it was, in the same words as `found`
+    // Where that entry was renamed, out of the way; empty when it was removed
+    // at once (a link).
+    std::filesystem::path removing;
+    // Whether the removals' thread took it there; false only when no thread
+    // could be had, and it stays.
+    bool beingRemoved = false;
 };
 
 // A link in a data folder's place (or on the way to one) that is not
@@ -108,5 +137,12 @@ std::string describeRefused(const std::filesystem::path& folder, std::error_code
 // not follow; called on whatever thread makes the folder. Until set (and
 // when set empty), describe()'s line goes to standard error.
 void setReport(std::function<void(const FolderNote&)> report);
+
+// Waits at most `limit` until every removal begun to make room has ended,
+// the entry gone or left under its removal name at the bounds; whether they all had.
+bool removalsEnded(std::chrono::milliseconds limit);
+// While held, removals wait before they begin: for tests that look at what
+// making room leaves before anything is removed.
+void holdRemovals(bool held);
 
 } // namespace corvel::PrivateFiles

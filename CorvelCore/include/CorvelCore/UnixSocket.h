@@ -42,7 +42,9 @@ struct StartError {
     // EADDRINUSE for a path held by a live server or by anything but a socket,
     // ENOENT for a runtime folder ($XDG_RUNTIME_DIR) that does not exist,
     // EAGAIN for a socket file taken away (or replaced) as soon as it was
-    // made, by someone else working in the folder (trying again may do).
+    // made, by someone else working in the folder (trying again may do),
+    // EEXIST for a runtime folder whose place holds what cannot be moved
+    // aside, every name for that being taken (PrivateFiles::makeRuntimeFolder).
     int code = 0;
     friend bool operator==(const StartError&, const StartError&) = default;
 };
@@ -56,11 +58,16 @@ struct StartError {
 // shared; any other folder is left as found. A socket file left by an earlier
 // run (nothing answers it: ECONNREFUSED) is replaced; a live server's socket
 // and anything that is not a socket are left alone (EADDRINUSE).
+// The socket is made, and its file looked at and removed, in the folder as it
+// was opened and checked, through its descriptor: a link put in the folder's
+// place meanwhile never leads any of it into the folder it names.
 class Listener {
 public:
     // `queue`: connections waiting to be accepted, at most; past it a client's
     // connect waits (up to its own time limit).
-    explicit Listener(std::string path, int queue = SOMAXCONN) : m_path(std::move(path)), m_queue(queue) {}
+    explicit Listener(std::string path, int queue = SOMAXCONN)
+        : m_path(std::move(path)), m_name(m_path.substr(m_path.rfind('/') + 1)), m_queue(queue)
+    {}
     ~Listener() { close(); }
 
     Listener(const Listener&) = delete;
@@ -72,8 +79,9 @@ public:
     std::optional<StartError> open();
     // Closes the socket; its file goes only while it is still the one made here.
     void close();
-    // Takes the socket file away (only this listener's own), so new clients
-    // are turned away while the socket still serves those queued.
+    // Takes the socket file away (only this listener's own, from the folder
+    // it was made in), so new clients are turned away while the socket still
+    // serves those queued.
     void removeOwnFile();
     // Listens again on a new socket at the path, for when the file was
     // removed or replaced while this one listened; the path is taken as
@@ -92,22 +100,32 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
-    // A new listening socket at the path, and its file's device and inode.
+    // A new listening socket at the path, the folder it was made in, and its
+    // file's device and inode.
     struct Made {
         UniqueFD fd;
+        UniqueFD folder;
         dev_t device = 0;
         ino_t inode = 0;
     };
     std::variant<Made, StartError> listenAtPath() const;
 
     const std::string m_path;
+    const std::string m_name; // the socket file's name in its folder
     const int m_queue;
     UniqueFD m_fd;
+    UniqueFD m_folder; // the folder the socket file was made in
     // The socket file this listener made, by device and inode. Atomic: the
     // thread that serves may reopen while another asks holdsPath().
     std::atomic<dev_t> m_device{0};
     std::atomic<ino_t> m_inode{0};
 };
+
+// The folder a listener at `path` makes its socket in, opened (O_PATH) as it
+// stands, making and changing nothing: the app's runtime folder only when a
+// folder of this user's stands there (never through a link), a folder named
+// through CORVEL_SOCKET as the user keeps it. Invalid when there is none.
+UniqueFD openFolderOf(const std::string& path);
 
 // The poll set of a server that serves its clients in turns: the listening
 // socket, watched only while the server takes new clients, and the clients,

@@ -15,8 +15,11 @@
 // and programs that crowd the socket while the real host runs under a
 // stand-in browser (it keeps its connection), and the app's sockets are
 // removed and replaced under it, and their folder renamed away (each is
-// listened on again). One app and one session of each browser per run; a
-// second app, on its own, starts with files in its sockets' places.
+// listened on again), replaced by links (never followed: not when every name
+// to move one aside to is taken by folders too big or too deep to remove,
+// the app staying on time, nor when they come back to back). One app and
+// one session of each browser per run; a second app, on its own, starts with
+// files in its sockets' places.
 #include "FakeBrowser.h"
 #include "Lateness.h"
 #include "PrivateBus.h"
@@ -36,8 +39,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -241,10 +247,11 @@ protected:
         if (!session || !session->serverRunning())
             return;
         dir = new corvel::test::TempDir;
-        for (const char* folder : {"home/.config/chromium", "home/.mozilla", "data/Corvel", "run", "site",
+        for (const char* folder : {"home/.config/chromium", "home/.mozilla", "data/Corvel", "site",
                                    "firefox-profile/extensions"})
             std::filesystem::create_directories(*dir / folder);
-        std::filesystem::permissions(*dir / "run", std::filesystem::perms::owner_all);
+        runtime = corvel::test::tmpfsDir().release();
+        std::filesystem::permissions(run(), std::filesystem::perms::owner_all);
         std::ofstream(*dir / "site/index.html")
             << "<!doctype html><html><head><title>Blocked News</title></head><body>News</body></html>\n";
         // A list that blocks both sites, held on by the block-now switch.
@@ -259,7 +266,7 @@ protected:
         env->insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
         env->insert(QStringLiteral("XDG_CONFIG_HOME"), path("home/.config"));
         env->insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-        env->insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
+        env->insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(run().string()));
         env->insert(QStringLiteral("CORVEL_DEBUG"), QStringLiteral("1"));
 
         server = new Child(QStringLiteral("/usr/bin/python3"),
@@ -282,6 +289,7 @@ protected:
         delete server;
         delete env;
         delete bus;
+        delete runtime;
         delete dir;
     }
 
@@ -340,11 +348,13 @@ protected:
         if (stop)
             browser.stop();
     }
-    static std::string socketPath() { return (*dir / "run/Corvel/browser.sock").string(); }
+    // The session's runtime folder ($XDG_RUNTIME_DIR), a tmpfs as a session's is where there is one.
+    static const std::filesystem::path& run() { return runtime->path(); }
+    static std::string socketPath() { return (run() / "Corvel/browser.sock").string(); }
     // The app's three sockets (browsers', hooks', single instance) in the runtime folder.
     static std::vector<std::string> sockets()
     {
-        const std::filesystem::path folder = *dir / "run/Corvel";
+        const std::filesystem::path folder = run() / "Corvel";
         return {socketPath(), (folder / "corvel.sock").string(), (folder / "instance.sock").string()};
     }
     // Each of the sockets answers within 10 s of `since`, after `what`.
@@ -391,6 +401,7 @@ protected:
     }
 
     static corvel::test::TempDir* dir;
+    static corvel::test::TempDir* runtime;
     static PrivateBus* bus;
     static QProcessEnvironment* env;
     static Child* server;
@@ -400,6 +411,7 @@ protected:
 };
 
 corvel::test::TempDir* SiteBlockingLive::dir = nullptr;
+corvel::test::TempDir* SiteBlockingLive::runtime = nullptr;
 PrivateBus* SiteBlockingLive::bus = nullptr;
 QProcessEnvironment* SiteBlockingLive::env = nullptr;
 Child* SiteBlockingLive::server = nullptr;
@@ -666,7 +678,7 @@ TEST_F(SiteBlockingLive, AHostThatComesAndGoesInALoopNeitherFreezesNorSwellsTheA
 TEST_F(SiteBlockingLive, ConnectionsThatComeAndGoAtTheInstanceSocketLeaveTheAppOnTime)
 {
     // Launches that connect and leave without a word, over and over.
-    const std::string instance = (*dir / "run/Corvel/instance.sock").string();
+    const std::string instance = (run() / "Corvel/instance.sock").string();
     corvel::test::Lateness lateness = latenessOf(*app, session->display());
     ASSERT_TRUE(lateness.probe()) << "the app reports the pointer";
     std::atomic<bool> looping = true;
@@ -822,7 +834,7 @@ TEST_F(SiteBlockingLive, TheHostKeepsItsConnectionWhileProgramsCrowdTheSocket)
     ASSERT_TRUE(std::filesystem::exists(hostProgram));
     // The real host, started by a stand-in for Chromium as a browser starts it.
     corvel::test::FakeBrowser browser(dir->path(), "chromium", hostProgram,
-                                      {{"XDG_RUNTIME_DIR", path("run").toStdString()}});
+                                      {{"XDG_RUNTIME_DIR", run().string()}});
     ASSERT_TRUE(browser.started());
     pid_t host = 0;
     std::string held;
@@ -934,7 +946,7 @@ TEST_F(SiteBlockingLive, TheHostKeepsItsConnectionWhileProgramsCrowdTheSocket)
 
 TEST_F(SiteBlockingLive, TheSocketsComeBackWhenRemovedOrReplaced)
 {
-    const std::filesystem::path folder = *dir / "run/Corvel";
+    const std::filesystem::path folder = run() / "Corvel";
     const std::string browser = socketPath();
     const std::string hooks = (folder / "corvel.sock").string();
     const std::string instance = (folder / "instance.sock").string();
@@ -971,7 +983,7 @@ TEST_F(SiteBlockingLive, TheSocketsComeBackWhenTheirFolderIsRenamedAway)
         ASSERT_TRUE(answers(path)) << path;
 
     // Renamed away, the folder takes its sockets along: new ones are made where it was.
-    std::filesystem::rename(*dir / "run/Corvel", *dir / "run/Corvel.moved");
+    std::filesystem::rename(run() / "Corvel", run() / "Corvel.moved");
     answerWithinTenSeconds(std::chrono::steady_clock::now(), "the rename");
     allServe("moved");
     EXPECT_TRUE(app->running());
@@ -983,7 +995,7 @@ TEST_F(SiteBlockingLive, TheSocketsComeBackWhenTheirFolderIsRenamedAway)
 // again from a real private folder.
 TEST_F(SiteBlockingLive, TheSocketsFolderReplacedByALinkIsNeverFollowed)
 {
-    const std::filesystem::path folder = *dir / "run/Corvel";
+    const std::filesystem::path folder = run() / "Corvel";
     for (const std::string& path : sockets())
         ASSERT_TRUE(answers(path)) << path;
     const std::filesystem::path users = *dir / "home/stuff";
@@ -991,13 +1003,13 @@ TEST_F(SiteBlockingLive, TheSocketsFolderReplacedByALinkIsNeverFollowed)
     std::ofstream(users / "list.txt") << "the user's";
     std::filesystem::permissions(users, std::filesystem::perms(0755));
 
-    std::filesystem::rename(folder, *dir / "run/Corvel.swapped");
+    std::filesystem::rename(folder, run() / "Corvel.swapped");
     std::filesystem::create_directory_symlink(users, folder);
     answerWithinTenSeconds(std::chrono::steady_clock::now(), "the swap");
     EXPECT_EQ(std::filesystem::symlink_status(folder).type(), std::filesystem::file_type::directory)
         << "a real folder";
     EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
-    EXPECT_TRUE(std::filesystem::is_symlink(*dir / "run/Corvel.old")) << "the link moved aside as it was";
+    EXPECT_TRUE(std::filesystem::is_symlink(run() / "Corvel.old")) << "the link moved aside as it was";
     allServe("linked");
     EXPECT_EQ(std::filesystem::status(users).permissions(), std::filesystem::perms(0755));
     std::vector<std::string> inUsers;
@@ -1008,20 +1020,20 @@ TEST_F(SiteBlockingLive, TheSocketsFolderReplacedByALinkIsNeverFollowed)
     // A program that keeps doing it uses up every aside name: 101 links in a
     // row, and the oldest names aside make room, so the sockets always come back.
     for (int i = 2; i <= 101; ++i) {
-        std::filesystem::rename(folder, *dir / ("run/Corvel.swapped-" + std::to_string(i)));
+        std::filesystem::rename(folder, run() / ("Corvel.swapped-" + std::to_string(i)));
         std::filesystem::create_directory_symlink(users, folder);
         ASSERT_TRUE(eventually([&] { return std::filesystem::is_directory(std::filesystem::symlink_status(folder)); },
                                10s))
             << "link " << i << " was not moved aside";
     }
-    EXPECT_TRUE(std::filesystem::is_symlink(*dir / "run/Corvel.old-100"));
+    EXPECT_TRUE(std::filesystem::is_symlink(run() / "Corvel.old-100"));
     answerWithinTenSeconds(std::chrono::steady_clock::now(), "the 101st link");
     allServe("many-links");
 
     // And after a restart that finds a link in the folder's place, every name taken.
     delete app;
     app = nullptr;
-    std::filesystem::rename(folder, *dir / "run/Corvel.swapped-last");
+    std::filesystem::rename(folder, run() / "Corvel.swapped-last");
     std::filesystem::create_directory_symlink(users, folder);
     app = launch();
     ASSERT_TRUE(app->waitFor(QStringLiteral("^CORVEL "), 30s)) << "the app started again";
@@ -1030,6 +1042,197 @@ TEST_F(SiteBlockingLive, TheSocketsFolderReplacedByALinkIsNeverFollowed)
     allServe("restarted");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(users), std::filesystem::directory_iterator()), 1)
         << "nothing of the app's in the user's folder";
+}
+
+namespace {
+
+// What a folder holds, each entry with its kind and mode, size and times,
+// and the folder's own: the same only while nothing in it changed.
+std::vector<std::string> snapshotOf(const std::filesystem::path& folder)
+{
+    const auto line = [](const std::filesystem::path& path) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0)
+            return path.filename().string() + " missing";
+        const auto time = [](const timespec& at) {
+            return std::to_string(at.tv_sec) + "." + std::to_string(at.tv_nsec);
+        };
+        return path.filename().string() + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_size) +
+               " " + time(st.st_mtim) + " " + time(st.st_ctim);
+    };
+    std::vector<std::string> lines{line(folder)};
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        lines.push_back(line(entry.path()));
+    std::sort(lines.begin() + 1, lines.end());
+    return lines;
+}
+
+// The entries of `folder` whose names begin with `prefix`.
+std::vector<std::string> namesBeginning(const std::filesystem::path& folder, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(prefix))
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+} // namespace
+
+// Regression: with every aside name of the sockets' folder taken, the oldest
+// was removed on the GUI thread to make room. A folder of 100,000 files kept
+// it 1-2 s; with every name a folder too deep to remove, no folder and no
+// socket was made again (after a restart neither), and each try walked them
+// all again, late by up to 1.5 s in every second. The oldest is now renamed
+// out of the way at once and removed off the GUI thread, or left there.
+TEST_F(SiteBlockingLive, MakingRoomForTheSocketsFolderKeepsTheAppOnTime)
+{
+    const std::filesystem::path folder = run() / "Corvel";
+    const std::filesystem::path users = *dir / "home/things";
+    std::filesystem::create_directories(users);
+    std::ofstream(users / "list.txt") << "the user's";
+    const std::vector<std::string> usersBefore = snapshotOf(users);
+    const auto aside = [](int n) {
+        return run() / (n == 1 ? std::string("Corvel.old") : "Corvel.old-" + std::to_string(n));
+    };
+    const auto clearAside = [&] {
+        for (int n = 1; n <= 100; ++n)
+            std::filesystem::remove_all(aside(n));
+        for (const std::string& name : namesBeginning(run(), "Corvel.removing-"))
+            std::filesystem::remove_all(run() / name);
+    };
+    const auto plantALink = [&](const char* swappedTo) {
+        std::filesystem::rename(folder, run() / swappedTo);
+        std::filesystem::create_directory_symlink(users, folder);
+    };
+    corvel::test::Lateness lateness = latenessOf(*app, session->display());
+    ASSERT_TRUE(lateness.probe()) << "the app reports the pointer";
+
+    enum class Kind { manyFiles, deep };
+    struct Case {
+        const char* name;
+        Kind kind;
+        const char* session; // the hook's, for allServe
+    };
+    const Case cases[] = {
+        {"the oldest aside a folder of 100,000 files", Kind::manyFiles, "room-many"},
+        {"every aside name a folder 100 deep", Kind::deep, "room-deep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearAside();
+        if (c.kind == Kind::manyFiles) {
+            std::filesystem::create_directory(aside(1));
+            for (int i = 0; i < 100'000; ++i)
+                std::ofstream(aside(1) / ("f" + std::to_string(i)));
+            for (int n = 2; n <= 100; ++n)
+                std::filesystem::create_directory_symlink(users, aside(n));
+        } else {
+            for (int n = 1; n <= 100; ++n)
+                ASSERT_TRUE(corvel::test::makeDeep(aside(n), 100));
+        }
+        // The file system's clock moves in ticks: the link moved aside next is seen as the newest.
+        std::this_thread::sleep_for(20ms);
+
+        const auto planted = std::chrono::steady_clock::now();
+        plantALink(c.session);
+        corvel::test::Lateness::Watched watched;
+        lateness.watch(5s, watched);
+        answerWithinTenSeconds(planted, c.name);
+        allServe(c.session);
+        std::cout << c.name << ": latest GUI answer " << watched.latest.count() << " ms\n";
+        EXPECT_EQ(watched.unanswered, 0);
+        EXPECT_LE(watched.latest, 250ms) << "the event loop was late by " << watched.latest.count() << " ms";
+        EXPECT_EQ(std::filesystem::symlink_status(folder).type(), std::filesystem::file_type::directory);
+        EXPECT_TRUE(std::filesystem::is_symlink(aside(1))) << "the oldest name freed, and the link moved there";
+        if (c.kind == Kind::manyFiles) {
+            EXPECT_TRUE(eventually([&] { return namesBeginning(run(), "Corvel.removing-").empty(); }, 60s))
+                << "the folder of files removed in the end";
+        } else {
+            EXPECT_EQ(namesBeginning(run(), "Corvel.removing-").size(), 1u) << "the oldest left out of the way";
+        }
+        EXPECT_EQ(snapshotOf(users), usersBefore) << "the user's folder as it was";
+    }
+
+    // A restart that finds a link in the folder's place, every other aside
+    // name still a folder too deep to remove.
+    delete app;
+    app = nullptr;
+    plantALink("room-restart");
+    app = launch();
+    ASSERT_TRUE(app->waitFor(QStringLiteral("^CORVEL "), 30s)) << "the app started again";
+    const auto restarted = std::chrono::steady_clock::now();
+    corvel::test::Lateness again = latenessOf(*app, session->display());
+    ASSERT_TRUE(again.probe(30s)) << "the app reports the pointer";
+    corvel::test::Lateness::Watched watched;
+    again.watch(3s, watched);
+    answerWithinTenSeconds(restarted, "the restart");
+    allServe("room-restarted");
+    std::cout << "after the restart: latest GUI answer " << watched.latest.count() << " ms\n";
+    EXPECT_EQ(watched.unanswered, 0);
+    EXPECT_LE(watched.latest, 250ms) << "the event loop was late by " << watched.latest.count() << " ms";
+    EXPECT_EQ(namesBeginning(run(), "Corvel.removing-").size(), 2u);
+    EXPECT_EQ(snapshotOf(users), usersBefore) << "the user's folder as it was";
+    clearAside();
+}
+
+// Regression: links to a folder of the user's put in the sockets' folder's
+// place back to back, each as soon as the app had made its folder again,
+// had the app's sockets made in the user's folder: the folder was checked,
+// then each socket made by its path, through whatever stood there by then.
+TEST_F(SiteBlockingLive, LinksPutInTheSocketsFoldersPlaceBackToBackLeaveTheUsersFolderAsItWas)
+{
+    const std::filesystem::path folder = run() / "Corvel";
+    const std::filesystem::path users = *dir / "home/papers";
+    std::filesystem::create_directories(users);
+    std::ofstream(users / "list.txt") << "the user's";
+    // Named as a socket: a file of the user's there must not be taken for one put in its place.
+    std::ofstream(users / "browser.sock") << "the user's too";
+    const std::vector<std::string> usersBefore = snapshotOf(users);
+    for (const std::string& path : sockets())
+        ASSERT_TRUE(answers(path)) << path;
+    corvel::test::Lateness lateness = latenessOf(*app, session->display());
+    ASSERT_TRUE(lateness.probe()) << "the app reports the pointer";
+
+    // Each link swapped in at once (nothing in between), as soon as the app has
+    // made its folder again; the folder it replaced goes with its sockets.
+    std::atomic<int> planted = 0;
+    std::atomic<bool> stalled = false;
+    std::thread planter([&] {
+        const std::filesystem::path swapped = run() / "Corvel.swap";
+        for (int i = 0; i < 300; ++i) {
+            const auto limit = std::chrono::steady_clock::now() + 10s;
+            while (!std::filesystem::is_directory(std::filesystem::symlink_status(folder))) {
+                if (std::chrono::steady_clock::now() > limit) {
+                    stalled = true;
+                    return;
+                }
+                std::this_thread::sleep_for(1ms);
+            }
+            ::symlink(users.c_str(), swapped.c_str());
+            if (::renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) != 0) {
+                stalled = true;
+                return;
+            }
+            ++planted;
+            std::error_code ignored;
+            std::filesystem::remove_all(swapped, ignored);
+        }
+    });
+    corvel::test::Lateness::Watched watched;
+    while (planted < 300 && !stalled)
+        lateness.watch(1s, watched);
+    planter.join();
+    const auto last = std::chrono::steady_clock::now();
+
+    std::cout << planted << " links: latest GUI answer " << watched.latest.count() << " ms\n";
+    EXPECT_FALSE(stalled) << "the app made its folder again after each link; " << planted << " were put in place";
+    answerWithinTenSeconds(last, "the last link");
+    allServe("links");
+    EXPECT_EQ(std::filesystem::symlink_status(folder).type(), std::filesystem::file_type::directory);
+    EXPECT_EQ(snapshotOf(users), usersBefore) << "the user's folder as it was";
+    EXPECT_EQ(watched.unanswered, 0);
+    EXPECT_LE(watched.latest, 250ms) << "the event loop was late by " << watched.latest.count() << " ms";
 }
 
 namespace {

@@ -5,6 +5,9 @@
 #include "Patience.h"
 #include "TempDir.h"
 
+#include <CorvelCore/PrivateFiles.h>
+#include <CorvelCore/UnixSocket.h>
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -163,6 +166,43 @@ TEST(SingleInstance, ActivationSocketAndItsFolderArePrivate)
             EXPECT_FALSE(std::filesystem::exists(socket));
         }
     }
+}
+
+// Regression: with a link in the runtime folder's place and every name to
+// move it aside to taken, the activation listener gave up for the whole run,
+// and a second launch exited 1 from then on. It keeps trying, and listens
+// once there is room.
+TEST(SingleInstance, TheActivationSocketComesOnceItsFolderCanBeMade)
+{
+    int argc = 1;
+    char name[] = "startup-test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    corvel::test::TempDir dir;
+    const corvel::test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());
+    const auto folder = dir / "Corvel";
+    const auto users = dir / "mine";
+    std::filesystem::create_directories(users);
+    // Files (which go out of the way under a removal name) in every aside name and every removal name.
+    for (int n = 1; n <= corvel::PrivateFiles::asideNames; ++n)
+        std::ofstream(folder.string() + (n == 1 ? std::string(".old") : ".old-" + std::to_string(n))) << "aside";
+    for (int n = 1; n <= corvel::PrivateFiles::removalNames; ++n)
+        std::ofstream(folder.string() + ".removing-" + std::to_string(n)) << "in the way";
+    std::filesystem::create_directory_symlink(users, folder);
+
+    ActivationListener listener;
+    int activations = 0;
+    QObject::connect(&listener, &ActivationListener::activationRequested, &listener, [&] { ++activations; });
+    const std::string socket = (folder / "instance.sock").string();
+    EXPECT_FALSE(listener.listen(QString::fromStdString(socket))) << "no folder to listen in yet";
+    EXPECT_TRUE(std::filesystem::is_symlink(folder));
+
+    std::filesystem::remove(folder.string() + ".removing-7");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return corvel::UnixSocketClient::send(SingleInstance::activateMessage, socket, 0.4); }, patienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activations == 1; }, patienceMs));
+    EXPECT_EQ(std::filesystem::symlink_status(folder).type(), std::filesystem::file_type::directory);
+    EXPECT_TRUE(std::filesystem::is_empty(users));
 }
 
 TEST(SingleInstance, ActivationsAreTakenOnceATurnAndTheSocketIsKept)

@@ -126,13 +126,16 @@ TEST(SocketKeeper, ListensAgainWhenItsFolderIsRenamedOrReplaced)
 // serves again from a real private folder.
 TEST(SocketKeeper, WhatReplacesTheSocketsFolderIsNeverFollowed)
 {
-    enum class Kind { linkToFolder, danglingLink, file, openFolder, everyAsideNameTaken };
+    enum class Kind { linkToFolder, linkToAFileNamedAsTheSocket, danglingLink, file, openFolder, everyAsideNameTaken };
     struct Case {
         const char* name;
         Kind kind;
     };
     const Case cases[] = {
         {"a link to a folder of the user's", Kind::linkToFolder},
+        // Regression: the file that took the socket's place was renamed by its
+        // path, through the link: the user's own file went to "corvel.sock.old".
+        {"a link to a folder of the user's holding a file named as the socket", Kind::linkToAFileNamedAsTheSocket},
         {"a dangling link", Kind::danglingLink},
         {"a file", Kind::file},
         {"a folder of the user's, mode 0755", Kind::openFolder},
@@ -149,6 +152,9 @@ TEST(SocketKeeper, WhatReplacesTheSocketsFolderIsNeverFollowed)
         const std::filesystem::path users = k.dir / "mine";
         std::filesystem::create_directories(users);
         std::ofstream(users / "notes.txt") << "the user's";
+        const bool namedAsTheSocket = c.kind == Kind::linkToAFileNamedAsTheSocket;
+        if (namedAsTheSocket)
+            std::ofstream(users / "corvel.sock") << "the user's too";
         std::filesystem::permissions(users, std::filesystem::perms(0755));
         ASSERT_EQ(k.keeper.start(), std::nullopt);
         ASSERT_TRUE(k.answers());
@@ -156,6 +162,7 @@ TEST(SocketKeeper, WhatReplacesTheSocketsFolderIsNeverFollowed)
         std::filesystem::rename(folder, k.dir / "run" / "Corvel.renamed");
         switch (c.kind) {
         case Kind::linkToFolder:
+        case Kind::linkToAFileNamedAsTheSocket:
             std::filesystem::create_directory_symlink(users, folder);
             break;
         case Kind::danglingLink:
@@ -182,8 +189,11 @@ TEST(SocketKeeper, WhatReplacesTheSocketsFolderIsNeverFollowed)
         EXPECT_EQ(std::filesystem::status(users).permissions(), std::filesystem::perms(0755));
         EXPECT_EQ(
             std::distance(std::filesystem::directory_iterator(users), std::filesystem::directory_iterator()),
-            1)
-            << "the user's folder holds only its file";
+            namedAsTheSocket ? 2 : 1)
+            << "the user's folder holds only its files";
+        if (namedAsTheSocket) {
+            EXPECT_EQ(contents(users / "corvel.sock"), "the user's too");
+        }
         const bool movedAside = c.kind != Kind::openFolder;
         EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(folder.string() + ".old")),
                   movedAside);
@@ -247,6 +257,63 @@ TEST(SocketKeeper, TriesAgainAfterPausesThatDoubleUpToAMinute)
                       40s);
     slow.start();
     EXPECT_EQ(slow.pause(), 60s);
+}
+
+// Regression: while listening failed, every change in the folders brought a
+// whole try at once. A program busy in the runtime folder kept the GUI thread
+// trying (with every aside name taken by folders too deep to remove, each try
+// walked them all, a second at a time). Changes now wait for the pause,
+// unless one frees the path: that is tried at once.
+TEST(SocketKeeper, WhileFailingChangesInTheFoldersWaitForThePauseUnlessThePathIsFreed)
+{
+    corvel::test::TempDir dir;
+    const std::filesystem::path path = dir / "run" / "Corvel" / "corvel.sock";
+    const std::filesystem::path folder = path.parent_path();
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    std::ofstream(path) << "someone's";
+    corvel::ThreadedUnixSocketServer server{path.string(), [](std::string) {}};
+    int tries = 0;
+    SocketKeeper keeper{path,
+                        SocketKeeper::Server{[&] { return server.holdsPath(); },
+                                             [&]() -> std::optional<int> {
+                                                 ++tries;
+                                                 if (const auto error = server.listenAgain())
+                                                     return error->code;
+                                                 return std::nullopt;
+                                             },
+                                             {}},
+                        10s};
+    ASSERT_EQ(keeper.start(), std::optional<int>(EADDRINUSE));
+
+    // A second of a program busy in both folders, the path still taken, and
+    // a link put in the folder's place for a moment now and then.
+    const auto end = std::chrono::steady_clock::now() + 1s;
+    int changes = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        std::ofstream(folder / "busy") << changes;
+        std::filesystem::remove(folder / "busy");
+        std::filesystem::create_directory(dir / "run" / "beside");
+        std::filesystem::remove(dir / "run" / "beside");
+        if (++changes % 20 == 0) {
+            std::filesystem::rename(folder, dir / "run" / "Corvel.held");
+            std::filesystem::create_directory_symlink(dir / "run" / "Corvel.held", folder);
+            QTest::qWait(5);
+            std::filesystem::remove(folder);
+            std::filesystem::rename(dir / "run" / "Corvel.held", folder);
+        }
+        QTest::qWait(5);
+    }
+    EXPECT_EQ(tries, 1) << "tried again during " << changes << " changes, before the pause was over";
+    EXPECT_TRUE(keeper.retrying());
+    EXPECT_EQ(contents(path), "someone's");
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(folder)));
+
+    // The path freed: tried at once, long before the pause is over.
+    std::filesystem::remove(path);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.holdsPath(); }, 2000));
+    EXPECT_EQ(tries, 2);
+    EXPECT_FALSE(keeper.retrying());
 }
 
 namespace {
