@@ -4,6 +4,7 @@
 
 #include <CorvelCore/CorvelPaths.h>
 #include <CorvelCore/PrivateFiles.h>
+#include <CorvelCore/UniqueFD.h>
 #include <CorvelCore/UnixSocket.h>
 
 #include <algorithm>
@@ -55,23 +56,28 @@ bool hasSkipFlag(const std::vector<std::string>& rawArguments)
 
 Lock lock(const std::filesystem::path& lockFile, Folder folder)
 {
+    corvel::UniqueFD opened;
     const std::error_code unusable = folder == Folder::runtime
-                                         ? corvel::PrivateFiles::makeRuntimeFolder(lockFile.parent_path())
+                                         ? corvel::PrivateFiles::openRuntimeFolder(lockFile.parent_path(), opened)
                                          : corvel::PrivateFiles::makeFolder(lockFile.parent_path());
     if (unusable) {
         qCWarning(lcApp, "%s cannot be used, so no instance lock is taken there: %s",
                   lockFile.parent_path().c_str(), unusable.message().c_str());
         return Lock::noPlace;
     }
-    // O_NONBLOCK: a FIFO in the lock's place must not stop the launch;
-    // O_NOFOLLOW: nor may a link there lead the lock into another folder.
-    const int fd =
-        ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0600);
+    // In the runtime folder through the folder checked, so a link put in its
+    // place meanwhile cannot lead the lock elsewhere. O_NONBLOCK: a FIFO in
+    // the lock's place must not stop the launch; O_NOFOLLOW: nor may a link there.
+    const std::string name = opened ? lockFile.filename().string() : lockFile.string();
+    const int fd = ::openat(opened ? opened.get() : AT_FDCWD, name.c_str(),
+                            O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0600);
     if (fd < 0)
         return Lock::noPlace;
-    if (const std::error_code error = corvel::PrivateFiles::tighten(lockFile))
-        qCWarning(lcApp, "the instance lock %s is not private: %s", lockFile.c_str(),
-                  error.message().c_str());
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
+        qCWarning(lcApp, "the instance lock %s is not a file of this user's", lockFile.c_str());
+    else if ((status.st_mode & 077) != 0 && ::fchmod(fd, status.st_mode & 0700) != 0)
+        qCWarning(lcApp, "the instance lock %s is not private: %s", lockFile.c_str(), std::strerror(errno));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return Lock::heldElsewhere;
