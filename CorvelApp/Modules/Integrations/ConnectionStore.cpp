@@ -158,6 +158,9 @@ std::optional<Connection> ConnectionStore::connection(const QString& id) const
 
 bool ConnectionStore::persist(const QList<Connection>& list)
 {
+    // A locked store is never written, whoever asks.
+    if (m_damaged)
+        return false;
     const std::optional<SecretVault::SymmetricKey> key = m_key ? m_key() : std::nullopt;
     if (!key)
         return false;

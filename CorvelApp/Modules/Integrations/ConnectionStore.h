@@ -51,8 +51,8 @@ public:
     std::optional<Connection> connection(const QString& id) const;
     // Seals `list`, publishes it and has it written atomically off the GUI
     // thread (lastSave() tells how that went); false (and nothing changed)
-    // when there is no key or it cannot be sealed. Callers check damaged()
-    // first: a locked store is never written.
+    // when there is no key, it cannot be sealed or the store is damaged (a
+    // locked store is never written; callers check damaged() first to say why).
     bool persist(const QList<Connection>& list);
     // The outcome of the latest persist()'s write (or of a newer one that
     // replaced it before it began); a write that failed keeps the list for this run only.

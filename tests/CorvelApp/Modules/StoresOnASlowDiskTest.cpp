@@ -2,6 +2,7 @@
 // another program's writeback): the change returns at once, the GUI thread
 // never syncs, and the newest state still reaches the file.
 #include "Base/Defaults.h"
+#include "Base/QueuedWrites.h"
 #include "Base/SoundKit.h"
 #include "Modules/Account/LoginItem.h"
 #include "Modules/Focus/FocusStore.h"
@@ -343,7 +344,7 @@ TEST(StoresOnASlowDisk, AStoreWhoseFolderWasRefusedAtTheLoadNeverWritesThere)
                 subject.change(n);
                 QCoreApplication::processEvents();
             }
-            subject.owner.reset(); // its writes, if any, are made now
+            QueuedWrites::waitForAll(); // its writes, if any, are made by now
             EXPECT_EQ(listing(disk), before) << "nothing written over, nothing added";
             EXPECT_TRUE(fs::is_symlink(linked)) << "the link left as it was";
         }
@@ -360,6 +361,5 @@ TEST(StoresOnASlowDisk, AStoreWhoseFolderWasRefusedAtTheLoadNeverWritesThere)
         subject.change(2);
         EXPECT_TRUE(QTest::qWaitFor([&] { return subject.landed(2); }, corvel::test::patienceMs))
             << "saved once its folder was back";
-        subject.owner.reset();
     }
 }
