@@ -125,15 +125,15 @@ void removeStaleTemporaries()
 
 // Which of the user's data and settings folders this launch cannot use, and
 // the log's line about each.
-struct UnusableFolders {
+struct RefusedFolders {
     bool data = false;
     bool settings = false;
     QStringList lines;
 };
 
-UnusableFolders unusableFolders()
+RefusedFolders refusedAtLaunch()
 {
-    UnusableFolders unusable;
+    RefusedFolders unusable;
     const auto look = [&unusable](const std::filesystem::path& folder, bool& flag) {
         if (const std::error_code error = corvel::PrivateFiles::makeFolder(folder)) {
             flag = true;
@@ -196,7 +196,7 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     // The user's data and settings folders as this launch finds them, before
     // the stores read them: one that cannot be used (a link to a disk not
     // mounted yet) leaves its stores in memory for the run, and the user is told.
-    const UnusableFolders unusable = m_options.keepsFiles ? unusableFolders() : UnusableFolders{};
+    const RefusedFolders unusable = m_options.keepsFiles ? refusedAtLaunch() : RefusedFolders{};
 
     // A run that keeps no files keeps its settings in memory too.
     m_defaults.reset(m_options.keepsFiles ? new Defaults(Defaults::standardPath()) : Defaults::inMemory());

@@ -54,7 +54,7 @@ bool hasSkipFlag(const std::vector<std::string>& rawArguments)
     });
 }
 
-Lock lock(const std::filesystem::path& lockFile, Folder folder)
+Lock takeLock(const std::filesystem::path& lockFile, Folder folder)
 {
     corvel::UniqueFD opened;
     const std::error_code unusable = folder == Folder::runtime
@@ -88,7 +88,7 @@ Lock lock(const std::filesystem::path& lockFile, Folder folder)
 
 bool acquire(const std::filesystem::path& lockFile)
 {
-    return lock(lockFile, Folder::data) != Lock::heldElsewhere;
+    return takeLock(lockFile, Folder::data) != Lock::heldElsewhere;
 }
 
 bool activate(const std::string& path, std::chrono::milliseconds patience)
@@ -111,9 +111,9 @@ void enforce(const std::vector<std::string>& rawArguments)
     // whether or not the data folder can be used (a disk mounted later), so a
     // second copy never runs beside the first. Only a session without one
     // falls back to the data folder.
-    Lock got = runtimeFolderExpected() ? lock(lockPath(), Folder::runtime) : Lock::noPlace;
+    Lock got = runtimeFolderExpected() ? takeLock(lockPath(), Folder::runtime) : Lock::noPlace;
     if (got == Lock::noPlace)
-        got = lock(fallbackLockPath(), Folder::data);
+        got = takeLock(fallbackLockPath(), Folder::data);
     const std::string path = activationPath();
     if (got != Lock::heldElsewhere) {
         // A running copy whose runtime folder was renamed away took its lock

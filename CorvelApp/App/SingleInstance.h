@@ -46,8 +46,8 @@ enum class Folder { runtime, data };
 // Takes the lock on `lockFile`. The folder is made private (0700) by the
 // rule of its kind and the lock file 0600; a link in the file's place is not
 // followed. A held descriptor stays open until the process ends.
-Lock lock(const std::filesystem::path& lockFile, Folder folder);
-// lock() in a data folder, false only when another process holds it (better
+Lock takeLock(const std::filesystem::path& lockFile, Folder folder);
+// takeLock() in a data folder, false only when another process holds it (better
 // to run unguarded than to refuse to start).
 bool acquire(const std::filesystem::path& lockFile);
 
