@@ -1,19 +1,17 @@
 #include "CorvelCore/PrivateFiles.h"
+#include "CorvelCore/FolderRemover.h"
 #include "CorvelCore/UniqueFD.h"
 #include "CorvelCore/WriteHold.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -21,9 +19,6 @@ namespace corvel::PrivateFiles {
 
 namespace {
 
-// Removals asked for and not yet begun; past this an entry stays out of the
-// way under its removal name. Each holds a removal name, so the names bound them already.
-constexpr std::size_t maxWaitingRemovals = 4 * removalNames;
 // Links said not to be followed, remembered so that each is said once while it lasts.
 constexpr std::size_t maxRememberedNotes = 64;
 
@@ -244,141 +239,6 @@ std::error_code makeWay(const std::filesystem::path& folder)
 
 // MARK: making room
 
-// Removes everything in the open folder `folder`, never following a link;
-// `budget` is the count of entries still to be removed, at most.
-bool emptyFolder(int folder, int depth, std::size_t& budget);
-
-// Removes the entry `name` of the open folder `parent` as the entry it is: a
-// link or a file itself, a folder with everything in it, within the bounds.
-bool removeEntry(int parent, const char* name, int depth, std::size_t& budget)
-{
-    if (budget == 0) {
-        errno = EFBIG;
-        return false;
-    }
-    --budget;
-    if (::unlinkat(parent, name, 0) == 0)
-        return true;
-    if (errno != EISDIR && errno != EPERM)
-        return false;
-    if (depth >= removalDepth) {
-        errno = ELOOP;
-        return false;
-    }
-    const UniqueFD held(::openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!held)
-        return false;
-    // A folder of the user's that its owner may not read or write is still
-    // the owner's to empty; it is going anyway.
-    ::chmod(("/proc/self/fd/" + std::to_string(held.get())).c_str(), 0700);
-    const UniqueFD opened(::openat(held.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!opened || !emptyFolder(opened.get(), depth + 1, budget))
-        return false;
-    return ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
-}
-
-bool emptyFolder(int folder, int depth, std::size_t& budget)
-{
-    DIR* listing = ::fdopendir(::dup(folder));
-    if (listing == nullptr)
-        return false;
-    bool emptied = true;
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        if (!removeEntry(folder, entry->d_name, depth, budget)) {
-            emptied = false;
-            break;
-        }
-    }
-    const int error = errno;
-    ::closedir(listing);
-    errno = error;
-    return emptied;
-}
-
-// An entry renamed out of the way, to be removed.
-struct Removal {
-    UniqueFD parent; // the folder it is in
-    std::string name;
-};
-
-// Removes the entries that made room, one at a time on a thread of its own,
-// so that making room never waits for what they hold. Made once and never
-// destroyed: a thread still at work as the process ends finds it there.
-class Remover {
-public:
-    static Remover& shared()
-    {
-        static Remover* const remover = new Remover;
-        return *remover;
-    }
-
-    // Whether the removal was taken; one that was not stays where it is.
-    bool add(Removal removal)
-    {
-        const std::lock_guard lock(m_lock);
-        if (m_waiting.size() >= maxWaitingRemovals)
-            return false;
-        m_waiting.push_back(std::move(removal));
-        if (m_running) {
-            m_changed.notify_all();
-            return true;
-        }
-        try {
-            std::thread([this] { run(); }).detach();
-            m_running = true;
-            return true;
-        } catch (const std::system_error&) {
-            // No thread to be had now: nothing waits for one.
-            m_waiting.pop_back();
-            return false;
-        }
-    }
-
-    bool waitEnded(std::chrono::milliseconds limit)
-    {
-        std::unique_lock lock(m_lock);
-        return m_changed.wait_for(lock, limit, [this] { return !m_running; });
-    }
-
-    void hold(bool held)
-    {
-        const std::lock_guard lock(m_lock);
-        m_held = held;
-        m_changed.notify_all();
-    }
-
-private:
-    void run()
-    {
-        for (;;) {
-            Removal removal;
-            {
-                std::unique_lock lock(m_lock);
-                m_changed.wait(lock, [this] { return !m_held; });
-                if (m_waiting.empty()) {
-                    m_running = false;
-                    m_changed.notify_all();
-                    return;
-                }
-                removal = std::move(m_waiting.front());
-                m_waiting.pop_front();
-            }
-            // What cannot go within the bounds stays, renamed out of the way.
-            std::size_t budget = removalEntries;
-            removeEntry(removal.parent.get(), removal.name.c_str(), 0, budget);
-        }
-    }
-
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::deque<Removal> m_waiting;
-    bool m_running = false; // a thread takes what waits
-    bool m_held = false;
-};
-
 // The aside name `n` of `path` (1 is "<name>.old").
 std::filesystem::path asideName(const std::filesystem::path& path, int n)
 {
@@ -400,7 +260,7 @@ std::filesystem::path removalName(const std::filesystem::path& path, int n)
 // without ever waiting for what it holds. A link is removed at once; anything
 // else is renamed to a free removal name beside it (which takes no longer
 // for a folder of millions of entries than for an empty one) and removed by
-// the Remover. EEXIST, with nothing touched, when every removal name is taken.
+// FolderRemover. EEXIST, with nothing touched, when every removal name is taken.
 std::error_code makeRoom(const std::filesystem::path& path, MovedAside& moved)
 {
     struct Taken {
@@ -450,7 +310,8 @@ std::error_code makeRoom(const std::filesystem::path& path, MovedAside& moved)
                 moved.removedFound = found;
                 moved.removing = removal;
                 if (UniqueFD held{::fcntl(parent.get(), F_DUPFD_CLOEXEC, 0)})
-                    moved.beingRemoved = Remover::shared().add({std::move(held), removalFile});
+                    moved.beingRemoved = FolderRemover::removeInBackground(
+                        {std::move(held), {removalFile}, {removalDepth, removalEntries}, false});
                 return {};
             }
             if (errno == ENOENT)
@@ -465,6 +326,46 @@ std::error_code makeRoom(const std::filesystem::path& path, MovedAside& moved)
         }
     }
     return error;
+}
+
+// Runtime folders whose leftovers this process has taken up, the latest last.
+constexpr std::size_t maxTakenUp = 64;
+std::mutex takenUpLock;
+std::deque<std::string>& takenUp()
+{
+    static std::deque<std::string> folders;
+    return folders;
+}
+
+// What an earlier run left under the removal names of `folder` (it quit
+// mid-removal, or the entry was past the bounds) is removed on the removals'
+// thread, within the same bounds, once a process: else each quit would use
+// a name up for good. Only the folder of the removals is opened here.
+void takeUpLeftovers(const std::filesystem::path& folder)
+{
+    const std::string key = folder.string();
+    {
+        const std::lock_guard lock(takenUpLock);
+        std::deque<std::string>& folders = takenUp();
+        if (std::find(folders.begin(), folders.end(), key) != folders.end())
+            return;
+        // One forgotten is only looked at again: the bounds hold all the same.
+        if (folders.size() >= maxTakenUp)
+            folders.pop_front();
+        folders.push_back(key);
+    }
+    const std::filesystem::path parent = folder.parent_path().empty() ? "." : folder.parent_path();
+    UniqueFD held(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::vector<std::string> names;
+    for (int n = 1; n <= removalNames; ++n)
+        names.push_back(removalName(folder, n).filename().string());
+    if (held && FolderRemover::removeInBackground(
+                    {std::move(held), std::move(names), {removalDepth, removalEntries}, true}))
+        return;
+    // Not taken now: the next make tries again.
+    const std::lock_guard lock(takenUpLock);
+    std::deque<std::string>& folders = takenUp();
+    folders.erase(std::remove(folders.begin(), folders.end(), key), folders.end());
 }
 
 // Moves what stands at `moved.from` aside, making room in the runtime folder when every name is taken.
@@ -522,6 +423,8 @@ std::error_code makeKept(const std::filesystem::path& given, Kind kind, UniqueFD
                 continue;
             if (!error)
                 forgetSaid(folder);
+            if (!error && kind == Kind::runtime)
+                takeUpLeftovers(folder);
             return error;
         }
         // A file in the folder's place is nobody's choice of folder, and in the
@@ -710,12 +613,12 @@ void setReport(std::function<void(const FolderNote&)> report)
 
 bool removalsEnded(std::chrono::milliseconds limit)
 {
-    return Remover::shared().waitEnded(limit);
+    return FolderRemover::ended(limit);
 }
 
 void holdRemovals(bool held)
 {
-    Remover::shared().hold(held);
+    FolderRemover::hold(held);
 }
 
 } // namespace corvel::PrivateFiles

@@ -4,6 +4,7 @@
 #include "CorvelCore/PrivateFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -70,7 +71,57 @@ std::string inFolder(int folder, const std::string& name)
     return "/proc/self/fd/" + std::to_string(folder) + "/" + name;
 }
 
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether /proc/self/fd names the open folder `folder`: not in a chroot or a
+// container without /proc, where a path through it names nothing.
+bool procNames(int folder, const struct stat& opened)
+{
+    struct stat seen {};
+    return UnixSocket::systemCalls().stat(("/proc/self/fd/" + std::to_string(folder)).c_str(), &seen) == 0 &&
+           sameFile(seen, opened);
+}
+
+// Whether the path `folder` names the folder opened. The app's own must be
+// that folder itself (`follow` false): a link in its place, even to it, is not.
+bool pathNames(const std::string& folder, const struct stat& opened, bool follow)
+{
+    const char* path = folder.empty() ? "." : folder.c_str();
+    struct stat seen {};
+    const int found = follow ? ::stat(path, &seen) : ::lstat(path, &seen);
+    return found == 0 && S_ISDIR(seen.st_mode) && sameFile(seen, opened);
+}
+
+int systemStat(const char* path, struct stat* status)
+{
+    return ::stat(path, status);
+}
+
+const UnixSocket::SystemCalls systemOwn{systemStat, ::bind};
+std::atomic<const UnixSocket::SystemCalls*> currentCalls{&systemOwn};
+
 } // namespace
+
+namespace UnixSocket {
+
+const SystemCalls& systemCalls()
+{
+    return *currentCalls.load();
+}
+
+ScopedSystemCalls::ScopedSystemCalls(const SystemCalls& calls)
+    : m_calls(calls), m_previous(currentCalls.exchange(&m_calls))
+{}
+
+ScopedSystemCalls::~ScopedSystemCalls()
+{
+    currentCalls.store(m_previous);
+}
+
+} // namespace UnixSocket
 
 namespace UnixSocket {
 
@@ -175,12 +226,20 @@ std::variant<Listener::Made, StartError> Listener::listenAtPath() const
     // by now (a link to a folder of the user's) is not where the socket goes.
     const int in = made.folder.get();
     const char* name = m_name.c_str();
-    auto place = UnixSocket::address(inFolder(in, m_name));
+    struct stat opened {};
+    if (::fstat(in, &opened) != 0)
+        return StartError{errno};
+    std::optional<UnixSocket::Address> place;
+    if (procNames(in, opened))
+        place = UnixSocket::address(inFolder(in, m_name));
     const bool throughFolder = place.has_value();
-    if (!throughFolder) {
-        // A long name in a folder the user chose, where links are theirs anyway.
-        if (ownFolder)
-            return StartError{ENAMETOOLONG};
+    // Without /proc (or with a long name) the socket is made by its path,
+    // only while the path names the folder opened: a link or another folder
+    // put in its place is no place for it, and trying again may do.
+    const bool byCheckedPath = !throughFolder;
+    if (byCheckedPath) {
+        if (!pathNames(folder, opened, !ownFolder))
+            return StartError{EAGAIN};
         place = address;
     }
 
@@ -204,20 +263,22 @@ std::variant<Listener::Made, StartError> Listener::listenAtPath() const
     // change. The sticky bit keeps it from the clean-up of files in
     // $XDG_RUNTIME_DIR that go untouched for hours.
     ::fchmod(made.fd.get(), 01600);
-    if (::bind(made.fd.get(), reinterpret_cast<const sockaddr*>(&place->address), place->length) != 0) {
-        // The folder opened was removed meanwhile: no missing runtime folder either.
+    if (UnixSocket::systemCalls().bind(made.fd.get(), reinterpret_cast<const sockaddr*>(&place->address),
+                                       place->length) != 0) {
+        // The folder opened (or found at the path) was removed meanwhile: no missing runtime folder either.
         const int code = errno;
-        return StartError{code == ENOENT && throughFolder ? EAGAIN : code};
+        return StartError{code == ENOENT ? EAGAIN : code};
     }
     // Someone working in the folder may take the new file away (or put
     // another in its place) at once: that is no missing runtime folder, and
-    // listening again may do.
+    // listening again may do. Made by its path, the file is the opened
+    // folder's only while the path still names that folder.
     struct stat bound {};
     if (::fstatat(in, name, &bound, AT_SYMLINK_NOFOLLOW) != 0) {
         const int code = errno;
         return StartError{code == ENOENT || code == ENOTDIR ? EAGAIN : code};
     }
-    if (!S_ISSOCK(bound.st_mode))
+    if (!S_ISSOCK(bound.st_mode) || (byCheckedPath && !pathNames(folder, opened, !ownFolder)))
         return StartError{EAGAIN};
     made.device = bound.st_dev;
     made.inode = bound.st_ino;

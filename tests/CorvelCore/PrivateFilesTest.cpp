@@ -1,3 +1,4 @@
+#include <CorvelCore/FolderRemover.h>
 #include <CorvelCore/PrivateFiles.h>
 
 #include "TempDir.h"
@@ -383,6 +384,125 @@ TEST(PrivateFiles, WhatCannotBeRemovedStaysOutOfTheWayUpToItsBound)
     EXPECT_EQ(fs::symlink_status(folder).type(), fs::file_type::directory);
     ASSERT_TRUE(PrivateFiles::removalsEnded(20s));
     PrivateFiles::setReport({});
+}
+
+// Regression: an entry left under a removal name (the app quit while it was
+// being removed, or it was past the bounds) stayed for good, so every quit
+// mid-removal used a name up. The next run that makes the folder takes them
+// up on the removals' thread, within the same bounds, never through a link.
+TEST(PrivateFiles, LeftoversOfAnEarlierRunAreTakenUpInTheBackground)
+{
+    const RuntimePlace place;
+    const fs::path& run = place.run;
+    const fs::path& folder = place.folder;
+    const fs::path& users = place.users;
+    std::ofstream(users / "notes.txt") << "the user's";
+    const auto leftover = [&](int n) { return run / ("Corvel.removing-" + std::to_string(n)); };
+    // Many entries, some of them in folders below.
+    const fs::path many = leftover(3);
+    for (int d = 0; d < 10; ++d) {
+        fs::create_directories(many / ("sub" + std::to_string(d)));
+        for (int i = 0; i < 300; ++i)
+            std::ofstream(many / ("sub" + std::to_string(d)) / ("f" + std::to_string(i)));
+    }
+    fs::create_directory_symlink(users, leftover(5));
+    fs::create_directory_symlink(users, many / "sub0" / "out");
+    ASSERT_TRUE(test::makeDeep(leftover(7), 100));
+    ASSERT_TRUE(test::makeDeep(leftover(9), PrivateFiles::removalDepth - 1)); // the bound's depth, itself counted
+    std::ofstream(leftover(100)) << "the last name";
+    // Not removal names of this folder.
+    std::ofstream(leftover(101)) << "past the names";
+    std::ofstream(run / "Other.removing-1") << "another folder's";
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        fs::create_directory(leftover(11));
+        std::ofstream(leftover(11) / "theirs") << "another user's";
+        ASSERT_EQ(::lchown(leftover(11).c_str(), otherUser, otherUser), 0);
+    }
+
+    PrivateFiles::holdRemovals(true);
+    EXPECT_FALSE(PrivateFiles::makeRuntimeFolder(folder));
+    const bool untouched = entriesIn(many) == 10 && fs::is_symlink(leftover(5)) && fs::exists(leftover(100));
+    PrivateFiles::holdRemovals(false);
+    EXPECT_TRUE(untouched) << "the call returned before anything was removed";
+    ASSERT_TRUE(PrivateFiles::removalsEnded(20s));
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(many))) << "every entry removed";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(leftover(5)))) << "the link unlinked";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(leftover(9)))) << "as deep as the bound goes";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(leftover(100))));
+    EXPECT_EQ(depthOf(leftover(7)), 100) << "past the bound: left as it was, out of the way";
+    EXPECT_TRUE(fs::exists(leftover(101)));
+    EXPECT_TRUE(fs::exists(run / "Other.removing-1"));
+    if (asRoot) {
+        EXPECT_TRUE(fs::exists(leftover(11) / "theirs")) << "another user's is left alone";
+    }
+    std::vector<std::string> inUsers;
+    for (const auto& entry : fs::directory_iterator(users))
+        inUsers.push_back(entry.path().filename().string());
+    EXPECT_EQ(inUsers, std::vector<std::string>{"notes.txt"}) << "nothing followed into the user's folder";
+
+    // Once a process: a later make walks none of them again.
+    std::ofstream(leftover(3)) << "left by this run";
+    EXPECT_FALSE(PrivateFiles::makeRuntimeFolder(folder));
+    ASSERT_TRUE(PrivateFiles::removalsEnded(20s));
+    EXPECT_TRUE(fs::exists(leftover(3)));
+}
+
+TEST(FolderRemover, RemovesWithinItsBoundsNeverFollowingALink)
+{
+    enum class Kind { file, linkToFolder, files, deep };
+    struct Case {
+        const char* name;
+        Kind kind;
+        int count; // files, or folders below the entry
+        FolderRemover::Bounds bounds;
+        int error; // 0 when it goes
+    };
+    const Case cases[] = {
+        {"a file", Kind::file, 0, {0, 1}, 0},
+        {"a link to a folder: the link only", Kind::linkToFolder, 0, {0, 1}, 0},
+        {"20 files with room for them and their folder", Kind::files, 20, {1, 21}, 0},
+        {"20 files past the entries", Kind::files, 20, {1, 20}, EFBIG},
+        {"5 folders deep, as deep as the bound", Kind::deep, 4, {5, 100}, 0},
+        {"6 folders deep, past the bound", Kind::deep, 5, {5, 100}, ELOOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const fs::path users = dir / "mine";
+        fs::create_directories(users / "inside");
+        std::ofstream(users / "inside" / "kept.txt") << "the user's";
+        const fs::path entry = dir / "going";
+        switch (c.kind) {
+        case Kind::file:
+            std::ofstream(entry) << "x";
+            break;
+        case Kind::linkToFolder:
+            fs::create_directory_symlink(users, entry);
+            break;
+        case Kind::files:
+            fs::create_directory(entry);
+            for (int i = 0; i < c.count; ++i)
+                std::ofstream(entry / ("f" + std::to_string(i)));
+            break;
+        case Kind::deep:
+            ASSERT_TRUE(test::makeDeep(entry, c.count));
+            break;
+        }
+        const UniqueFD parent(::open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        errno = 0;
+        const bool gone = FolderRemover::remove(parent.get(), "going", c.bounds);
+        EXPECT_EQ(gone, c.error == 0);
+        EXPECT_EQ(fs::exists(fs::symlink_status(entry)), c.error != 0);
+        if (c.error != 0) {
+            EXPECT_EQ(errno, c.error);
+        }
+        if (c.kind == Kind::deep && c.error != 0) {
+            EXPECT_EQ(depthOf(entry), c.count) << "nothing removed past the bound";
+        }
+        EXPECT_TRUE(fs::exists(users / "inside" / "kept.txt"));
+    }
 }
 
 // A folder of the user's data or settings: a link in its place is the

@@ -12,17 +12,21 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
 #include <set>
+#include <string_view>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace corvel;
 using namespace std::chrono_literals;
@@ -619,6 +623,111 @@ TEST(UnixSocket, AStaleSocketFileIsReplaced)
     ASSERT_EQ(server.start(), std::nullopt);
     EXPECT_TRUE(UnixSocketClient::send("fresh\n", path, 0.4));
     EXPECT_EQ(inbox.waitFor(1), (std::vector<std::string>{"fresh\n"}));
+}
+
+namespace {
+
+// /proc taken away, as in a chroot or a small container, with a moment to
+// change the folder as the listener looks through /proc and as it binds.
+class WithoutProc {
+public:
+    explicit WithoutProc(std::function<void()> atLook = {}, std::function<void()> atBind = {})
+        : m_atLook(std::move(atLook)), m_atBind(std::move(atBind))
+    {
+        current = this;
+    }
+    ~WithoutProc() { current = nullptr; }
+    WithoutProc(const WithoutProc&) = delete;
+    WithoutProc& operator=(const WithoutProc&) = delete;
+
+private:
+    static int stat(const char* path, struct stat* status)
+    {
+        if (std::string_view(path).starts_with("/proc/")) {
+            if (current && current->m_atLook)
+                std::exchange(current->m_atLook, {})();
+            errno = ENOENT;
+            return -1;
+        }
+        return ::stat(path, status);
+    }
+    static int bind(int fd, const sockaddr* address, socklen_t length)
+    {
+        if (current && current->m_atBind)
+            std::exchange(current->m_atBind, {})();
+        return ::bind(fd, address, length);
+    }
+
+    static inline WithoutProc* current = nullptr;
+    std::function<void()> m_atLook;
+    std::function<void()> m_atBind;
+    UnixSocket::ScopedSystemCalls m_calls{{stat, bind}};
+};
+
+} // namespace
+
+// Regression: without /proc no socket was ever made, and the app said its
+// file was taken away as soon as it was made. It is made by its path while
+// the path names the folder checked; a folder put in its place just before
+// or as the socket is made is refused, and the next try makes a folder again.
+TEST(UnixSocket, WithoutProcTheSocketIsMadeInTheFolderChecked)
+{
+    enum class Swap { none, atTheLook, atTheBind };
+    struct Case {
+        const char* name;
+        Swap swap;
+    };
+    const Case cases[] = {
+        {"nothing changes", Swap::none},
+        {"a link put in the folder's place after it was checked", Swap::atTheLook},
+        // The folder opened keeps a socket of the same name: only the path tells.
+        {"a link put in the folder's place as the socket is made", Swap::atTheBind},
+    };
+    PrivateFiles::setReport([](const PrivateFiles::FolderNote&) {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        test::ScopedEnv runtime("XDG_RUNTIME_DIR", (dir / "run").string());
+        std::filesystem::create_directories(dir / "run");
+        const auto users = dir / "mine";
+        std::filesystem::create_directories(users);
+        std::ofstream(users / "notes.txt") << "the user's";
+        const auto folder = dir / "run" / "Corvel";
+        const auto path = folder / "corvel.sock";
+        const auto swap = [&] {
+            std::filesystem::rename(folder, dir / "run" / "swapped");
+            std::filesystem::create_directory_symlink(users, folder);
+        };
+        const auto swapLeavingASocket = [&] {
+            swap();
+            const UniqueFD left(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            const auto address = UnixSocket::address((dir / "run" / "swapped" / "corvel.sock").string());
+            ASSERT_EQ(::bind(left.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length), 0);
+        };
+        const WithoutProc noProc(c.swap == Swap::atTheLook ? std::function<void()>(swap) : nullptr,
+                                 c.swap == Swap::atTheBind ? std::function<void()>(swapLeavingASocket) : nullptr);
+        Inbox inbox;
+        ThreadedUnixSocketServer server(path.string(), inbox.handler());
+        if (c.swap != Swap::none) {
+            EXPECT_EQ(server.start(), UnixSocketServer::StartError{EAGAIN});
+            EXPECT_FALSE(server.holdsPath());
+            EXPECT_TRUE(std::filesystem::is_symlink(folder));
+            if (c.swap == Swap::atTheLook) {
+                EXPECT_FALSE(std::filesystem::exists(users / "corvel.sock")) << "nothing made in the user's folder";
+            }
+        }
+        ASSERT_EQ(server.start(), std::nullopt);
+        EXPECT_TRUE(server.holdsPath());
+        EXPECT_EQ(std::filesystem::symlink_status(folder).type(), std::filesystem::file_type::directory);
+        EXPECT_EQ(modeOf(path) & 07777, 01600u);
+        EXPECT_TRUE(UnixSocketClient::send("through the path\n", path.string(), 0.4));
+        EXPECT_EQ(inbox.waitFor(1), (std::vector<std::string>{"through the path\n"}));
+        server.stop();
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path))) << "its own file removed";
+        std::ifstream notes(users / "notes.txt");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "the user's");
+    }
+    PrivateFiles::setReport({});
 }
 
 TEST(UnixSocket, AMissingRuntimeFolderIsNotMadeUp)

@@ -66,6 +66,10 @@ inline constexpr std::size_t removalEntries = 200'000;
 // never following a link inside. With every removal name taken as well,
 // nothing is moved or walked: EEXIST. The folders above it are made as
 // makeFolder makes its folders on the way.
+// The first time a process makes the folder, whatever an earlier run left
+// under its removal names (it quit mid-removal, or the entry was past the
+// bounds) is handed to the removals' thread, within the same bounds: a link
+// there is unlinked, an entry of another user's left alone.
 std::error_code makeRuntimeFolder(const std::filesystem::path& folder);
 // makeRuntimeFolder, handing back in `opened` the folder it checked (never
 // reached through a link): what is made in it through the descriptor lands
@@ -138,8 +142,9 @@ std::string describeRefused(const std::filesystem::path& folder, std::error_code
 // when set empty), describe()'s line goes to standard error.
 void setReport(std::function<void(const FolderNote&)> report);
 
-// Waits at most `limit` until every removal begun to make room has ended,
-// the entry gone or left under its removal name at the bounds; whether they all had.
+// Waits at most `limit` until every removal begun to make room (or to take up
+// leftovers) has ended, the entry gone or left under its removal name at the
+// bounds; whether they all had.
 bool removalsEnded(std::chrono::milliseconds limit);
 // While held, removals wait before they begin: for tests that look at what
 // making room leaves before anything is removed.

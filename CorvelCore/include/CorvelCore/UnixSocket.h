@@ -5,6 +5,7 @@
 
 #include <sys/epoll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/un.h>
 
@@ -42,11 +43,39 @@ struct StartError {
     // EADDRINUSE for a path held by a live server or by anything but a socket,
     // ENOENT for a runtime folder ($XDG_RUNTIME_DIR) that does not exist,
     // EAGAIN for a socket file taken away (or replaced) as soon as it was
-    // made, by someone else working in the folder (trying again may do),
+    // made, or, without /proc, for a folder at the path that is not the one
+    // opened, by someone else working in the folder (trying again may do),
     // EEXIST for a runtime folder whose place holds what cannot be moved
     // aside, every name for that being taken (PrivateFiles::makeRuntimeFolder).
     int code = 0;
     friend bool operator==(const StartError&, const StartError&) = default;
+};
+
+// The calls a listener makes that tests put others in place of: to take
+// /proc away (a chroot, a small container), or to change the folder between
+// a listener's looks at it.
+struct SystemCalls {
+    // stat(2); through it a listener asks whether /proc/self/fd names the folder it opened.
+    int (*stat)(const char* path, struct stat* status);
+    int (*bind)(int fd, const sockaddr* address, socklen_t length);
+};
+
+// The calls every listener makes: the system's own, or those of the innermost
+// ScopedSystemCalls alive.
+const SystemCalls& systemCalls();
+
+// Puts `calls` in place of systemCalls() while it lives, for every listener
+// on every thread. Made and ended on one thread, innermost last.
+class ScopedSystemCalls {
+public:
+    explicit ScopedSystemCalls(const SystemCalls& calls);
+    ~ScopedSystemCalls();
+    ScopedSystemCalls(const ScopedSystemCalls&) = delete;
+    ScopedSystemCalls& operator=(const ScopedSystemCalls&) = delete;
+
+private:
+    SystemCalls m_calls;
+    const SystemCalls* m_previous;
 };
 
 // The listening end of a private socket, made the way every server of the
@@ -60,7 +89,10 @@ struct StartError {
 // and anything that is not a socket are left alone (EADDRINUSE).
 // The socket is made, and its file looked at and removed, in the folder as it
 // was opened and checked, through its descriptor: a link put in the folder's
-// place meanwhile never leads any of it into the folder it names.
+// place meanwhile never leads any of it into the folder it names. Where
+// /proc/self/fd does not name the folder opened (no /proc), the socket is
+// made by its path, only while the path names that folder (by device and
+// inode; for the app's own, a folder and no link), looked at again once made.
 class Listener {
 public:
     // `queue`: connections waiting to be accepted, at most; past it a client's

@@ -19,6 +19,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string_view>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -198,6 +201,48 @@ TEST(SocketKeeper, WhatReplacesTheSocketsFolderIsNeverFollowed)
         EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(folder.string() + ".old")),
                   movedAside);
     }
+}
+
+namespace {
+
+// stat(2) as in a chroot or a small container: nothing under /proc.
+int statWithoutProc(const char* path, struct stat* status)
+{
+    if (std::string_view(path).starts_with("/proc/")) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::stat(path, status);
+}
+
+} // namespace
+
+// Regression: without /proc the socket was never made, and the keeper said
+// its file was taken away as soon as it was made, over and over. It serves,
+// and serves again from a real folder once a link has taken the folder's place.
+TEST(SocketKeeper, WithoutProcTheSocketIsKeptInARealFolder)
+{
+    const corvel::UnixSocket::ScopedSystemCalls noProc({statWithoutProc, ::bind});
+    Kept k;
+    const corvel::test::ScopedEnv runtime("XDG_RUNTIME_DIR", (k.dir / "run").string());
+    std::filesystem::create_directories(k.dir / "run");
+    const std::filesystem::path folder = k.path.parent_path();
+    const std::filesystem::path users = k.dir / "mine";
+    std::filesystem::create_directories(users);
+    std::ofstream(users / "notes.txt") << "the user's";
+    ASSERT_EQ(k.keeper.start(), std::nullopt);
+    ASSERT_TRUE(k.answers());
+
+    std::filesystem::rename(folder, k.dir / "run" / "Corvel.renamed");
+    std::filesystem::create_directory_symlink(users, folder);
+    EXPECT_TRUE(k.answersWithin(2s)) << "serving again";
+    EXPECT_TRUE(k.server.holdsPath());
+    EXPECT_EQ(std::filesystem::symlink_status(folder).type(), std::filesystem::file_type::directory);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(users), std::filesystem::directory_iterator()), 1)
+        << "the user's folder holds only its file";
+
+    std::filesystem::remove(k.path);
+    EXPECT_TRUE(k.answersWithin(2s)) << "the socket removed";
 }
 
 TEST(SocketKeeper, AFileThatTookThePlaceIsMovedAsideAndOneFoundFirstIsLeftAlone)
