@@ -12,13 +12,18 @@
 #include <memory>
 #include <optional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// One running copy per user: an exclusive flock on "instance.lock" in the
-// runtime folder (the support folder in a session without one), held for the
-// life of the process.
+#include <sys/types.h>
+
+// One running copy per user and data folder, whatever the launch's
+// environment says: an exclusive flock on "instance.lock" in the data folder,
+// which every launch of the user shares, and one in the runtime folder, which
+// guards while the data folder cannot be used. Both are held for the life of
+// the process.
 namespace SingleInstance {
 
 inline constexpr std::array<std::string_view, 5> skipFlags{"--pin", "--allow-second", "--connect-claude",
@@ -26,11 +31,31 @@ inline constexpr std::array<std::string_view, 5> skipFlags{"--pin", "--allow-sec
 
 inline constexpr std::string_view activateMessage = "activate\n";
 
-std::filesystem::path lockPath();
-// Where the lock is taken when the runtime folder cannot be had.
-std::filesystem::path fallbackLockPath();
-// Where the running copy listens for "bring yourself to the front".
+// The lock in the data folder; its holder writes the path of its activation
+// socket in it, one line, for launches whose environment names another.
+std::filesystem::path dataLockPath();
+
+// The session's runtime folder: $XDG_RUNTIME_DIR when it is an absolute path
+// to a folder; otherwise (unset, empty, relative or missing, as under su,
+// sudo -u, cron or ssh without a session) the user's own "<usersRuntimeRoot>/<uid>"
+// when it is a real folder (no link) of `uid`'s with mode 0700; else nothing.
+std::optional<std::filesystem::path> sessionRuntimeFolder(const char* xdgRuntimeDir,
+                                                          const std::filesystem::path& usersRuntimeRoot,
+                                                          uid_t uid);
+// "Corvel" in sessionRuntimeFolder() of this process ("/run/user" for the users' folders).
+std::optional<std::filesystem::path> runtimeFolder();
+// Where the lock and the socket go without a runtime folder that can be made: "run" in the data folder.
+std::filesystem::path fallbackRuntimeFolder();
+
+// Where this copy listens for "bring yourself to the front": the folder
+// enforce() took its runtime lock in, else the runtime folder (the fallback
+// one without a session's).
 std::string activationPath();
+
+// The socket path written in the data lock: its first line, when it is a
+// whole line (ends in a newline) holding an absolute path without a NUL that
+// fits sun_path; nothing otherwise.
+std::optional<std::string> advertisedSocket(std::string_view lockBytes);
 
 bool hasSkipFlag(const std::vector<std::string>& rawArguments);
 
@@ -51,14 +76,18 @@ Lock takeLock(const std::filesystem::path& lockFile, Folder folder);
 // to run unguarded than to refuse to start).
 bool acquire(const std::filesystem::path& lockFile);
 
-// Asks the copy listening at `path` to come to the front, trying again for up
-// to `patience` while nobody answers (that copy may still be starting, or be
-// making its socket again); whether it was asked.
-bool activate(const std::string& path, std::chrono::milliseconds patience);
+// Asks the copy listening at one of `paths` (asked again every turn, tried
+// in order) to come to the front, trying again for up to `patience` while
+// nobody answers (that copy may still be starting, or be making its socket
+// again); whether it was asked.
+bool activate(const std::function<std::vector<std::string>()>& paths, std::chrono::milliseconds patience);
 
 // Returns when this process may run; otherwise asks the running copy to come
 // to the front and ends the process: with status 0 once it was asked, with
-// status 1 and a message when it could not be reached.
+// status 1 and a message when it could not be reached. The locks are taken in
+// one order (the data folder's, then the runtime folder's, then the fallback
+// runtime folder's when the first runtime folder cannot be had) and none is let
+// go, so of two launches started at once one runs.
 void enforce(const std::vector<std::string>& rawArguments);
 
 } // namespace SingleInstance

@@ -20,6 +20,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <sys/file.h>
@@ -263,23 +265,40 @@ public:
         std::filesystem::create_directories(dir / "run");
         std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
         m_lock = dir / "run" / "Corvel" / "instance.lock";
+        m_another = dir / "run2";
     }
 
-    std::unique_ptr<QProcess> start(const QStringList& args = {}) const
+    // What the launch's environment says of a runtime folder.
+    enum class Runtime {
+        session, // the session's
+        none,    // nothing: su, sudo -u, cron, ssh without a session
+        another, // another existing folder
+    };
+
+    std::unique_ptr<QProcess> start(const QStringList& args = {}, Runtime runtime = Runtime::session) const
     {
         auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(m_env);
+        QProcessEnvironment env = m_env;
+        if (runtime == Runtime::none)
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        if (runtime == Runtime::another) {
+            std::filesystem::create_directories(m_another);
+            std::filesystem::permissions(m_another, std::filesystem::perms::owner_all);
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(m_another.string()));
+        }
+        p->setProcessEnvironment(env);
         p->start(QStringLiteral(CORVEL_APP_PATH), args);
         EXPECT_TRUE(p->waitForStarted(patienceMs));
         return p;
     }
 
-    // True once some process holds the instance lock.
-    bool waitUntilLocked() const
+    // True once some process holds the instance lock (the runtime folder's unless told).
+    bool waitUntilLocked(std::optional<std::filesystem::path> lock = std::nullopt) const
     {
+        const std::filesystem::path file = lock.value_or(m_lock);
         const auto deadline = std::chrono::steady_clock::now() + patience;
         do {
-            const int fd = ::open(m_lock.c_str(), O_RDWR | O_CLOEXEC);
+            const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
             if (fd >= 0) {
                 const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
                 ::close(fd);
@@ -294,6 +313,7 @@ public:
 private:
     QProcessEnvironment m_env;
     std::filesystem::path m_lock;
+    std::filesystem::path m_another;
 };
 
 // Reads `p`'s standard output into `seen` until it holds `text` or the patience runs out.
@@ -348,7 +368,8 @@ TEST(SingleInstance, SecondLaunchActivatesTheFirstAndExits)
         ASSERT_TRUE(app.waitUntilLocked());
         // The first copy opens its activation socket before it reports its geometry.
         QByteArray said;
-        ASSERT_TRUE(waitForOutput(*first, said, "CORVEL ")) << said.toStdString();
+        ASSERT_TRUE(waitForOutput(*first, said, "CORVEL "))
+            << said.toStdString() << first->readAllStandardError().toStdString();
         if (c.data == Data::folderRenamedAway) {
             std::filesystem::rename(dir / "run" / "Corvel", dir / "run" / "Corvel.moved");
             const auto instance = dir / "run" / "Corvel" / "instance.sock";
@@ -430,6 +451,194 @@ TEST(SingleInstance, StaleLockFileDoesNotBlock)
     EXPECT_TRUE(app.waitUntilLocked());
     EXPECT_FALSE(run->waitForFinished(300));
     stop(*run);
+}
+
+TEST(SingleInstance, TheSessionRuntimeFolderIsTheEnvironmentsElseTheUsersPrivateOne)
+{
+    corvel::test::TempDir dir;
+    const uid_t me = ::geteuid();
+    const auto users = dir / "user";
+    const auto mine = users / std::to_string(me);
+    const auto named = dir / "named";
+    std::filesystem::create_directories(named);
+    const auto makeMine = [&](mode_t mode) {
+        std::filesystem::create_directories(mine);
+        ::chmod(mine.c_str(), mode);
+    };
+    struct Row {
+        const char* name;
+        std::optional<std::string> xdg;
+        std::function<void()> setUp;
+        uid_t uid;
+        std::optional<std::filesystem::path> folder;
+    };
+    const Row rows[] = {
+        {"the environment's folder", named.string(), [&] { makeMine(0700); }, me, named},
+        {"unset: the user's private folder", std::nullopt, [&] { makeMine(0700); }, me, mine},
+        {"empty: the same", std::string(), [&] { makeMine(0700); }, me, mine},
+        {"relative: the same", std::string("run"), [&] { makeMine(0700); }, me, mine},
+        {"missing: the same", (dir / "gone").string(), [&] { makeMine(0700); }, me, mine},
+        {"unset, and the user's folder open to others", std::nullopt, [&] { makeMine(0755); }, me, std::nullopt},
+        {"unset, and no folder of the user's", std::nullopt, [] {}, me, std::nullopt},
+        {"unset, and the folder another user's", std::nullopt,
+         [&] {
+             std::filesystem::create_directories(users / std::to_string(me + 1));
+             ::chmod((users / std::to_string(me + 1)).c_str(), 0700);
+         },
+         me + 1, std::nullopt},
+        {"unset, and a link in the user's folder's place", std::nullopt,
+         [&] {
+             std::filesystem::create_directories(users);
+             ::chmod(named.c_str(), 0700);
+             std::filesystem::create_directory_symlink(named, mine);
+         },
+         me, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(users);
+        row.setUp();
+        EXPECT_EQ(SingleInstance::sessionRuntimeFolder(row.xdg ? row.xdg->c_str() : nullptr, users, row.uid),
+                  row.folder);
+    }
+}
+
+TEST(SingleInstance, TheAdvertisedSocketIsOneWholeCheckedLine)
+{
+    const std::string longest = "/" + std::string(corvel::UnixSocket::pathCapacity - 2, 's');
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::optional<std::string> path;
+    };
+    const Row rows[] = {
+        {"a path", "/run/user/1000/Corvel/instance.sock\n", "/run/user/1000/Corvel/instance.sock"},
+        {"a longer one's end after it", "/a/instance.sock\nuser/1000/Corvel/instance.sock\n", "/a/instance.sock"},
+        {"the longest that fits sun_path", longest + "\n", longest},
+        {"one byte too long", longest + "s\n", std::nullopt},
+        {"half written", "/run/user/1000/Cor", std::nullopt},
+        {"empty", "", std::nullopt},
+        {"an empty line", "\n/a/instance.sock\n", std::nullopt},
+        {"a relative path", "instance.sock\n", std::nullopt},
+        {"a NUL inside", std::string("/a\0b/instance.sock\n", 19), std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(SingleInstance::advertisedSocket(row.bytes), row.path);
+    }
+}
+
+namespace {
+
+// Every name the runtime folder "Corvel" in `runtime` could use taken: a link
+// in its place, and files in every aside and removal name, so it cannot be made.
+void blockRuntimeFolder(const std::filesystem::path& runtime)
+{
+    const auto folder = runtime / "Corvel";
+    std::filesystem::create_directories(runtime / "elsewhere");
+    for (int n = 1; n <= corvel::PrivateFiles::asideNames; ++n)
+        std::ofstream(folder.string() + (n == 1 ? std::string(".old") : ".old-" + std::to_string(n))) << "aside";
+    for (int n = 1; n <= corvel::PrivateFiles::removalNames; ++n)
+        std::ofstream(folder.string() + ".removing-" + std::to_string(n)) << "in the way";
+    std::filesystem::create_directory_symlink(runtime / "elsewhere", folder);
+}
+
+// Whether a launch without XDG_RUNTIME_DIR would use this user's real
+// /run/user folder (and meet a copy of the app the user runs there).
+bool usersOwnRuntimeFolder()
+{
+    return SingleInstance::sessionRuntimeFolder(nullptr, "/run/user", ::geteuid()).has_value();
+}
+
+} // namespace
+
+// Regression: a launch from a shell without XDG_RUNTIME_DIR (su, sudo -u, cron,
+// env -i) took another lock and probed another socket than the session's
+// copy, and both ran on the same data files; so did two launches whose
+// runtime folder could not be made.
+TEST(SingleInstance, ASecondLaunchFindsTheFirstWhateverItsEnvironmentSays)
+{
+    using Runtime = AppRun::Runtime;
+    struct Row {
+        const char* name;
+        Runtime first;
+        Runtime second;
+        bool blocked; // the session's runtime folder cannot be made
+    };
+    const Row rows[] = {
+        {"first in the session, second without a runtime folder", Runtime::session, Runtime::none, false},
+        {"first without a runtime folder, second in the session", Runtime::none, Runtime::session, false},
+        {"first in the session, second in another runtime folder", Runtime::session, Runtime::another, false},
+        {"the runtime folder cannot be made", Runtime::session, Runtime::session, true},
+        {"the runtime folder cannot be made, second without one", Runtime::session, Runtime::none, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.first == Runtime::none && usersOwnRuntimeFolder()) {
+            std::cout << "[  SKIPPED ] " << row.name
+                      << ": a launch without XDG_RUNTIME_DIR would use this user's own /run/user folder\n";
+            continue;
+        }
+        corvel::test::TempDir dir;
+        AppRun app(dir);
+        if (row.blocked)
+            blockRuntimeFolder(dir / "run");
+        auto first = app.start({}, row.first);
+        QByteArray said;
+        ASSERT_TRUE(waitForOutput(*first, said, "CORVEL "))
+            << said.toStdString() << first->readAllStandardError().toStdString();
+        EXPECT_TRUE(app.waitUntilLocked(dir / "data" / "Corvel" / "instance.lock"));
+
+        auto second = app.start({}, row.second);
+        ASSERT_TRUE(second->waitForFinished(patienceMs));
+        EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+        EXPECT_TRUE(waitForOutput(*first, said, "ACTIVATE")) << said.toStdString();
+        EXPECT_EQ(first->state(), QProcess::Running);
+        if (row.blocked) {
+            EXPECT_TRUE(std::filesystem::is_symlink(dir / "run" / "Corvel")) << "nothing was moved aside";
+        }
+        stop(*first);
+    }
+}
+
+// Two launches at the same instant, one in the session and one without a
+// runtime folder, take the same lock first: one runs, the other raises it.
+TEST(SingleInstance, LaunchesAtOnceFromTwoEnvironmentsRunOnce)
+{
+    if (usersOwnRuntimeFolder())
+        GTEST_SKIP() << "a launch without XDG_RUNTIME_DIR would use this user's own /run/user folder";
+    using Runtime = AppRun::Runtime;
+    for (const bool sessionFirst : {true, false}) {
+        SCOPED_TRACE(sessionFirst ? "the session's launch started first" : "the other started first");
+        corvel::test::TempDir dir;
+        AppRun app(dir);
+        std::unique_ptr<QProcess> launches[2];
+        launches[0] = app.start({}, sessionFirst ? Runtime::session : Runtime::none);
+        launches[1] = app.start({}, sessionFirst ? Runtime::none : Runtime::session);
+
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        int ended = -1;
+        while (ended < 0 && std::chrono::steady_clock::now() < deadline) {
+            for (int i = 0; i < 2 && ended < 0; ++i)
+                if (launches[i]->waitForFinished(25))
+                    ended = i;
+        }
+        ASSERT_GE(ended, 0) << "both still run";
+        QProcess& loser = *launches[ended];
+        QProcess& winner = *launches[1 - ended];
+        EXPECT_EQ(loser.exitStatus(), QProcess::NormalExit);
+        const std::string why = loser.readAllStandardError().toStdString();
+        // It asks the other for up to three seconds: on a machine slow enough
+        // that the other is not listening by then, it says so.
+        EXPECT_TRUE(loser.exitCode() == 0 ||
+                    (loser.exitCode() == 1 && why.find("Quelby is already running") != std::string::npos))
+            << loser.exitCode() << ": " << why;
+        QByteArray said;
+        EXPECT_TRUE(waitForOutput(winner, said, "CORVEL ")) << said.toStdString();
+        EXPECT_FALSE(winner.waitForFinished(300)) << "the other one runs";
+        stop(winner);
+    }
 }
 
 TEST(MaintenanceOptions, CheckPermissionsPrintsOneLineAndExits)
