@@ -1,7 +1,7 @@
 #include "Base/Defaults.h"
 
 #include "Base/Logging.h"
-#include "Base/VersionedFile.h"
+#include "Base/StoreFile.h"
 
 #include <CorvelCore/Base64URL.h>
 #include <CorvelCore/PrivateFiles.h>
@@ -69,20 +69,19 @@ QString reasonOf(const std::error_code& error)
     return QString::fromStdString(error.message());
 }
 
-// Saves `text` as `file`: the folder private, a file found readable by
-// others made private before new settings go into it, then the write.
-std::error_code save(const std::filesystem::path& file, const std::string& text,
-                     const corvel::AtomicFile::SystemCalls& calls)
+// Saves `text` in the store's file, when it is still the one read or last
+// written: the folder private, a file found readable by others made private
+// before new settings go into it, then the write.
+std::error_code save(const StoreFile& file, const std::string& text)
 {
-    std::error_code error = corvel::PrivateFiles::makeFolder(file.parent_path());
-    if (!error) {
-        error = corvel::PrivateFiles::tighten(file);
-        if (error == std::errc::no_such_file_or_directory)
-            error.clear();
-    }
-    if (!error)
-        error = corvel::AtomicFile::write(file, text, 0600, calls);
-    return error;
+    if (const std::error_code held = file.held())
+        return held;
+    if (corvel::PrivateFiles::makeFolder(file.path().parent_path()))
+        return file.replace(text); // says why as every failed save does
+    std::error_code error = corvel::PrivateFiles::tighten(file.path());
+    if (error && error != std::errc::no_such_file_or_directory)
+        return error;
+    return file.replace(text);
 }
 
 } // namespace
@@ -97,7 +96,7 @@ Defaults::Defaults(std::filesystem::path file, QObject* parent)
 {}
 
 Defaults::Defaults(std::filesystem::path file, FileAccess access, QObject* parent)
-    : QObject(parent), m_file(std::move(file)), m_access(std::move(access))
+    : QObject(parent), m_file(std::move(file)), m_access(std::move(access)), m_store(m_file, m_access.calls)
 {
     load();
     connect(&m_writes, &QueuedWrites::written, this, [this](std::error_code error) {
@@ -139,19 +138,18 @@ void Defaults::load()
     // A settings folder that cannot be used now (a link to a disk mounted
     // later, a file in its place that cannot be moved) may hold the user's
     // settings: they are not read through it, and not saved over once it is back.
-    if (const std::error_code error = DocumentFile::useFolder(m_file)) {
-        m_heldReadOnly = true;
+    if (const std::error_code error = m_store.useFolder()) {
         report(tr("The settings folder cannot be used (%1), so defaults are used and nothing is saved until "
                   "Quelby starts again with the folder in place.")
                    .arg(reasonOf(error)));
         return;
     }
     std::string text;
-    if (const std::error_code error = corvel::AtomicFile::read(m_file, text, maxFileBytes, m_access.calls)) {
+    if (const std::error_code error = m_store.read(text, maxFileBytes)) {
         if (error == std::errc::no_such_file_or_directory)
             return; // a first launch: nothing stored yet
         // The user's settings may be perfectly good behind the failure; a save would lose them.
-        m_heldReadOnly = true;
+        m_store.hold(corvel::FileError::heldReadOnly);
         report(tr("The settings file could not be read (%1), so defaults are used "
                   "and the file is left as it is.")
                    .arg(reasonOf(error)));
@@ -166,12 +164,13 @@ void Defaults::load()
         if (const std::error_code error = corvel::AtomicFile::setAside(
                 m_file, ".damaged-" + std::to_string(seconds), corvel::AtomicFile::AsideName::afterName,
                 &aside, m_access.calls)) {
-            m_heldReadOnly = true;
+            m_store.hold(corvel::FileError::heldReadOnly);
             report(tr("The settings file is damaged and could not be set aside (%1), so defaults "
                       "are used and the file is left as it is.")
                        .arg(reasonOf(error)));
             return;
         }
+        m_store.noteCurrent();
         report(tr("The settings file could not be read and was set aside as %1.")
                    .arg(QString::fromStdString(aside.filename().string())));
         return;
@@ -311,10 +310,10 @@ void Defaults::scheduleSave()
     m_saveScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_saveScheduled = false;
-        if (!m_dirty || m_heldReadOnly)
+        if (!m_dirty || heldReadOnly())
             return;
         m_dirty = false;
-        m_writes.submit([file = m_file, text = text(), calls = m_access.calls] { return save(file, text, calls); });
+        m_writes.submit([file = m_store, text = text()] { return save(file, text); });
     });
 }
 
@@ -329,11 +328,11 @@ bool Defaults::sync()
         m_dirty = false;
         return true;
     }
-    if (m_heldReadOnly)
-        return false; // reported when the file was loaded
+    if (heldReadOnly())
+        return false; // reported when the file was loaded, or when it was found replaced
     // A save still under way would otherwise land after this one.
     m_writes.flush();
-    const std::error_code error = save(m_file, text(), m_access.calls);
+    const std::error_code error = save(m_store, text());
     if (error) {
         report(tr("Settings could not be saved (%1); changes are kept until the app quits.")
                    .arg(reasonOf(error)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/QueuedWrites.h"
+#include "Base/StoreFile.h"
 
 #include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/Json.h>
@@ -86,8 +87,9 @@ public:
 
     const std::filesystem::path& file() const { return m_file; }
     // The stored settings could not be read at the load (nor their folder
-    // used): what they hold is unknown, and nothing is saved over them this run.
-    bool heldReadOnly() const { return m_heldReadOnly; }
+    // used), or something else replaced them since: nothing is saved over
+    // them this run.
+    bool heldReadOnly() const { return bool(m_store.held()); }
     // The last load or save failure as a short sentence, empty when none.
     const QString& lastError() const { return m_lastError; }
 
@@ -106,10 +108,10 @@ private:
 
     std::filesystem::path m_file; // empty for an in-memory store
     FileAccess m_access;
+    StoreFile m_store; // what a save may replace, and whether saves are held
     corvel::Json m_values = corvel::Json::object();
     bool m_dirty = false;
     bool m_saveScheduled = false;
-    bool m_heldReadOnly = false; // the file could not be read: never saved over
     QString m_lastError;
     QueuedWrites m_writes; // the saves soon after a change
 };

@@ -1,10 +1,8 @@
 #include "Base/VersionedFile.h"
 
 #include "Base/Logging.h"
-#include "Base/SaveLog.h"
 #include "Base/StoredJson.h"
 
-#include <CorvelCore/PrivateFiles.h>
 
 #include <cstdio>
 #include <limits>
@@ -67,7 +65,7 @@ std::string storedText(const Json& value)
 
 DocumentFile::DocumentFile(std::filesystem::path url, std::int64_t version, Clock clock,
                            const corvel::AtomicFile::SystemCalls& calls)
-    : m_url(std::move(url)), m_version(version), m_clock(std::move(clock)), m_calls(calls)
+    : m_url(std::move(url)), m_version(version), m_clock(std::move(clock)), m_calls(calls), m_store(m_url, calls)
 {
     if (!m_clock)
         m_clock = [] { return std::chrono::system_clock::now(); };
@@ -78,31 +76,16 @@ std::filesystem::path DocumentFile::sibling(const std::string& extension) const
     return m_url.parent_path() / (m_url.stem().string() + extension);
 }
 
-std::error_code DocumentFile::useFolder(const std::filesystem::path& file)
-{
-    // Judged before anything is read: a link to the folder that is not
-    // followed is not read through either, and a folder that cannot be used
-    // now (a disk not mounted yet) may hold the user's files, which a save
-    // made once it is back would replace with what this run never read.
-    const std::error_code error = corvel::PrivateFiles::makeFolder(file.parent_path());
-    if (error)
-        qCWarning(lcStorage,
-                  "%s is not read, and nothing is saved to it while the app runs: its folder cannot be "
-                  "used (%s)",
-                  file.c_str(), error.message().c_str());
-    return error;
-}
-
 DocumentFile::Peek DocumentFile::peek() const
 {
     Peek peek;
-    if (const std::error_code error = useFolder(m_url)) {
+    if (const std::error_code error = m_store.useFolder()) {
         peek.verdict = LoadStatus::unreadable;
         peek.error = error;
         peek.folderRefused = true;
         return peek;
     }
-    if (const std::error_code error = corvel::AtomicFile::read(m_url, peek.bytes, maxBytes, m_calls)) {
+    if (const std::error_code error = m_store.read(peek.bytes, maxBytes)) {
         if (error == std::errc::no_such_file_or_directory) {
             peek.verdict = LoadStatus::fresh;
         } else {
@@ -140,8 +123,10 @@ LoadStatus DocumentFile::setAside(std::error_code& error) const
         std::chrono::duration_cast<std::chrono::seconds>(m_clock().time_since_epoch()).count();
     error = corvel::AtomicFile::setAside(m_url, ".damaged-" + std::to_string(seconds),
                                          corvel::AtomicFile::AsideName::beforeExtension, nullptr, m_calls);
-    if (!error)
+    if (!error) {
+        m_store.noteCurrent(); // no file stands there now
         return LoadStatus::damaged;
+    }
     // Still in place: reporting it as damaged would let the owner save over it.
     qCWarning(lcStorage, "%s is damaged and could not be set aside, so it is kept as it is: %s",
               m_url.c_str(), error.message().c_str());
@@ -156,11 +141,7 @@ std::error_code DocumentFile::write(const Json& payload) const
     } catch (const Json::exception&) {
         return std::make_error_code(std::errc::illegal_byte_sequence);
     }
-    std::error_code error = corvel::PrivateFiles::makeFolder(m_url.parent_path());
-    if (!error)
-        error = corvel::AtomicFile::write(m_url, text, 0600, m_calls);
-    SaveLog::outcome(m_url, error);
-    return error;
+    return m_store.replace(text);
 }
 
 std::error_code DocumentFile::writeStored(std::string_view payload) const
@@ -172,11 +153,7 @@ std::error_code DocumentFile::writeStored(std::string_view payload) const
     text += ",\n  \"version\" : ";
     text += std::to_string(m_version);
     text += "\n}";
-    std::error_code error = corvel::PrivateFiles::makeFolder(m_url.parent_path());
-    if (!error)
-        error = corvel::AtomicFile::write(m_url, text, 0600, m_calls);
-    SaveLog::outcome(m_url, error);
-    return error;
+    return m_store.replace(text);
 }
 
 void DocumentFile::backupLegacy() const

@@ -3,6 +3,7 @@
 #include "Base/DocumentDate.h"
 #include "Base/LossyList.h"
 #include "Base/QueuedWrites.h"
+#include "Base/StoreFile.h"
 
 #include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/FileError.h>
@@ -45,17 +46,14 @@ public:
     const std::filesystem::path& url() const { return m_url; }
     std::int64_t version() const { return m_version; }
 
-    // Makes the folder of a store's `file` as PrivateFiles::makeFolder does,
-    // before the store reads it; when the folder cannot be used, says so and
-    // returns why: the store then reads nothing and saves nothing there for
-    // the rest of the run (even once the folder can be used).
-    static std::error_code useFolder(const std::filesystem::path& file);
+    // What a save may replace, and whether saves are held: shared by copies.
+    const StoreFile& store() const { return m_store; }
 
     // The first steps of a load: either a final status (fresh, newer,
     // unreadable with its error), or the bytes together with the parsed object
     // when it is an envelope of a version this build understands.
-    // The folder is made first (useFolder); when it cannot be used, the
-    // verdict is unreadable with `folderRefused` set.
+    // The folder is judged first (StoreFile::useFolder); when it cannot be
+    // used, the verdict is unreadable with `folderRefused` set.
     struct Peek {
         std::optional<LoadStatus> verdict;
         std::error_code error;
@@ -71,7 +69,8 @@ public:
     LoadStatus setAside(std::error_code& error) const;
 
     // Writes {"payload", "version"} in the stored form (a new file gets mode
-    // 0600, its folder is made private); the reason when nothing was written.
+    // 0600, its folder is made private) when the file there is still the one
+    // last read or written (StoreFile::replace); the reason when nothing was written.
     std::error_code write(const corvel::Json& payload) const;
 
     // The same with a payload already in the stored form at one level of
@@ -88,6 +87,7 @@ private:
     std::int64_t m_version;
     Clock m_clock;
     corvel::AtomicFile::SystemCalls m_calls;
+    StoreFile m_store;
 };
 
 template <typename T> struct LoadResult {
@@ -103,7 +103,8 @@ template <typename T> struct LoadResult {
 // says so; message() of the error is a phrase for the user. A document whose
 // last load gave `newer` or `unreadable` is never overwritten through this
 // object or its copies: their saves return FileError::heldReadOnly, or
-// FileError::folderRefused when its folder could not be used at the load.
+// FileError::folderRefused when its folder could not be used at the load; nor
+// is one that something else replaced since (FileError::changedSinceRead).
 template <typename T> class VersionedFile {
 public:
     // Understands the raw bytes of a file in an older, unversioned form.
@@ -137,6 +138,9 @@ public:
     // the future and `writes`' written signal.
     QFuture<std::error_code> queueSave(T value, QueuedWrites& writes, int name = 0) const
     {
+        // A held document asks nothing of the writer: its answer is known now.
+        if (const std::error_code error = held())
+            return QtFuture::makeReadyFuture(error);
         return writes.submit(name, [file = *this, value = std::move(value)] { return file.save(value); });
     }
 
@@ -152,30 +156,25 @@ public:
     // An empty `legacy` means the document has no older form.
     LoadResult<T> load(const Legacy& legacy = {}) const
     {
-        bool folderRefused = false;
-        LoadResult<T> result = decode(legacy, folderRefused);
-        const bool readOnly = result.status == LoadStatus::newer || result.status == LoadStatus::unreadable;
-        m_held->store(!readOnly       ? 0
-                      : folderRefused ? int(corvel::FileError::folderRefused)
-                                      : int(corvel::FileError::heldReadOnly));
+        LoadResult<T> result = decode(legacy);
+        // A refused folder has held the store already, with its own reason.
+        if (result.status == LoadStatus::newer || result.status == LoadStatus::unreadable)
+            m_file.store().hold(corvel::FileError::heldReadOnly);
         return result;
     }
 
     // Why saves write nothing since the last load; empty when they write.
-    std::error_code held() const
-    {
-        const int held = m_held->load();
-        return held == 0 ? std::error_code() : make_error_code(static_cast<corvel::FileError>(held));
-    }
+    std::error_code held() const { return m_file.store().held(); }
+    // Holds saves for the run (a load its owner could not finish).
+    void hold(corvel::FileError why) const { m_file.store().hold(why); }
 
     // After a migrated load and before the first save, so the old form survives once.
     void backupLegacy() const { m_file.backupLegacy(); }
 
 private:
-    LoadResult<T> decode(const Legacy& legacy, bool& folderRefused) const
+    LoadResult<T> decode(const Legacy& legacy) const
     {
         DocumentFile::Peek peek = m_file.peek();
-        folderRefused = peek.folderRefused;
         if (peek.verdict)
             return {std::nullopt, *peek.verdict, peek.error};
         if (peek.envelope) {
@@ -199,6 +198,4 @@ private:
     }
 
     DocumentFile m_file;
-    // 0, or the FileError saves return.
-    std::shared_ptr<std::atomic<int>> m_held = std::make_shared<std::atomic<int>>(0);
 };

@@ -185,11 +185,20 @@ ScopedSystemCalls::~ScopedSystemCalls()
     current.store(m_previous);
 }
 
+FileIdentity identityOf(const struct ::stat& status)
+{
+    return {status.st_dev, status.st_ino, status.st_size,
+            std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
 std::error_code write(const std::filesystem::path& link, std::string_view bytes,
-                      std::optional<mode_t> newFileMode, const SystemCalls& calls)
+                      std::optional<mode_t> newFileMode, const SystemCalls& calls, const Replacing& replacing)
 {
     if (WriteHold::held(link))
         return std::make_error_code(std::errc::read_only_file_system);
+    if (replacing.stillOurs)
+        if (const std::error_code error = replacing.stillOurs())
+            return error;
     fs::path path;
     if (const std::error_code error = followLinks(link, path))
         return error;
@@ -238,11 +247,25 @@ std::error_code write(const std::filesystem::path& link, std::string_view bytes,
         return fail(error);
     if (retrying([&] { return calls.fsync(fd); }) != 0)
         return fail(lastError());
+    if (replacing.written) {
+        // A rename keeps the time of the last change: this is the file at the path once it is there.
+        struct stat made {};
+        if (::fstat(fd, &made) != 0)
+            return fail(lastError());
+        *replacing.written = identityOf(made);
+    }
     // Linux releases the descriptor even when close reports an error, so it is never retried.
     if (calls.close(fd) != 0 && errno != EINTR) {
         const std::error_code error = lastError();
         calls.unlink(temporary.c_str());
         return error;
+    }
+    // The disk may have been slow: what stands at the path is looked at again at the last moment.
+    if (replacing.stillOurs) {
+        if (const std::error_code error = replacing.stillOurs()) {
+            calls.unlink(temporary.c_str());
+            return error;
+        }
     }
     if (retrying([&] { return calls.rename(temporary.c_str(), path.c_str()); }) != 0) {
         const std::error_code error = lastError();
@@ -277,7 +300,7 @@ std::error_code create(const std::filesystem::path& path, std::string_view bytes
 }
 
 std::error_code read(const std::filesystem::path& path, std::string& bytes, std::size_t maxBytes,
-                     const SystemCalls& calls)
+                     const SystemCalls& calls, FileIdentity* identity)
 {
     bytes.clear();
     // O_NONBLOCK: opening a FIFO must not wait for a writer; the type check
@@ -297,6 +320,13 @@ std::error_code read(const std::filesystem::path& path, std::string& bytes, std:
     else
         error = readAll(calls, fd, bytes,
                         maxBytes); // files in /proc report no size, so the cap holds while reading
+    if (!error && identity) {
+        // Once read: a change made while it was read makes it another file.
+        if (::fstat(fd, &status) == 0)
+            *identity = identityOf(status);
+        else
+            error = lastError();
+    }
     calls.close(fd);
     if (error)
         bytes.clear();

@@ -23,6 +23,8 @@ public:
             return "Kept unchanged because it could not be read";
         case FileError::folderRefused:
             return "Its folder could not be used when it was to be read";
+        case FileError::changedSinceRead:
+            return "It was changed or replaced by something else since it was read";
         }
         return "Unknown file error";
     }

@@ -1,10 +1,6 @@
 #include "Modules/Garden/GardenStore.h"
 
 #include "Base/Logging.h"
-#include "Base/SaveLog.h"
-
-#include <CorvelCore/AtomicFile.h>
-#include <CorvelCore/PrivateFiles.h>
 
 #include <system_error>
 
@@ -17,16 +13,15 @@ GardenStore::GardenStore(std::filesystem::path url, DocumentFile::Clock clock)
 
 GardenStore::Load GardenStore::load()
 {
-    if (DocumentFile::useFolder(url())) {
-        m_readOnly = true;
+    const StoreFile& store = m_file.store();
+    if (store.useFolder())
         return {std::nullopt, LoadStatus::unreadable};
-    }
     std::string bytes;
-    if (const std::error_code error = corvel::AtomicFile::read(url(), bytes)) {
+    if (const std::error_code error = store.read(bytes)) {
         if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
             return {std::nullopt, LoadStatus::fresh};
         // Something is there that cannot be read now: saving would lose it.
-        m_readOnly = true;
+        store.hold(corvel::FileError::heldReadOnly);
         qCWarning(lcStorage) << "garden.json cannot be read and is kept read-only:" << url().c_str();
         return {std::nullopt, LoadStatus::unreadable};
     }
@@ -40,7 +35,7 @@ GardenStore::Load GardenStore::load()
     std::error_code error;
     const LoadStatus status = m_file.setAside(error);
     if (status != LoadStatus::damaged) {
-        m_readOnly = true;
+        store.hold(corvel::FileError::heldReadOnly);
         qCWarning(lcStorage) << "garden.json is damaged and could not be set aside; kept read-only:"
                              << url().c_str();
     } else {
@@ -51,9 +46,9 @@ GardenStore::Load GardenStore::load()
 
 bool GardenStore::save(GardenLedger ledger)
 {
-    if (m_readOnly)
+    if (isReadOnly())
         return false;
-    m_writes.submit([url = url(), ledger = std::move(ledger)]() -> std::error_code {
+    m_writes.submit([store = m_file.store(), ledger = std::move(ledger)]() -> std::error_code {
         std::string text;
         try {
             text = corvel::Json(ledger).dump(); // object keys come out sorted
@@ -61,11 +56,7 @@ bool GardenStore::save(GardenLedger ledger)
             return std::make_error_code(std::errc::illegal_byte_sequence);
         }
         // Private like every other document: the folder 0700, a new file 0600.
-        std::error_code error = corvel::PrivateFiles::makeFolder(url.parent_path());
-        if (!error)
-            error = corvel::AtomicFile::write(url, text, 0600);
-        SaveLog::outcome(url, error);
-        return error;
+        return store.replace(text);
     });
     return true;
 }

@@ -31,14 +31,14 @@ public:
     bool save(GardenLedger ledger);
     // Waits for the saves asked for so far.
     void flush();
-    // save() will not write: the file on disk was not understood and is kept.
-    bool isReadOnly() const { return m_readOnly; }
+    // save() will not write: the file on disk was not understood, or was
+    // replaced by something else since, and is kept.
+    bool isReadOnly() const { return bool(m_file.store().held()); }
     // Why the last save wrote nothing; empty when it wrote (known once it was made).
     std::error_code lastError() const { return m_lastError; }
 
 private:
     DocumentFile m_file;
-    bool m_readOnly = false;
     std::error_code m_lastError;
     QueuedWrites m_writes; // last: its destructor waits for the saves under way
 };

@@ -2,11 +2,9 @@
 
 #include "Base/Logging.h"
 #include "Base/Published.h"
-#include "Base/VersionedFile.h"
 
 #include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/CorvelPaths.h>
-#include <CorvelCore/PrivateFiles.h>
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -41,7 +39,7 @@ ConnectionStore::KeyProvider ConnectionStore::defaultKey(const std::filesystem::
 }
 
 ConnectionStore::ConnectionStore(std::filesystem::path file, KeyProvider key, QObject* parent)
-    : QObject(parent), m_file(std::move(file)), m_key(std::move(key))
+    : QObject(parent), m_file(std::move(file)), m_store(m_file), m_key(std::move(key))
 {
     connect(&m_writes, &QueuedWrites::written, this, [this](std::error_code error) {
         if (error)
@@ -87,19 +85,22 @@ void ConnectionStore::reload()
     setReconnectNeeded(false);
     // A folder that cannot be used now may hold sealed connections: they are
     // neither read through it nor replaced this run, as an unreadable file.
-    if (DocumentFile::useFolder(m_file)) {
+    // A missing one is left to the first save: most users never connect.
+    if (m_store.useFolder(StoreFile::Missing::leave)) {
         setConnections({});
         setDamaged(true);
         return;
     }
     std::error_code error;
+    std::string bytes;
     if (!std::filesystem::exists(std::filesystem::symlink_status(m_file, error))) {
+        m_store.read(bytes); // notes that there is none
         setConnections({});
         setDamaged(false);
         return;
     }
-    std::string bytes;
-    if (corvel::AtomicFile::read(m_file, bytes)) {
+    if (m_store.read(bytes)) {
+        m_store.hold(corvel::FileError::heldReadOnly);
         qCWarning(lcAccounts, "the saved connections cannot be read; they are kept and not changed this run");
         setConnections({});
         setDamaged(true);
@@ -107,6 +108,7 @@ void ConnectionStore::reload()
     }
     const std::optional<SecretVault::SymmetricKey> key = m_key ? m_key() : std::nullopt;
     if (!key) {
+        m_store.hold(corvel::FileError::heldReadOnly);
         qCWarning(lcAccounts, "no key for the saved connections; they are kept and not changed this run");
         setConnections({});
         setDamaged(true);
@@ -125,11 +127,13 @@ void ConnectionStore::reload()
     std::filesystem::path movedTo = m_file;
     movedTo += ".old";
     if (std::filesystem::rename(m_file, movedTo, error); error) {
+        m_store.hold(corvel::FileError::heldReadOnly);
         qCWarning(lcAccounts, "the saved connections do not open and could not be moved aside; they are kept");
         setConnections({});
         setDamaged(true);
         return;
     }
+    m_store.noteCurrent();
     m_setAside = movedTo;
     qCWarning(lcAccounts, "the saved connections do not open here; they were moved to %s", movedTo.c_str());
     setConnections({});
@@ -167,13 +171,11 @@ bool ConnectionStore::persist(const QList<Connection>& list)
     const std::optional<QByteArray> box = seal(list, *key);
     if (!box)
         return false;
-    m_lastSave = m_writes.submit([file = m_file, sealed = *box]() -> std::error_code {
-        if (const std::error_code error = corvel::PrivateFiles::makeFolder(file.parent_path()))
-            return error;
-        if (const std::error_code error = corvel::AtomicFile::write(file, bytesOf(sealed), 0600))
+    m_lastSave = m_writes.submit([store = m_store, sealed = *box]() -> std::error_code {
+        if (const std::error_code error = store.replace(bytesOf(sealed)))
             return error;
         // A file that replaced an older one keeps that one's mode until now.
-        ::chmod(file.c_str(), 0600);
+        ::chmod(store.path().c_str(), 0600);
         return {};
     });
     setConnections(list);

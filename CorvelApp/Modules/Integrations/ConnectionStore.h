@@ -2,6 +2,7 @@
 
 #include "Base/QueuedWrites.h"
 #include "Base/SecretVault.h"
+#include "Base/StoreFile.h"
 #include "Modules/Integrations/Connection.h"
 
 #include <QList>
@@ -78,6 +79,7 @@ private:
     void setReconnectNeeded(bool needed);
 
     std::filesystem::path m_file;
+    StoreFile m_store; // what a save may replace; shared with the writes under way
     KeyProvider m_key;
     QList<Connection> m_connections;
     bool m_damaged = false;

@@ -61,6 +61,8 @@ const QString newerText =
     QStringLiteral("Your notes were saved by a newer version of Quelby, so changes made here are not kept.");
 const QString unreadableText =
     QStringLiteral("Your notes file could not be read, so changes made here are not kept.");
+const QString replacedText = QStringLiteral("Your notes file was replaced by something else since Quelby read it, "
+                                            "so changes made here are kept only until Quelby quits.");
 const QString folderRefusedText = QStringLiteral("Your notes folder could not be used when Quelby started, "
                                                  "so changes made here are kept only until Quelby quits.");
 
@@ -118,6 +120,7 @@ NotesState::NotesState(Setup setup, QObject* parent)
         loaded = m_file.load([](const std::string& bytes) { return readLegacy(bytes); });
     } catch (const std::exception&) {
         loaded = {std::nullopt, LoadStatus::unreadable, std::make_error_code(std::errc::not_enough_memory)};
+        m_file.hold(corvel::FileError::heldReadOnly);
     }
     m_loadStatus = loaded.status;
     if (loaded.payload)
@@ -144,6 +147,9 @@ NotesState::NotesState(Setup setup, QObject* parent)
             error ? QStringLiteral("Your notes could not be saved (%1). They are kept until the next try.")
                         .arg(QString::fromStdString(error.message()))
                   : QString();
+        // Something else took the file's place: it stays, and so does this sentence.
+        if (error == corvel::FileError::changedSinceRead)
+            m_readOnlyError = replacedText;
         if (error || m_error == m_saveError)
             setError(failed);
         m_saveError = failed;
@@ -167,12 +173,6 @@ void NotesState::save()
 {
     if (m_demo || !m_persists) {
         m_lastSave = QtFuture::makeReadyFuture(std::error_code());
-        return;
-    }
-    if (m_loadStatus == LoadStatus::newer || m_loadStatus == LoadStatus::unreadable) {
-        const std::error_code held = m_file.held();
-        m_lastSave =
-            QtFuture::makeReadyFuture(held ? held : make_error_code(corvel::FileError::heldReadOnly));
         return;
     }
     m_lastSave = m_file.queueSave(Payload{m_notes}, m_writes);

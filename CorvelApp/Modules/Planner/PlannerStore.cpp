@@ -163,6 +163,8 @@ const QString newerText = QStringLiteral(
     "Your tasks were saved by a newer version of Quelby, so changes made here are not kept.");
 const QString unreadableText =
     QStringLiteral("Your task file could not be read, so changes made here are not kept.");
+const QString replacedText = QStringLiteral("Your task file was replaced by something else since Quelby read it, "
+                                            "so changes made here are kept only until Quelby quits.");
 const QString folderRefusedText = QStringLiteral("Your tasks folder could not be used when Quelby started, "
                                                  "so changes made here are kept only until Quelby quits.");
 
@@ -365,6 +367,7 @@ PlannerStore::PlannerStore(Setup setup, QObject* parent)
         loaded = m_file.load([](const std::string& bytes) { return readLegacy(bytes); });
     } catch (const std::exception&) {
         loaded = {std::nullopt, LoadStatus::unreadable, std::make_error_code(std::errc::not_enough_memory)};
+        m_file.hold(corvel::FileError::heldReadOnly);
     }
     m_loadStatus = loaded.status;
     if (loaded.payload)
@@ -389,6 +392,9 @@ PlannerStore::PlannerStore(Setup setup, QObject* parent)
             error ? QStringLiteral("Your tasks could not be saved (%1). They are kept until the next try.")
                         .arg(QString::fromStdString(error.message()))
                   : QString();
+        // Something else took the file's place: it stays, and so does this sentence.
+        if (error == corvel::FileError::changedSinceRead)
+            m_readOnlyError = replacedText;
         if (error || m_error == m_saveError)
             setError(failed);
         m_saveError = failed;
@@ -411,12 +417,6 @@ void PlannerStore::save()
 {
     if (m_demo || !m_persists) {
         m_lastSave = QtFuture::makeReadyFuture(std::error_code());
-        return;
-    }
-    if (m_loadStatus == LoadStatus::newer || m_loadStatus == LoadStatus::unreadable) {
-        const std::error_code held = m_file.held();
-        m_lastSave =
-            QtFuture::makeReadyFuture(held ? held : make_error_code(corvel::FileError::heldReadOnly));
         return;
     }
     // The writer takes a copy of the list as it is now (the texts are shared, not copied).

@@ -1,10 +1,8 @@
 #include "Modules/Usage/UsageLedger.h"
 
-#include "Base/VersionedFile.h"
 
 #include <CorvelCore/AtomicFile.h>
 #include <CorvelCore/Json.h>
-#include <CorvelCore/PrivateFiles.h>
 
 #include <algorithm>
 #include <cmath>
@@ -141,7 +139,7 @@ UsageLedger UsageLedger::demo(SysTime now, const Calendar& calendar)
 
 UsageStore::UsageStore(std::filesystem::path url, Clock clock)
     : m_url(std::move(url)),
-      m_clock(clock ? std::move(clock) : [] { return std::chrono::system_clock::now(); })
+      m_clock(clock ? std::move(clock) : [] { return std::chrono::system_clock::now(); }), m_file(m_url)
 {}
 
 std::string UsageStore::encode(const UsageLedger& ledger)
@@ -182,15 +180,16 @@ std::optional<UsageLedger> UsageStore::decode(const std::string& text, bool* com
 UsageStore::Loaded UsageStore::load() const
 {
     Loaded loaded;
-    if (const std::error_code error = DocumentFile::useFolder(m_url)) {
+    if (const std::error_code error = m_file.useFolder()) {
         loaded.status = Status::unreadable;
         loaded.error = error;
         return loaded;
     }
     std::string bytes;
-    if (const std::error_code error = corvel::AtomicFile::read(m_url, bytes)) {
+    if (const std::error_code error = m_file.read(bytes)) {
         if (error == std::errc::no_such_file_or_directory)
             return loaded;
+        m_file.hold(corvel::FileError::heldReadOnly);
         loaded.status = Status::unreadable;
         loaded.error = error;
         return loaded;
@@ -208,10 +207,12 @@ UsageStore::Loaded UsageStore::load() const
     if (const std::error_code error =
             corvel::AtomicFile::setAside(m_url, ".damaged-" + std::to_string(secondsNow),
                                          corvel::AtomicFile::AsideName::beforeExtension, &loaded.asideTo)) {
+        m_file.hold(corvel::FileError::heldReadOnly);
         loaded.status = Status::unreadable;
         loaded.error = error;
         return loaded;
     }
+    m_file.noteCurrent();
     loaded.status = Status::damaged;
     if (ledger)
         loaded.ledger = *ledger;
@@ -222,9 +223,7 @@ std::error_code UsageStore::save(const UsageLedger& ledger, const Calendar& cale
 {
     UsageLedger pruned = ledger;
     pruned.prune(m_clock(), calendar);
-    if (const std::error_code error = corvel::PrivateFiles::makeFolder(m_url.parent_path()))
-        return error;
-    return corvel::AtomicFile::write(m_url, encode(pruned), 0600);
+    return m_file.replace(encode(pruned));
 }
 
 std::string UsageFormat::duration(double seconds)

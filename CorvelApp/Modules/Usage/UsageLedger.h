@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Base/StoreFile.h"
+
 #include <CorvelCore/Calendar.h>
 
 #include <filesystem>
@@ -87,7 +89,8 @@ public:
 
     Loaded load() const;
     // Prunes a copy at the clock's now, then writes it atomically (a new file
-    // 0600, its folder created 0700). The reason when nothing was written.
+    // 0600, its folder created 0700) when the file there is still the one
+    // last read or written (StoreFile). The reason when nothing was written.
     std::error_code save(const UsageLedger& ledger, const corvel::Calendar& calendar) const;
 
     // The file's text of a ledger, and the days a text holds (none for a text
@@ -98,6 +101,7 @@ public:
 private:
     std::filesystem::path m_url;
     Clock m_clock;
+    StoreFile m_file; // shared by copies
 };
 
 namespace UsageFormat {

@@ -154,5 +154,8 @@ QString VoiceActions::unsavedReason(const QString& what, const std::error_code& 
         return QStringLiteral("your %1 folder could not be used when Quelby started").arg(what);
     if (error == corvel::FileError::heldReadOnly)
         return QStringLiteral("your %1 file could not be read, so it is left as it is").arg(what);
+    if (error == corvel::FileError::changedSinceRead)
+        return QStringLiteral("your %1 file was replaced by something else since Quelby read it, so it is left as it is")
+            .arg(what);
     return QStringLiteral("it could not be saved (%1)").arg(QString::fromStdString(error.message()));
 }

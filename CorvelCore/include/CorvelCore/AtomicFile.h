@@ -2,11 +2,14 @@
 
 #include "CorvelCore/FileError.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +56,27 @@ private:
     const SystemCalls* m_previous;
 };
 
+// Which file stands at a path: the same device, inode, size and time of the
+// last change mean the same file with the same bytes, as far as anyone can tell
+// without reading it.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t changedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity identityOf(const struct ::stat& status);
+
+// What write() checks and reports about the file it replaces.
+struct Replacing {
+    // Asked before the temporary file is made and again just before it takes
+    // the path's place; an error leaves everything as it was and is returned.
+    std::function<std::error_code()> stillOurs;
+    // Receives the identity of the file written.
+    FileIdentity* written = nullptr;
+};
+
 // What read() takes at most unless told otherwise: room for any settings file
 // or document the app and the coding agents keep, small enough that a file
 // which is not one cannot exhaust memory.
@@ -67,7 +91,7 @@ inline constexpr std::size_t defaultMaxBytes = 8u << 20;
 // On failure the earlier file is left as it was and the error is returned.
 std::error_code write(const std::filesystem::path& path, std::string_view bytes,
                       std::optional<mode_t> newFileMode = std::nullopt,
-                      const SystemCalls& calls = systemCalls());
+                      const SystemCalls& calls = systemCalls(), const Replacing& replacing = {});
 
 // Creates a new file holding `bytes` with exactly `mode`; fails with EEXIST
 // when anything, even a dangling link, is at `path`. A file that could not be
@@ -78,9 +102,11 @@ std::error_code create(const std::filesystem::path& path, std::string_view bytes
 // Reads the whole file into `bytes`. The file is opened without blocking and
 // checked before a byte is read: ENOENT when there is none, EISDIR for a
 // folder, FileError::notRegularFile for a FIFO, device or socket, EFBIG when it
-// holds more than `maxBytes`. On any failure `bytes` is left empty.
+// holds more than `maxBytes`. On any failure `bytes` is left empty. `identity`,
+// when given, receives the identity of the file read.
 std::error_code read(const std::filesystem::path& path, std::string& bytes,
-                     std::size_t maxBytes = defaultMaxBytes, const SystemCalls& calls = systemCalls());
+                     std::size_t maxBytes = defaultMaxBytes, const SystemCalls& calls = systemCalls(),
+                     FileIdentity* identity = nullptr);
 
 // Where a set-aside copy's mark goes in the file's name.
 enum class AsideName {

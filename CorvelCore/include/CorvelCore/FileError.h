@@ -14,6 +14,8 @@ enum class FileError {
     heldReadOnly,       // the file could not be read, so it is never saved over
     folderRefused,      // its folder could not be used when the file was to be read, so it is never saved
                         // there this run (the folder may hold the user's files unread)
+    changedSinceRead,   // another file or folder stands where the one last read or written was, so it is
+                        // never saved over this run
 };
 
 const std::error_category& fileErrorCategory();

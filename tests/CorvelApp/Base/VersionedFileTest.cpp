@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <functional>
+#include <vector>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -567,6 +569,80 @@ TEST(VersionedFile, AFailedSaveIsLoggedOncePerFileWhileTheTroubleLasts)
     EXPECT_NE(lines.back().find("focus.json could not be saved: No such file or directory"),
               std::string::npos)
         << lines.back();
+}
+
+// A save replaces only the file the document last read or wrote, in the
+// folder it read: anything else that took its place is the user's. Each row
+// changes what stands at the path after a load and a save, then saves again.
+TEST(VersionedFile, ASaveReplacesOnlyTheFileItReadOrLastWrote)
+{
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path& dir)> change; // `dir` holds "Corvel/notes.json"
+        bool replaced;                                   // the second save writes
+    };
+    const Row rows[] = {
+        {"nothing changed", [](const fs::path&) {}, true},
+        {"another program rewrote the file",
+         [](const fs::path& dir) { corvel::AtomicFile::write(dir / "Corvel" / "notes.json", "the user's", 0600); },
+         false},
+        {"the file was removed: nothing is replaced",
+         [](const fs::path& dir) { fs::remove(dir / "Corvel" / "notes.json"); }, true},
+        {"a disk mounted over the folder, with a file of its own",
+         [](const fs::path& dir) {
+             fs::rename(dir / "Corvel", dir / "before");
+             fs::create_directory(dir / "disk");
+             put(dir / "disk" / "notes.json", "the user's");
+             fs::rename(dir / "disk", dir / "Corvel");
+         },
+         false},
+        {"a disk mounted over the folder, empty",
+         [](const fs::path& dir) {
+             fs::rename(dir / "Corvel", dir / "before");
+             fs::create_directory(dir / "Corvel");
+         },
+         false},
+        {"the folder away and back with the very file",
+         [](const fs::path& dir) {
+             fs::rename(dir / "Corvel", dir / "away");
+             fs::rename(dir / "away", dir / "Corvel");
+         },
+         true},
+        {"the folder removed: made anew, nothing of anyone's in it",
+         [](const fs::path& dir) { fs::remove_all(dir / "Corvel"); }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        corvel::test::TempDir dir;
+        const fs::path path = dir / "Corvel" / "notes.json";
+        std::vector<std::string> told;
+        StoreFile::setHeldReport([&told](const fs::path& file, std::error_code) { told.push_back(file.string()); });
+        const VersionedFile<Book> file = fileAt(path);
+        ASSERT_EQ(file.load().status, LoadStatus::fresh);
+        ASSERT_FALSE(file.save(sample));
+        row.change(dir.path());
+        const bool existed = fs::exists(path);
+        const std::string before = existed ? contents(path) : "";
+        Book changed = sample;
+        changed.source = "changed";
+        const std::error_code error = file.save(changed);
+        if (row.replaced) {
+            EXPECT_FALSE(error) << error.message();
+            EXPECT_EQ(fileAt(path).load().payload, changed);
+            EXPECT_TRUE(told.empty());
+        } else {
+            EXPECT_EQ(error, corvel::FileError::changedSinceRead);
+            EXPECT_EQ(fs::exists(path), existed);
+            if (existed) {
+                EXPECT_EQ(contents(path), before);
+            }
+            EXPECT_EQ(entries(dir / "Corvel").size(), existed ? 1u : 0u) << "no temporary file left";
+            // Held for the run, said once, even once the path holds its file again.
+            EXPECT_EQ(file.save(changed), corvel::FileError::changedSinceRead);
+            EXPECT_EQ(told, std::vector<std::string>{path.string()});
+        }
+        StoreFile::setHeldReport({});
+    }
 }
 
 TEST(VersionedFile, NewDocumentIsPrivate)

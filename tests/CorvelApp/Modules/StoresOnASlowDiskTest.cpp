@@ -363,3 +363,70 @@ TEST(StoresOnASlowDisk, AStoreWhoseFolderWasRefusedAtTheLoadNeverWritesThere)
             << "saved once its folder was back";
     }
 }
+
+namespace {
+
+// The file of each family that the user's own copy stands for below.
+std::string mainFile(const Family& family)
+{
+    const std::map<std::string, std::string> files = {
+        {"settings", "defaults.json"},   {"planner", "planner.json"},
+        {"notes", "notes.json"},         {"focus book and running session", "focus.json"},
+        {"blocking lists", "shield.json"}, {"daily plans", "plans.json"},
+        {"live alerts", "live-alerts.json"}, {"garden", "garden.json"},
+        {"usage", "usage.json"},         {"connections", "connections.v1"},
+    };
+    return files.at(family.name);
+}
+
+} // namespace
+
+// A disk mounted over the data folder after the stores read it (a rename of
+// another folder into its place stands in for the mount), with the folder
+// missing or empty at the launch; and a file another program rewrote while
+// the app ran. No store writes over what it did not read or write itself.
+TEST(StoresOnASlowDisk, AStoreNeverReplacesAFileOrFolderThatTookItsPlace)
+{
+    enum class Start { missing, empty };
+    for (const Family& family : families) {
+        if (!holdsUserData(family))
+            continue;
+        SCOPED_TRACE(family.name);
+        for (const Start start : {Start::missing, Start::empty}) {
+            SCOPED_TRACE(start == Start::missing ? "missing at the launch" : "empty at the launch");
+            corvel::test::TempDir dir;
+            const fs::path folder = dir / "Corvel";
+            if (start == Start::empty)
+                fs::create_directory(folder);
+            Subject subject = family.make(folder);
+            subject.change(1);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return subject.landed(1); }, corvel::test::patienceMs));
+            fs::rename(folder, dir / "before");
+            const fs::path disk = dir / "disk";
+            fs::create_directory(disk);
+            for (const char* name : keptFiles)
+                corvel::AtomicFile::write(disk / name, std::string("the user's ") + name, 0600);
+            fs::rename(disk, folder);
+            const auto mounted = listing(folder);
+            for (int n = 2; n <= 3; ++n) {
+                subject.change(n);
+                QCoreApplication::processEvents();
+            }
+            QueuedWrites::waitForAll();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(listing(folder), mounted) << "nothing written over, nothing added";
+        }
+
+        // Another program's copy of the file, written while the app runs.
+        corvel::test::TempDir dir;
+        Subject subject = family.make(dir.path());
+        subject.change(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return subject.landed(1); }, corvel::test::patienceMs));
+        const fs::path file = dir / mainFile(family);
+        ASSERT_FALSE(corvel::AtomicFile::write(file, "the user's edit", 0600));
+        subject.change(2);
+        QCoreApplication::processEvents();
+        QueuedWrites::waitForAll();
+        EXPECT_EQ(text(file), "the user's edit");
+    }
+}

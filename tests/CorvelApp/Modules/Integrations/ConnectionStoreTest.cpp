@@ -93,6 +93,7 @@ TEST(ConnectionStore, RoundTripLayoutAndPermissions)
     EXPECT_TRUE(store.connections().isEmpty());
     EXPECT_FALSE(store.damaged());
     EXPECT_FALSE(store.reconnectNeeded());
+    EXPECT_FALSE(std::filesystem::exists(dir / "Quelby")) << "a read makes no folder: most users never connect";
 
     ASSERT_TRUE(store.persist({github(), gmail()})) << "creates the folder and the file";
     EXPECT_EQ(modeOf(file), 0600u);

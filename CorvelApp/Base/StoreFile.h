@@ -1,0 +1,93 @@
+#pragma once
+
+#include <CorvelCore/AtomicFile.h>
+#include <CorvelCore/FileError.h>
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+// The one file a store keeps, as the store knows it: whether its folder could
+// be used when it was read, which file it last read or wrote there, and
+// whether its saves are held for the run, and why. A save replaces only the
+// file the store last read or wrote (or still no file), in the folder it
+// read: anything else at the path (a disk mounted over the folder, a link
+// pointed elsewhere, a file another program changed) is the user's, and the
+// store is held for the run rather than write over it. Copies share one
+// state, so a save queued on the app's writer sees what a later load found.
+// Any thread; nothing here waits for another thread's file work.
+class StoreFile {
+public:
+    // What to do with a missing folder when it is judged before a read.
+    enum class Missing {
+        make,  // make it now, by the data folder's rule
+        leave, // leave it to the first save (a store that may never save)
+    };
+
+    explicit StoreFile(std::filesystem::path file,
+                       const corvel::AtomicFile::SystemCalls& calls = corvel::AtomicFile::systemCalls());
+
+    const std::filesystem::path& path() const { return m_path; }
+
+    // Starts a load: forgets what an earlier load knew and judges the folder
+    // (see judgeFolder). A folder that cannot be used holds the store with
+    // FileError::folderRefused, and its error is returned: nothing is to be
+    // read through it.
+    std::error_code useFolder(Missing missing = Missing::make) const;
+
+    // Reads the whole file, noting which file that was; ENOENT notes that
+    // there is none. Other errors note nothing: the owner decides to hold.
+    std::error_code read(std::string& bytes, std::size_t maxBytes = corvel::AtomicFile::defaultMaxBytes) const;
+
+    // Notes what stands at the path now as the store's own (after the store
+    // moved a damaged file aside, or replaced it by other means).
+    void noteCurrent() const;
+
+    // Holds the store's saves for the run with `why` (the first reason stays).
+    void hold(corvel::FileError why) const;
+    // Why saves write nothing; empty while they write.
+    std::error_code held() const;
+
+    // Replaces the file with `bytes` as AtomicFile::write does, its folder
+    // made by the data folder's rule first, when what stands there is still
+    // the store's; otherwise writes nothing, holds the store with
+    // FileError::changedSinceRead and says so once. Made on the app's writer.
+    std::error_code replace(std::string_view bytes, mode_t newFileMode = 0600) const;
+
+    // The folder rule applied before a store reads: made as
+    // PrivateFiles::makeFolder makes it; why not when it cannot be used, said
+    // once in the log. While a LaunchJudgements lives, each folder is judged
+    // once and the verdict reused by every store in it.
+    static std::error_code judgeFolder(const std::filesystem::path& folder);
+
+    // Judges each folder once while it lives: the launch's stores share a few folders.
+    class LaunchJudgements {
+    public:
+        LaunchJudgements();
+        ~LaunchJudgements();
+        LaunchJudgements(const LaunchJudgements&) = delete;
+        LaunchJudgements& operator=(const LaunchJudgements&) = delete;
+    };
+
+    // The file a store's save is writing now, if any: what a quit waits for.
+    static std::optional<std::filesystem::path> writingNow();
+
+    // Told once for each store held because its file or folder changed under
+    // it, on the thread that found it (the app's writer). Unset, only the log says so.
+    using HeldReport = std::function<void(const std::filesystem::path& file, std::error_code why)>;
+    static void setHeldReport(HeldReport report);
+
+private:
+    struct State;
+    std::error_code stillOurs() const;
+
+    std::filesystem::path m_path;
+    corvel::AtomicFile::SystemCalls m_calls;
+    std::shared_ptr<State> m_state;
+};
