@@ -10,6 +10,7 @@
 #include "Base/Logging.h"
 #include "Base/PowerGate.h"
 #include "Base/SoundKit.h"
+#include "Base/StoreFile.h"
 #include "Modules/Features.h"
 #include "Modules/Permissions/PermissionCenter.h"
 #include "Modules/Garden/GardenHooks.h"
@@ -135,7 +136,7 @@ RefusedFolders refusedAtLaunch()
 {
     RefusedFolders unusable;
     const auto look = [&unusable](const std::filesystem::path& folder, bool& flag) {
-        if (const std::error_code error = corvel::PrivateFiles::makeFolder(folder)) {
+        if (const std::error_code error = StoreFile::judgeFolder(folder)) {
             flag = true;
             unusable.lines.append(
                 QString::fromStdString(corvel::PrivateFiles::describeRefused(folder, error)));
@@ -195,7 +196,9 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
 {
     // The user's data and settings folders as this launch finds them, before
     // the stores read them: one that cannot be used (a link to a disk not
-    // mounted yet) leaves its stores in memory for the run, and the user is told.
+    // mounted yet) leaves its stores in memory for the run, and the user is
+    // told. The stores made below reuse the verdict on each folder.
+    const StoreFile::LaunchJudgements judgedOnce;
     const RefusedFolders unusable = m_options.keepsFiles ? refusedAtLaunch() : RefusedFolders{};
 
     // A run that keeps no files keeps its settings in memory too.
@@ -338,6 +341,24 @@ AppRoot::AppRoot(const LaunchOptions& options, QObject* parent) : QObject(parent
     };
     m_controller = std::make_unique<CorvelController>(m_options, std::move(services));
     m_controller->tellUnusableFolders(unusable.data, unusable.settings, unusable.lines);
+    // A store that finds another file or folder where its own was keeps its
+    // changes in memory from then on; told from the writer's thread.
+    StoreFile::setHeldReport([controller = QPointer<CorvelController>(m_controller.get()),
+                              settings = Defaults::standardPath().parent_path()](
+                                 const std::filesystem::path& file, std::error_code why) {
+        if (!controller)
+            return;
+        const bool inSettings = file.parent_path() == settings;
+        const QString path = QString::fromStdString(file.string());
+        const QString reason = QString::fromStdString(why.message());
+        QMetaObject::invokeMethod(
+            controller.data(),
+            [controller, inSettings, path, reason] {
+                if (controller)
+                    controller->tellHeldFile(inSettings, path, reason);
+            },
+            Qt::QueuedConnection);
+    });
     m_controller->model().setVoiceHeight([](const VoiceState& voice, QSizeF notch, double width) {
         return VoiceLayout::height(voice, notch, width);
     });
@@ -490,6 +511,7 @@ void AppRoot::finishLaunchingNow()
 
 AppRoot::~AppRoot()
 {
+    StoreFile::setHeldReport({});
     // The windows go before the panel's model: its requests for them end first.
     if (m_controller) {
         m_controller->model().mainSections = nullptr;

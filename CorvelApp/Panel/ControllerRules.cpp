@@ -193,10 +193,21 @@ FolderBanner unusableFolders(bool data, bool settings, const QStringList& lines,
             line.replace(home + QLatin1Char('/'), QStringLiteral("~/"));
         said.append(line + QLatin1Char('.'));
     }
-    // What it means first: the banner has room for two lines of it.
-    return {QStringLiteral("Quelby can't use your ") + which,
-            QStringLiteral("Nothing you say or change now is kept after Quelby quits. ") +
-                said.join(QLatin1Char(' '))};
+    // What it means first: the banner has room for two lines of it. Notes
+    // and the rest of the data are kept when only the settings folder is refused.
+    const QString meaning = data ? QStringLiteral("Nothing you say or change now is kept after Quelby quits. ")
+                                 : QStringLiteral("Settings you change now are not kept after Quelby quits. ");
+    return {QStringLiteral("Quelby can't use your ") + which, meaning + said.join(QLatin1Char(' '))};
+}
+
+FolderBanner heldFile(bool settings, const QString& file, const QString& why, const QString& home)
+{
+    QString shown = file;
+    if (!home.isEmpty() && home != QLatin1String("/") && shown.startsWith(home + QLatin1Char('/')))
+        shown.replace(0, home.size(), QStringLiteral("~"));
+    return {QStringLiteral("Quelby can't use your ") +
+                (settings ? QStringLiteral("settings folder") : QStringLiteral("data folder")),
+            QStringLiteral("Changes to %1 are kept only until Quelby quits: %2.").arg(shown, why)};
 }
 
 bool alreadyFired(const QStringList& marks, const QString& day, const QString& key)

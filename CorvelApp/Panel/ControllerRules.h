@@ -125,6 +125,9 @@ struct FolderBanner {
     QString subtitle;
 };
 FolderBanner unusableFolders(bool data, bool settings, const QStringList& lines, const QString& home);
+// The banner for a file of the data or settings folder that something else
+// replaced while the app ran: the app keeps its changes only until it quits.
+FolderBanner heldFile(bool settings, const QString& file, const QString& why, const QString& home);
 
 // The once-a-day marks kept under "alerts.fired": "<day>|<key>" entries. A
 // mark is made for the day of what it marks (a meeting's start day), so a

@@ -144,6 +144,9 @@ public:
     // This launch cannot use the user's data folder, settings folder or both
     // (`lines`: the log's lines about them): one banner says so and what it means.
     void tellUnusableFolders(bool data, bool settings, const QStringList& lines);
+    // A store found another file or folder where its own was, and keeps its
+    // changes in memory from now on: one banner says so.
+    void tellHeldFile(bool settings, const QString& file, const QString& why);
     // The notice of a device that arrived or left.
     static CorvelAlert deviceAlert(const DeviceEvent& event);
     // A device watcher's event: its notice, while device notices are on.

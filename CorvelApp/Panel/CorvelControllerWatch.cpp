@@ -584,6 +584,16 @@ void CorvelController::tellUnusableFolders(bool data, bool settings, const QStri
     post(std::move(alert));
 }
 
+void CorvelController::tellHeldFile(bool settings, const QString& file, const QString& why)
+{
+    const ControllerRules::FolderBanner text = ControllerRules::heldFile(settings, file, why, QDir::homePath());
+    CorvelAlert alert =
+        alertOf(CorvelAlert::Kind::notice, text.title, text.subtitle, QString(),
+                AlertGlyph::symbol(QStringLiteral("exclamationmark.triangle.fill")), PanelColors::orange(),
+                12, 24 * 3600, false, QStringLiteral("held-file:") + file);
+    post(std::move(alert));
+}
+
 CorvelAlert CorvelController::deviceAlert(const DeviceEvent& event)
 {
     const QString kind = QString::fromLatin1(DeviceEvent::rawValue(event.kind));

@@ -240,7 +240,8 @@ TEST(ControllerRules, TheBannerOfFoldersALaunchCannotUse)
          true,
          {settingsLine},
          "Quelby can't use your settings folder",
-         "Nothing you say or change now is kept after Quelby quits. ~/.config/Quelby is a link to /tmp/q, a "
+         // Notes and the rest of the data are kept: only settings are not.
+         "Settings you change now are not kept after Quelby quits. ~/.config/Quelby is a link to /tmp/q, a "
          "folder that users share: nothing is saved there."},
     };
     for (const Row& row : rows) {
@@ -253,6 +254,22 @@ TEST(ControllerRules, TheBannerOfFoldersALaunchCannotUse)
     // A home of "/" shortens nothing.
     EXPECT_TRUE(ControllerRules::unusableFolders(true, false, {dataLine}, QStringLiteral("/"))
                     .subtitle.endsWith(dataLine + QLatin1Char('.')));
+}
+
+TEST(ControllerRules, TheBannerOfAFileReplacedWhileTheAppRan)
+{
+    const QString why = QStringLiteral("It was changed or replaced by something else since it was read");
+    const ControllerRules::FolderBanner data = ControllerRules::heldFile(
+        false, QStringLiteral("/home/me/.local/share/Corvel/notes.json"), why, QStringLiteral("/home/me"));
+    EXPECT_EQ(data.title, QStringLiteral("Quelby can't use your data folder"));
+    EXPECT_EQ(data.subtitle, QStringLiteral("Changes to ~/.local/share/Corvel/notes.json are kept only until "
+                                            "Quelby quits: It was changed or replaced by something else since "
+                                            "it was read."));
+    const ControllerRules::FolderBanner settings = ControllerRules::heldFile(
+        true, QStringLiteral("/home/meg/.config/Quelby/defaults.json"), why, QStringLiteral("/home/me"));
+    EXPECT_EQ(settings.title, QStringLiteral("Quelby can't use your settings folder"));
+    EXPECT_TRUE(settings.subtitle.startsWith(QStringLiteral("Changes to /home/meg/.config/Quelby/defaults.json ")))
+        << "only the home folder itself is shortened";
 }
 
 TEST(ControllerRules, OnceADayMarksKeepTheMeetingsStartDay)
