@@ -8,6 +8,7 @@
 #include "Base/Defaults.h"
 #include "Base/Logging.h"
 #include "Base/QueuedWrites.h"
+#include "Base/StoreFile.h"
 #include "Modules/Agents/AgentsState.h"
 #include "Modules/Features.h"
 #include "Panel/CorvelController.h"
@@ -38,6 +39,10 @@ const QString statusWatcherName = QStringLiteral("org.kde.StatusNotifierWatcher"
 
 // How long after launch the development options that open a window wait.
 constexpr std::chrono::milliseconds developmentDelay(600);
+
+// How long a quit waits for the last saves before it says why it is not gone
+// yet: longer than a healthy disk takes, so a normal quit says nothing.
+constexpr std::chrono::milliseconds slowQuitGrace(1000);
 
 } // namespace
 
@@ -172,6 +177,15 @@ void AppDelegate::openWindowsAtLaunch()
 
 void AppDelegate::applicationWillTerminate()
 {
+    // Nothing is dropped at quit, however slow the disk: the user is told once what holds it up.
+    QueuedWrites::sayWhenWaitsPast(slowQuitGrace, [](int left) {
+        const std::optional<std::filesystem::path> now = StoreFile::writingNow();
+        const std::string what = now ? now->string() + (left > 1 ? " and " + std::to_string(left - 1) + " more" : "")
+                                     : std::to_string(left) + (left == 1 ? " save" : " saves");
+        std::fprintf(stderr, "Quelby is waiting for %s to reach the disk before it quits (the disk is slow)\n",
+                     what.c_str());
+        std::fflush(stderr);
+    });
     // The main window first: whether it was open, and where.
     if (m_root && m_root->launched()) {
         if (MainWindowController* main = m_root->windows().mainController())

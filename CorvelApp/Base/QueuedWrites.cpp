@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 // The app's writer: one queue of every store's writes and one thread that
@@ -40,6 +41,7 @@ public:
         } else {
             queue.push_back(Entry{owner, file, std::move(job), {std::move(promise)}});
             ++owner->m_unfinished;
+            ++unfinished;
         }
         if (!running) {
             running = true;
@@ -51,12 +53,23 @@ public:
     void waitUntil(const std::function<bool()>& done)
     {
         std::unique_lock hold(lock);
+        if (slowWait && !changed.wait_until(hold, slowWaitFrom, done)) {
+            const auto say = std::exchange(slowWait, {});
+            const int left = unfinished;
+            hold.unlock();
+            say(left);
+            hold.lock();
+        }
         changed.wait(hold, done);
     }
 
     bool idle() const { return queue.empty() && !running; }
 
     std::mutex lock;
+    // Guarded by the lock.
+    int unfinished = 0; // writes of every store waiting or under way
+    std::function<void(int)> slowWait;
+    std::chrono::steady_clock::time_point slowWaitFrom;
 
 private:
     struct Entry {
@@ -102,6 +115,7 @@ private:
                 QMetaObject::invokeMethod(owner, &QueuedWrites::deliver, Qt::QueuedConnection);
             }
             --owner->m_unfinished;
+            --unfinished;
             changed.notify_all();
         }
     }
@@ -141,6 +155,14 @@ void QueuedWrites::waitForAll()
 {
     AppWriter& writer = AppWriter::shared();
     writer.waitUntil([&writer] { return writer.idle(); });
+}
+
+void QueuedWrites::sayWhenWaitsPast(std::chrono::milliseconds grace, std::function<void(int left)> say)
+{
+    AppWriter& writer = AppWriter::shared();
+    const std::lock_guard hold(writer.lock);
+    writer.slowWait = std::move(say);
+    writer.slowWaitFrom = std::chrono::steady_clock::now() + grace;
 }
 
 void QueuedWrites::deliver()

@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QObject>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <system_error>
@@ -42,6 +43,11 @@ public:
     // every store (quit, and before the user's data is erased). Outcomes are
     // reported on later turns.
     static void waitForAll();
+    // From now on, the first wait for the writer (flush, a store's
+    // destructor, waitForAll) still waiting `grace` from now calls `say`
+    // once, on the waiting thread, with how many writes are left; the wait
+    // goes on. At quit, so a hanging disk does not hold the app up unexplained.
+    static void sayWhenWaitsPast(std::chrono::milliseconds grace, std::function<void(int left)> say);
 
 Q_SIGNALS:
     void written(std::error_code error);

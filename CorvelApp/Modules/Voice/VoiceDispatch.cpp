@@ -220,6 +220,7 @@ std::optional<VoiceState::Answer> VoiceState::addTask(const QString& words)
     const auto onceSaved = [&planner, quoted](QString text) {
         Answer answer{std::move(text)};
         answer.saved = planner.lastSave();
+        answer.slow = quoted + QStringLiteral("; your disk is slow, so it is still being saved.");
         answer.unsaved = [quoted](const std::error_code& error) {
             return quoted + QStringLiteral(", but it is kept only until Quelby quits: %1.")
                                 .arg(VoiceActions::unsavedReason(QStringLiteral("tasks"), error));

@@ -208,6 +208,7 @@ VoiceState::~VoiceState()
 {
     // The listener and speaker call back into this object: end them first.
     m_closeTask.reset();
+    m_slowSaveTask.reset();
     m_laterTasks.clear();
     m_speaker.reset();
     m_listener.reset();
@@ -429,6 +430,7 @@ void VoiceState::handle(const QString& text, Source source)
     if (!signedIn())
         return;
     m_closeTask.reset();
+    m_slowSaveTask.reset();
     ++m_answerGeneration;
     setHeard(text);
     setReply({});
@@ -455,6 +457,7 @@ void VoiceState::answer(Answer given)
     const auto reply = [this, generation, given](const QFuture<std::error_code>& saved) {
         if (generation != m_answerGeneration)
             return;
+        m_slowSaveTask.reset();
         const std::error_code error =
             saved.resultCount() > 0 ? saved.result() : std::make_error_code(std::errc::operation_canceled);
         if (error && given.unsaved)
@@ -466,6 +469,14 @@ void VoiceState::answer(Answer given)
     if (saved.isFinished()) {
         reply(saved);
         return;
+    }
+    // A disk that hangs (frozen, dying, a stalled share) could hold the
+    // answer for as long as it lasts: the user hears why it takes so long.
+    if (!given.slow.isEmpty()) {
+        m_slowSaveTask = m_services.delays->after(slowSaveDelay, [this, generation, slow = given.slow] {
+            if (generation == m_answerGeneration)
+                stillSaving(slow);
+        });
     }
     // The save is made off the GUI thread; its outcome comes back here.
     auto* watch = new QFutureWatcher<std::error_code>(this);
@@ -517,6 +528,20 @@ void VoiceState::finish(const QString& reply, bool success)
         scheduleClose(mutedCloseDelay);
 }
 
+void VoiceState::stillSaving(const QString& text)
+{
+    // Not the answer yet: working keeps the panel open after the speech, so
+    // the answer of the save's outcome is still heard.
+    setReply(text);
+    setDoing(QStringLiteral("Still saving: the disk is slow"));
+    if (m_services.logAnswers) {
+        std::fprintf(stdout, "PEMBLE saving: %s\n", text.toUtf8().constData());
+        std::fflush(stdout);
+    }
+    setPhase(Phase::working);
+    m_speaker->say(text);
+}
+
 void VoiceState::tell(const QString& text)
 {
     setProblem(text);
@@ -536,6 +561,7 @@ void VoiceState::close()
 {
     m_closeTask.reset();
     m_weatherTask.reset();
+    m_slowSaveTask.reset();
     ++m_answerGeneration;
     cancelTyping();
     m_typing = false;
@@ -985,6 +1011,7 @@ std::optional<VoiceState::Answer> VoiceState::perform(const VoiceIntent& intent,
             return Answer{QStringLiteral("What should the note say?"), false};
         Answer saved{QStringLiteral("Saved to your notes.")};
         saved.saved = m_targets.notes->lastSave();
+        saved.slow = QStringLiteral("Your disk is slow, so your note is still being saved.");
         saved.unsaved = [](const std::error_code& error) {
             return QStringLiteral("Your note is kept only until Quelby quits: %1.")
                 .arg(VoiceActions::unsavedReason(QStringLiteral("notes"), error));

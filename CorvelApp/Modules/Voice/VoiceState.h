@@ -85,6 +85,9 @@ public:
 
     static constexpr double closeDelay = 1.6;
     static constexpr double mutedCloseDelay = 4.0;
+    // How long an answer waits silently for its save; a disk slower than
+    // this hears that the save is still under way.
+    static constexpr double slowSaveDelay = 2.0;
 
     // The devices and services the assistant runs on.
     struct Services {
@@ -179,6 +182,9 @@ public:
         // on disk; when it is not, `unsaved` of the reason is, as a failure.
         std::optional<QFuture<std::error_code>> saved;
         std::function<QString(const std::error_code&)> unsaved;
+        // Said when the save has not landed after `slowSaveDelay`; the panel
+        // stays open for the answer that follows it.
+        QString slow;
     };
     // Links the persona: it gets the wake matcher, a starter for its routines
     // and schedules, a busy test, the wake-test control and two mirrored flags.
@@ -287,6 +293,7 @@ private:
     void heardAll(const QString& text);
     void wakeHeard();
     void scheduleClose(double seconds);
+    void stillSaving(const QString& text);
     // False when the agent answered at once, which is always a refusal.
     bool startGoal(const QString& goal, Source source);
     void enableWake(bool on, bool quietly);
@@ -323,6 +330,7 @@ private:
     std::unique_ptr<Delays::Pending> m_weatherTask;
     // The answer waiting for its save; a newer request or a close drops it.
     int m_answerGeneration = 0;
+    std::unique_ptr<Delays::Pending> m_slowSaveTask;
     std::unique_ptr<Delays::Pending> m_demoLaunch;
     quint64 m_typeRun = 0;
     bool m_typerBusy = false;

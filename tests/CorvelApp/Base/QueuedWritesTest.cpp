@@ -133,3 +133,41 @@ TEST(QueuedWrites, WaitingForAllFindsEveryStoresWritesDoneAndADestroyedStoreWait
     EXPECT_EQ(journal.entries(), (std::vector<std::string>{"early", "late"}));
     EXPECT_FALSE(late.pending());
 }
+
+// At quit, a wait held up by a hanging disk says once how many writes it is
+// waiting for, and still waits for all of them; a wait the disk keeps up with
+// says nothing.
+TEST(QueuedWrites, AWaitPastItsGraceSaysOnceWhatItWaitsForAndStillWaits)
+{
+    Journal journal;
+    QueuedWrites store;
+    std::vector<int> said;
+
+    QueuedWrites::sayWhenWaitsPast(std::chrono::hours(1), [&](int left) { said.push_back(left); });
+    store.submit(journal.job("quick"));
+    QueuedWrites::waitForAll();
+    EXPECT_TRUE(said.empty()) << "done within the grace";
+
+    {
+        Gate gate;
+        store.submit(journal.job("held 1"));
+        store.submit(1, journal.job("held 2"));
+        // Past its grace at once: what it says comes while the writer is held,
+        // and the gate opens only then.
+        QueuedWrites::sayWhenWaitsPast(0ms, [&](int left) {
+            said.push_back(left);
+            gate.release();
+        });
+        QueuedWrites::waitForAll();
+        EXPECT_EQ(said, std::vector<int>{3}) << "the held write and the two behind it";
+        EXPECT_EQ(journal.entries(), (std::vector<std::string>{"quick", "held 1", "held 2"}));
+    }
+    // Past the grace still, and waiting on a slow write: nothing more is said.
+    store.submit([] {
+        std::this_thread::sleep_for(50ms);
+        return std::error_code();
+    });
+    store.flush();
+    EXPECT_FALSE(store.pending());
+    EXPECT_EQ(said, std::vector<int>{3}) << "said once";
+}

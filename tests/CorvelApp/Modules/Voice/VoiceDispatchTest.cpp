@@ -427,6 +427,24 @@ TEST(VoiceDispatch, AddedTasksNameTheirDay)
                        "could not be used when Quelby started."));
 }
 
+// A task added while the disk hangs is said to be still saving after a
+// short wait, and added once its save lands.
+TEST(VoiceDispatch, ATaskOnAHangingDiskIsSaidToBeStillSavingUntilItLands)
+{
+    DispatchRig rig;
+    HeldWriter writer;
+    rig.voice->handle(QStringLiteral("add a task call the bank"), VoiceState::Source::typed);
+    rig.delays.advance(VoiceState::slowSaveDelay + 0.1);
+    EXPECT_EQ(rig.voice->phase(), Phase::working);
+    EXPECT_EQ(rig.voice->reply(),
+              QStringLiteral("Added “call the bank”; your disk is slow, so it is still being saved."));
+    writer.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.voice->phase() == Phase::done; }, patienceMs));
+    EXPECT_EQ(rig.voice->reply(), QStringLiteral("Added “call the bank” to your inbox."));
+    const PlannerStore read{rig.dir.path() / "planner.json"};
+    EXPECT_EQ(read.count(), 1) << "on disk when it was said to be";
+}
+
 // Today's and tomorrow's times are read back in the user's own short time
 // style; the wording around them stays English.
 TEST(VoiceDispatch, ADueTimeIsSaidTheLocalesWay)

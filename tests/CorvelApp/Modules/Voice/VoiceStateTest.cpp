@@ -12,6 +12,8 @@
 #include "TempDir.h"
 #include "VoiceFakes.h"
 
+#include <QFutureWatcher>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -257,6 +259,106 @@ TEST(VoiceState, ANoteThatCannotBeSavedIsSaidToBeKeptOnlyUntilQuit)
             << rig.voice->reply().toStdString();
         EXPECT_EQ(rig.voice->reply(), QString::fromUtf8(row.reply));
         EXPECT_EQ(notes.count(), 1) << "kept in memory";
+    }
+}
+
+// A disk that hangs (frozen, dying, a stalled share) holds a note's save:
+// after a short wait the user hears why nothing is said yet, never that it
+// was saved, and the panel stays open for the outcome of the save.
+TEST(VoiceState, ANoteOnAHangingDiskIsSaidToBeStillSavingUntilItsSaveLands)
+{
+    struct Row {
+        const char* name;
+        bool diskGoneMeanwhile;
+        Phase phase;
+        const char* reply;
+    };
+    const Row rows[] = {
+        {"the save lands", false, Phase::done, "Saved to your notes."},
+        {"the save fails", true, Phase::error,
+         "Your note is kept only until Quelby quits: it could not be saved (No such file or directory)."},
+    };
+    const QString slow = QStringLiteral("Your disk is slow, so your note is still being saved.");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        fs::create_directory(dir / "disk");
+        fs::create_directory_symlink(dir / "disk", dir / "Corvel");
+        VoiceRig rig;
+        NotesState notes{dir / "Corvel" / "notes.json"};
+        VoiceState::Targets targets;
+        targets.notes = &notes;
+        rig.voice->setTargets(targets);
+        HeldWriter writer;
+
+        rig.voice->handle(QStringLiteral("take a note buy milk"), VoiceState::Source::typed);
+        rig.delays.advance(VoiceState::slowSaveDelay - 0.1);
+        EXPECT_TRUE(rig.voice->reply().isEmpty()) << rig.voice->reply().toStdString();
+        rig.delays.advance(0.2);
+        EXPECT_EQ(rig.voice->phase(), Phase::working);
+        EXPECT_EQ(rig.voice->reply(), slow);
+        ASSERT_EQ(rig.output.said.size(), 1u);
+        EXPECT_EQ(rig.output.said[0].text, slow);
+        rig.endSpeech();
+        rig.delays.advance(30);
+        EXPECT_EQ(rig.voice->phase(), Phase::working) << "open for the answer still to come";
+
+        if (row.diskGoneMeanwhile)
+            fs::rename(dir / "disk", dir / "away");
+        writer.release();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rig.voice->phase() == row.phase; }, patienceMs))
+            << rig.voice->reply().toStdString();
+        EXPECT_EQ(rig.voice->reply(), QString::fromUtf8(row.reply));
+        ASSERT_EQ(rig.output.said.size(), 2u);
+        EXPECT_EQ(rig.output.said[1].text, rig.voice->reply());
+        EXPECT_EQ(NotesState(dir / "Corvel" / "notes.json").count(), row.diskGoneMeanwhile ? 0 : 1)
+            << "on disk only when it was said to be";
+        rig.endSpeech();
+        rig.delays.advance(VoiceState::closeDelay + 0.1);
+        EXPECT_EQ(rig.voice->phase(), Phase::off);
+    }
+}
+
+// A newer request or a close ends the wait for a note's save: neither the
+// slow answer nor the save's outcome comes after them.
+TEST(VoiceState, ANewerRequestOrACloseDropsTheWaitForASlowSave)
+{
+    struct Row {
+        const char* name;
+        double before; // seconds after the note
+        std::function<void(VoiceRig&)> then;
+        Phase phase;
+        const char* reply;
+    };
+    const Row rows[] = {
+        {"closed before the slow answer", 1.0, [](VoiceRig& rig) { rig.voice->close(); }, Phase::off, ""},
+        {"closed after the slow answer", 2.5, [](VoiceRig& rig) { rig.voice->talk(); }, Phase::off,
+         "Your disk is slow, so your note is still being saved."},
+        {"a newer request before the slow answer", 1.0,
+         [](VoiceRig& rig) {
+             rig.voice->handle(QStringLiteral("cancel the timer"), VoiceState::Source::typed);
+         },
+         Phase::done, "There's no timer running."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        VoiceRig rig;
+        std::optional<HeldWriter> writer(std::in_place);
+        rig.voice->handle(QStringLiteral("take a note buy milk"), VoiceState::Source::typed);
+        rig.delays.advance(row.before);
+        row.then(rig);
+        const std::size_t said = rig.output.said.size();
+        rig.delays.advance(VoiceState::slowSaveDelay);
+
+        // Registered after the assistant's own watch, so it hears the outcome after it.
+        QFutureWatcher<std::error_code> saved;
+        QSignalSpy landed(&saved, &QFutureWatcherBase::finished);
+        saved.setFuture(rig.notes.lastSave());
+        writer.reset();
+        ASSERT_TRUE(landed.wait(patienceMs));
+        EXPECT_EQ(rig.voice->phase(), row.phase);
+        EXPECT_EQ(rig.voice->reply(), QString::fromUtf8(row.reply));
+        EXPECT_EQ(rig.output.said.size(), said) << "nothing said after it";
     }
 }
 
