@@ -52,6 +52,9 @@ Item {
         width: page.width
         height: page.height
         spacing: 6
+        // What the capture field and the error line leave to the list.
+        readonly property real restHeight: height - 32 - spacing
+                                           - (errorLine.visible ? errorLine.height + spacing : 0)
 
         HubField {
             objectName: "captureField"
@@ -87,11 +90,41 @@ Item {
             }
         }
 
+        // Why what is written here may not be kept (a held notes folder, a
+        // failed save), above the list whether or not it is empty.
+        Row {
+            id: errorLine
+            visible: page.notes !== null && page.notes.error !== ""
+            width: parent.width
+            leftPadding: 6
+            rightPadding: 6
+            spacing: 6
+            SystemGlyph {
+                id: errorGlyph
+                y: 1
+                name: "exclamationmark.triangle.fill"
+                size: 11
+                weight: 600
+                color: Colors.orange
+            }
+            Text {
+                objectName: "notesError"
+                width: errorLine.width - errorLine.leftPadding - errorLine.rightPadding - errorGlyph.width
+                       - errorLine.spacing
+                text: page.notes ? page.notes.error : ""
+                font: Typo.footnote
+                color: Colors.orange
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+        }
+
         HubGroup {
             objectName: "notesEmpty"
             visible: parts.count === 0
             width: parent.width
-            height: parent.height - 32 - parent.spacing
+            height: list.restHeight
             HubEmpty {
                 width: parent.width
                 symbol: "note.text"
@@ -105,7 +138,7 @@ Item {
             objectName: "notesListCard"
             visible: parts.count > 0
             width: parent.width
-            height: parent.height - 32 - parent.spacing
+            height: list.restHeight
             radius: 14
             color: Colors.fill3
             antialiasing: true

@@ -116,6 +116,36 @@ Item {
             }
         }
 
+        // Why what is added here may not be kept (a held tasks folder, a
+        // failed save), over every tab whether or not its list is empty.
+        Row {
+            id: errorLine
+            visible: page.planner !== null && page.planner.error !== ""
+            width: parent.width
+            leftPadding: 6
+            rightPadding: 6
+            spacing: 6
+            SystemGlyph {
+                id: errorGlyph
+                y: 1
+                name: "exclamationmark.triangle.fill"
+                size: 11
+                weight: 600
+                color: Colors.orange
+            }
+            Text {
+                objectName: "planError"
+                width: errorLine.width - errorLine.leftPadding - errorLine.rightPadding - errorGlyph.width
+                       - errorLine.spacing
+                text: page.planner ? page.planner.error : ""
+                font: Typo.footnote
+                color: Colors.orange
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+        }
+
         HubSegments {
             objectName: "planTabs"
             width: parent.width
@@ -132,6 +162,7 @@ Item {
             objectName: "planContent"
             width: parent.width
             height: parent.height - field.height - 28 - 2 * parent.spacing
+                    - (errorLine.visible ? errorLine.height + parent.spacing : 0)
 
             TaskList {
                 objectName: "todayList"

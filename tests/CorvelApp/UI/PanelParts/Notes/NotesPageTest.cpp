@@ -319,6 +319,28 @@ protected:
         view->settle(400);
     }
 
+    // Notes whose folder is a link to a disk not mounted when they load:
+    // held for the run, kept in memory only.
+    std::unique_ptr<NotesState> openHeld()
+    {
+        std::filesystem::create_directory_symlink(dir.path() / "disk", dir.path() / "Corvel");
+        NotesState::Setup setup;
+        setup.file = dir.path() / "Corvel" / "notes.json";
+        setup.clock = [this] { return now; };
+        return std::make_unique<NotesState>(setup);
+    }
+    // Where an item's top and bottom edges fall on the page.
+    double top(const char* name) const
+    {
+        const QQuickItem* item = view->find(QString::fromLatin1(name));
+        return item ? item->mapToItem(view->root(), QPointF()).y() : -1;
+    }
+    double bottom(const char* name) const
+    {
+        const QQuickItem* item = view->find(QString::fromLatin1(name));
+        return item ? item->mapToItem(view->root(), QPointF(0, item->height())).y() : -1;
+    }
+
     corvel::test::TestKit kit;
     std::unique_ptr<QuickView> view;
 };
@@ -354,6 +376,67 @@ TEST_F(NotesView, FullListWithLongTexts)
     EXPECT_EQ(view->find(QStringLiteral("noteTitle"))->property("text").toString(),
               QStringLiteral("Wi-Fi at the cabin"))
         << "the pinned note first";
+}
+
+// Opened after the launch banner has gone, the page itself says that notes
+// written now are not kept, above the empty state or the list, in full.
+TEST_F(NotesView, AHeldFolderIsSaidAboveTheListOrItsEmptyState)
+{
+    const QString held = QStringLiteral("Your notes folder could not be used when Quelby started, "
+                                        "so changes made here are kept only until Quelby quits.");
+    struct Row {
+        const char* name;
+        int notes;
+        const char* shownList;
+    } rows[] = {{"no notes", 0, "notesEmpty"}, {"four notes", 4, "notesListCard"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        view.reset();
+        notes.reset();
+        std::filesystem::remove(dir.path() / "Corvel");
+        notes = openHeld();
+        ASSERT_EQ(notes->error(), held);
+        for (int i = 0; i < row.notes; ++i)
+            notes->add(QStringLiteral("Kept in memory %1\nuntil Quelby quits").arg(i + 1));
+        make();
+        ASSERT_EQ(view->error().toStdString(), "");
+        view->settle(300);
+        view->save(QStringLiteral("notes-held-%1").arg(row.notes));
+        ASSERT_TRUE(shown("notesError"));
+        const QQuickItem* error = view->find(QStringLiteral("notesError"));
+        EXPECT_EQ(error->property("text").toString(), held);
+        EXPECT_FALSE(error->property("truncated").toBool()) << "the whole sentence shows";
+        EXPECT_LE(error->property("lineCount").toInt(), 2);
+        EXPECT_TRUE(shown(row.shownList));
+        EXPECT_DOUBLE_EQ(bottom("captureField"), 32);
+        EXPECT_LE(bottom("captureField"), top("notesError")) << "below the field";
+        EXPECT_LE(bottom("notesError"), top(row.shownList)) << "above the list";
+        EXPECT_DOUBLE_EQ(bottom(row.shownList), 204) << "the list ends with the page";
+    }
+}
+
+// The line follows the notes' error as it comes and goes, and the list takes
+// back the room once it has gone.
+TEST_F(NotesView, TheErrorLineFollowsTheNotesError)
+{
+    make();
+    ASSERT_EQ(view->error().toStdString(), "");
+    view->settle(200);
+    EXPECT_FALSE(shown("notesError"));
+    EXPECT_DOUBLE_EQ(view->find(QStringLiteral("notesListCard"))->height(), 204 - 32 - 6);
+
+    notes->sendToNotesApp(note.id); // no notes app connected
+    view->settle(100);
+    ASSERT_TRUE(shown("notesError"));
+    EXPECT_EQ(view->find(QStringLiteral("notesError"))->property("text").toString(),
+              QStringLiteral("No notes app is connected, so the note stays here."));
+    EXPECT_DOUBLE_EQ(bottom("notesListCard"), 204);
+
+    notes->notesApp = [](const QString&, const QString&) { return true; };
+    notes->sendToNotesApp(note.id);
+    view->settle(100);
+    EXPECT_FALSE(shown("notesError"));
+    EXPECT_DOUBLE_EQ(view->find(QStringLiteral("notesListCard"))->height(), 204 - 32 - 6);
 }
 
 TEST_F(NotesView, ATypedLineOpensTheEditorWhichSavesAsItGoes)

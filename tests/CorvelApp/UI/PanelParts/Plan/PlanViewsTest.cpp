@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPartsPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_PanelPlugin)
 Q_IMPORT_QML_PLUGIN(Quelby_ModulesPlugin)
@@ -122,7 +124,49 @@ TEST_F(PlanViews, EmptyListsSayWhatToDo)
     EXPECT_TRUE(shows("emptyState"));
     EXPECT_TRUE(shows("quickAddPlaceholder"));
     EXPECT_FALSE(shows("quickChips"));
+    EXPECT_FALSE(shows("planError")) << "the tasks are kept";
+    EXPECT_DOUBLE_EQ(below(page, QStringLiteral("planContent"))->height(), 204 - 32 - 28 - 2 * 6);
     view->save(QStringLiteral("plan-empty"));
+}
+
+// Opened after the launch banner has gone, the page itself says that tasks
+// added now are not kept, over the empty state or the list, in full.
+TEST_F(PlanViews, AHeldTasksFolderIsSaidOverTheListOrItsEmptyState)
+{
+    const QString held = QStringLiteral("Your tasks folder could not be used when Quelby started, "
+                                        "so changes made here are kept only until Quelby quits.");
+    // The tasks folder a link to a disk not mounted when the tasks load.
+    std::filesystem::create_directory_symlink(harness.dir.path() / "disk", harness.dir.path() / "Corvel");
+    harness.file = harness.dir.path() / "Corvel" / "planner.json";
+    struct Row {
+        const char* name;
+        bool full;
+        const char* shown;
+    } rows[] = {{"no tasks", false, "emptyState"}, {"a full day", true, "rows"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        store = harness.open();
+        ASSERT_EQ(store->error(), held);
+        if (row.full)
+            fill();
+        auto view = open();
+        view->save(QStringLiteral("plan-held-") + QString::fromLatin1(row.full ? "full" : "empty"));
+        ASSERT_TRUE(shows("planError"));
+        const QQuickItem* error = below(page, QStringLiteral("planError"));
+        EXPECT_EQ(error->property("text").toString(), held);
+        EXPECT_FALSE(error->property("truncated").toBool()) << "the whole sentence shows";
+        EXPECT_LE(error->property("lineCount").toInt(), 2);
+        const QQuickItem* list =
+            below(below(page, QStringLiteral("todayList")), QString::fromLatin1(row.shown));
+        ASSERT_TRUE(list && list->isVisible());
+        const auto top = [&](const QQuickItem* item) { return item->mapToItem(page, QPointF()).y(); };
+        EXPECT_LE(top(error) + error->height(), top(below(page, QStringLiteral("planTabs"))))
+            << "above the tabs";
+        const QQuickItem* content = below(page, QStringLiteral("planContent"));
+        EXPECT_DOUBLE_EQ(top(content) + content->height(), 204) << "the lists end with the page";
+        view.reset();
+        store.reset();
+    }
 }
 
 TEST_F(PlanViews, TypingShowsChipsAndReturnMakesATask)
