@@ -590,7 +590,9 @@ void CorvelController::tellHeldFile(bool settings, const QString& file, const QS
     CorvelAlert alert =
         alertOf(CorvelAlert::Kind::notice, text.title, text.subtitle, QString(),
                 AlertGlyph::symbol(QStringLiteral("exclamationmark.triangle.fill")), PanelColors::orange(),
-                12, 24 * 3600, false, QStringLiteral("held-file:") + file);
+                12, 24 * 3600, false,
+                // One banner a folder: a second file held while it waits takes its place.
+                settings ? QStringLiteral("held-file:settings") : QStringLiteral("held-file:data"));
     post(std::move(alert));
 }
 
