@@ -207,7 +207,8 @@ FolderBanner heldFile(bool settings, const QString& file, const QString& why, co
         shown.replace(0, home.size(), QStringLiteral("~"));
     return {QStringLiteral("Quelby can't use your ") +
                 (settings ? QStringLiteral("settings folder") : QStringLiteral("data folder")),
-            QStringLiteral("Changes to %1 are kept only until Quelby quits: %2.").arg(shown, why)};
+            QStringLiteral("Changes to %1 are kept only until Quelby quits: %2.")
+                .arg(shown, why.left(1).toLower() + why.mid(1))};
 }
 
 bool alreadyFired(const QStringList& marks, const QString& day, const QString& key)

@@ -263,7 +263,7 @@ TEST(ControllerRules, TheBannerOfAFileReplacedWhileTheAppRan)
         false, QStringLiteral("/home/me/.local/share/Corvel/notes.json"), why, QStringLiteral("/home/me"));
     EXPECT_EQ(data.title, QStringLiteral("Quelby can't use your data folder"));
     EXPECT_EQ(data.subtitle, QStringLiteral("Changes to ~/.local/share/Corvel/notes.json are kept only until "
-                                            "Quelby quits: It was changed or replaced by something else since "
+                                            "Quelby quits: it was changed or replaced by something else since "
                                             "it was read."));
     const ControllerRules::FolderBanner settings = ControllerRules::heldFile(
         true, QStringLiteral("/home/meg/.config/Quelby/defaults.json"), why, QStringLiteral("/home/me"));
