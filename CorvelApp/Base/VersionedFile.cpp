@@ -82,7 +82,6 @@ DocumentFile::Peek DocumentFile::peek() const
     if (const std::error_code error = m_store.useFolder()) {
         peek.verdict = LoadStatus::unreadable;
         peek.error = error;
-        peek.folderRefused = true;
         return peek;
     }
     if (const std::error_code error = m_store.read(peek.bytes, maxBytes)) {

@@ -53,11 +53,10 @@ public:
     // unreadable with its error), or the bytes together with the parsed object
     // when it is an envelope of a version this build understands.
     // The folder is judged first (StoreFile::useFolder); when it cannot be
-    // used, the verdict is unreadable with `folderRefused` set.
+    // used, the verdict is unreadable and store() says why.
     struct Peek {
         std::optional<LoadStatus> verdict;
         std::error_code error;
-        bool folderRefused = false;
         std::string bytes;
         std::optional<corvel::Json> envelope;
     };
