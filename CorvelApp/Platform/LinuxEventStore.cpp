@@ -47,21 +47,14 @@ void readSourceFile(const QString& path, LinuxEventStore::Source& source)
     }
 }
 
-struct Identity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    std::int64_t modified = 0;
-    bool operator==(const Identity&) const = default;
-};
+using Identity = corvel::AtomicFile::FileIdentity;
 
 std::optional<Identity> identityOf(const fs::path& file)
 {
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0)
         return std::nullopt;
-    return Identity{status.st_dev, status.st_ino, status.st_size,
-                    std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+    return corvel::AtomicFile::identityOf(status);
 }
 
 bool readable(const fs::path& file)
