@@ -847,3 +847,16 @@ TEST(VoiceDispatch, SpokenRequestsReachTheirActions)
 }
 
 } // namespace
+
+// Why a note or task is kept only until quit, in the answer's own words.
+TEST(VoiceDispatch, AnUnsavedAnswerSaysWhyInTheUsersWords)
+{
+    const QString notes = QStringLiteral("notes");
+    EXPECT_EQ(VoiceActions::unsavedReason(notes, make_error_code(corvel::FileError::folderRefused)),
+              QStringLiteral("your notes folder could not be used when Quelby started"));
+    EXPECT_EQ(VoiceActions::unsavedReason(notes, make_error_code(corvel::FileError::changedSinceRead)),
+              QStringLiteral("your notes file was replaced by something else since Quelby read it, so it is left "
+                             "as it is"));
+    EXPECT_EQ(VoiceActions::unsavedReason(notes, std::make_error_code(std::errc::no_space_on_device)),
+              QStringLiteral("it could not be saved (No space left on device)"));
+}
