@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <deque>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -209,6 +210,23 @@ std::error_code throughLink(const std::filesystem::path& path, const struct stat
     return note.why;
 }
 
+// The folders this process's own mkdir made, as they were then.
+std::mutex madeLock;
+std::map<std::filesystem::path, std::pair<dev_t, ino_t>>& madeFolders()
+{
+    static std::map<std::filesystem::path, std::pair<dev_t, ino_t>> folders;
+    return folders;
+}
+
+void noteMade(const std::filesystem::path& folder)
+{
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return;
+    const std::lock_guard guard(madeLock);
+    madeFolders().insert_or_assign(folder.lexically_normal(), std::pair{status.st_dev, status.st_ino});
+}
+
 // Makes every missing folder of `folder` (itself included) with mode 0700
 // and goes through the links on the way where they may be followed.
 std::error_code makeWay(const std::filesystem::path& folder)
@@ -223,7 +241,9 @@ std::error_code makeWay(const std::filesystem::path& folder)
             if (errno != ENOENT)
                 return lastError();
             // Made by someone else meanwhile: it is looked at as a folder of the way below.
-            if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            if (::mkdir(partial.c_str(), 0700) == 0)
+                noteMade(partial);
+            else if (errno != EEXIST)
                 return lastError();
             continue;
         }
@@ -407,8 +427,12 @@ std::error_code makeKept(const std::filesystem::path& given, Kind kind, UniqueFD
     bool movedOnce = false;
     // A few looks: what stands there may change between them.
     for (int look = 0; look < 4; ++look) {
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(folder.c_str(), 0700) == 0) {
+            if (kind == Kind::data)
+                noteMade(folder);
+        } else if (errno != EEXIST) {
             return lastError();
+        }
         struct stat found {};
         if (::lstat(folder.c_str(), &found) != 0) {
             if (errno == ENOENT)
@@ -516,6 +540,15 @@ std::error_code tighten(const std::filesystem::path& path)
     if ((status.st_mode & 077) != 0 && ::chmod(path.c_str(), status.st_mode & 0700) != 0)
         return lastError();
     return {};
+}
+
+std::optional<std::pair<dev_t, ino_t>> madeByThisProcess(const std::filesystem::path& folder)
+{
+    const std::lock_guard guard(madeLock);
+    const auto found = madeFolders().find(folder.lexically_normal());
+    if (found == madeFolders().end())
+        return std::nullopt;
+    return found->second;
 }
 
 int renameNoReplace(const char* from, const char* to)

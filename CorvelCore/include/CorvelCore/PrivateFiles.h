@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <sys/types.h>
+#include <utility>
 #include <string>
 #include <system_error>
 #include <variant>
@@ -39,6 +42,12 @@ std::error_code createMissing(const std::filesystem::path& folder);
 // design, such as /tmp (FileError::sharedFolder); group and other permissions
 // found on it are taken away. An empty path asks for nothing.
 std::error_code makeFolder(const std::filesystem::path& folder);
+
+// The device and inode a folder at `folder` had when makeFolder made it in
+// this process where none stood (the one there was deleted meanwhile, say),
+// on the way to any folder; nothing for a folder it found. Nobody's files are
+// in such a folder but those put there since.
+std::optional<std::pair<dev_t, ino_t>> madeByThisProcess(const std::filesystem::path& folder);
 
 // For a link at `path`: nothing when makeFolder follows it to a folder of
 // this user's (which it makes private), else why not, said as makeFolder

@@ -514,6 +514,54 @@ TEST(Defaults, RealFullDiskKeepsTheSavedFile)
     EXPECT_EQ(Defaults(file).string(QStringLiteral("kept")), QStringLiteral("yes"));
 }
 
+// Regression: settings rewritten with the very bytes the app read (an
+// editor's save without a change, a sync tool's copy) under a new inode, or
+// readable by others and made private on a file system where that copies the
+// file, held the settings for the run. Another's change is still kept.
+TEST(Defaults, TheSettingsFileWithItsOwnBytesIsStillTheStores)
+{
+    struct Row {
+        const char* name;
+        std::string rewrite; // what stands there by the save; empty: the very bytes read
+        mode_t mode;
+        bool saved;
+    };
+    const Row rows[] = {
+        {"the same bytes anew", "", 0600, true},
+        {"the same bytes anew, readable by others", "", 0644, true},
+        {"another's change", "{\"theirs\": true}", 0600, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        corvel::test::TempDir dir;
+        const auto file = dir / "Quelby" / "defaults.json";
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << "{\"kept\": \"yes\"}";
+        Defaults d(file);
+        ASSERT_EQ(d.string(QStringLiteral("kept")), QStringLiteral("yes"));
+        std::stringstream read;
+        read << std::ifstream(file).rdbuf();
+        const std::string bytes = row.rewrite.empty() ? read.str() : row.rewrite;
+        std::filesystem::remove(file);
+        std::ofstream(dir / "Quelby" / "other") << "takes the freed inode";
+        std::ofstream(file) << bytes;
+        ::chmod(file.c_str(), row.mode);
+
+        d.setBool(QStringLiteral("x"), true);
+        EXPECT_EQ(d.sync(), row.saved);
+        std::stringstream now;
+        now << std::ifstream(file).rdbuf();
+        if (row.saved) {
+            EXPECT_EQ(Defaults(file).boolean(QStringLiteral("x")), true);
+            struct stat st {};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+        } else {
+            EXPECT_EQ(now.str(), bytes) << "another's file is kept as it is";
+        }
+    }
+}
+
 TEST(Defaults, FolderAndFileArePrivate)
 {
     struct Case {

@@ -3,6 +3,8 @@
 #include "Modules/Tasks/TaskRef.h"
 #include "TempDir.h"
 
+#include <CorvelCore/PrivateFiles.h>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -586,6 +588,25 @@ TEST(VersionedFile, ASaveReplacesOnlyTheFileItReadOrLastWrote)
         {"another program rewrote the file",
          [](const fs::path& dir) { corvel::AtomicFile::write(dir / "Corvel" / "notes.json", "the user's", 0600); },
          false},
+        // Regression: an editor's save without a change, or a backup or sync
+        // tool restoring the same copy, made the file another one for good.
+        {"another program wrote the very same bytes anew",
+         [](const fs::path& dir) {
+             const fs::path path = dir / "Corvel" / "notes.json";
+             const std::string same = contents(path);
+             fs::remove(path);
+             put(dir / "Corvel" / "copy", "a file in between, so the inode is a new one");
+             corvel::AtomicFile::write(path, same, 0600);
+         },
+         true},
+        {"the same bytes with another time (a file system whose times move on their own)",
+         [](const fs::path& dir) {
+             const fs::path path = dir / "Corvel" / "notes.json";
+             fs::last_write_time(path, fs::last_write_time(path) + std::chrono::hours(1));
+         },
+         true},
+        {"another program added one byte",
+         [](const fs::path& dir) { std::ofstream(dir / "Corvel" / "notes.json", std::ios::app) << ' '; }, false},
         {"the file was removed: nothing is replaced",
          [](const fs::path& dir) { fs::remove(dir / "Corvel" / "notes.json"); }, true},
         {"a disk mounted over the folder, with a file of its own",
@@ -636,11 +657,65 @@ TEST(VersionedFile, ASaveReplacesOnlyTheFileItReadOrLastWrote)
             if (existed) {
                 EXPECT_EQ(contents(path), before);
             }
+            EXPECT_EQ(entries(dir / "Corvel").count("notes.json"), existed ? 1u : 0u);
             EXPECT_EQ(entries(dir / "Corvel").size(), existed ? 1u : 0u) << "no temporary file left";
             // Held for the run, said once, even once the path holds its file again.
             EXPECT_EQ(file.save(changed), corvel::FileError::changedSinceRead);
             EXPECT_EQ(told, std::vector<std::string>{path.string()});
         }
+        StoreFile::setHeldReport({});
+    }
+}
+
+// The data folder deleted while the app runs (by hand, or a cleaner): the
+// first save makes it anew, and it is every store's in it. A file another
+// program put there meanwhile is still the user's.
+TEST(VersionedFile, AFolderTheAppMadeAnewIsEveryStoresInIt)
+{
+    struct Row {
+        const char* name;
+        bool putByAnother;  // garden.json put there before the garden's save
+        bool soundsFirst;   // another part of the app makes a folder inside it first
+    };
+    const Row rows[] = {
+        {"nothing else there", false, false},
+        {"another program's file there", true, false},
+        {"made on the way to the sound cache's folder", false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        corvel::test::TempDir dir;
+        const fs::path folder = dir / "Corvel";
+        std::vector<std::string> told;
+        StoreFile::setHeldReport([&told](const fs::path& file, std::error_code) { told.push_back(file.string()); });
+        const VersionedFile<Book> notes = fileAt(folder / "notes.json");
+        const VersionedFile<Book> garden = fileAt(folder / "garden.json");
+        const VersionedFile<Book> usage = fileAt(folder / "usage.json");
+        ASSERT_EQ(notes.load().status, LoadStatus::fresh);
+        ASSERT_EQ(garden.load().status, LoadStatus::fresh);
+        ASSERT_EQ(usage.load().status, LoadStatus::fresh);
+        ASSERT_FALSE(garden.save(sample));
+
+        fs::remove_all(folder);
+        if (row.soundsFirst) {
+            ASSERT_FALSE(corvel::PrivateFiles::makeFolder(folder / "sounds-v1"));
+        }
+        EXPECT_FALSE(notes.save(sample)) << "the first save makes the folder anew";
+        if (row.putByAnother)
+            put(folder / "garden.json", "the user's");
+        const std::error_code gardenSaved = garden.save(sample);
+        EXPECT_FALSE(usage.save(sample)) << "a store that never had a file saves there too";
+        if (row.putByAnother) {
+            EXPECT_EQ(gardenSaved, corvel::FileError::changedSinceRead);
+            EXPECT_EQ(contents(folder / "garden.json"), "the user's");
+            EXPECT_EQ(told, std::vector<std::string>{(folder / "garden.json").string()});
+        } else {
+            EXPECT_FALSE(gardenSaved) << gardenSaved.message();
+            EXPECT_EQ(fileAt(folder / "garden.json").load().payload, sample);
+            EXPECT_TRUE(told.empty());
+        }
+        EXPECT_EQ(fileAt(folder / "notes.json").load().payload, sample);
+        EXPECT_EQ(fileAt(folder / "usage.json").load().payload, sample);
         StoreFile::setHeldReport({});
     }
 }
