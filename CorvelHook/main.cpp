@@ -5,6 +5,7 @@
 #include "HookTool.h"
 
 #include <CorvelCore/CorvelPaths.h>
+#include <CorvelCore/RunningCopy.h>
 #include <CorvelCore/UnixSocket.h>
 
 #include <cerrno>
@@ -61,8 +62,18 @@ int main(int argc, char** argv)
 
     const std::string input = readInput(HookTool::inputLimit);
     const HookTool::Outcome outcome = HookTool::prepare(source, input, origin);
-    if (outcome.line)
-        UnixSocketClient::send(*outcome.line, CorvelPaths::socketPath(), HookTool::sendTimeoutSeconds);
+    if (outcome.line) {
+        const std::string socket = CorvelPaths::socketPath();
+        // Nobody at the session's socket: the running copy may have been
+        // started from another environment (su, env -i, cron), and says in
+        // the data folder where it listens. A socket named by CORVEL_SOCKET is the only one.
+        const char* named = std::getenv("CORVEL_SOCKET");
+        if (!UnixSocketClient::send(*outcome.line, socket, HookTool::sendTimeoutSeconds) &&
+            (named == nullptr || *named == '\0'))
+            if (const auto elsewhere =
+                    RunningCopy::hooksElsewhere(RunningCopy::read(RunningCopy::dataLockFile()), socket))
+                UnixSocketClient::send(*outcome.line, *elsewhere, HookTool::sendTimeoutSeconds);
+    }
     writeAll(STDOUT_FILENO, outcome.reply);
     writeAll(STDERR_FILENO, outcome.complaint);
     return 0;

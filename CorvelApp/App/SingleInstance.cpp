@@ -4,6 +4,7 @@
 
 #include <CorvelCore/CorvelPaths.h>
 #include <CorvelCore/PrivateFiles.h>
+#include <CorvelCore/RunningCopy.h>
 #include <CorvelCore/UniqueFD.h>
 #include <CorvelCore/UnixSocket.h>
 
@@ -24,8 +25,6 @@ namespace {
 
 constexpr const char* lockName = "instance.lock";
 constexpr const char* socketName = "instance.sock";
-// An advertised path is one line that fits sun_path; anything longer is no advertisement.
-constexpr std::size_t advertisementLimit = corvel::UnixSocket::pathCapacity + 1;
 
 // The path enforce() chose for this copy's activation socket.
 std::optional<std::string> chosenActivationPath;
@@ -34,6 +33,7 @@ struct Taken {
     Lock lock = Lock::noPlace;
     int fd = -1;          // held until the process ends
     bool ownFile = false; // a regular file of this user's, which may be written
+    int error = 0;        // why a file that could be opened could not be locked
 };
 
 Taken lockAt(const std::filesystem::path& lockFile, Folder folder)
@@ -63,9 +63,17 @@ Taken lockAt(const std::filesystem::path& lockFile, Folder folder)
         qCWarning(lcApp, "the instance lock %s is not private: %s", lockFile.c_str(), std::strerror(errno));
     else
         taken.ownFile = true;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int locked = 0;
+    do {
+        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        // Only a lock someone holds means another copy. A file system that
+        // cannot lock (ENOLCK on a network home without its lock service,
+        // EOPNOTSUPP, EIO) keeps nobody out.
+        taken.error = errno;
         ::close(fd);
-        taken.lock = Lock::heldElsewhere;
+        taken.lock = taken.error == EWOULDBLOCK ? Lock::heldElsewhere : Lock::unlockable;
         return taken;
     }
     taken.lock = Lock::held;
@@ -73,40 +81,27 @@ Taken lockAt(const std::filesystem::path& lockFile, Folder folder)
     return taken;
 }
 
-// The socket path the holder of the data lock wrote in it; read afresh, as
-// the holder may be writing it only now.
-std::optional<std::string> readAdvertisement(const std::filesystem::path& lockFile)
-{
-    const corvel::UniqueFD fd(::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    if (!fd)
-        return std::nullopt;
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
-        return std::nullopt;
-    char bytes[advertisementLimit];
-    ssize_t n = -1;
-    do {
-        n = ::pread(fd.get(), bytes, sizeof bytes, 0);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0)
-        return std::nullopt;
-    return advertisedSocket(std::string_view(bytes, static_cast<std::size_t>(n)));
-}
-
 // Written over in place and then cut to length, through the held descriptor:
 // no file of its own to fsync or leave behind. A reader that meets it half
 // written finds no whole line and reads again.
-void advertise(int fd, const std::string& socket)
+void advertise(int fd, const corvel::RunningCopy::Notice& notice)
 {
-    const std::string line = socket + '\n';
-    if (!advertisedSocket(line)) {
-        qCWarning(lcApp, "the activation socket's path %s is too long to be reached", socket.c_str());
+    const std::string text = corvel::RunningCopy::encode(notice);
+    if (corvel::RunningCopy::decode(text) != notice || text.size() > corvel::RunningCopy::maxBytes) {
+        qCWarning(lcApp, "launches from elsewhere may not find this copy: a path of its sockets (%s) is too long",
+                  notice.activation.c_str());
         return;
     }
-    if (::pwrite(fd, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size()) ||
-        ::ftruncate(fd, static_cast<off_t>(line.size())) != 0)
+    if (::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) ||
+        ::ftruncate(fd, static_cast<off_t>(text.size())) != 0)
         qCWarning(lcApp, "launches from elsewhere may not find this copy: its socket's path was not written: %s",
                   std::strerror(errno));
+}
+
+void sayUnlockable(const char* which, const std::filesystem::path& lockFile, int error)
+{
+    qCWarning(lcApp, "the %s %s cannot be locked (%s), so its lock does not keep a second copy out", which,
+              lockFile.parent_path().c_str(), std::strerror(error));
 }
 
 std::filesystem::path defaultSocketFolder()
@@ -116,27 +111,12 @@ std::filesystem::path defaultSocketFolder()
 
 } // namespace
 
-std::filesystem::path dataLockPath() { return corvel::CorvelPaths::supportDirectory() / lockName; }
-
-std::optional<std::filesystem::path> sessionRuntimeFolder(const char* xdgRuntimeDir,
-                                                          const std::filesystem::path& usersRuntimeRoot, uid_t uid)
-{
-    struct stat status {};
-    if (xdgRuntimeDir != nullptr && xdgRuntimeDir[0] == '/' && ::stat(xdgRuntimeDir, &status) == 0 &&
-        S_ISDIR(status.st_mode))
-        return std::filesystem::path(xdgRuntimeDir);
-    // The folder the login manager makes for the user's sessions, which the
-    // session's copy uses too: only the user's private one, never through a link.
-    const std::filesystem::path users = usersRuntimeRoot / std::to_string(uid);
-    if (::lstat(users.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == uid &&
-        (status.st_mode & 07777) == 0700)
-        return users;
-    return std::nullopt;
-}
+std::filesystem::path dataLockPath() { return corvel::RunningCopy::dataLockFile(); }
 
 std::optional<std::filesystem::path> runtimeFolder()
 {
-    const auto session = sessionRuntimeFolder(std::getenv("XDG_RUNTIME_DIR"), "/run/user", ::geteuid());
+    const auto session =
+        corvel::CorvelPaths::sessionRuntimeFolder(std::getenv("XDG_RUNTIME_DIR"), "/run/user", ::geteuid());
     if (!session)
         return std::nullopt;
     return *session / "Corvel";
@@ -149,18 +129,6 @@ std::string activationPath()
     if (chosenActivationPath)
         return *chosenActivationPath;
     return (defaultSocketFolder() / socketName).string();
-}
-
-std::optional<std::string> advertisedSocket(std::string_view lockBytes)
-{
-    const std::size_t end = lockBytes.find('\n');
-    if (end == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view path = lockBytes.substr(0, end);
-    if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos ||
-        path.size() >= corvel::UnixSocket::pathCapacity)
-        return std::nullopt;
-    return std::string(path);
 }
 
 bool hasSkipFlag(const std::vector<std::string>& rawArguments)
@@ -181,7 +149,10 @@ bool activate(const std::function<std::vector<std::string>()>& paths, std::chron
 {
     const auto end = std::chrono::steady_clock::now() + patience;
     for (;;) {
-        for (const std::string& path : paths())
+        const std::vector<std::string> now = paths();
+        if (now.empty())
+            return false;
+        for (const std::string& path : now)
             if (corvel::UnixSocketClient::send(activateMessage, path, 0.4))
                 return true;
         if (std::chrono::steady_clock::now() >= end)
@@ -197,59 +168,85 @@ void enforce(const std::vector<std::string>& rawArguments)
     // The data folder's lock comes first: every launch of this user that
     // shares the data folder finds it, whatever its environment says of a
     // runtime folder. The runtime folder's then guards while the data folder
-    // cannot be used (a disk mounted later). Each is kept once taken, and a
-    // lock held anywhere else makes this launch the second copy.
-    const Taken data = lockAt(dataLockPath(), Folder::data);
+    // cannot be used (a disk mounted later) or locked (a network home without
+    // its lock service). Each is kept once taken, and a lock held anywhere
+    // else makes this launch the second copy.
+    const std::filesystem::path dataLock = dataLockPath();
+    const Taken data = lockAt(dataLock, Folder::data);
+    if (data.lock == Lock::unlockable)
+        sayUnlockable("data folder", dataLock, data.error);
     bool elsewhere = data.lock == Lock::heldElsewhere;
+    bool guarded = data.lock == Lock::held;
     // The folder of the runtime lock this copy holds, or of the one found held
     // elsewhere: where the copy holding it listens.
     std::optional<std::filesystem::path> socketFolder;
     const std::optional<std::filesystem::path> session = runtimeFolder();
-    if (!elsewhere && session) {
-        const Lock runtime = lockAt(*session / lockName, Folder::runtime).lock;
-        elsewhere = runtime == Lock::heldElsewhere;
-        if (runtime != Lock::noPlace)
-            socketFolder = *session;
-    }
-    if (!elsewhere && !socketFolder) {
-        // No runtime folder, or one that cannot be made (every name to move
-        // what is in its place aside taken): the data folder's own stands in,
-        // for the lock and for the socket.
-        const Lock fallback = lockAt(fallbackRuntimeFolder() / lockName, Folder::runtime).lock;
-        elsewhere = fallback == Lock::heldElsewhere;
-        if (fallback != Lock::noPlace)
-            socketFolder = fallbackRuntimeFolder();
-    }
+    const auto tryRuntime = [&](const std::filesystem::path& folder) {
+        const Taken runtime = lockAt(folder / lockName, Folder::runtime);
+        if (runtime.lock == Lock::unlockable)
+            sayUnlockable("runtime folder", folder / lockName, runtime.error);
+        elsewhere = runtime.lock == Lock::heldElsewhere;
+        guarded = guarded || runtime.lock == Lock::held;
+        if (runtime.lock != Lock::noPlace)
+            socketFolder = folder;
+    };
+    if (!elsewhere && session)
+        tryRuntime(*session);
+    // No runtime folder, or one that cannot be made (every name to move what
+    // is in its place aside taken): the data folder's own stands in, for the
+    // lock and for the socket.
+    if (!elsewhere && !socketFolder)
+        tryRuntime(fallbackRuntimeFolder());
     const std::string own = (socketFolder.value_or(defaultSocketFolder()) / socketName).string();
+    const std::string host = corvel::RunningCopy::thisHost();
 
     if (!elsewhere) {
         // A running copy whose lock folders were renamed away took its lock
-        // files along; it makes its socket again at once, and answers there.
+        // files along, and one that could lock nothing holds none: either
+        // answers at its socket.
         if (corvel::UnixSocketClient::send(activateMessage, own, 0.4))
             std::exit(0);
         chosenActivationPath = own;
         if (data.lock == Lock::held && data.ownFile)
-            advertise(data.fd, own);
-        if (data.lock != Lock::held && !socketFolder)
+            advertise(data.fd, {own, corvel::CorvelPaths::socketPath(),
+                                host.empty() ? std::nullopt : std::optional<std::string>(host)});
+        if (!guarded)
             qCWarning(lcApp, "no instance lock could be taken: this copy runs unguarded");
         return;
     }
     // The copy holding the lock listens once it has started, and makes its
     // socket again within moments when the socket or its folder went. Where
     // it says it listens comes first: its environment may name another
-    // runtime folder than this launch's.
+    // runtime folder than this launch's. A copy on another machine (a home
+    // shared over the network) cannot be reached from here at all.
     std::vector<std::string> tried;
-    const auto paths = [&] {
+    std::optional<std::string> otherHost;
+    const auto paths = [&]() -> std::vector<std::string> {
+        // Said to run on another machine: the paths of this one are tried
+        // once (its name may have changed since it was written), not waited on.
+        if (otherHost)
+            return {};
         tried.clear();
-        if (data.lock == Lock::heldElsewhere)
-            if (std::optional<std::string> advertised = readAdvertisement(dataLockPath()))
-                tried.push_back(std::move(*advertised));
+        if (data.lock == Lock::heldElsewhere) {
+            if (std::optional<corvel::RunningCopy::Notice> notice = corvel::RunningCopy::read(dataLock)) {
+                if (notice->host && !host.empty() && *notice->host != host)
+                    otherHost = notice->host;
+                tried.push_back(std::move(notice->activation));
+            }
+        }
         if (std::find(tried.begin(), tried.end(), own) == tried.end())
             tried.push_back(own);
         return tried;
     };
     if (activate(paths, std::chrono::seconds(3)))
         std::exit(0);
+    if (otherHost) {
+        std::fprintf(stderr,
+                     "Quelby is already running on %s, which shares this data folder (%s), so it was not "
+                     "started here. --allow-second starts another copy beside it.\n",
+                     otherHost->c_str(), dataLock.parent_path().c_str());
+        std::exit(1);
+    }
     std::string where;
     for (const std::string& path : tried)
         where += (where.empty() ? "" : " or ") + path;

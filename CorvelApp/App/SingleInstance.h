@@ -31,18 +31,12 @@ inline constexpr std::array<std::string_view, 5> skipFlags{"--pin", "--allow-sec
 
 inline constexpr std::string_view activateMessage = "activate\n";
 
-// The lock in the data folder; its holder writes the path of its activation
-// socket in it, one line, for launches whose environment names another.
+// The lock in the data folder; its holder writes in it where it listens and
+// on which machine it runs (RunningCopy), for launches whose environment names another.
 std::filesystem::path dataLockPath();
 
-// The session's runtime folder: $XDG_RUNTIME_DIR when it is an absolute path
-// to a folder; otherwise (unset, empty, relative or missing, as under su,
-// sudo -u, cron or ssh without a session) the user's own "<usersRuntimeRoot>/<uid>"
-// when it is a real folder (no link) of `uid`'s with mode 0700; else nothing.
-std::optional<std::filesystem::path> sessionRuntimeFolder(const char* xdgRuntimeDir,
-                                                          const std::filesystem::path& usersRuntimeRoot,
-                                                          uid_t uid);
-// "Corvel" in sessionRuntimeFolder() of this process ("/run/user" for the users' folders).
+// "Corvel" in CorvelPaths::sessionRuntimeFolder() of this process ("/run/user"
+// for the users' folders), where the hook socket is too.
 std::optional<std::filesystem::path> runtimeFolder();
 // Where the lock and the socket go without a runtime folder that can be made: "run" in the data folder.
 std::filesystem::path fallbackRuntimeFolder();
@@ -52,11 +46,6 @@ std::filesystem::path fallbackRuntimeFolder();
 // one without a session's).
 std::string activationPath();
 
-// The socket path written in the data lock: its first line, when it is a
-// whole line (ends in a newline) holding an absolute path without a NUL that
-// fits sun_path; nothing otherwise.
-std::optional<std::string> advertisedSocket(std::string_view lockBytes);
-
 bool hasSkipFlag(const std::vector<std::string>& rawArguments);
 
 // How an attempt at the lock went.
@@ -64,6 +53,7 @@ enum class Lock {
     held,          // this process holds it now
     heldElsewhere, // another process holds it
     noPlace,       // the file cannot be opened, or its folder cannot be used
+    unlockable,    // the file system cannot lock it (a network home without its lock service)
 };
 // The rule the lock's folder is made by: the runtime folder's (never
 // followed through a link) or the data folder's.
@@ -73,21 +63,25 @@ enum class Folder { runtime, data };
 // followed. A held descriptor stays open until the process ends.
 Lock takeLock(const std::filesystem::path& lockFile, Folder folder);
 // takeLock() in a data folder, false only when another process holds it (better
-// to run unguarded than to refuse to start).
+// to run unguarded than to refuse to start: a lock that cannot be taken is
+// nobody's).
 bool acquire(const std::filesystem::path& lockFile);
 
 // Asks the copy listening at one of `paths` (asked again every turn, tried
 // in order) to come to the front, trying again for up to `patience` while
 // nobody answers (that copy may still be starting, or be making its socket
-// again); whether it was asked.
+// again), and giving up at once when `paths` gives none; whether it was asked.
 bool activate(const std::function<std::vector<std::string>()>& paths, std::chrono::milliseconds patience);
 
 // Returns when this process may run; otherwise asks the running copy to come
 // to the front and ends the process: with status 0 once it was asked, with
-// status 1 and a message when it could not be reached. The locks are taken in
-// one order (the data folder's, then the runtime folder's, then the fallback
-// runtime folder's when the first runtime folder cannot be had) and none is let
-// go, so of two launches started at once one runs.
+// status 1 and a message when it could not be reached, or runs on another
+// machine that shares the data folder. The locks are taken in one order (the
+// data folder's, then the runtime folder's, then the fallback runtime
+// folder's when the first runtime folder cannot be had) and none is let go, so
+// of two launches started at once one runs. Only a lock held by another
+// process keeps this one out: one the file system cannot take says so on
+// standard error, and the app runs guarded by the others, or unguarded.
 void enforce(const std::vector<std::string>& rawArguments);
 
 } // namespace SingleInstance

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvel::CorvelPaths {
@@ -91,10 +92,31 @@ std::filesystem::path supportDirectory()
     return base / "Corvel";
 }
 
+std::optional<std::filesystem::path> sessionRuntimeFolder(const char* xdgRuntimeDir,
+                                                          const std::filesystem::path& usersRuntimeRoot,
+                                                          unsigned uid)
+{
+    struct stat status {};
+    if (xdgRuntimeDir != nullptr && xdgRuntimeDir[0] == '/' && ::stat(xdgRuntimeDir, &status) == 0 &&
+        S_ISDIR(status.st_mode))
+        return std::filesystem::path(xdgRuntimeDir);
+    // The folder the login manager makes for the user's sessions, which the
+    // session's programs use too: only the user's private one, never through a link.
+    const std::filesystem::path users = usersRuntimeRoot / std::to_string(uid);
+    if (::lstat(users.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == uid &&
+        (status.st_mode & 07777) == 0700)
+        return users;
+    return std::nullopt;
+}
+
 std::filesystem::path runtimeDirectory()
 {
+    // The session's folder as it names it, even while it is missing: a
+    // socket is not made in a runtime folder made up in its place.
     if (auto runtime = env("XDG_RUNTIME_DIR"); runtime && std::filesystem::path(*runtime).is_absolute())
         return std::filesystem::path(*runtime) / "Corvel";
+    if (auto users = sessionRuntimeFolder(nullptr, "/run/user", ::geteuid()))
+        return *users / "Corvel";
     return supportDirectory() / "run";
 }
 

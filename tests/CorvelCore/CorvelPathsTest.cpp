@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -26,11 +28,68 @@ TEST(CorvelPaths, SupportAndRuntimeFolders)
     EXPECT_EQ(CorvelPaths::supportDirectory(), "/data/Corvel");
     {
         ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1000");
-        EXPECT_EQ(CorvelPaths::runtimeDirectory(), "/run/user/1000/Corvel");
+        EXPECT_EQ(CorvelPaths::runtimeDirectory(), "/run/user/1000/Corvel") << "as the session names it";
     }
-    ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
-    EXPECT_EQ(CorvelPaths::runtimeDirectory(), "/data/Corvel/run") << "never a predictable path in /tmp";
+    // Without one (su, env -i, cron), the user's own folder as the app finds
+    // it, so the hook tool meets the session's copy; else never a predictable
+    // path in /tmp.
+    const std::optional<std::filesystem::path> own = CorvelPaths::sessionRuntimeFolder(nullptr, "/run/user", ::geteuid());
+    for (const char* unset : {static_cast<const char*>(nullptr), "", "relative"}) {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", unset ? std::optional<std::string>(unset) : std::nullopt);
+        EXPECT_EQ(CorvelPaths::runtimeDirectory(), own ? *own / "Corvel" : "/data/Corvel/run");
+    }
 }
+
+TEST(CorvelPaths, TheSessionRuntimeFolderIsTheEnvironmentsElseTheUsersPrivateOne)
+{
+    test::TempDir dir;
+    const uid_t me = ::geteuid();
+    const auto users = dir / "user";
+    const auto mine = users / std::to_string(me);
+    const auto named = dir / "named";
+    std::filesystem::create_directories(named);
+    const auto makeMine = [&](mode_t mode) {
+        std::filesystem::create_directories(mine);
+        ::chmod(mine.c_str(), mode);
+    };
+    struct Row {
+        const char* name;
+        std::optional<std::string> xdg;
+        std::function<void()> setUp;
+        uid_t uid;
+        std::optional<std::filesystem::path> folder;
+    };
+    const Row rows[] = {
+        {"the environment's folder", named.string(), [&] { makeMine(0700); }, me, named},
+        {"unset: the user's private folder", std::nullopt, [&] { makeMine(0700); }, me, mine},
+        {"empty: the same", std::string(), [&] { makeMine(0700); }, me, mine},
+        {"relative: the same", std::string("run"), [&] { makeMine(0700); }, me, mine},
+        {"missing: the same", (dir / "gone").string(), [&] { makeMine(0700); }, me, mine},
+        {"unset, and the user's folder open to others", std::nullopt, [&] { makeMine(0755); }, me, std::nullopt},
+        {"unset, and no folder of the user's", std::nullopt, [] {}, me, std::nullopt},
+        {"unset, and the folder another user's", std::nullopt,
+         [&] {
+             std::filesystem::create_directories(users / std::to_string(me + 1));
+             ::chmod((users / std::to_string(me + 1)).c_str(), 0700);
+         },
+         me + 1, std::nullopt},
+        {"unset, and a link in the user's folder's place", std::nullopt,
+         [&] {
+             std::filesystem::create_directories(users);
+             ::chmod(named.c_str(), 0700);
+             std::filesystem::create_directory_symlink(named, mine);
+         },
+         me, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(users);
+        row.setUp();
+        EXPECT_EQ(CorvelPaths::sessionRuntimeFolder(row.xdg ? row.xdg->c_str() : nullptr, users, row.uid),
+                  row.folder);
+    }
+}
+
 
 TEST(CorvelPaths, SocketPathOverride)
 {

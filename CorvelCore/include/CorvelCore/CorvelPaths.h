@@ -22,9 +22,18 @@ std::optional<std::filesystem::path> passwdHome(unsigned uid,
 // $XDG_DATA_HOME (when absolute) or ~/.local/share, with "Corvel" appended.
 std::filesystem::path supportDirectory();
 
+// The session's runtime folder: `xdgRuntimeDir` when it is an absolute path to
+// a folder; otherwise (unset, empty, relative or missing, as under su, sudo
+// -u, cron or ssh without a session) the user's own "<usersRuntimeRoot>/<uid>"
+// when it is a real folder (no link) of `uid`'s with mode 0700; else nothing.
+std::optional<std::filesystem::path> sessionRuntimeFolder(const char* xdgRuntimeDir,
+                                                          const std::filesystem::path& usersRuntimeRoot,
+                                                          unsigned uid);
+
 // The private folder that holds the app's sockets: "Corvel" under
-// $XDG_RUNTIME_DIR, or "run" inside the support folder when that variable is
-// absent. Never a predictable path in /tmp.
+// $XDG_RUNTIME_DIR when it is an absolute path; without one (su, env -i, cron)
+// in the user's own /run/user/<uid> as sessionRuntimeFolder() finds it, as
+// the app's does; else "run" inside the support folder. Never a predictable path in /tmp.
 std::filesystem::path runtimeDirectory();
 
 // $CORVEL_SOCKET when set and not empty, unchanged; else "corvel.sock" in runtimeDirectory().

@@ -3,8 +3,10 @@
 #include "Base/StartupGate.h"
 #include "Modules/Agents/AgentsState.h"
 #include "Patience.h"
+#include "Process.h"
 #include "TempDir.h"
 
+#include <CorvelCore/CorvelPaths.h>
 #include <CorvelCore/PrivateFiles.h>
 #include <CorvelCore/UnixSocket.h>
 
@@ -275,10 +277,13 @@ public:
         another, // another existing folder
     };
 
-    std::unique_ptr<QProcess> start(const QStringList& args = {}, Runtime runtime = Runtime::session) const
+    std::unique_ptr<QProcess> start(const QStringList& args = {}, Runtime runtime = Runtime::session,
+                                    const std::map<QString, QString>& extra = {}) const
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = m_env;
+        for (const auto& [name, value] : extra)
+            env.insert(name, value);
         if (runtime == Runtime::none)
             env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         if (runtime == Runtime::another) {
@@ -439,6 +444,79 @@ TEST(SingleInstance, ASecondLaunchThatReachesNobodySaysSoAndFails)
     }
 }
 
+// Regression: on a home whose file system cannot lock (a network home without
+// its lock service), flock fails with ENOLCK, and every launch took that for
+// a lock held by another copy: none ran, each said the app did not answer.
+TEST(SingleInstance, ALockTheFileSystemCannotTakeKeepsNobodyOut)
+{
+    struct Row {
+        const char* name;
+        const char* unlockable; // the locks whose path holds this fail with ENOLCK
+        const char* said;       // on the first copy's standard error
+    };
+    const Row rows[] = {
+        {"the data folder's lock", "/data/Corvel/instance.lock", "cannot be locked (No locks available)"},
+        // Unguarded, the first copy still answers at its socket, which a
+        // second launch tries before it runs.
+        {"every lock", "instance.lock", "no instance lock could be taken: this copy runs unguarded"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        corvel::test::TempDir dir;
+        AppRun app(dir);
+        const std::map<QString, QString> noLocks{{QStringLiteral("LD_PRELOAD"), QStringLiteral(CORVEL_NOLOCK_PATH)},
+                                                 {QStringLiteral("CORVEL_TEST_NOLOCK"), QLatin1String(row.unlockable)}};
+        auto first = app.start({}, AppRun::Runtime::session, noLocks);
+        QByteArray said;
+        ASSERT_TRUE(waitForOutput(*first, said, "CORVEL "))
+            << said.toStdString() << first->readAllStandardError().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::filesystem::exists(dir / "run" / "Corvel" / "instance.sock") &&
+                       std::filesystem::exists(dir / "run" / "Corvel" / "corvel.sock");
+            },
+            patienceMs))
+            << "its activation and hook sockets";
+
+        auto second = app.start({}, AppRun::Runtime::session, noLocks);
+        ASSERT_TRUE(second->waitForFinished(patienceMs));
+        EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+        EXPECT_TRUE(waitForOutput(*first, said, "ACTIVATE")) << said.toStdString();
+        EXPECT_EQ(first->state(), QProcess::Running);
+        stop(*first);
+        const QString errors = QString::fromUtf8(first->readAllStandardError());
+        EXPECT_TRUE(errors.contains(QLatin1String(row.said))) << errors.toStdString();
+        EXPECT_FALSE(errors.contains(QStringLiteral("already running"))) << errors.toStdString();
+    }
+}
+
+// The data folder shared over the network with another machine whose copy
+// holds its lock: that copy cannot be brought to the front from here, and
+// the launch says where it runs, at once.
+TEST(SingleInstance, ACopyOnAnotherMachineIsNamed)
+{
+    corvel::test::TempDir dir;
+    AppRun app(dir);
+    std::filesystem::create_directories(dir / "data" / "Corvel");
+    const auto file = dir / "data" / "Corvel" / "instance.lock";
+    const corvel::UniqueFD lock(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(lock);
+    ASSERT_EQ(::flock(lock.get(), LOCK_EX | LOCK_NB), 0);
+    const std::string notice = "/run/user/1000/Corvel/instance.sock\nhooks=/run/user/1000/Corvel/corvel.sock\n"
+                               "host=another-machine.example\n";
+    ASSERT_EQ(::pwrite(lock.get(), notice.data(), notice.size(), 0), ssize_t(notice.size()));
+
+    const auto started = std::chrono::steady_clock::now();
+    auto second = app.start();
+    ASSERT_TRUE(second->waitForFinished(patienceMs));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms) << "not the patience of a copy starting";
+    EXPECT_EQ(second->exitCode(), 1);
+    const QString said = QString::fromUtf8(second->readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("Quelby is already running on another-machine.example, which shares "
+                                             "this data folder")))
+        << said.toStdString();
+}
+
 TEST(SingleInstance, StaleLockFileDoesNotBlock)
 {
     corvel::test::TempDir dir;
@@ -451,81 +529,6 @@ TEST(SingleInstance, StaleLockFileDoesNotBlock)
     EXPECT_TRUE(app.waitUntilLocked());
     EXPECT_FALSE(run->waitForFinished(300));
     stop(*run);
-}
-
-TEST(SingleInstance, TheSessionRuntimeFolderIsTheEnvironmentsElseTheUsersPrivateOne)
-{
-    corvel::test::TempDir dir;
-    const uid_t me = ::geteuid();
-    const auto users = dir / "user";
-    const auto mine = users / std::to_string(me);
-    const auto named = dir / "named";
-    std::filesystem::create_directories(named);
-    const auto makeMine = [&](mode_t mode) {
-        std::filesystem::create_directories(mine);
-        ::chmod(mine.c_str(), mode);
-    };
-    struct Row {
-        const char* name;
-        std::optional<std::string> xdg;
-        std::function<void()> setUp;
-        uid_t uid;
-        std::optional<std::filesystem::path> folder;
-    };
-    const Row rows[] = {
-        {"the environment's folder", named.string(), [&] { makeMine(0700); }, me, named},
-        {"unset: the user's private folder", std::nullopt, [&] { makeMine(0700); }, me, mine},
-        {"empty: the same", std::string(), [&] { makeMine(0700); }, me, mine},
-        {"relative: the same", std::string("run"), [&] { makeMine(0700); }, me, mine},
-        {"missing: the same", (dir / "gone").string(), [&] { makeMine(0700); }, me, mine},
-        {"unset, and the user's folder open to others", std::nullopt, [&] { makeMine(0755); }, me, std::nullopt},
-        {"unset, and no folder of the user's", std::nullopt, [] {}, me, std::nullopt},
-        {"unset, and the folder another user's", std::nullopt,
-         [&] {
-             std::filesystem::create_directories(users / std::to_string(me + 1));
-             ::chmod((users / std::to_string(me + 1)).c_str(), 0700);
-         },
-         me + 1, std::nullopt},
-        {"unset, and a link in the user's folder's place", std::nullopt,
-         [&] {
-             std::filesystem::create_directories(users);
-             ::chmod(named.c_str(), 0700);
-             std::filesystem::create_directory_symlink(named, mine);
-         },
-         me, std::nullopt},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::filesystem::remove_all(users);
-        row.setUp();
-        EXPECT_EQ(SingleInstance::sessionRuntimeFolder(row.xdg ? row.xdg->c_str() : nullptr, users, row.uid),
-                  row.folder);
-    }
-}
-
-TEST(SingleInstance, TheAdvertisedSocketIsOneWholeCheckedLine)
-{
-    const std::string longest = "/" + std::string(corvel::UnixSocket::pathCapacity - 2, 's');
-    struct Row {
-        const char* name;
-        std::string bytes;
-        std::optional<std::string> path;
-    };
-    const Row rows[] = {
-        {"a path", "/run/user/1000/Corvel/instance.sock\n", "/run/user/1000/Corvel/instance.sock"},
-        {"a longer one's end after it", "/a/instance.sock\nuser/1000/Corvel/instance.sock\n", "/a/instance.sock"},
-        {"the longest that fits sun_path", longest + "\n", longest},
-        {"one byte too long", longest + "s\n", std::nullopt},
-        {"half written", "/run/user/1000/Cor", std::nullopt},
-        {"empty", "", std::nullopt},
-        {"an empty line", "\n/a/instance.sock\n", std::nullopt},
-        {"a relative path", "instance.sock\n", std::nullopt},
-        {"a NUL inside", std::string("/a\0b/instance.sock\n", 19), std::nullopt},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(SingleInstance::advertisedSocket(row.bytes), row.path);
-    }
 }
 
 namespace {
@@ -547,7 +550,7 @@ void blockRuntimeFolder(const std::filesystem::path& runtime)
 // /run/user folder (and meet a copy of the app the user runs there).
 bool usersOwnRuntimeFolder()
 {
-    return SingleInstance::sessionRuntimeFolder(nullptr, "/run/user", ::geteuid()).has_value();
+    return corvel::CorvelPaths::sessionRuntimeFolder(nullptr, "/run/user", ::geteuid()).has_value();
 }
 
 } // namespace
@@ -639,6 +642,32 @@ TEST(SingleInstance, LaunchesAtOnceFromTwoEnvironmentsRunOnce)
         EXPECT_FALSE(winner.waitForFinished(300)) << "the other one runs";
         stop(winner);
     }
+}
+
+// An agent whose hook runs without XDG_RUNTIME_DIR (started from su, env -i,
+// cron or ssh without a session) reaches the copy that runs in the session.
+TEST(SingleInstance, AHookWithoutARuntimeFolderFindsTheSessionsCopy)
+{
+    if (usersOwnRuntimeFolder())
+        GTEST_SKIP() << "a hook without XDG_RUNTIME_DIR would use this user's own /run/user folder";
+    corvel::test::TempDir dir;
+    AppRun app(dir);
+    auto first = app.start();
+    QByteArray said;
+    ASSERT_TRUE(waitForOutput(*first, said, "CORVEL "))
+        << said.toStdString() << first->readAllStandardError().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(dir / "run" / "Corvel" / "corvel.sock"); },
+                                patienceMs));
+
+    const auto hook = corvel::test::runProcess(
+        CORVEL_HOOK_PATH, {"claude"},
+        {{"XDG_RUNTIME_DIR", std::nullopt}, {"CORVEL_SOCKET", std::nullopt},
+         {"XDG_DATA_HOME", (dir / "data").string()}},
+        R"({"hook_event_name":"Notification","session_id":"away","cwd":"/home/me/shop",)"
+        R"("notification_type":"permission_prompt","message":"Claude needs your permission to use Bash"})");
+    EXPECT_EQ(hook.exitStatus, 0);
+    EXPECT_TRUE(waitForOutput(*first, said, "ALERT agentInput | Claude Code needs you")) << said.toStdString();
+    stop(*first);
 }
 
 TEST(MaintenanceOptions, CheckPermissionsPrintsOneLineAndExits)

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What the running copy of the app writes in its data folder's instance lock,
+// so that launches and hook tools whose environment names another runtime
+// folder (su, env -i, cron, ssh without a session) still find it: where it
+// listens for activation (the first line, which every build reads), where it
+// receives hook events and on which machine it runs (a home shared over the
+// network is locked from other machines too).
+namespace corvel::RunningCopy {
+
+struct Notice {
+    std::string activation;
+    std::optional<std::string> hooks;
+    std::optional<std::string> host;
+    bool operator==(const Notice&) const = default;
+};
+
+// The lock in the data folder ("instance.lock" in CorvelPaths::supportDirectory()).
+std::filesystem::path dataLockFile();
+
+// The file's bytes, at most: three socket paths and a host name, with room to spare.
+inline constexpr std::size_t maxBytes = 512;
+
+// "<activation>\nhooks=<path>\nhost=<name>\n"; the optional lines only when set.
+std::string encode(const Notice& notice);
+
+// The notice in `bytes`: nothing unless the first line is whole and holds an
+// absolute socket path without a NUL that fits sun_path. A later line that is
+// not whole or not valid is left out (a socket path must be such a path too).
+std::optional<Notice> decode(std::string_view bytes);
+
+// decode() of the file at `lockFile`, read afresh without waiting and without
+// following a link there; nothing unless it is a regular file of this user's.
+std::optional<Notice> read(const std::filesystem::path& lockFile);
+
+// The machine's name as gethostname() gives it; empty when it cannot be had.
+std::string thisHost();
+
+// Where the copy that wrote `notice` receives hook events, for a sender that
+// could not reach `tried`: its hooks path, when it runs on this machine (a
+// notice without a host is taken as this machine's) and names another path.
+std::optional<std::string> hooksElsewhere(const std::optional<Notice>& notice, std::string_view tried,
+                                          std::string_view host = {});
+
+} // namespace corvel::RunningCopy
