@@ -242,6 +242,8 @@ void CorvelController::observeModules()
         m_lastVoicePhase = phase;
         later([this] { voiceChanged(); });
     });
+    // A banner may take the panel while the assistant only waits for the disk.
+    connect(&f.voice(), &VoiceState::waitingForDiskChanged, this, [this] { later([this] { refreshResting(true); }); });
     later([this] { voiceChanged(); });
     // After the assistant's own close has been shown, so the page is what stays.
     connect(&f.voice(), &VoiceState::pageRequested, this,

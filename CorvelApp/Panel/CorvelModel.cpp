@@ -364,6 +364,7 @@ PresentationInput CorvelModel::presentationInput()
     input.needsSignIn = m_features.account().needsSignIn();
     input.commandOpen = m_commandOpen;
     input.voiceActive = voiceActive();
+    input.voiceWaitsForDisk = m_features.voice().waitingForDisk();
     input.intent = intent();
     if (const std::optional<CorvelAlert> head = m_alerts.head())
         input.alertHead = head->id;

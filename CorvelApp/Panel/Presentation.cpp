@@ -34,8 +34,14 @@ Presentation resolve(const PresentationInput& input)
     // never required, so needsSignIn does not take the panel over.
     if (input.commandOpen)
         return Presentation::command();
-    if (input.voiceActive)
+    if (input.voiceActive) {
+        // An answer waiting for a slow disk holds nothing to look at, while
+        // an agent may be waiting for the user: the banner shows meanwhile,
+        // and the assistant comes back with the outcome.
+        if (input.voiceWaitsForDisk && input.alertHead)
+            return Presentation::alert(*input.alertHead);
         return Presentation::voice();
+    }
     if (input.intent.kind == UserIntent::Kind::hub)
         return Presentation::hub(input.page);
     if (input.intent.kind == UserIntent::Kind::activity && input.intent.activity &&

@@ -83,6 +83,7 @@ struct PresentationInput {
     bool needsSignIn = false;
     bool commandOpen = false;
     bool voiceActive = false;
+    bool voiceWaitsForDisk = false; // the assistant is only waiting for a save to reach a slow disk
     UserIntent intent;
     std::optional<QUuid> alertHead;
     std::vector<CompactActivity> live;
@@ -92,8 +93,9 @@ struct PresentationInput {
 namespace PresentationResolver {
 
 // Pure: sign-in (only when the user asked for something), then the palette,
-// the voice assistant, the hub, an opened live activity, the alert at the
-// head of the queue, nothing, and last the closed panel's first activity.
+// the voice assistant (unless it only waits for a slow disk while an alert
+// waits: the alert), the hub, an opened live activity, the alert at the head
+// of the queue, nothing, and last the closed panel's first activity.
 Presentation resolve(const PresentationInput& input);
 
 } // namespace PresentationResolver

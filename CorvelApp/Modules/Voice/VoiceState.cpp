@@ -227,8 +227,10 @@ void VoiceState::play(int cue)
 
 // Published fields.
 
-void VoiceState::setPhase(Phase phase)
+void VoiceState::setPhase(Phase phase, bool waitingForDisk)
 {
+    if (assignIfChanged(m_waitingForDisk, waitingForDisk))
+        Q_EMIT waitingForDiskChanged();
     if (!assignIfChanged(m_phase, phase))
         return;
     Q_EMIT phaseChanged();
@@ -432,6 +434,9 @@ void VoiceState::handle(const QString& text, Source source)
     m_closeTask.reset();
     m_slowSaveTask.reset();
     ++m_answerGeneration;
+    // A new request: whatever the last one waited for is not shown any more.
+    if (assignIfChanged(m_waitingForDisk, false))
+        Q_EMIT waitingForDiskChanged();
     setHeard(text);
     setReply({});
     setSteps({});
@@ -538,7 +543,7 @@ void VoiceState::stillSaving(const QString& text)
         std::fprintf(stdout, "PEMBLE saving: %s\n", text.toUtf8().constData());
         std::fflush(stdout);
     }
-    setPhase(Phase::working);
+    setPhase(Phase::working, true);
     m_speaker->say(text);
 }
 

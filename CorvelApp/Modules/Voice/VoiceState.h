@@ -50,6 +50,9 @@ class VoiceState : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Feature states are made by the app.")
     Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged FINAL)
+    // Working only because a save has not reached a slow disk yet: nothing
+    // the user has to watch, so a banner may show meanwhile.
+    Q_PROPERTY(bool waitingForDisk READ waitingForDisk NOTIFY waitingForDiskChanged FINAL)
     Q_PROPERTY(QString heard READ heard NOTIFY heardChanged FINAL)
     Q_PROPERTY(QString reply READ reply NOTIFY replyChanged FINAL)
     Q_PROPERTY(QString doing READ doing NOTIFY doingChanged FINAL)
@@ -147,6 +150,7 @@ public:
     bool busy() const { return m_phase != Phase::off; }
 
     Phase phase() const { return m_phase; }
+    bool waitingForDisk() const { return m_waitingForDisk; }
     QString heard() const { return m_heard; }
     QString reply() const { return m_reply; }
     QString doing() const { return m_doing; }
@@ -254,6 +258,7 @@ public:
 
 Q_SIGNALS:
     void phaseChanged();
+    void waitingForDiskChanged();
     void heardChanged();
     void replyChanged();
     void doingChanged();
@@ -279,7 +284,8 @@ Q_SIGNALS:
     void squeeze();
 
 private:
-    void setPhase(Phase phase);
+    // Any phase but the slow save's wait ends that wait.
+    void setPhase(Phase phase, bool waitingForDisk = false);
     void setHeard(const QString& text);
     void setReply(const QString& text);
     void setDoing(const QString& text);
@@ -336,6 +342,7 @@ private:
     bool m_typerBusy = false;
 
     Phase m_phase = Phase::off;
+    bool m_waitingForDisk = false;
     QString m_heard;
     QString m_reply;
     QString m_doing;

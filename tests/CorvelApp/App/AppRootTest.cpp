@@ -2,6 +2,7 @@
 #include "App/AppRoot.h"
 #include "Modules/Features.h"
 #include "Modules/Usage/UsageTracker.h"
+#include "Modules/Voice/VoiceState.h"
 #include "Panel/AlertQueue.h"
 #include "Panel/CorvelController.h"
 #include "Panel/CorvelModel.h"
@@ -10,7 +11,9 @@
 #include "UI/Main/Window/MainWindowController.h"
 #include "UI/Main/Window/WindowCenter.h"
 
+#include "HeldWriter.h"
 #include "NoonZone.h"
+#include "Patience.h"
 #include "Process.h"
 #include "TempDir.h"
 
@@ -148,6 +151,44 @@ TEST(PanelHost, AHookEventReachesTheAgentsStateAndRaisesTheBanner)
         [&] { return banner() && banner()->title == QStringLiteral("Claude Code finished"); }, 5000));
     EXPECT_EQ(banner()->subtitle, QStringLiteral("shop \u00B7 Finished"));
     EXPECT_EQ(AgentsState::stepText(agents.sessions().front()), QStringLiteral("Finished"));
+}
+
+// Regression: a note's save stuck on a frozen disk held the assistant's panel
+// open while it waited, and an agent's question sent meanwhile reached the
+// panel only once the disk came back.
+TEST(PanelHost, AnAgentsQuestionShowsWhileANoteWaitsForTheDisk)
+{
+    corvel::test::TempDir dir;
+    corvel::test::ScopedEnv socket("CORVEL_SOCKET", (dir / "corvel.sock").string());
+    const auto app = host({});
+    VoiceState& voice = app->features().voice();
+    const AgentsState& agents = app->features().agents();
+    ASSERT_TRUE(agents.receiving());
+    auto writer = std::make_unique<corvel::test::HeldWriter>();
+
+    voice.handle(QStringLiteral("take a note buy milk"), VoiceState::Source::typed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return voice.waitingForDisk(); }, corvel::test::patienceMs));
+    EXPECT_EQ(voice.reply(), QStringLiteral("Your disk is slow, so your note is still being saved."));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->model().presentation().kind() == Presentation::Kind::voice; }, 1000))
+        << "nothing else to show";
+
+    const auto ask = corvel::test::runProcess(
+        CORVEL_HOOK_PATH, {"claude"}, {{"CORVEL_SOCKET", (dir / "corvel.sock").string()}},
+        R"({"hook_event_name":"Notification","session_id":"frozen","cwd":"/home/me/shop",)"
+        R"("notification_type":"permission_prompt","message":"Claude needs your permission to use Bash"})");
+    ASSERT_EQ(ask.exitStatus, 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return app->model().presentation().kind() == Presentation::Kind::alert; }, 1000))
+        << "on the panel within a second, the disk still frozen";
+    EXPECT_EQ(app->model().alerts().item(*app->model().presentation().alertID())->title,
+              QStringLiteral("Claude Code needs you"));
+    EXPECT_TRUE(voice.waitingForDisk());
+
+    writer.reset(); // the disk comes back
+    ASSERT_TRUE(QTest::qWaitFor([&] { return voice.reply() == QStringLiteral("Saved to your notes."); },
+                                corvel::test::patienceMs))
+        << voice.reply().toStdString();
+    EXPECT_FALSE(voice.waitingForDisk());
 }
 
 // The morning ritual in the running panel, as a user goes through it: the

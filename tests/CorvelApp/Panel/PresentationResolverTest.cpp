@@ -61,6 +61,24 @@ TEST(PresentationResolver, FollowsTheRuleOrder)
              in.intent = UserIntent::hub();
          }),
          Presentation::voice()},
+        {"voice at work before an alert", input([](auto& in) {
+             in.voiceActive = true;
+             in.alertHead = alertID;
+         }),
+         Presentation::voice()},
+        // An agent's question must not wait for a frozen disk to give the panel back.
+        {"an alert before voice that only waits for the disk", input([](auto& in) {
+             in.voiceActive = true;
+             in.voiceWaitsForDisk = true;
+             in.intent = UserIntent::hub();
+             in.alertHead = alertID;
+         }),
+         Presentation::alert(alertID)},
+        {"voice that only waits for the disk, with no alert", input([](auto& in) {
+             in.voiceActive = true;
+             in.voiceWaitsForDisk = true;
+         }),
+         Presentation::voice()},
         {"hub before an alert", input([](auto& in) {
              in.intent = UserIntent::hub();
              in.alertHead = alertID;
