@@ -53,7 +53,9 @@ public:
     void waitUntil(const std::function<bool()>& done)
     {
         std::unique_lock hold(lock);
-        if (slowWait && !changed.wait_until(hold, slowWaitFrom, done)) {
+        // The grace counts from this wait's start: a wait begun long after
+        // the grace was set is not slow for that.
+        if (slowWait && !changed.wait_for(hold, slowWaitGrace, done) && slowWait) {
             const auto say = std::exchange(slowWait, {});
             const int left = unfinished;
             hold.unlock();
@@ -69,7 +71,7 @@ public:
     // Guarded by the lock.
     int unfinished = 0; // writes of every store waiting or under way
     std::function<void(int)> slowWait;
-    std::chrono::steady_clock::time_point slowWaitFrom;
+    std::chrono::milliseconds slowWaitGrace{0};
 
 private:
     struct Entry {
@@ -162,7 +164,7 @@ void QueuedWrites::sayWhenWaitsPast(std::chrono::milliseconds grace, std::functi
     AppWriter& writer = AppWriter::shared();
     const std::lock_guard hold(writer.lock);
     writer.slowWait = std::move(say);
-    writer.slowWaitFrom = std::chrono::steady_clock::now() + grace;
+    writer.slowWaitGrace = grace;
 }
 
 void QueuedWrites::deliver()

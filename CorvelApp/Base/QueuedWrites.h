@@ -44,9 +44,9 @@ public:
     // reported on later turns.
     static void waitForAll();
     // From now on, the first wait for the writer (flush, a store's
-    // destructor, waitForAll) still waiting `grace` from now calls `say`
-    // once, on the waiting thread, with how many writes are left; the wait
-    // goes on. At quit, so a hanging disk does not hold the app up unexplained.
+    // destructor, waitForAll) still waiting `grace` after it began calls
+    // `say` once, on the waiting thread, with how many writes are left; the
+    // wait goes on. At quit, so a hanging disk does not hold the app up unexplained.
     static void sayWhenWaitsPast(std::chrono::milliseconds grace, std::function<void(int left)> say);
 
 Q_SIGNALS:

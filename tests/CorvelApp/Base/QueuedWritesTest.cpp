@@ -170,4 +170,16 @@ TEST(QueuedWrites, AWaitPastItsGraceSaysOnceWhatItWaitsForAndStillWaits)
     store.flush();
     EXPECT_FALSE(store.pending());
     EXPECT_EQ(said, std::vector<int>{3}) << "said once";
+
+    // Regression: the grace counted from when it was set, so a wait begun
+    // after it (a store's destructor late in the quit) said so on a healthy disk.
+    QueuedWrites::sayWhenWaitsPast(300ms, [&](int left) { said.push_back(left); });
+    std::this_thread::sleep_for(400ms);
+    store.submit([] {
+        std::this_thread::sleep_for(20ms);
+        return std::error_code();
+    });
+    QueuedWrites::waitForAll();
+    EXPECT_EQ(said, std::vector<int>{3}) << "a short wait, however late it began";
+    QueuedWrites::sayWhenWaitsPast(0ms, {});
 }
