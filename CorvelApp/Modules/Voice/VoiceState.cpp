@@ -353,6 +353,7 @@ void VoiceState::wakeHeard()
 void VoiceState::woke()
 {
     m_closeTask.reset();
+    supersede();
     setHeard({});
     setReply({});
     setDoing({});
@@ -430,8 +431,7 @@ void VoiceState::handle(const QString& text, Source source)
     if (!signedIn())
         return;
     m_closeTask.reset();
-    m_slowSaveTask.reset();
-    ++m_answerGeneration;
+    supersede();
     setHeard(text);
     setReply({});
     setSteps({});
@@ -494,6 +494,7 @@ bool VoiceState::startGoal(const QString& goal, Source source)
         // not start has answered already, and nothing began.
         return startAgent(goal);
     }
+    supersede();
     setPhase(Phase::thinking);
     setDoing(QStringLiteral("Thinking"));
     // An answer at once means the agent did not take the goal ("already
@@ -509,6 +510,7 @@ bool VoiceState::startGoal(const QString& goal, Source source)
 
 void VoiceState::finish(const QString& reply, bool success)
 {
+    supersede();
     setSteps(finishedAt(m_steps, double(now().toMSecsSinceEpoch())));
     setReply(reply);
     m_lastExchange = std::pair(m_heard, m_reply);
@@ -542,6 +544,12 @@ void VoiceState::stillSaving(const QString& text)
     m_speaker->say(text);
 }
 
+void VoiceState::supersede()
+{
+    m_slowSaveTask.reset();
+    ++m_answerGeneration;
+}
+
 void VoiceState::tell(const QString& text)
 {
     setProblem(text);
@@ -561,8 +569,7 @@ void VoiceState::close()
 {
     m_closeTask.reset();
     m_weatherTask.reset();
-    m_slowSaveTask.reset();
-    ++m_answerGeneration;
+    supersede();
     cancelTyping();
     m_typing = false;
     Q_EMIT typingChanged();
@@ -731,6 +738,7 @@ QString VoiceState::agentContext(const QString& goal) const
 
 bool VoiceState::startAgent(const QString& text)
 {
+    supersede();
     setPhase(Phase::thinking);
     setDoing(QStringLiteral("Thinking"));
     if (!m_agent) {
@@ -843,6 +851,9 @@ void VoiceState::computerOpenedApp(const QString& name, const QString& icon)
 
 void VoiceState::setCard(const QVariantMap& card)
 {
+    // A card waits for the user: no late word about a save may come over it.
+    if (!card.isEmpty())
+        supersede();
     if (!card.isEmpty() && m_phase != Phase::working)
         setPhase(Phase::working);
     if (assignIfChanged(m_card, card))
@@ -942,8 +953,11 @@ void VoiceState::setWakeTest(bool on)
             }
             return;
         }
-        if (m_pemble && m_pemble->wakeTesting())
+        if (m_pemble && m_pemble->wakeTesting()) {
+            // A late answer spoken now would be heard by the test.
+            supersede();
             m_listener->begin(SpeechListener::Mode::wake);
+        }
         return;
     }
     // The test ended: back to normal wake listening, or none.
