@@ -21,6 +21,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before Qt takes its own options out of argv, and before anything reads them.
+    DevArgs::init(argc, argv);
+
     // Answered before any file is read or written, and without a display.
     if (const std::optional<int> status =
             StartupGate::check(argc, argv, AppOptions::program(QStringLiteral(QUELBY_VERSION))))

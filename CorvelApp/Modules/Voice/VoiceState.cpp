@@ -355,6 +355,7 @@ void VoiceState::wakeHeard()
 void VoiceState::woke()
 {
     m_closeTask.reset();
+    supersede();
     setHeard({});
     setReply({});
     setDoing({});
@@ -432,11 +433,9 @@ void VoiceState::handle(const QString& text, Source source)
     if (!signedIn())
         return;
     m_closeTask.reset();
-    m_slowSaveTask.reset();
-    ++m_answerGeneration;
-    // A new request: whatever the last one waited for is not shown any more.
-    if (assignIfChanged(m_waitingForDisk, false))
-        Q_EMIT waitingForDiskChanged();
+    // A newer request: an older one's weather, still on its way, is not its answer.
+    m_weatherTask.reset();
+    supersede();
     setHeard(text);
     setReply({});
     setSteps({});
@@ -499,6 +498,7 @@ bool VoiceState::startGoal(const QString& goal, Source source)
         // not start has answered already, and nothing began.
         return startAgent(goal);
     }
+    supersede();
     setPhase(Phase::thinking);
     setDoing(QStringLiteral("Thinking"));
     // An answer at once means the agent did not take the goal ("already
@@ -514,6 +514,7 @@ bool VoiceState::startGoal(const QString& goal, Source source)
 
 void VoiceState::finish(const QString& reply, bool success)
 {
+    supersede();
     setSteps(finishedAt(m_steps, double(now().toMSecsSinceEpoch())));
     setReply(reply);
     m_lastExchange = std::pair(m_heard, m_reply);
@@ -547,6 +548,15 @@ void VoiceState::stillSaving(const QString& text)
     m_speaker->say(text);
 }
 
+void VoiceState::supersede()
+{
+    m_slowSaveTask.reset();
+    ++m_answerGeneration;
+    // Whatever comes now is shown, not the wait for that save.
+    if (assignIfChanged(m_waitingForDisk, false))
+        Q_EMIT waitingForDiskChanged();
+}
+
 void VoiceState::tell(const QString& text)
 {
     setProblem(text);
@@ -566,8 +576,7 @@ void VoiceState::close()
 {
     m_closeTask.reset();
     m_weatherTask.reset();
-    m_slowSaveTask.reset();
-    ++m_answerGeneration;
+    supersede();
     cancelTyping();
     m_typing = false;
     Q_EMIT typingChanged();
@@ -736,6 +745,7 @@ QString VoiceState::agentContext(const QString& goal) const
 
 bool VoiceState::startAgent(const QString& text)
 {
+    supersede();
     setPhase(Phase::thinking);
     setDoing(QStringLiteral("Thinking"));
     if (!m_agent) {
@@ -848,6 +858,9 @@ void VoiceState::computerOpenedApp(const QString& name, const QString& icon)
 
 void VoiceState::setCard(const QVariantMap& card)
 {
+    // A card waits for the user: no late word about a save may come over it.
+    if (!card.isEmpty())
+        supersede();
     if (!card.isEmpty() && m_phase != Phase::working)
         setPhase(Phase::working);
     if (assignIfChanged(m_card, card))
@@ -947,8 +960,11 @@ void VoiceState::setWakeTest(bool on)
             }
             return;
         }
-        if (m_pemble && m_pemble->wakeTesting())
+        if (m_pemble && m_pemble->wakeTesting()) {
+            // A late answer spoken now would be heard by the test.
+            supersede();
             m_listener->begin(SpeechListener::Mode::wake);
+        }
         return;
     }
     // The test ended: back to normal wake listening, or none.

@@ -300,6 +300,9 @@ private:
     void wakeHeard();
     void scheduleClose(double seconds);
     void stillSaving(const QString& text);
+    // Something newer is answered or begun: the words still waiting for a
+    // save are dropped (the save itself goes on).
+    void supersede();
     // False when the agent answered at once, which is always a refusal.
     bool startGoal(const QString& goal, Source source);
     void enableWake(bool on, bool quietly);
@@ -334,7 +337,8 @@ private:
     std::vector<std::unique_ptr<Delays::Pending>> m_laterTasks;
     std::unique_ptr<Delays::Pending> m_typeTask;
     std::unique_ptr<Delays::Pending> m_weatherTask;
-    // The answer waiting for its save; a newer request or a close drops it.
+    // The answer waiting for its save; anything answered or begun after it,
+    // or a close, drops it.
     int m_answerGeneration = 0;
     std::unique_ptr<Delays::Pending> m_slowSaveTask;
     std::unique_ptr<Delays::Pending> m_demoLaunch;

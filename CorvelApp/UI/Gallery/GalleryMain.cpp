@@ -21,6 +21,7 @@ Q_IMPORT_QML_PLUGIN(Quelby_KitPlugin)
 
 int main(int argc, char** argv)
 {
+    DevArgs::init(argc, argv);
     const QCommandLineOption gallery(QStringLiteral("gallery"),
                                      QStringLiteral("Show the gallery (the default)."));
     const QCommandLineOption renderOpt(QStringLiteral("render"), QStringLiteral("Render one component."),

@@ -1,8 +1,11 @@
 #include "Base/LaunchOptions.h"
 #include "Base/MotionFactor.h"
 #include "Base/DevArgs.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -108,6 +111,64 @@ TEST(DevArgs, InstalledCopyIgnoresDevelopmentOptions)
     EXPECT_TRUE(DevArgs::filter(args, "/opt/quelby/bin/quelby").empty());
     EXPECT_EQ(DevArgs::filter(args, "/home/me/build/bin/quelby"), args);
     EXPECT_EQ(DevArgs::filter(args, "/usrlocal/quelby"), args);
+}
+
+// Where /proc/self/exe cannot be read, the installed-copy rule goes by the
+// file argv[0] names, found as exec found it.
+TEST(DevArgs, TheProgramIsFoundAsExecFoundIt)
+{
+    namespace fs = std::filesystem;
+    const corvel::test::TempDir dir;
+    const fs::path root = fs::canonical(dir.path());
+    for (const char* folder : {"bin", "data", "dir/quelby", "links"})
+        fs::create_directories(root / folder);
+    for (const auto& [file, perms] : {std::pair{"bin/quelby", fs::perms::owner_all},
+                                      std::pair{"data/quelby", fs::perms::owner_read | fs::perms::owner_write}}) {
+        std::ofstream(root / file) << "#!/bin/sh\n";
+        fs::permissions(root / file, perms);
+    }
+    fs::create_symlink("../bin/quelby", root / "links/quelby");
+    const std::string program = (root / "bin/quelby").string();
+    const std::string bin = (root / "bin").string();
+
+    struct Row {
+        const char* name;
+        std::string argv0;
+        std::string searchPath;
+        fs::path folder;
+        std::string found;
+    };
+    const Row rows[] = {
+        {"an absolute name", program, "", "/", program},
+        {"a name with a slash, from the current folder", "./bin/quelby", "/nowhere", root, program},
+        {"a bare name, in the folders of PATH in turn", "quelby", "/nowhere:" + bin, "/", program},
+        {"past a file of the name that cannot run", "quelby", (root / "data").string() + ":" + bin, "/", program},
+        {"past a folder of the name", "quelby", (root / "dir").string() + ":" + bin, "/", program},
+        {"an empty entry of PATH is the current folder", "quelby", "/nowhere::", root / "bin", program},
+        {"a relative entry of PATH is from the current folder", "quelby", "bin", root, program},
+        // An installed copy started through a link elsewhere is still the installed file.
+        {"a link, followed to the file", "quelby", (root / "links").string(), "/", program},
+        {"a bare name found nowhere", "quelby", (root / "data").string(), "/", ""},
+        {"a name with a slash is never searched for", "bin/quelby", bin, "/nowhere", ""},
+        {"no name", "", bin, "/", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DevArgs::executableOf(row.argv0, row.searchPath, row.folder), row.found);
+    }
+}
+
+// main() hands its arguments over, so the options are seen where /proc is
+// hidden; /proc/self/cmdline holds this test program's own.
+TEST(DevArgs, ArgumentsHandedOverAreTheOnesSeen)
+{
+    const std::vector<std::string> before = DevArgs::raw();
+    const char* argv[] = {"quelby", "--say=note buy milk", "--allow-second"};
+    DevArgs::init(3, argv);
+    const std::vector<std::string> given(std::begin(argv), std::end(argv));
+    EXPECT_NE(before, given);
+    EXPECT_EQ(DevArgs::raw(), given);
+    EXPECT_EQ(DevArgs::list(), given) << "this test program is no installed copy";
 }
 
 TEST(LaunchOptions, KeepsFilesUnlessADemonstrationRun)

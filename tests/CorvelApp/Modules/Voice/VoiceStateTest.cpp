@@ -319,16 +319,37 @@ TEST(VoiceState, ANoteOnAHangingDiskIsSaidToBeStillSavingUntilItsSaveLands)
     }
 }
 
-// A newer request or a close ends the wait for a note's save: neither the
-// slow answer nor the save's outcome comes after them.
+// Anything answered or begun after a note (a newer request, an agent's
+// summary, the wake phrase, a card waiting for the user) or a close ends the
+// wait for the note's save: neither the slow answer nor the save's outcome
+// comes after it, while the note itself is still saved.
 TEST(VoiceState, ANewerRequestOrACloseDropsTheWaitForASlowSave)
 {
+    // An agent run begun before the note, still going when the note is taken.
+    const auto agentRunning = [](VoiceRig& rig) {
+        rig.voice->agentStarter = [](const QString&, VoiceState::Source) { return std::optional<QString>(); };
+        rig.voice->routineFor = [](const QString& text) {
+            return text == QLatin1String("start my day") ? std::optional(Routine::templates().front())
+                                                         : std::nullopt;
+        };
+        rig.voice->handle(QStringLiteral("start my day"), VoiceState::Source::voice);
+        ASSERT_EQ(rig.voice->phase(), Phase::thinking);
+    };
+    const auto agentEnds = [](VoiceRig& rig) {
+        rig.voice->agentFinished(QStringLiteral("Your day is set."), true, 4);
+    };
+    const auto wakeListening = [](VoiceRig& rig) {
+        rig.voice->start();
+        ASSERT_EQ(rig.recognizer.last(), QStringLiteral("wake"));
+    };
+    const auto wakePhrase = [](VoiceRig& rig) { Q_EMIT rig.recognizer.wake(QStringLiteral("hey pemble")); };
     struct Row {
         const char* name;
         double before; // seconds after the note
         std::function<void(VoiceRig&)> then;
         Phase phase;
         const char* reply;
+        std::function<void(VoiceRig&)> first = {}; // before the note
     };
     const Row rows[] = {
         {"closed before the slow answer", 1.0, [](VoiceRig& rig) { rig.voice->close(); }, Phase::off, ""},
@@ -339,10 +360,25 @@ TEST(VoiceState, ANewerRequestOrACloseDropsTheWaitForASlowSave)
              rig.voice->handle(QStringLiteral("cancel the timer"), VoiceState::Source::typed);
          },
          Phase::done, "There's no timer running."},
+        // Regression: an agent's summary left the wait in place, and the save's answer replaced it.
+        {"an agent's summary before the slow answer", 1.0, agentEnds, Phase::done, "Your day is set.",
+         agentRunning},
+        {"an agent's summary after the slow answer", 2.5, agentEnds, Phase::done, "Your day is set.",
+         agentRunning},
+        // Regression: the save's answer came over the user's next request as it was spoken.
+        {"the wake phrase before the slow answer", 1.0, wakePhrase, Phase::listening, "", wakeListening},
+        {"the wake phrase after the slow answer", 2.5, wakePhrase, Phase::listening, "", wakeListening},
+        {"a card waiting for the user before the slow answer", 1.0,
+         [](VoiceRig& rig) {
+             rig.voice->setCard(ComputerCard::asking(QStringLiteral("Which day is the dentist?")).toMap());
+         },
+         Phase::working, "", agentRunning},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         VoiceRig rig;
+        if (row.first)
+            row.first(rig);
         std::optional<HeldWriter> writer(std::in_place);
         rig.voice->handle(QStringLiteral("take a note buy milk"), VoiceState::Source::typed);
         rig.delays.advance(row.before);
@@ -359,6 +395,7 @@ TEST(VoiceState, ANewerRequestOrACloseDropsTheWaitForASlowSave)
         EXPECT_EQ(rig.voice->phase(), row.phase);
         EXPECT_EQ(rig.voice->reply(), QString::fromUtf8(row.reply));
         EXPECT_EQ(rig.output.said.size(), said) << "nothing said after it";
+        EXPECT_EQ(NotesState(rig.dir.path() / "notes.json").count(), 1) << "the note is saved all the same";
     }
 }
 
