@@ -4,7 +4,6 @@
 #include "Base/StoreFile.h"
 
 #include <CorvelCore/Base64URL.h>
-#include <CorvelCore/PrivateFiles.h>
 
 #include <QTimer>
 
@@ -70,18 +69,11 @@ QString reasonOf(const std::error_code& error)
 }
 
 // Saves `text` in the store's file, when it is still the one read or last
-// written: the folder private, a file found readable by others made private
-// before new settings go into it, then the write.
+// written: a file found readable by others is replaced by a private one, and
+// nothing touches it before it is found to be the store's.
 std::error_code save(const StoreFile& file, const std::string& text)
 {
-    if (const std::error_code held = file.held())
-        return held;
-    if (corvel::PrivateFiles::makeFolder(file.path().parent_path()))
-        return file.replace(text); // says why as every failed save does
-    std::error_code error = corvel::PrivateFiles::tighten(file.path());
-    if (error && error != std::errc::no_such_file_or_directory)
-        return error;
-    return file.replace(text);
+    return file.replace(text, 0600, StoreFile::Mode::ownerOnly);
 }
 
 } // namespace

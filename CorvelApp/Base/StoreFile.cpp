@@ -5,6 +5,9 @@
 
 #include <CorvelCore/PrivateFiles.h>
 
+#include <openssl/evp.h>
+
+#include <array>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -80,6 +83,70 @@ fs::path folderOf(const fs::path& file)
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
+// What a store last read or wrote, told apart from anything else by its bytes.
+using Digest = std::array<unsigned char, 32>;
+
+std::optional<Digest> digestOf(std::string_view bytes)
+{
+    Digest digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
+        length != digest.size())
+        return std::nullopt;
+    return digest;
+}
+
+// The folders this process made where none stood (the one a store read was
+// deleted, say): every store in such a folder may save there, as nobody
+// else's file can be in it but one put there since.
+std::mutex madeLock;
+std::map<fs::path, FolderIdentity>& madeFolders()
+{
+    static std::map<fs::path, FolderIdentity> folders;
+    return folders;
+}
+
+std::optional<FolderIdentity> madeAnew(const fs::path& folder)
+{
+    const std::lock_guard guard(madeLock);
+    const auto found = madeFolders().find(folder.lexically_normal());
+    if (found == madeFolders().end())
+        return std::nullopt;
+    return found->second;
+}
+
+// Makes `folder` by the data folder's rule, noting each folder on its way
+// that this process's own mkdir made (not one another made meanwhile).
+std::error_code makeFolderNoting(const fs::path& folder)
+{
+    std::vector<fs::path> missing; // the folder first, its missing parents after
+    for (fs::path at = folder.lexically_normal(); !at.empty() && at != at.root_path(); at = at.parent_path()) {
+        struct stat status {};
+        if (::lstat(at.c_str(), &status) == 0 || errno != ENOENT)
+            break;
+        missing.push_back(at);
+        if (!at.has_parent_path())
+            break;
+    }
+    std::vector<fs::path> ours;
+    for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
+        if (::mkdir(at->c_str(), 0700) == 0)
+            ours.push_back(*at);
+        else if (errno != EEXIST)
+            break; // makeFolder says why
+    }
+    const std::error_code error = corvel::PrivateFiles::makeFolder(folder);
+    if (error)
+        return error;
+    const std::lock_guard guard(madeLock);
+    for (const fs::path& made : ours) {
+        int ignored = 0;
+        if (const std::optional<FolderIdentity> identity = folderAt(made, ignored))
+            madeFolders().insert_or_assign(made, *identity);
+    }
+    return {};
+}
+
 } // namespace
 
 struct StoreFile::State {
@@ -89,6 +156,7 @@ struct StoreFile::State {
     // that saves before it ever read keeps the plain rule.
     bool known = false;
     std::optional<FileIdentity> file; // empty: no file
+    std::optional<Digest> bytes;      // of the file's bytes, when the store read or wrote them
     std::optional<FolderIdentity> folder; // empty: no folder when it was judged
 };
 
@@ -150,6 +218,7 @@ std::error_code StoreFile::useFolder(Missing missing) const
         m_state->held = 0;
         m_state->known = false;
         m_state->file.reset();
+        m_state->bytes.reset();
         m_state->folder.reset();
     }
     const fs::path folder = folderOf(m_path);
@@ -177,12 +246,14 @@ std::error_code StoreFile::read(std::string& bytes, std::size_t maxBytes) const
     const std::error_code error = corvel::AtomicFile::read(m_path, bytes, maxBytes, m_calls, &identity);
     if (error && error != std::errc::no_such_file_or_directory)
         return error;
+    const std::optional<Digest> digest = error ? std::nullopt : digestOf(bytes);
     const std::lock_guard guard(m_state->lock);
     m_state->known = true;
     if (error)
         m_state->file.reset();
     else
         m_state->file = identity;
+    m_state->bytes = digest;
     return error;
 }
 
@@ -196,6 +267,7 @@ void StoreFile::noteCurrent() const
         m_state->file = corvel::AtomicFile::identityOf(status);
     else
         m_state->file.reset();
+    m_state->bytes.reset(); // not read: only the very file is known as the store's
 }
 
 void StoreFile::hold(corvel::FileError why) const
@@ -215,6 +287,7 @@ std::error_code StoreFile::stillOurs() const
 {
     bool known = false;
     std::optional<FileIdentity> knownFile;
+    std::optional<Digest> knownBytes;
     std::optional<FolderIdentity> knownFolder;
     {
         const std::lock_guard guard(m_state->lock);
@@ -222,12 +295,14 @@ std::error_code StoreFile::stillOurs() const
             return make_error_code(static_cast<corvel::FileError>(m_state->held));
         known = m_state->known;
         knownFile = m_state->file;
+        knownBytes = m_state->bytes;
         knownFolder = m_state->folder;
     }
     if (!known)
         return {};
+    const fs::path folderPath = folderOf(m_path);
     int folderError = 0;
-    const std::optional<FolderIdentity> folder = folderAt(folderOf(m_path), folderError);
+    const std::optional<FolderIdentity> folder = folderAt(folderPath, folderError);
     if (!folder)
         return std::error_code(folderError, std::generic_category());
     struct stat status {};
@@ -238,13 +313,28 @@ std::error_code StoreFile::stillOurs() const
         return std::error_code(errno, std::generic_category());
 
     // The file it last read or wrote, wherever its folder is reached from
-    // now, is still its own; so is no file in the folder it read. A file of
-    // another's, or a folder of another's (a disk mounted over it, a link
-    // pointed elsewhere), is not.
-    const bool sameFile = file && knownFile && *file == *knownFile;
-    const bool ours = sameFile || (!file && (!knownFolder || *folder == *knownFolder));
-    if (ours)
+    // now, is still its own; so is no file in the folder it read, or in one
+    // this app made anew in its place. A file of another's, or a folder of
+    // another's (a disk mounted over it, a link pointed elsewhere), is not.
+    if (file && knownFile && *file == *knownFile)
         return {};
+    if (!file && (!knownFolder || *folder == *knownFolder || madeAnew(folderPath) == *folder))
+        return {};
+    if (file && knownBytes) {
+        // Another file by the kernel's account may hold the very bytes the
+        // store last had (a save without a change, a backup restored, a file
+        // system whose inode numbers or times change on their own): nothing
+        // of anyone's is lost by replacing it, and it is taken as the store's.
+        std::string bytes;
+        FileIdentity seen;
+        if (!corvel::AtomicFile::read(m_path, bytes, corvel::AtomicFile::defaultMaxBytes, m_calls, &seen) &&
+            digestOf(bytes) == knownBytes) {
+            const std::lock_guard guard(m_state->lock);
+            m_state->file = seen;
+            m_state->folder = folder;
+            return {};
+        }
+    }
     bool first = false;
     {
         const std::lock_guard guard(m_state->lock);
@@ -269,7 +359,7 @@ std::error_code StoreFile::stillOurs() const
     return why;
 }
 
-std::error_code StoreFile::replace(std::string_view bytes, mode_t newFileMode) const
+std::error_code StoreFile::replace(std::string_view bytes, mode_t newFileMode, Mode mode) const
 {
     if (const std::error_code error = held())
         return error;
@@ -277,27 +367,47 @@ std::error_code StoreFile::replace(std::string_view bytes, mode_t newFileMode) c
     const fs::path folder = folderOf(m_path);
     int missing = 0;
     const bool folderWasThere = folderAt(folder, missing).has_value();
-    std::error_code error = corvel::PrivateFiles::makeFolder(folder);
-    if (!error && !folderWasThere && missing == ENOENT) {
-        // A folder this save made anew is the store's own, empty of anyone's files.
-        int ignored = 0;
-        const std::optional<FolderIdentity> made = folderAt(folder, ignored);
-        const std::lock_guard guard(m_state->lock);
-        m_state->folder = made;
-    }
+    // A folder gone since it was read is made anew, and noted as the app's
+    // own for every store in it.
+    std::error_code error = !folderWasThere && missing == ENOENT ? makeFolderNoting(folder)
+                                                                 : corvel::PrivateFiles::makeFolder(folder);
     FileIdentity written;
-    if (!error)
-        error = corvel::AtomicFile::write(m_path, bytes, newFileMode, m_calls,
-                                          {[this] { return stillOurs(); }, &written});
     if (!error) {
+        corvel::AtomicFile::Replacing replacing{[this] { return stillOurs(); }, &written};
+        replacing.ownerOnly = mode == Mode::ownerOnly;
+        error = corvel::AtomicFile::write(m_path, bytes, newFileMode, m_calls, replacing);
+    }
+    if (!error) {
+        const std::optional<Digest> digest = digestOf(bytes);
         int ignored = 0;
         const std::optional<FolderIdentity> now = folderAt(folder, ignored);
         const std::lock_guard guard(m_state->lock);
         m_state->known = true;
         m_state->file = written;
+        m_state->bytes = digest;
         m_state->folder = now;
     }
     if (error != corvel::FileError::changedSinceRead)
         SaveLog::outcome(m_path, error);
+    return error;
+}
+
+std::error_code StoreFile::remove() const
+{
+    if (const std::error_code error = held())
+        return error;
+    const Writing writing(m_path);
+    if (const std::error_code error = stillOurs())
+        return error;
+    std::error_code error;
+    if (m_calls.unlink(m_path.c_str()) != 0 && errno != ENOENT)
+        error = std::error_code(errno, std::generic_category());
+    if (!error) {
+        const std::lock_guard guard(m_state->lock);
+        m_state->known = true;
+        m_state->file.reset();
+        m_state->bytes.reset();
+    }
+    SaveLog::outcome(m_path, error);
     return error;
 }

@@ -14,12 +14,15 @@
 #include <system_error>
 
 // The one file a store keeps, as the store knows it: whether its folder could
-// be used when it was read, which file it last read or wrote there, and
-// whether its saves are held for the run, and why. A save replaces only the
-// file the store last read or wrote (or still no file), in the folder it
-// read: anything else at the path (a disk mounted over the folder, a link
-// pointed elsewhere, a file another program changed) is the user's, and the
-// store is held for the run rather than write over it. Copies share one
+// be used when it was read, which file it last read or wrote there (and a
+// digest of its bytes), and whether its saves are held for the run, and why.
+// A save replaces only the file the store last read or wrote, or one holding
+// the very bytes it last read or wrote (an editor's save without a change, a
+// backup restored, a file system whose inode numbers or times move on their
+// own), or still no file, in the folder it read or in one the app made anew
+// in its place: anything else at the path (a disk mounted over the folder, a
+// link pointed elsewhere, a file another program changed) is the user's, and
+// the store is held for the run rather than write over it. Copies share one
 // state, so a save queued on the app's writer sees what a later load found.
 // Any thread; nothing here waits for another thread's file work.
 class StoreFile {
@@ -54,11 +57,22 @@ public:
     // Why saves write nothing; empty while they write.
     std::error_code held() const;
 
+    // What a replaced file's permission bits become in the file written.
+    enum class Mode {
+        kept,      // as they were
+        ownerOnly, // the owner's only; a file of another user's is refused (FileError::notOwned)
+    };
+
     // Replaces the file with `bytes` as AtomicFile::write does, its folder
     // made by the data folder's rule first, when what stands there is still
     // the store's; otherwise writes nothing, holds the store with
-    // FileError::changedSinceRead and says so once. Made on the app's writer.
-    std::error_code replace(std::string_view bytes, mode_t newFileMode = 0600) const;
+    // FileError::changedSinceRead and says so once. Nothing touches the file
+    // before it is found to be the store's. Made on the app's writer.
+    std::error_code replace(std::string_view bytes, mode_t newFileMode = 0600, Mode mode = Mode::kept) const;
+
+    // Removes the file when what stands there is still the store's (as
+    // replace() judges it); none there is no error. Made on the app's writer.
+    std::error_code remove() const;
 
     // The folder rule applied before a store reads: made as
     // PrivateFiles::makeFolder makes it; why not when it cannot be used, said

@@ -208,7 +208,9 @@ std::error_code write(const std::filesystem::path& link, std::string_view bytes,
     if (::stat(path.c_str(), &old) == 0) {
         if (!S_ISREG(old.st_mode))
             return typeError(old.st_mode);
-        mode = old.st_mode & 07777;
+        if (replacing.ownerOnly && old.st_uid != ::geteuid())
+            return FileError::notOwned;
+        mode = old.st_mode & (replacing.ownerOnly ? 0700 : 07777);
         owner = std::pair{old.st_uid, old.st_gid};
     } else if (errno != ENOENT) {
         return lastError();

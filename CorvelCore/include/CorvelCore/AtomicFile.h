@@ -75,6 +75,10 @@ struct Replacing {
     std::function<std::error_code()> stillOurs;
     // Receives the identity of the file written.
     FileIdentity* written = nullptr;
+    // The file written keeps only the owner's permission bits of the one it
+    // replaces, which must be this user's (FileError::notOwned otherwise):
+    // private from its first byte, the replaced file left untouched until then.
+    bool ownerOnly = false;
 };
 
 // What read() takes at most unless told otherwise: room for any settings file
