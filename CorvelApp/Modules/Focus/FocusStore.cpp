@@ -118,7 +118,9 @@ FocusBook FocusStore::adoptBook(LoadResult<FocusBook> result, const Defaults* de
         break;
     case LoadStatus::newer:
     case LoadStatus::unreadable:
-        // Saving over either would lose it.
+        // Saving over either would lose it. A read that gave up before its
+        // file was judged (out of memory) has not held it yet.
+        m_bookFile.hold(corvel::FileError::heldReadOnly);
         qCWarning(lcStorage) << "focus.json is kept read-only for this run:" << m_bookFile.url().c_str();
         m_status = result.status;
         break;
@@ -133,7 +135,7 @@ FocusBook FocusStore::adoptBook(LoadResult<FocusBook> result, const Defaults* de
 
 void FocusStore::save(const FocusBook& book, FocusTime now)
 {
-    if (m_status == LoadStatus::newer || m_status == LoadStatus::unreadable)
+    if (m_bookFile.held())
         return;
     FocusBook pruned = book;
     const FocusTime cutoff = now - recordLifetime;

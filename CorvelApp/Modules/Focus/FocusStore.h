@@ -33,8 +33,8 @@ public:
     const VersionedFile<FocusBook>& bookFile() const { return m_bookFile; }
     const VersionedFile<RunningFocus>& runningFile() const { return m_runningFile; }
 
-    // What the last load of the book found: fresh until then; `newer` and
-    // `unreadable` keep the book from being written for the rest of the run.
+    // What the last load of the book found: fresh until then. `newer` and
+    // `unreadable` hold the book file (bookFile().held()) for the rest of the run.
     LoadStatus status() const { return m_status; }
     // Why the last write of either file did not happen; empty when it did
     // (known once it was made: see flush()). Writes fail silently for the
@@ -58,7 +58,7 @@ public:
                         const corvel::Calendar& calendar);
 
     // Writes the book without the records that ended more than 730 days before
-    // `now` (the book passed in keeps them), unless the file on disk is newer.
+    // `now` (the book passed in keeps them), unless its file is held.
     void save(const FocusBook& book, FocusTime now);
 
     struct RunningLoad {
