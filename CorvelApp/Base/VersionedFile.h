@@ -164,6 +164,8 @@ public:
 
     // Why saves write nothing since the last load; empty when they write.
     std::error_code held() const { return m_file.store().held(); }
+    // What a save may replace, shared by copies: a store removes its file through it.
+    const StoreFile& store() const { return m_file.store(); }
     // Holds saves for the run (a load its owner could not finish).
     void hold(corvel::FileError why) const { m_file.store().hold(why); }
 

@@ -33,8 +33,7 @@ int positiveOr(const Defaults* defaults, const char16_t* key, int fallback)
 
 FocusStore::FocusStore(const std::filesystem::path& supportDirectory, Clock clock)
     : m_bookFile(supportDirectory / "focus.json", 1, clock),
-      m_runningFile(supportDirectory / "focus-running.json", 1, clock),
-      m_runningDocument(supportDirectory / "focus-running.json", 1, clock)
+      m_runningFile(supportDirectory / "focus-running.json", 1, clock)
 {
     QObject::connect(&m_writes, &QueuedWrites::written, &m_writes,
                      [this](std::error_code error) { m_lastError = error; });
@@ -118,7 +117,9 @@ FocusBook FocusStore::adoptBook(LoadResult<FocusBook> result, const Defaults* de
         break;
     case LoadStatus::newer:
     case LoadStatus::unreadable:
-        // Saving over either would lose it.
+        // Saving over either would lose it. A read that gave up before its
+        // file was judged (out of memory) has not held it yet.
+        m_bookFile.hold(corvel::FileError::heldReadOnly);
         qCWarning(lcStorage) << "focus.json is kept read-only for this run:" << m_bookFile.url().c_str();
         m_status = result.status;
         break;
@@ -133,7 +134,7 @@ FocusBook FocusStore::adoptBook(LoadResult<FocusBook> result, const Defaults* de
 
 void FocusStore::save(const FocusBook& book, FocusTime now)
 {
-    if (m_status == LoadStatus::newer || m_status == LoadStatus::unreadable)
+    if (m_bookFile.held())
         return;
     FocusBook pruned = book;
     const FocusTime cutoff = now - recordLifetime;
@@ -155,35 +156,21 @@ void FocusStore::writeBook(FocusBook book)
         });
 }
 
-void FocusStore::checkRunningOwnership()
-{
-    if (m_running != Ownership::unknown)
-        return;
-    const DocumentFile::Peek peek = m_runningDocument.peek();
-    const bool foreign = peek.verdict == LoadStatus::newer || peek.verdict == LoadStatus::unreadable;
-    m_running = foreign ? Ownership::foreign : Ownership::ours;
-    if (m_running == Ownership::foreign)
-        qCWarning(lcStorage) << "focus-running.json is kept read-only for this run:"
-                             << m_runningDocument.url().c_str();
-}
-
 bool FocusStore::runningFileIsForeign()
 {
-    checkRunningOwnership();
-    return m_running == Ownership::foreign;
+    // Nothing is written over or deleted unread: it may be a newer build's.
+    if (!m_runningRead)
+        loadRunning();
+    return bool(m_runningFile.held());
 }
 
 FocusStore::RunningLoad FocusStore::loadRunning()
 {
     LoadResult<RunningFocus> result = m_runningFile.load();
-    if (result.status == LoadStatus::newer || result.status == LoadStatus::unreadable) {
-        if (m_running != Ownership::foreign)
-            qCWarning(lcStorage) << "focus-running.json is kept read-only for this run:"
-                                 << m_runningDocument.url().c_str();
-        m_running = Ownership::foreign;
-    } else {
-        m_running = Ownership::ours;
-    }
+    m_runningRead = true;
+    if (result.status == LoadStatus::newer || result.status == LoadStatus::unreadable)
+        qCWarning(lcStorage) << "focus-running.json is kept read-only for this run:"
+                             << m_runningFile.url().c_str();
     return {std::move(result.payload), result.status};
 }
 
@@ -191,20 +178,12 @@ bool FocusStore::saveRunning(const RunningFocus& running)
 {
     if (runningFileIsForeign())
         return false;
-    corvel::Json payload;
-    try {
-        payload = running;
-    } catch (const std::exception&) {
-        return false;
-    }
-    // Through the document layer's writer: the same stored form, atomically replaced.
-    m_writes.submit(int(File::running),
-                    [file = m_runningDocument, payload = std::move(payload), observer = m_afterWrite] {
-                        const std::error_code error = file.write(payload);
-                        if (observer)
-                            observer();
-                        return error;
-                    });
+    m_writes.submit(int(File::running), [file = m_runningFile, running, observer = m_afterWrite] {
+        const std::error_code error = file.save(running);
+        if (observer)
+            observer();
+        return error;
+    });
     return true;
 }
 
@@ -212,11 +191,12 @@ void FocusStore::clearRunning()
 {
     if (runningFileIsForeign())
         return;
-    // After the writes before it, so a running file written earlier never comes back.
-    m_writes.submit(int(File::running), [url = m_runningFile.url(), observer = m_afterWrite] {
-        std::error_code ignored; // no file is the usual case; a failed delete is retried at the next change
-        if (std::filesystem::remove(url, ignored) && observer)
+    // After the writes before it, so a running file written earlier never
+    // comes back; through the file's own store, so only what it read or wrote goes.
+    m_writes.submit(int(File::running), [store = m_runningFile.store(), observer = m_afterWrite] {
+        const std::error_code error = store.remove();
+        if (observer)
             observer();
-        return std::error_code();
+        return error;
     });
 }

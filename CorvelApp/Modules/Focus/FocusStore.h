@@ -16,11 +16,11 @@ class Defaults;
 
 // The two files of focus sessions in the support folder: "focus.json" (the
 // book) and "focus-running.json" (the session in progress), both versioned
-// documents at version 1. A book or running file written by a newer build, or
-// one that exists but cannot be read, is never overwritten or deleted; an
-// unreadable book is set aside. Writes and deletes are made off the GUI
-// thread, in the order asked for across both files. Made only in runs that
-// keep files. GUI thread.
+// documents at version 1. A book or running file written by a newer build,
+// one that exists but cannot be read, or one that took the place of the file
+// last read or written, is never overwritten or deleted; an unreadable book is
+// set aside. Writes and deletes are made off the GUI thread, in the order
+// asked for across both files. Made only in runs that keep files. GUI thread.
 class FocusStore {
 public:
     using Clock = DocumentFile::Clock;
@@ -33,8 +33,8 @@ public:
     const VersionedFile<FocusBook>& bookFile() const { return m_bookFile; }
     const VersionedFile<RunningFocus>& runningFile() const { return m_runningFile; }
 
-    // What the last load of the book found: fresh until then; `newer` and
-    // `unreadable` keep the book from being written for the rest of the run.
+    // What the last load of the book found: fresh until then. `newer` and
+    // `unreadable` hold the book file (bookFile().held()) for the rest of the run.
     LoadStatus status() const { return m_status; }
     // Why the last write of either file did not happen; empty when it did
     // (known once it was made: see flush()). Writes fail silently for the
@@ -58,7 +58,7 @@ public:
                         const corvel::Calendar& calendar);
 
     // Writes the book without the records that ended more than 730 days before
-    // `now` (the book passed in keeps them), unless the file on disk is newer.
+    // `now` (the book passed in keeps them), unless its file is held.
     void save(const FocusBook& book, FocusTime now);
 
     struct RunningLoad {
@@ -68,12 +68,13 @@ public:
     // Reads the running file. An unreadable one is set aside; a newer one stays
     // where it is and is from then on never written over or deleted.
     RunningLoad loadRunning();
-    // Writes the running file; false when it was left alone (see above) or
-    // could not be put in its stored form.
+    // Writes the running file; false when it is left alone (runningFileIsForeign()).
     bool saveRunning(const RunningFocus& running);
-    // Deletes the running file, unless it is one this build must not touch.
+    // Deletes the running file after the writes asked for before, unless it is left alone.
     void clearRunning();
-    // The running file on disk belongs to a newer build (or could not be read) and is left alone.
+    // The running file is left alone for the rest of the run: a newer build
+    // wrote it, it could not be read, or another file took its place since
+    // it was read or written. Read first when it has not been this run.
     bool runningFileIsForeign();
 
     // Called after every write or delete of either file, on the writer's
@@ -89,16 +90,13 @@ public:
     static FocusBook migrate(const Defaults* defaults, FocusTime now, const corvel::Calendar& calendar);
 
 private:
-    enum class Ownership { unknown, ours, foreign };
     enum class File { book, running };
-    void checkRunningOwnership();
     void writeBook(FocusBook book);
 
     VersionedFile<FocusBook> m_bookFile;
-    VersionedFile<RunningFocus> m_runningFile;
-    DocumentFile m_runningDocument; // peeks at the running file's version before touching it
+    VersionedFile<RunningFocus> m_runningFile; // read, written and deleted through its one StoreFile
     LoadStatus m_status = LoadStatus::fresh;
-    Ownership m_running = Ownership::unknown;
+    bool m_runningRead = false;
     std::function<void()> m_afterWrite;
     std::error_code m_lastError;
     QueuedWrites m_writes; // last: its destructor waits for the writes that use the members above

@@ -162,8 +162,9 @@ std::optional<Connection> ConnectionStore::connection(const QString& id) const
 
 bool ConnectionStore::persist(const QList<Connection>& list)
 {
-    // A locked store is never written, whoever asks.
-    if (m_damaged)
+    // A held store is never written, whoever asks: what the writer would find
+    // there is not the store's to replace.
+    if (held())
         return false;
     const std::optional<SecretVault::SymmetricKey> key = m_key ? m_key() : std::nullopt;
     if (!key)
@@ -189,7 +190,7 @@ void ConnectionStore::flush()
 
 bool ConnectionStore::remove(const QString& id)
 {
-    if (m_damaged)
+    if (held())
         return false;
     QList<Connection> kept;
     for (const Connection& connection : m_connections) {

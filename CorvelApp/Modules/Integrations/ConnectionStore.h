@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <system_error>
 
 // The connected accounts, kept as one sealed file: a random 12-byte nonce,
 // the AES-256-GCM ciphertext of the compact JSON list, the 16-byte tag; mode
@@ -40,7 +41,11 @@ public:
     ConnectionStore(std::filesystem::path file, KeyProvider key, QObject* parent = nullptr);
 
     const QList<Connection>& connections() const { return m_connections; }
+    // What the load found: a file that could not be read or opened, or no key.
     bool damaged() const { return m_damaged; }
+    // Why changes are not saved this run (damaged at the load, its folder
+    // refused, or another file found in its place since); empty while they are.
+    std::error_code held() const { return m_store.held(); }
     bool reconnectNeeded() const { return m_reconnectNeeded; }
     const std::filesystem::path& file() const { return m_file; }
     // Where an unopenable file was moved this run, for the report.
@@ -52,15 +57,15 @@ public:
     std::optional<Connection> connection(const QString& id) const;
     // Seals `list`, publishes it and has it written atomically off the GUI
     // thread (lastSave() tells how that went); false (and nothing changed)
-    // when there is no key, it cannot be sealed or the store is damaged (a
-    // locked store is never written; callers check damaged() first to say why).
+    // when there is no key, it cannot be sealed or the store is held (a held
+    // store is never written; callers check held() first to say why).
     bool persist(const QList<Connection>& list);
     // The outcome of the latest persist()'s write (or of a newer one that
     // replaced it before it began); a write that failed keeps the list for this run only.
     QFuture<std::error_code> lastSave() const { return m_lastSave; }
     // Waits for the writes asked for so far.
     void flush();
-    // False while damaged; otherwise persist() of the list without `id`.
+    // False while held; otherwise persist() of the list without `id`.
     bool remove(const QString& id);
 
     // The bytes of a sealed list, and the list of sealed bytes (tests and the

@@ -42,6 +42,12 @@ QString runSentence(const RunFailure& failure, const QString& name)
     return name + QStringLiteral(" can't be checked with a token.");
 }
 
+// Why nothing new can be kept while the store's saves are held.
+QString heldSentence(const ConnectionStore& store)
+{
+    return store.damaged() ? IntegrationsState::damagedStoreSentence() : IntegrationsState::saveFailedSentence();
+}
+
 } // namespace
 
 IntegrationsState::IntegrationsState(Setup setup, QObject* parent)
@@ -75,7 +81,7 @@ QString IntegrationsState::saveFailedSentence()
 
 bool IntegrationsState::update(const QString& id, const std::function<void(Connection&)>& change)
 {
-    if (m_store->damaged())
+    if (m_store->held())
         return false;
     QList<Connection> list = m_store->connections();
     const auto it = std::find_if(list.begin(), list.end(), [&](const Connection& c) { return c.id == id; });
@@ -192,8 +198,8 @@ QCoro::Task<std::optional<QString>> IntegrationsState::signInFor(QList<AppSpec> 
 {
     if (selected.isEmpty())
         co_return std::nullopt;
-    if (m_store->damaged())
-        co_return damagedStoreSentence();
+    if (m_store->held())
+        co_return heldSentence(*m_store);
     QStringList scopes;
     for (const AppSpec& app : selected) {
         if (const std::optional<QStringList>& read = app.googleAuth()->scopeRead)
@@ -246,7 +252,7 @@ QCoro::Task<std::optional<QString>> IntegrationsState::googleSignIn(QList<AppSpe
         connection.expiresAt = tokens.value().expiresAt;
         connection.scopes = tokens.value().scopes;
         connection.access = QStringLiteral("read");
-        if (m_store->damaged() || !m_store->persist(m_store->connections() + QList<Connection>{connection}))
+        if (!m_store->persist(m_store->connections() + QList<Connection>{connection}))
             co_return saveFailedSentence();
         const std::error_code unsaved = co_await m_store->lastSave();
         if (!self)
@@ -268,8 +274,8 @@ QCoro::Task<std::optional<QString>> IntegrationsState::connectToken(QString appI
     if (!spec || !spec->tokenAuth() || spec->isSoon())
         co_return QStringLiteral("This service can't be connected with a token.");
     const AppSpec app = *spec;
-    if (m_store->damaged())
-        co_return damagedStoreSentence();
+    if (m_store->held())
+        co_return heldSentence(*m_store);
     const QString pasted = token.trimmed();
     // Nothing is sent for a token that could not be one.
     if (pasted.isEmpty())
@@ -297,7 +303,7 @@ QCoro::Task<std::optional<QString>> IntegrationsState::connectToken(QString appI
     connection.lastUsedAt = m_now();
     connection.needsReconnect = false;
     connection.access = QStringLiteral("read");
-    if (m_store->damaged() || !m_store->persist(m_store->connections() + QList<Connection>{connection}))
+    if (!m_store->persist(m_store->connections() + QList<Connection>{connection}))
         co_return saveFailedSentence();
     const std::error_code unsaved = co_await m_store->lastSave();
     if (!self)
@@ -557,8 +563,7 @@ IntegrationsState& IntegrationsHub::configureDemo(const QList<Connection>& conne
     setup.store = std::make_unique<ConnectionStore>(
         file, [key, keyed] { return keyed ? std::optional(key) : std::nullopt; });
     for (const Connection& connection : connections) {
-        if (!setup.store->damaged())
-            setup.store->persist(setup.store->connections() + QList<Connection>{connection});
+        setup.store->persist(setup.store->connections() + QList<Connection>{connection});
     }
     setup.runner = runner ? std::move(runner) : std::make_unique<ConnectionRunner>();
     setup.google = makeGoogle();

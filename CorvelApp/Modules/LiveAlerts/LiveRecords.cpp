@@ -310,8 +310,6 @@ LiveBook LiveStore::load()
 
 void LiveStore::save(const LiveBook& book)
 {
-    if (m_status == LoadStatus::newer || m_status == LoadStatus::unreadable)
-        return;
     // On a failure the book stays in memory; the next change tries again.
     m_file.queueSave(book, m_writes);
     if (m_status == LoadStatus::fresh || m_status == LoadStatus::damaged)

@@ -140,8 +140,9 @@ public:
     LoadStatus status() const { return m_status; }
     // The stored book, or the default one.
     LiveBook load();
-    // Nothing while the status is newer or unreadable; fresh and damaged become
-    // ok. Written off the GUI thread.
+    // Nothing while the file is held (newer or unreadable at the load, or
+    // another file found in its place since); fresh and damaged become ok.
+    // Written off the GUI thread.
     void save(const LiveBook& book);
     // Waits for the saves asked for so far.
     void flush();

@@ -482,7 +482,8 @@ void PembleState::load()
 
 void PembleState::saveBook()
 {
-    if (m_readOnly.contains(QStringLiteral("routines")) || !m_store.directory())
+    // A save the writer would refuse is not asked for.
+    if (m_store.bookHeld())
         return;
     // A failed save is silent: the routines stay as they are in memory.
     m_writes.submit(int(File::routines), [store = m_store, book = RoutineBook{m_routines, m_schedules}] {
@@ -492,7 +493,7 @@ void PembleState::saveBook()
 
 void PembleState::saveActivity()
 {
-    if (m_readOnly.contains(QStringLiteral("activity")) || !m_store.directory())
+    if (m_store.activityHeld())
         return;
     m_writes.submit(int(File::activity),
                     [store = m_store, entries = m_activity] { return store.saveActivity(entries); });

@@ -42,11 +42,13 @@ void logDropped(const char* file, const Json& json, const char* key, const Lossy
 }
 
 // A load that ran out of memory on a huge file read nothing and may not write over it.
-template <typename T, typename Load> LoadResult<T> guarded(Load&& load)
+template <typename T> LoadResult<T> guarded(const VersionedFile<T>& file,
+                                            const typename VersionedFile<T>::Legacy& legacy = {})
 {
     try {
-        return load();
+        return file.load(legacy);
     } catch (const std::exception&) {
+        file.hold(corvel::FileError::heldReadOnly);
         return {std::nullopt, LoadStatus::unreadable, std::make_error_code(std::errc::not_enough_memory)};
     }
 }
@@ -208,7 +210,7 @@ PembleStore::Loaded<RoutineBook> PembleStore::loadBook()
             return std::nullopt;
         return payload;
     };
-    LoadResult<BookPayload> result = guarded<BookPayload>([&] { return m_book->load(legacy); });
+    LoadResult<BookPayload> result = guarded(*m_book, legacy);
     if (!result.payload)
         return {{Routine::templates(), {}}, result.status};
     RoutineBook book;
@@ -227,7 +229,7 @@ PembleStore::Loaded<std::vector<MemoryItem>> PembleStore::loadMemory()
 {
     if (!m_memory)
         return {{}, LoadStatus::fresh};
-    LoadResult<MemoryPayload> result = guarded<MemoryPayload>([&] { return m_memory->load(); });
+    LoadResult<MemoryPayload> result = guarded(*m_memory);
     if (!result.payload)
         return {{}, result.status};
     std::vector<MemoryItem> items = std::move(result.payload->items.items);
@@ -240,7 +242,7 @@ PembleStore::Loaded<std::vector<ActivityEntry>> PembleStore::loadActivity()
 {
     if (!m_activity)
         return {{}, LoadStatus::fresh};
-    LoadResult<ActivityPayload> result = guarded<ActivityPayload>([&] { return m_activity->load(); });
+    LoadResult<ActivityPayload> result = guarded(*m_activity);
     if (!result.payload)
         return {{}, result.status};
     return {ActivityLog::pruned(std::move(result.payload->entries.items), activityLimit), result.status};
@@ -258,6 +260,16 @@ std::error_code PembleStore::saveActivity(const std::vector<ActivityEntry>& entr
     if (!m_activity)
         return corvel::FileError::heldReadOnly;
     return m_activity->save(ActivityPayload{{entries}});
+}
+
+std::error_code PembleStore::bookHeld() const
+{
+    return m_book ? m_book->held() : make_error_code(corvel::FileError::heldReadOnly);
+}
+
+std::error_code PembleStore::activityHeld() const
+{
+    return m_activity ? m_activity->held() : make_error_code(corvel::FileError::heldReadOnly);
 }
 
 void PembleStore::backupLegacyBook() const

@@ -114,6 +114,11 @@ public:
     // write that failed); the file keeps what it had.
     std::error_code saveBook(const RoutineBook& book) const;
     std::error_code saveActivity(const std::vector<ActivityEntry>& entries) const;
+    // Why saves of the routines (of the activity log) write nothing: no
+    // folder, a file held since the load, or another file found in its place
+    // by a save; empty while they write. Shared by copies.
+    std::error_code bookHeld() const;
+    std::error_code activityHeld() const;
     // Keeps the legacy routines file once before it is first rewritten.
     void backupLegacyBook() const;
 

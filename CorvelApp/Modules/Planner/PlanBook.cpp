@@ -176,6 +176,7 @@ std::optional<PlanBook> PlanStore::load()
         result = m_file.load();
     } catch (const std::exception&) {
         result = {std::nullopt, LoadStatus::unreadable, std::make_error_code(std::errc::not_enough_memory)};
+        m_file.hold(corvel::FileError::heldReadOnly);
     }
     m_status = result.status;
     return std::move(result.payload);
@@ -183,7 +184,7 @@ std::optional<PlanBook> PlanStore::load()
 
 void PlanStore::save(const PlanBook& book, SysTime now, const corvel::Calendar& calendar)
 {
-    if (m_status == LoadStatus::newer || m_status == LoadStatus::unreadable)
+    if (m_file.held())
         return;
     PlanBook pruned = book;
     if (const std::optional<SysTime> cutoff = calendar.adding(corvel::CalendarUnit::day, -keptDays, now)) {

@@ -87,8 +87,8 @@ public:
     // Reads the file once: the book, or none (missing, newer, damaged: set aside).
     std::optional<PlanBook> load();
     // Writes the book without the days older than 120 days before `now` (the
-    // book passed in keeps them), off the GUI thread. A failed write is
-    // dropped; fresh and damaged become ok.
+    // book passed in keeps them), off the GUI thread, unless the file is held
+    // (file().held()). A failed write is dropped; fresh and damaged become ok.
     void save(const PlanBook& book, corvel::SysTime now, const corvel::Calendar& calendar);
     // Waits for the saves asked for so far.
     void flush();

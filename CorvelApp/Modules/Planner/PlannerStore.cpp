@@ -419,6 +419,11 @@ void PlannerStore::save()
         m_lastSave = QtFuture::makeReadyFuture(std::error_code());
         return;
     }
+    // A held file asks nothing of the writer: its answer is known now.
+    if (const std::error_code held = m_file.held()) {
+        m_lastSave = QtFuture::makeReadyFuture(held);
+        return;
+    }
     // The writer takes a copy of the list as it is now (the texts are shared, not copied).
     m_lastSave = m_writes.submit([file = m_file, tasks = m_tasks]() -> std::error_code {
         const std::optional<std::string> payload = storedPayload(tasks);

@@ -17,6 +17,7 @@ std::optional<ShieldBook> ShieldStore::load()
     } catch (const std::exception&) {
         // Out of memory on a huge file: nothing loaded, and nothing may be written over it.
         result = {std::nullopt, LoadStatus::unreadable, std::make_error_code(std::errc::not_enough_memory)};
+        m_file.hold(corvel::FileError::heldReadOnly);
     }
     m_status = result.status;
     if (m_status == LoadStatus::newer || m_status == LoadStatus::unreadable)
@@ -28,7 +29,7 @@ std::optional<ShieldBook> ShieldStore::load()
 
 void ShieldStore::save(const ShieldBook& book, corvel::SysTime now, const corvel::Calendar& calendar)
 {
-    if (m_status == LoadStatus::newer || m_status == LoadStatus::unreadable)
+    if (m_file.held())
         return;
     ShieldBook written = book;
     if (const std::optional<corvel::SysTime> cutoff = calendar.adding(corvel::CalendarUnit::day, -30, now)) {

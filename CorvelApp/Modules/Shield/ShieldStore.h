@@ -33,7 +33,7 @@ public:
     std::optional<ShieldBook> load();
 
     // Writes the book without the counts of days more than 30 days before
-    // `now` (the book passed in keeps them). Nothing for a read-only file.
+    // `now` (the book passed in keeps them). Nothing while the file is held (file().held()).
     void save(const ShieldBook& book, corvel::SysTime now, const corvel::Calendar& calendar);
 
 private:

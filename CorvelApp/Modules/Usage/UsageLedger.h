@@ -86,6 +86,9 @@ public:
     explicit UsageStore(std::filesystem::path url, Clock clock = {});
 
     const std::filesystem::path& url() const { return m_url; }
+    // Why saves write nothing (the load could not read the file, or the
+    // writer found another in its place); empty while they write. Shared by copies.
+    std::error_code held() const { return m_file.held(); }
 
     Loaded load() const;
     // Prunes a copy at the clock's now, then writes it atomically (a new file

@@ -97,8 +97,9 @@ void UsageTracker::look(SysTime now, std::optional<double> idle, std::optional<b
                 }
             }
             m_ledger.prune(now, m_calendar);
-            // A file that could not be read is never written over.
-            if (m_store && m_loadStatus != UsageStore::Status::unreadable)
+            // A file that could not be read, or one that took the place of
+            // the file read or written, is never written over: no save is asked for.
+            if (m_store && !m_store->held())
                 m_writes.submit([store = *m_store, ledger = m_ledger, calendar = m_calendar] {
                     const std::error_code error = store.save(ledger, calendar);
                     if (error)

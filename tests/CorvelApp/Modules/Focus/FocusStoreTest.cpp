@@ -1,5 +1,6 @@
 // The focus book on disk: the first launch, the settings older builds kept,
-// books from newer builds, damaged books and the pruning of old records.
+// books from newer builds, damaged books and the pruning of old records; the
+// running file and another program's file in its place.
 #include "Modules/Focus/FocusStore.h"
 #include "Base/Defaults.h"
 
@@ -7,8 +8,12 @@
 #include "TestCalendars.h"
 #include "TextFiles.h"
 
+#include <CorvelCore/AtomicFile.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 
 using namespace corvel::test;
 using namespace std::chrono_literals;
@@ -141,6 +146,100 @@ TEST_F(StoreFixture, SavingDropsRecordsOlderThanTwoYearsButKeepsThemInMemory)
     const FocusBook stored = corvel::Json::parse(read(this->book())).at("payload").get<FocusBook>();
     ASSERT_EQ(stored.records.size(), 1u);
     EXPECT_EQ(stored.records[0].end, now - 729 * 24h);
+}
+
+namespace {
+
+RunningFocus runningAt(FocusTime start)
+{
+    RunningFocus running;
+    running.id = QUuid::createUuid();
+    running.start = start;
+    running.heartbeat = start;
+    running.plannedSeconds = 1500;
+    return running;
+}
+
+} // namespace
+
+// Another program's file put in the running file's place after the store
+// read, wrote or deleted its own: neither a save nor a clear touches it, the
+// first refused one holds the store, and nothing more is asked of the writer.
+TEST_F(StoreFixture, ARunningFileThatTookTheStoresPlaceIsLeftByteForByte)
+{
+    using Step = std::function<void(FocusStore&)>;
+    const RunningFocus running = runningAt(now);
+    const Step load = [](FocusStore& s) { s.loadRunning(); };
+    const Step save = [running](FocusStore& s) { s.saveRunning(running); };
+    const Step clear = [](FocusStore& s) { s.clearRunning(); };
+    const Step loadAndSave = [&](FocusStore& s) {
+        load(s);
+        save(s);
+    };
+    struct Case {
+        const char* name;
+        bool lastRunLeftOne; // a running file from the last run is there at the load
+        Step before;         // what the store did with its own file
+        Step first;          // the first change once another file stands there
+    };
+    const Case cases[] = {
+        // Regression: saves went through a second store file that had read nothing to compare.
+        {"read, then saved", true, load, save},
+        // Regression: the clear deleted whatever stood at the path.
+        {"read, then cleared", true, load, clear},
+        {"written, then saved", false, loadAndSave, save},
+        {"written, then cleared", false, loadAndSave, clear},
+        {"cleared, then saved over one that appeared", true,
+         [&](FocusStore& s) {
+             loadAndSave(s);
+             clear(s);
+         },
+         save},
+    };
+    const std::string theirs = R"({"payload": {"start": "2024-03-05T09:00:00Z", "by": "another copy"}, "version": 1})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir own;
+        const fs::path file = own / "focus-running.json";
+        if (c.lastRunLeftOne) {
+            ASSERT_FALSE(VersionedFile<RunningFocus>(file).save(runningAt(now - 1h)));
+        }
+        FocusStore s(own.path(), [] { return now; });
+        std::atomic<int> asked = 0; // writes and deletes the writer made
+        s.setWriteObserver([&asked] { ++asked; });
+        c.before(s);
+        s.flush();
+        ASSERT_FALSE(s.lastError()) << s.lastError().message();
+        ASSERT_FALSE(s.runningFileIsForeign());
+
+        ASSERT_FALSE(corvel::AtomicFile::write(file, theirs, 0600)); // another file, other bytes
+        const int beforeTheirs = asked.load();
+        c.first(s);
+        s.flush();
+        EXPECT_EQ(asked.load(), beforeTheirs + 1);
+        EXPECT_EQ(s.lastError(), corvel::FileError::changedSinceRead);
+        EXPECT_EQ(s.runningFile().held(), corvel::FileError::changedSinceRead);
+        EXPECT_TRUE(s.runningFileIsForeign());
+
+        EXPECT_FALSE(s.saveRunning(running));
+        s.clearRunning();
+        s.flush();
+        EXPECT_EQ(asked.load(), beforeTheirs + 1) << "nothing more asked of the writer once held";
+        EXPECT_EQ(read(file), theirs);
+    }
+}
+
+// The running file is judged before anything is written over or deleted,
+// also when no load read it first: a newer build's file stays as it is.
+TEST_F(StoreFixture, ARunningFileIsReadBeforeItIsFirstWrittenOrCleared)
+{
+    const std::string newer = R"({"payload": {"start": "2024-03-05T14:00:00Z"}, "version": 2})";
+    write(dir / "focus-running.json", newer);
+    EXPECT_FALSE(store.saveRunning(runningAt(now)));
+    store.clearRunning();
+    store.flush();
+    EXPECT_TRUE(store.runningFileIsForeign());
+    EXPECT_EQ(read(dir / "focus-running.json"), newer);
 }
 
 TEST(FocusStorePolicy, WhichRunsKeepFiles)

@@ -5,6 +5,8 @@
 
 #include "TempDir.h"
 
+#include <CorvelCore/AtomicFile.h>
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -236,6 +238,33 @@ TEST(ConnectionStore, AnUnreadableFileLocksTheStore)
     EXPECT_FALSE(std::filesystem::exists(dir / "connections.v1.old"));
     ::chmod(file.c_str(), 0600);
     EXPECT_EQ(bytes(file), before);
+}
+
+// Another program's file put in the place of the one written: the first
+// save is refused and holds the store; later changes are refused at once,
+// without the writer, and the damaged flag stays the load's report.
+TEST(ConnectionStore, AFileThatTookTheWrittenOnesPlaceHoldsTheStore)
+{
+    corvel::test::TempDir dir;
+    const auto file = dir / "connections.v1";
+    ConnectionStore store(file, fixed(3));
+    ASSERT_TRUE(store.persist({github()}));
+    store.flush();
+    ASSERT_FALSE(store.lastSave().result());
+    const QByteArray theirs = sealedText(R"([])", 3);
+    ASSERT_FALSE(corvel::AtomicFile::write(file, std::string_view(theirs.constData(), std::size_t(theirs.size())),
+                                           0600)); // another file, other bytes
+
+    ASSERT_TRUE(store.persist({github(), gmail()})) << "not known to be held until the writer looks";
+    store.flush();
+    EXPECT_EQ(store.lastSave().result(), corvel::FileError::changedSinceRead);
+    EXPECT_EQ(store.held(), corvel::FileError::changedSinceRead);
+    EXPECT_FALSE(store.damaged());
+
+    EXPECT_FALSE(store.persist({gmail()})) << "no save asked for once held";
+    EXPECT_FALSE(store.remove(github().id));
+    EXPECT_EQ(store.connections(), (QList<Connection>{github(), gmail()})) << "the list of the refused save";
+    EXPECT_EQ(bytes(file), theirs);
 }
 
 TEST(ConnectionStore, AVaultThatCannotMakeItsKeyWritesNothing)

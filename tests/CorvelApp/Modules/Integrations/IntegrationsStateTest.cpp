@@ -11,6 +11,8 @@
 #include "ScriptedServer.h"
 #include "TempDir.h"
 
+#include <CorvelCore/AtomicFile.h>
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -390,6 +392,31 @@ TEST_F(Integrations, ALockedStoreChangesNothing)
               IntegrationsState::damagedStoreSentence());
     state->markNeedsReconnect(QStringLiteral("g"));
     EXPECT_TRUE(state->store().damaged());
+}
+
+// Another program's file put in the place of the one written: the connect
+// whose save is refused says so, and from then on no sign-in or token check
+// starts for a connection that could not be kept.
+TEST_F(Integrations, AStoreHeldForAFileInItsPlaceStartsNoSignIn)
+{
+    ASSERT_TRUE(state->store().persist({google("g", "gmail", now + hours(1))}));
+    state->store().flush();
+    const auto file = dir / "connections.v1";
+    ASSERT_FALSE(corvel::AtomicFile::write(file, "another program's bytes", 0600));
+    EXPECT_EQ(corvel::test::await(state->connectToken(QStringLiteral("github"), QStringLiteral("ghp_good"))),
+              IntegrationsState::saveFailedSentence());
+    ASSERT_EQ(state->store().held(), corvel::FileError::changedSinceRead);
+
+    server.clear();
+    EXPECT_EQ(corvel::test::await(state->connectGoogleApps({QStringLiteral("google-calendar")})),
+              IntegrationsState::saveFailedSentence());
+    EXPECT_EQ(opened, 0) << "no sign-in for an account that could not be kept";
+    EXPECT_EQ(corvel::test::await(state->connectToken(QStringLiteral("github"), QStringLiteral("ghp_good"))),
+              IntegrationsState::saveFailedSentence());
+    EXPECT_TRUE(server.requests().isEmpty()) << "no token check either";
+    std::string bytes;
+    EXPECT_FALSE(corvel::AtomicFile::read(file, bytes));
+    EXPECT_EQ(bytes, "another program's bytes");
 }
 
 // The app's own integrations, as the composition makes them: the shipped

@@ -2,12 +2,18 @@
 // operations (dates across New York's spring change), the views and their
 // order, and the done-today count.
 #include "Modules/Planner/PlannerStore.h"
+#include "Base/QueuedWrites.h"
+#include "Modules/Voice/VoiceActions.h"
 
 #include "PlannerHarness.h"
+
+#include <CorvelCore/AtomicFile.h>
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace fs = std::filesystem;
 using namespace corvel::test;
@@ -26,6 +32,26 @@ std::vector<QString> titles(const std::vector<PlannerStore::Task>& tasks)
         out.push_back(t.title);
     return out;
 }
+
+// Keeps the app's writer at a write of its own until it goes: a save asked
+// for meanwhile waits behind it, so one answered at once never went there.
+class BusyWriter {
+public:
+    BusyWriter()
+    {
+        m_writes.submit([gate = m_gate.get_future().share()] {
+            gate.wait();
+            return std::error_code();
+        });
+    }
+    ~BusyWriter() { m_gate.set_value(); }
+    BusyWriter(const BusyWriter&) = delete;
+    BusyWriter& operator=(const BusyWriter&) = delete;
+
+private:
+    std::promise<void> m_gate;
+    QueuedWrites m_writes; // last: waits for the write it holds once the gate opens
+};
 
 // Seconds since 1 January 2001, the older form's dates.
 double reference(SysTime t)
@@ -203,6 +229,39 @@ TEST_F(Planner, ASaveThatFailsSaysSoAndTheNextOneClearsIt)
     store->flush();
     EXPECT_TRUE(store->error().isEmpty());
     EXPECT_EQ(open()->count(), 2);
+}
+
+// Another program's task file put in the place of the one written: the
+// first save is refused and holds the store, the user and the assistant are
+// told why, and later changes are answered at once without the writer.
+TEST_F(Planner, AFileThatTookTheWrittenOnesPlaceHoldsTheStoreAfterOneRefusedSave)
+{
+    auto store = open();
+    store->add(task(QStringLiteral("mine")));
+    store->flush();
+    ASSERT_FALSE(store->lastSave().result());
+    const std::string theirs = R"({"payload": {"tasks": [{"title": "theirs"}]}, "version": 1})";
+    ASSERT_FALSE(corvel::AtomicFile::write(file, theirs, 0600)); // another file, other bytes
+
+    store->add(task(QStringLiteral("refused")));
+    store->flush();
+    EXPECT_EQ(store->lastSave().result(), corvel::FileError::changedSinceRead);
+    const QString replaced = QStringLiteral("Your task file was replaced by something else since Quelby read it, "
+                                            "so changes made here are kept only until Quelby quits.");
+    EXPECT_EQ(store->error(), replaced);
+    {
+        const BusyWriter busy;
+        store->add(task(QStringLiteral("later")));
+        ASSERT_TRUE(store->lastSave().isFinished()) << "answered without waiting for the writer";
+        EXPECT_EQ(store->lastSave().result(), corvel::FileError::changedSinceRead);
+        EXPECT_EQ(VoiceActions::unsavedReason(QStringLiteral("tasks"), store->lastSave().result()),
+                  QStringLiteral("your tasks file was replaced by something else since Quelby read it, so it is "
+                                 "left as it is"));
+    }
+    store->flush();
+    EXPECT_EQ(store->error(), replaced);
+    EXPECT_EQ(store->count(), 3) << "kept in memory";
+    EXPECT_EQ(slurp(file), theirs);
 }
 
 TEST_F(Planner, ScheduleKeepsTheTimeOfDay)

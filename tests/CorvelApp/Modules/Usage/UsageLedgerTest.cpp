@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -386,6 +387,38 @@ TEST_F(Tracker, TheFinalSampleKeepsTheTimeAndSetsNothingOff)
     EXPECT_EQ(calls.first, 0) << "no first activity of the day";
     EXPECT_EQ(calls.samples, 0) << "no upload";
     EXPECT_FALSE(tracker.started()) << "the timer takes no sample after it";
+}
+
+// Another program's file put in the place of the one read: the first save is
+// refused and holds the store, and no later sample asks the writer for
+// another (each save the writer makes prunes at the store's clock, counted).
+TEST_F(Tracker, AFileThatTookTheReadOnesPlaceHoldsTheSavesAfterOneRefused)
+{
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_FALSE(corvel::AtomicFile::write(file, R"({"days":{}})", 0600));
+    std::atomic<int> saves = 0;
+    const UsageStore counted(file, [this, &saves] {
+        ++saves;
+        return now;
+    });
+    UsageTracker tracker(counted, berlin(), std::nullopt, now);
+    ASSERT_EQ(tracker.loadStatus(), UsageStore::Status::ok);
+    const std::string theirs = R"({"days":{"2025-03-06":{"active":7.0,"corvel":0.0}}})";
+    ASSERT_FALSE(corvel::AtomicFile::write(file, theirs, 0600)); // another file, other bytes
+
+    tracker.sample(now);
+    tracker.sample(now + 30s, 0.0, false);
+    tracker.flush();
+    ASSERT_EQ(saves.load(), 1);
+    EXPECT_EQ(tracker.store()->held(), corvel::FileError::changedSinceRead);
+
+    for (int n = 2; n <= 4; ++n)
+        tracker.sample(now + n * 30s, 0.0, false);
+    tracker.flush();
+    EXPECT_EQ(saves.load(), 1) << "no save asked for once held";
+    EXPECT_EQ(tracker.loadStatus(), UsageStore::Status::ok) << "the load's report stays";
+    EXPECT_EQ(tracker.ledger().days.at("2025-03-07").active, 120) << "counted in memory";
+    EXPECT_EQ(readFile(file), theirs);
 }
 
 TEST(UsageSync, UploadsOnlyNewPayloadsOfASignedInLiveAccount)
