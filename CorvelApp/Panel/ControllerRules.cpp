@@ -200,15 +200,25 @@ FolderBanner unusableFolders(bool data, bool settings, const QStringList& lines,
     return {QStringLiteral("Quelby can't use your ") + which, meaning + said.join(QLatin1Char(' '))};
 }
 
-FolderBanner heldFile(bool settings, const QString& file, const QString& why, const QString& home)
+FolderBanner heldFiles(const std::optional<QString>& dataFile, const std::optional<QString>& settingsFile,
+                       const QString& why, const QString& home)
 {
-    QString shown = file;
-    if (!home.isEmpty() && home != QLatin1String("/") && shown.startsWith(home + QLatin1Char('/')))
-        shown.replace(0, home.size(), QStringLiteral("~"));
-    return {QStringLiteral("Quelby can't use your ") +
-                (settings ? QStringLiteral("settings folder") : QStringLiteral("data folder")),
+    const auto shown = [&home](QString file) {
+        if (!home.isEmpty() && home != QLatin1String("/") && file.startsWith(home + QLatin1Char('/')))
+            file.replace(0, home.size(), QStringLiteral("~"));
+        return file;
+    };
+    QStringList files;
+    if (dataFile)
+        files.append(shown(*dataFile));
+    if (settingsFile)
+        files.append(shown(*settingsFile));
+    const QString which = dataFile && settingsFile ? QStringLiteral("data and settings folders")
+                          : dataFile               ? QStringLiteral("data folder")
+                                                   : QStringLiteral("settings folder");
+    return {QStringLiteral("Quelby can't use your ") + which,
             QStringLiteral("Changes to %1 are kept only until Quelby quits: %2.")
-                .arg(shown, why.left(1).toLower() + why.mid(1))};
+                .arg(files.join(QStringLiteral(" and ")), why.left(1).toLower() + why.mid(1))};
 }
 
 bool alreadyFired(const QStringList& marks, const QString& day, const QString& key)

@@ -125,9 +125,11 @@ struct FolderBanner {
     QString subtitle;
 };
 FolderBanner unusableFolders(bool data, bool settings, const QStringList& lines, const QString& home);
-// The banner for a file of the data or settings folder that something else
-// replaced while the app ran: the app keeps its changes only until it quits.
-FolderBanner heldFile(bool settings, const QString& file, const QString& why, const QString& home);
+// The banner for the files of the data folder, the settings folder or both
+// that something else replaced while the app ran, one a folder: the app keeps
+// their changes only until it quits.
+FolderBanner heldFiles(const std::optional<QString>& dataFile, const std::optional<QString>& settingsFile,
+                       const QString& why, const QString& home);
 
 // The once-a-day marks kept under "alerts.fired": "<day>|<key>" entries. A
 // mark is made for the day of what it marks (a meeting's start day), so a

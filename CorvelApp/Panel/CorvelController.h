@@ -145,7 +145,8 @@ public:
     // (`lines`: the log's lines about them): one banner says so and what it means.
     void tellUnusableFolders(bool data, bool settings, const QStringList& lines);
     // A store found another file or folder where its own was, and keeps its
-    // changes in memory from now on: one banner says so.
+    // changes in memory from now on: one banner for both folders names the
+    // first file of each.
     void tellHeldFile(bool settings, const QString& file, const QString& why);
     // The notice of a device that arrived or left.
     static CorvelAlert deviceAlert(const DeviceEvent& event);
@@ -283,6 +284,9 @@ private:
     std::optional<Press> m_pressed;
     double m_compactSwipeTotal = 0;
     bool m_batteryWarned = false;
+    // The first file of each folder held while the app runs, as its banner names them.
+    std::optional<QString> m_heldDataFile;
+    std::optional<QString> m_heldSettingsFile;
     double m_swipeUp = 0;
     double m_swipeSide = 0;
 

@@ -588,13 +588,20 @@ void CorvelController::tellUnusableFolders(bool data, bool settings, const QStri
 
 void CorvelController::tellHeldFile(bool settings, const QString& file, const QString& why)
 {
-    const ControllerRules::FolderBanner text = ControllerRules::heldFile(settings, file, why, QDir::homePath());
+    // Each folder is named once, by its first file held: another of the same
+    // folder says nothing new.
+    std::optional<QString>& named = settings ? m_heldSettingsFile : m_heldDataFile;
+    if (named)
+        return;
+    named = file;
+    const ControllerRules::FolderBanner text =
+        ControllerRules::heldFiles(m_heldDataFile, m_heldSettingsFile, why, QDir::homePath());
     CorvelAlert alert =
         alertOf(CorvelAlert::Kind::notice, text.title, text.subtitle, QString(),
                 AlertGlyph::symbol(QStringLiteral("exclamationmark.triangle.fill")), PanelColors::orange(),
                 12, 24 * 3600, false,
-                // One banner a folder: a second file held while it waits takes its place.
-                settings ? QStringLiteral("held-file:settings") : QStringLiteral("held-file:data"));
+                // One banner for both folders: a folder held while it waits takes its place, naming both.
+                QStringLiteral("held-files"));
     post(std::move(alert));
 }
 

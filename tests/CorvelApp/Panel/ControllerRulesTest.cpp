@@ -256,20 +256,40 @@ TEST(ControllerRules, TheBannerOfFoldersALaunchCannotUse)
                     .subtitle.endsWith(dataLine + QLatin1Char('.')));
 }
 
-TEST(ControllerRules, TheBannerOfAFileReplacedWhileTheAppRan)
+TEST(ControllerRules, TheBannerOfFilesReplacedWhileTheAppRanNamesEachFolderOnce)
 {
     const QString why = QStringLiteral("It was changed or replaced by something else since it was read");
-    const ControllerRules::FolderBanner data = ControllerRules::heldFile(
-        false, QStringLiteral("/home/me/.local/share/Corvel/notes.json"), why, QStringLiteral("/home/me"));
-    EXPECT_EQ(data.title, QStringLiteral("Quelby can't use your data folder"));
-    EXPECT_EQ(data.subtitle, QStringLiteral("Changes to ~/.local/share/Corvel/notes.json are kept only until "
-                                            "Quelby quits: it was changed or replaced by something else since "
-                                            "it was read."));
-    const ControllerRules::FolderBanner settings = ControllerRules::heldFile(
-        true, QStringLiteral("/home/meg/.config/Quelby/defaults.json"), why, QStringLiteral("/home/me"));
-    EXPECT_EQ(settings.title, QStringLiteral("Quelby can't use your settings folder"));
-    EXPECT_TRUE(settings.subtitle.startsWith(QStringLiteral("Changes to /home/meg/.config/Quelby/defaults.json ")))
-        << "only the home folder itself is shortened";
+    const QString home = QStringLiteral("/home/me");
+    const QString notes = QStringLiteral("/home/me/.local/share/Corvel/notes.json");
+    const QString settings = QStringLiteral("/home/me/.config/Quelby/defaults.json");
+    const QString tail = QStringLiteral(" are kept only until Quelby quits: it was changed or replaced by something "
+                                        "else since it was read.");
+    struct Row {
+        const char* name;
+        std::optional<QString> data;
+        std::optional<QString> settings;
+        const char* title;
+        QString subtitle;
+    };
+    const Row rows[] = {
+        {"the data folder", notes, std::nullopt, "Quelby can't use your data folder",
+         QStringLiteral("Changes to ~/.local/share/Corvel/notes.json") + tail},
+        {"the settings folder", std::nullopt, settings, "Quelby can't use your settings folder",
+         QStringLiteral("Changes to ~/.config/Quelby/defaults.json") + tail},
+        // Regression: a banner a folder, and the data folder's waited behind
+        // the prompts that came after the settings' had shown.
+        {"both", notes, settings, "Quelby can't use your data and settings folders",
+         QStringLiteral("Changes to ~/.local/share/Corvel/notes.json and ~/.config/Quelby/defaults.json") + tail},
+        {"only the home folder itself is shortened", std::nullopt,
+         QStringLiteral("/home/meg/.config/Quelby/defaults.json"), "Quelby can't use your settings folder",
+         QStringLiteral("Changes to /home/meg/.config/Quelby/defaults.json") + tail},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ControllerRules::FolderBanner banner = ControllerRules::heldFiles(row.data, row.settings, why, home);
+        EXPECT_EQ(banner.title, QString::fromUtf8(row.title));
+        EXPECT_EQ(banner.subtitle, row.subtitle);
+    }
 }
 
 TEST(ControllerRules, OnceADayMarksKeepTheMeetingsStartDay)

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -482,6 +483,25 @@ TEST_F(Controller, MarksOnDaylightSavingDays)
     EXPECT_TRUE(defaults->stringList(QStringLiteral("alerts.fired"))
                     ->front()
                     .startsWith(QStringLiteral("2026-03-08|")));
+}
+
+// Regression: each folder held while the app ran had a banner of its own, and
+// once the settings folder's had shown, the data folder's waited behind the
+// prompts that came after it: the panel named only the settings file.
+TEST_F(Controller, FilesHeldInBothFoldersShareOneBannerThatNamesEachFolderOnce)
+{
+    make();
+    const QString why = QStringLiteral("It was changed or replaced by something else since it was read");
+    const QString home = QDir::homePath();
+    controller->tellHeldFile(true, home + QStringLiteral("/.config/Quelby/defaults.json"), why);
+    controller->tellHeldFile(false, home + QStringLiteral("/.local/share/Corvel/plans.json"), why);
+    controller->tellHeldFile(false, home + QStringLiteral("/.local/share/Corvel/usage.json"), why);
+    ASSERT_EQ(queued(QStringLiteral("held-files")), 1);
+    const CorvelAlert banner = model().alerts().items().back();
+    EXPECT_EQ(banner.title, QStringLiteral("Quelby can't use your data and settings folders"));
+    EXPECT_EQ(banner.subtitle, QStringLiteral("Changes to ~/.local/share/Corvel/plans.json and "
+                                              "~/.config/Quelby/defaults.json are kept only until Quelby quits: it "
+                                              "was changed or replaced by something else since it was read."));
 }
 
 TEST_F(Controller, DeviceBatteryTimerAndAgentMirrors)
