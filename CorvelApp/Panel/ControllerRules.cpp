@@ -213,12 +213,18 @@ FolderBanner heldFiles(const std::optional<QString>& dataFile, const std::option
         files.append(shown(*dataFile));
     if (settingsFile)
         files.append(shown(*settingsFile));
-    const QString which = dataFile && settingsFile ? QStringLiteral("data and settings folders")
-                          : dataFile               ? QStringLiteral("data folder")
-                                                   : QStringLiteral("settings folder");
-    return {QStringLiteral("Quelby can't use your ") + which,
+    if (dataFile && settingsFile) {
+        // What it means first: the banner has room for two lines, and two
+        // paths would push it out of them.
+        return {QStringLiteral("Quelby can't use your data and settings folders"),
+                QStringLiteral("Changes to files in both are kept only until Quelby quits: %1 and %2 were changed or "
+                               "replaced by something else since they were read.")
+                    .arg(files.at(0), files.at(1))};
+    }
+    return {QStringLiteral("Quelby can't use your ") +
+                (dataFile ? QStringLiteral("data folder") : QStringLiteral("settings folder")),
             QStringLiteral("Changes to %1 are kept only until Quelby quits: %2.")
-                .arg(files.join(QStringLiteral(" and ")), why.left(1).toLower() + why.mid(1))};
+                .arg(files.join(QString()), why.left(1).toLower() + why.mid(1))};
 }
 
 bool alreadyFired(const QStringList& marks, const QString& day, const QString& key)

@@ -127,7 +127,8 @@ struct FolderBanner {
 FolderBanner unusableFolders(bool data, bool settings, const QStringList& lines, const QString& home);
 // The banner for the files of the data folder, the settings folder or both
 // that something else replaced while the app ran, one a folder: the app keeps
-// their changes only until it quits.
+// their changes only until it quits. `why` says what happened to one file;
+// two are said to have been replaced.
 FolderBanner heldFiles(const std::optional<QString>& dataFile, const std::optional<QString>& settingsFile,
                        const QString& why, const QString& home);
 

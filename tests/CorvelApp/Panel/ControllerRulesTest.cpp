@@ -278,8 +278,10 @@ TEST(ControllerRules, TheBannerOfFilesReplacedWhileTheAppRanNamesEachFolderOnce)
          QStringLiteral("Changes to ~/.config/Quelby/defaults.json") + tail},
         // Regression: a banner a folder, and the data folder's waited behind
         // the prompts that came after the settings' had shown.
-        {"both", notes, settings, "Quelby can't use your data and settings folders",
-         QStringLiteral("Changes to ~/.local/share/Corvel/notes.json and ~/.config/Quelby/defaults.json") + tail},
+        {"both, what it means first", notes, settings, "Quelby can't use your data and settings folders",
+         QStringLiteral("Changes to files in both are kept only until Quelby quits: ~/.local/share/Corvel/notes.json "
+                        "and ~/.config/Quelby/defaults.json were changed or replaced by something else since they "
+                        "were read.")},
         {"only the home folder itself is shortened", std::nullopt,
          QStringLiteral("/home/meg/.config/Quelby/defaults.json"), "Quelby can't use your settings folder",
          QStringLiteral("Changes to /home/meg/.config/Quelby/defaults.json") + tail},

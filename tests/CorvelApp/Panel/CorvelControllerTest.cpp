@@ -499,9 +499,10 @@ TEST_F(Controller, FilesHeldInBothFoldersShareOneBannerThatNamesEachFolderOnce)
     ASSERT_EQ(queued(QStringLiteral("held-files")), 1);
     const CorvelAlert banner = model().alerts().items().back();
     EXPECT_EQ(banner.title, QStringLiteral("Quelby can't use your data and settings folders"));
-    EXPECT_EQ(banner.subtitle, QStringLiteral("Changes to ~/.local/share/Corvel/plans.json and "
-                                              "~/.config/Quelby/defaults.json are kept only until Quelby quits: it "
-                                              "was changed or replaced by something else since it was read."));
+    EXPECT_TRUE(banner.subtitle.endsWith(QStringLiteral(
+        "~/.local/share/Corvel/plans.json and ~/.config/Quelby/defaults.json were changed or replaced by something "
+        "else since they were read.")))
+        << banner.subtitle.toStdString();
 }
 
 TEST_F(Controller, DeviceBatteryTimerAndAgentMirrors)
