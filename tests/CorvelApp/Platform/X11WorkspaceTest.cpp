@@ -152,7 +152,6 @@ TEST(X11Workspace, RunningApplicationsFromRealWindows)
         {{QStringLiteral("org.example.Terminal"), QStringLiteral("Terminal"), QStringLiteral("XTerm")},
          {QStringLiteral("notes"), QStringLiteral("Notes"), QString()}});
     apps.start(workspace);
-    const int ticks = apps.switchTick();
 
     Client clock({"xclock", "-geometry", "120x120+10+10"});
     Client term({"xterm", "-geometry", "40x10+300+10"});
@@ -175,11 +174,18 @@ TEST(X11Workspace, RunningApplicationsFromRealWindows)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return apps.frontmost() && apps.frontmost()->name == QLatin1String("Notes"); },
                         corvel::test::patienceMs));
+    // Counted from here: the window manager may have handed Notes the focus
+    // already when it mapped it, and a loaded server may fold the switches
+    // made while the clients started into one.
+    const int ticks = apps.switchTick();
     apps.activate(*named("Terminal"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return apps.frontmost() && apps.frontmost()->name == QLatin1String("Terminal"); },
-        corvel::test::patienceMs));
-    EXPECT_GE(apps.switchTick(), ticks + 2);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return apps.frontmost() && apps.frontmost()->name == QLatin1String("Terminal") &&
+                   apps.switchTick() > ticks;
+        },
+        corvel::test::patienceMs))
+        << "the switch to Terminal is counted";
     EXPECT_TRUE(named("Terminal")->isActive);
     EXPECT_FALSE(named("Notes")->isActive);
 
