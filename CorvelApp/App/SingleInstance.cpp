@@ -23,7 +23,7 @@ namespace SingleInstance {
 
 namespace {
 
-constexpr const char* lockName = "instance.lock";
+using corvel::RunningCopy::lockName;
 constexpr const char* socketName = "instance.sock";
 
 // The path enforce() chose for this copy's activation socket.
@@ -229,7 +229,7 @@ void enforce(const std::vector<std::string>& rawArguments)
         tried.clear();
         if (data.lock == Lock::heldElsewhere) {
             if (std::optional<corvel::RunningCopy::Notice> notice = corvel::RunningCopy::read(dataLock)) {
-                if (notice->host && !host.empty() && *notice->host != host)
+                if (corvel::RunningCopy::onAnotherMachine(*notice, host))
                     otherHost = notice->host;
                 tried.push_back(std::move(notice->activation));
             }

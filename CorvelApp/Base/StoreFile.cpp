@@ -349,9 +349,8 @@ std::error_code StoreFile::replace(std::string_view bytes, mode_t newFileMode, M
 
 std::error_code StoreFile::remove() const
 {
-    if (const std::error_code error = held())
-        return error;
     const Writing writing(m_path);
+    // A held store answers its hold here too.
     if (const std::error_code error = stillOurs())
         return error;
     std::error_code error;

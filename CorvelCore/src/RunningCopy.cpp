@@ -27,7 +27,7 @@ bool socketPath(std::string_view path)
 
 std::filesystem::path dataLockFile()
 {
-    return CorvelPaths::supportDirectory() / "instance.lock";
+    return CorvelPaths::supportDirectory() / lockName;
 }
 
 std::string encode(const Notice& notice)
@@ -86,14 +86,17 @@ std::string thisHost()
     return name;
 }
 
+bool onAnotherMachine(const Notice& notice, std::string_view host)
+{
+    const std::string here = host.empty() ? thisHost() : std::string(host);
+    return notice.host && !here.empty() && *notice.host != here;
+}
+
 std::optional<std::string> hooksElsewhere(const std::optional<Notice>& notice, std::string_view tried,
                                           std::string_view host)
 {
-    if (!notice || !notice->hooks || *notice->hooks == tried)
-        return std::nullopt;
     // A path on another machine names nothing of this one's, or something else.
-    const std::string here = host.empty() ? thisHost() : std::string(host);
-    if (notice->host && *notice->host != here)
+    if (!notice || !notice->hooks || *notice->hooks == tried || onAnotherMachine(*notice, host))
         return std::nullopt;
     return notice->hooks;
 }

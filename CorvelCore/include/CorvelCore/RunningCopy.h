@@ -20,7 +20,9 @@ struct Notice {
     bool operator==(const Notice&) const = default;
 };
 
-// The lock in the data folder ("instance.lock" in CorvelPaths::supportDirectory()).
+// The name of the instance lock, in the data folder and in a runtime folder.
+inline constexpr const char* lockName = "instance.lock";
+// The lock in the data folder (lockName in CorvelPaths::supportDirectory()).
 std::filesystem::path dataLockFile();
 
 // The file's bytes, at most: three socket paths and a host name, with room to spare.
@@ -40,6 +42,11 @@ std::optional<Notice> read(const std::filesystem::path& lockFile);
 
 // The machine's name as gethostname() gives it; empty when it cannot be had.
 std::string thisHost();
+
+// Whether the copy that wrote `notice` runs on another machine than `host`
+// (this one's when empty); a notice without a host, or a machine without a
+// name, is taken as this machine's.
+bool onAnotherMachine(const Notice& notice, std::string_view host = {});
 
 // Where the copy that wrote `notice` receives hook events, for a sender that
 // could not reach `tried`: its hooks path, when it runs on this machine (a
