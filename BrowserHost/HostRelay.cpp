@@ -46,6 +46,10 @@ std::variant<UniqueFD, int> connectTo(const std::filesystem::path& path, std::ch
     } while (rc != 0 && errno == EINTR);
     if (rc != 0)
         return errno;
+    // The tabs the browser reports go to this user's app only, never to
+    // whoever listens at the path now.
+    if (UnixSocket::peerUser(fd.get()) != ::geteuid())
+        return EACCES;
     // Later writes to the app wait as long as they need: the app reads them.
     tv = {};
     ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);

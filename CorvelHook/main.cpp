@@ -67,6 +67,8 @@ int main(int argc, char** argv)
         // Nobody at the session's socket: the running copy may have been
         // started from another environment (su, env -i, cron), and says in
         // the data folder where it listens. A socket named by CORVEL_SOCKET is the only one.
+        // Either is sent the event only when this user's process listens there: the
+        // event holds the agent's prompt and folder, and a notice outlives its copy.
         const char* named = std::getenv("CORVEL_SOCKET");
         if (!UnixSocketClient::send(*outcome.line, socket, HookTool::sendTimeoutSeconds) &&
             (named == nullptr || *named == '\0'))

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace SingleInstance {
 
@@ -28,6 +29,11 @@ constexpr const char* socketName = "instance.sock";
 
 // The path enforce() chose for this copy's activation socket.
 std::optional<std::string> chosenActivationPath;
+
+// Where this copy's notice stands, for withdraw(): the data folder's lock it
+// holds, or the file it put in that lock's place when the lock could not be taken.
+int heldNotice = -1;
+std::optional<corvel::RunningCopy::Published> publishedNotice;
 
 struct Taken {
     Lock lock = Lock::noPlace;
@@ -98,6 +104,15 @@ void advertise(int fd, const corvel::RunningCopy::Notice& notice)
                   std::strerror(errno));
 }
 
+// Empties the notice through the held lock: what an earlier run wrote names
+// sockets that are gone, or are someone else's by now.
+void clearNotice(int fd)
+{
+    if (::ftruncate(fd, 0) != 0)
+        qCWarning(lcApp, "the data folder's notice of an earlier run was not cleared: %s",
+                  std::strerror(errno));
+}
+
 void sayUnlockable(const char* which, const std::filesystem::path& lockFile, int error)
 {
     qCWarning(lcApp, "the %s %s cannot be locked (%s), so its lock does not keep a second copy out", which,
@@ -145,6 +160,14 @@ bool acquire(const std::filesystem::path& lockFile)
     return takeLock(lockFile, Folder::data) != Lock::heldElsewhere;
 }
 
+void withdraw()
+{
+    if (heldNotice >= 0)
+        clearNotice(std::exchange(heldNotice, -1));
+    if (const auto published = std::exchange(publishedNotice, std::nullopt))
+        corvel::RunningCopy::withdraw(dataLockPath(), *published);
+}
+
 bool activate(const std::function<std::vector<std::string>()>& paths, std::chrono::milliseconds patience)
 {
     const auto end = std::chrono::steady_clock::now() + patience;
@@ -173,6 +196,8 @@ void enforce(const std::vector<std::string>& rawArguments)
     // else makes this launch the second copy.
     const std::filesystem::path dataLock = dataLockPath();
     const Taken data = lockAt(dataLock, Folder::data);
+    if (data.lock == Lock::held && data.ownFile)
+        clearNotice(data.fd);
     if (data.lock == Lock::unlockable)
         sayUnlockable("data folder", dataLock, data.error);
     bool elsewhere = data.lock == Lock::heldElsewhere;
@@ -206,10 +231,31 @@ void enforce(const std::vector<std::string>& rawArguments)
         // answers at its socket.
         if (corvel::UnixSocketClient::send(activateMessage, own, 0.4))
             std::exit(0);
+        // A data folder that cannot lock keeps no copy out by its lock, but
+        // its notice still names the copy that wrote it, which may listen in
+        // another runtime folder than this launch's.
+        if (data.lock == Lock::unlockable) {
+            const std::optional<corvel::RunningCopy::Notice> notice = corvel::RunningCopy::read(dataLock);
+            if (notice && notice->activation != own &&
+                !corvel::RunningCopy::onAnotherMachine(*notice, host) &&
+                corvel::UnixSocketClient::send(activateMessage, notice->activation, 0.4))
+                std::exit(0);
+        }
         chosenActivationPath = own;
-        if (data.lock == Lock::held && data.ownFile)
-            advertise(data.fd, {own, corvel::CorvelPaths::socketPath(),
-                                host.empty() ? std::nullopt : std::optional<std::string>(host)});
+        const corvel::RunningCopy::Notice notice{own, corvel::CorvelPaths::socketPath(),
+                                                 host.empty() ? std::nullopt
+                                                              : std::optional<std::string>(host)};
+        if (data.lock == Lock::held && data.ownFile) {
+            heldNotice = data.fd;
+            advertise(data.fd, notice);
+        } else if (data.lock == Lock::unlockable && data.ownFile) {
+            std::error_code error;
+            publishedNotice = corvel::RunningCopy::publish(dataLock, notice, error);
+            if (!publishedNotice)
+                qCWarning(lcApp,
+                          "launches from elsewhere may not find this copy: its notice was not written: %s",
+                          error.message().c_str());
+        }
         if (!guarded)
             qCWarning(lcApp, "no instance lock could be taken: this copy runs unguarded");
         return;

@@ -67,6 +67,12 @@ Lock takeLock(const std::filesystem::path& lockFile, Folder folder);
 // nobody's).
 bool acquire(const std::filesystem::path& lockFile);
 
+// Empties what enforce() wrote in the data folder's notice (a file another
+// copy has put in its place since is left alone), for a quit: a hook or a
+// launch that comes later must not follow it to sockets that are gone, or
+// are another user's by then. The lock itself is held until the process ends.
+void withdraw();
+
 // Asks the copy listening at one of `paths` (asked again every turn, tried
 // in order) to come to the front, trying again for up to `patience` while
 // nobody answers (that copy may still be starting, or be making its socket
@@ -81,7 +87,8 @@ bool activate(const std::function<std::vector<std::string>()>& paths, std::chron
 // folder's when the first runtime folder cannot be had) and none is let go, so
 // of two launches started at once one runs. Only a lock held by another
 // process keeps this one out: one the file system cannot take says so on
-// standard error, and the app runs guarded by the others, or unguarded.
+// standard error, and the app runs guarded by the others, or unguarded,
+// unless the copy the data folder's notice names answers there first.
 void enforce(const std::vector<std::string>& rawArguments);
 
 } // namespace SingleInstance

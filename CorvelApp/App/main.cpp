@@ -66,6 +66,8 @@ int main(int argc, char** argv)
     // The end of the session (or Ctrl+C) quits in order, so the quit sequence runs.
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::received, &app, &QCoreApplication::quit);
+    // First at quit: from then on, nobody is sent this copy's way through the data folder.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, &SingleInstance::withdraw);
 
     AppDelegate delegate(std::move(options));
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);

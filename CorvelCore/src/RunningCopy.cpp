@@ -78,6 +78,61 @@ std::optional<Notice> read(const std::filesystem::path& lockFile)
     return decode(std::string_view(bytes, static_cast<std::size_t>(n)));
 }
 
+std::optional<Published> publish(const std::filesystem::path& lockFile, const Notice& notice,
+                                 std::error_code& error)
+{
+    const std::string text = encode(notice);
+    if (text.size() > maxBytes || decode(text) != notice) {
+        error = std::make_error_code(std::errc::filename_too_long);
+        return std::nullopt;
+    }
+    // Named as the atomic writer names its temporaries, so a start after a
+    // crash mid-way clears it away with theirs.
+    const std::filesystem::path temporary =
+        lockFile.parent_path() /
+        ("." + lockFile.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-0");
+    ::unlink(temporary.c_str()); // a crashed process of the same pid left it
+    const UniqueFD fd(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
+    if (!fd) {
+        error = std::error_code(errno, std::generic_category());
+        return std::nullopt;
+    }
+    int failure = 0;
+    for (std::size_t done = 0; done < text.size() && failure == 0;) {
+        const ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            failure = n < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    struct stat status {};
+    if (failure == 0 && ::fstat(fd.get(), &status) != 0)
+        failure = errno;
+    if (failure == 0 && ::rename(temporary.c_str(), lockFile.c_str()) != 0)
+        failure = errno;
+    if (failure != 0) {
+        ::unlink(temporary.c_str());
+        error = std::error_code(failure, std::generic_category());
+        return std::nullopt;
+    }
+    error.clear();
+    return Published{status.st_dev, status.st_ino};
+}
+
+void withdraw(const std::filesystem::path& lockFile, const Published& published)
+{
+    // O_NONBLOCK: a FIFO in the file's place must not hold the quit up.
+    const UniqueFD fd(::open(lockFile.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    struct stat status {};
+    if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_dev != published.device || status.st_ino != published.inode)
+        return;
+    [[maybe_unused]] const int ignored = ::ftruncate(fd.get(), 0);
+}
+
 std::string thisHost()
 {
     char name[HOST_NAME_MAX + 1] = {};

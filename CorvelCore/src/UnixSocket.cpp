@@ -169,6 +169,15 @@ std::optional<StartError> Listener::reopen(UniqueFD& previous)
     return std::nullopt;
 }
 
+std::optional<uid_t> peerUser(int fd)
+{
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || length != sizeof peer)
+        return std::nullopt;
+    return peer.uid;
+}
+
 UniqueFD openFolderOf(const std::string& path)
 {
     std::string folder = parentOf(path);
@@ -464,7 +473,7 @@ void ServingThread::run()
 
 namespace UnixSocketClient {
 
-bool send(std::string_view bytes, std::string_view path, double timeoutSeconds)
+bool send(std::string_view bytes, std::string_view path, double timeoutSeconds, uid_t owner)
 {
     if (!std::isfinite(timeoutSeconds) || timeoutSeconds <= 0)
         return false;
@@ -488,7 +497,7 @@ bool send(std::string_view bytes, std::string_view path, double timeoutSeconds)
     do {
         rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length);
     } while (rc != 0 && errno == EINTR);
-    if (rc != 0)
+    if (rc != 0 || UnixSocket::peerUser(fd) != owner)
         return false;
 
     std::size_t sent = 0;

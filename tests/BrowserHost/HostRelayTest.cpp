@@ -2,6 +2,7 @@
 // stand-in for the app (the private socket, lines).
 #include "HostRelay.h"
 #include "FakeBrowser.h"
+#include "ListenerAs.h"
 #include "TempDir.h"
 
 #include <CorvelCore/NativeMessaging.h>
@@ -381,4 +382,37 @@ TEST_F(HostFixture, ThePauseNeverDelaysAFirstConnectOrATryAfterAFailedOne)
     relay.join();
     EXPECT_EQ(status, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - quit, 2s);
+}
+
+// The tabs the browser reports go to this user's app only: a socket at the
+// app's path in a runtime folder others may write may be another user's.
+TEST_F(HostFixture, SendsNothingToAnotherUsersSocketAtTheAppsPath)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can listen as another user";
+    ::chmod(dir.path().c_str(), 0711);
+    std::filesystem::create_directories(runtime);
+    ::chmod(runtime.c_str(), 01777);
+    test::ListenerAs other(65534, socket);
+    ASSERT_TRUE(other.listening());
+
+    InProcessRelay host(socket);
+    host.setup.retry = 20ms;
+    int status = -1;
+    std::thread relay([&] { status = HostRelay::run(host.setup); });
+    const std::string report = framedText(tab.dump());
+    ASSERT_EQ(::write(host.in[1], report.data(), report.size()), ssize_t(report.size()));
+    // Tried again and again, and refused each time.
+    std::vector<std::string> tries;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (tries.size() < 3 && std::chrono::steady_clock::now() < deadline) {
+        const std::vector<std::string> more = other.connections();
+        tries.insert(tries.end(), more.begin(), more.end());
+    }
+    host.browserQuits();
+    relay.join();
+    EXPECT_EQ(status, 0);
+    EXPECT_GE(tries.size(), 3u);
+    for (const std::string& bytes : tries)
+        EXPECT_EQ(bytes, "") << "another user was sent the browser's words";
 }

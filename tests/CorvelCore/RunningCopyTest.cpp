@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,4 +88,45 @@ TEST(RunningCopy, OnlyARegularFileOfThisUsersIsRead)
     ASSERT_EQ(::mkfifo((dir / "fifo.lock").c_str(), 0600), 0);
     EXPECT_EQ(RunningCopy::read(dir / "fifo.lock"), std::nullopt) << "and a FIFO never waited on";
     EXPECT_EQ(RunningCopy::read(dir / "missing.lock"), std::nullopt);
+}
+
+// Where the data folder cannot lock, the notice is put in place whole (a
+// reader never meets it half-written), and a quit empties only the file this
+// copy put there.
+TEST(RunningCopy, APublishedNoticeIsReplacedWholeAndWithdrawnOnlyWhileItIsOwn)
+{
+    test::TempDir dir;
+    const auto lock = dir / "instance.lock";
+    std::ofstream(lock) << "/old/instance.sock\nhooks=/old/corvel.sock\n";
+    struct stat before {};
+    ASSERT_EQ(::stat(lock.c_str(), &before), 0);
+
+    const Notice notice{"/r/instance.sock", "/r/corvel.sock", "desk"};
+    std::error_code error;
+    const auto published = RunningCopy::publish(lock, notice, error);
+    ASSERT_TRUE(published) << error.message();
+    struct stat after {};
+    ASSERT_EQ(::stat(lock.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "a new file, not the old one rewritten";
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(RunningCopy::read(lock), notice);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary left";
+
+    RunningCopy::withdraw(lock, *published);
+    EXPECT_EQ(std::filesystem::file_size(lock), 0u);
+    EXPECT_EQ(RunningCopy::read(lock), std::nullopt) << "nobody is sent to its sockets any more";
+
+    // Another copy published its own since: that one stays as it is.
+    const auto mine = RunningCopy::publish(lock, notice, error);
+    ASSERT_TRUE(mine);
+    const Notice theirs{"/t/instance.sock", "/t/corvel.sock", "desk"};
+    ASSERT_TRUE(RunningCopy::publish(lock, theirs, error));
+    RunningCopy::withdraw(lock, *mine);
+    EXPECT_EQ(RunningCopy::read(lock), theirs);
+
+    EXPECT_FALSE(RunningCopy::publish(dir / "gone" / "instance.lock", notice, error));
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(RunningCopy::publish(lock, Notice{"relative.sock", std::nullopt, std::nullopt}, error))
+        << "what no reader would take is not written";
+    EXPECT_EQ(RunningCopy::read(lock), theirs);
 }

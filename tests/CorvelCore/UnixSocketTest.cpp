@@ -90,6 +90,31 @@ TEST(UnixSocket, SendWithoutServerFailsQuietly)
     EXPECT_FALSE(UnixSocketClient::send("x\n", (dir / "none.sock").string(), 0)) << "no limit is refused";
 }
 
+// A socket at a path another user can reach (a runtime folder others may
+// write, a notice left by a copy that quit) may be that user's: the sender
+// writes nothing there, however the connection went.
+TEST(UnixSocket, ASenderWritesOnlyToAListenerOfTheUserItExpects)
+{
+    test::TempDir dir;
+    const auto path = (dir / "c.sock").string();
+    Inbox inbox;
+    ThreadedUnixSocketServer server(path, inbox.handler());
+    ASSERT_EQ(server.start(), std::nullopt);
+
+    const auto address = UnixSocket::address(path);
+    const UniqueFD client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(::connect(client.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length),
+              0);
+    EXPECT_EQ(UnixSocket::peerUser(client.get()), ::geteuid());
+    EXPECT_EQ(UnixSocket::peerUser(-1), std::nullopt);
+
+    EXPECT_FALSE(UnixSocketClient::send("for someone else\n", path, 0.4, ::geteuid() + 1));
+    EXPECT_TRUE(UnixSocketClient::send("mine\n", path, 0.4));
+    EXPECT_EQ(inbox.waitFor(1), (std::vector<std::string>{"mine\n"}));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(inbox.size(), 1u) << "the refused sender's connection carried nothing";
+}
+
 TEST(UnixSocket, ServerReceivesEachClientOnce)
 {
     test::TempDir dir;

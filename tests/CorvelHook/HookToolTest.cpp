@@ -1,4 +1,5 @@
 #include "HookTool.h"
+#include "ListenerAs.h"
 #include "Process.h"
 #include "TempDir.h"
 
@@ -9,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace corvel;
 using namespace std::chrono_literals;
@@ -254,5 +258,72 @@ TEST(HookTool, EveryAcceptedInputReachesTheReceiver)
         const auto messages = receiver.waitFor(++expected);
         ASSERT_EQ(messages.size(), expected);
         EXPECT_EQ(messages.back().payload, json::parse(input));
+    }
+}
+
+// Regression: when nobody answered at its own socket, the hook followed the
+// data folder's notice (left by a copy that had quit) to whoever listened at
+// its path by then, and a runtime folder others may write gave the same: the
+// agent's prompt, session and folder went to another local user.
+TEST(HookTool, AnEventGoesOnlyToAListenerOfThisUsers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can listen as another user";
+    const uid_t nobody = 65534;
+    enum class Where {
+        named,   // CORVEL_SOCKET names it
+        runtime, // the session's runtime folder, which others may write
+        notice,  // the data folder's notice of a copy that quit names it
+    };
+    struct Row {
+        const char* name;
+        Where where;
+        uid_t listener;
+    };
+    const Row rows[] = {
+        {"CORVEL_SOCKET, another user's", Where::named, nobody},
+        {"CORVEL_SOCKET, this user's", Where::named, ::geteuid()},
+        {"the runtime folder, another user's", Where::runtime, nobody},
+        {"the runtime folder, this user's", Where::runtime, ::geteuid()},
+        {"the notice's, another user's", Where::notice, nobody},
+        {"the notice's, this user's", Where::notice, ::geteuid()},
+    };
+    const std::string event =
+        R"({"hook_event_name":"UserPromptSubmit","session_id":"s1","cwd":"/home/me/secret",)"
+        R"("prompt":"the plan"})";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TempDir dir;
+        // A folder every user may write, as some containers and remote shells give XDG_RUNTIME_DIR.
+        const auto shared = dir / "shared";
+        std::filesystem::create_directory(shared);
+        ::chmod(dir.path().c_str(), 0711);
+        ::chmod(shared.c_str(), 01777);
+        std::filesystem::create_directories(dir / "run");
+        std::filesystem::create_directories(dir / "data" / "Corvel");
+        const auto path =
+            row.where == Where::runtime ? shared / "Corvel" / "corvel.sock" : shared / "hooks.sock";
+        if (row.where == Where::notice)
+            std::ofstream(dir / "data" / "Corvel" / "instance.lock")
+                << (dir / "run" / "Corvel" / "instance.sock").string() << "\nhooks=" << path.string() << "\n";
+        test::ListenerAs listener(row.listener, path);
+        ASSERT_TRUE(listener.listening());
+
+        std::map<std::string, std::optional<std::string>> env{{"XDG_DATA_HOME", (dir / "data").string()},
+                                                              {"TERM_PROGRAM", std::nullopt}};
+        env["CORVEL_SOCKET"] = row.where == Where::named ? std::optional(path.string()) : std::nullopt;
+        env["XDG_RUNTIME_DIR"] = (row.where == Where::runtime ? shared : dir / "run").string();
+        const auto result = test::runProcess(CORVEL_HOOK_PATH, {"claude"}, env, event);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.err, "");
+        const std::vector<std::string> received = listener.connections();
+        ASSERT_EQ(received.size(), 1u) << "the hook found the listener";
+        if (row.listener == ::geteuid()) {
+            const auto messages = HookEnvelope::decode(received.front());
+            ASSERT_EQ(messages.size(), 1u) << received.front();
+            EXPECT_EQ(messages.front().payload, json::parse(event));
+        } else {
+            EXPECT_EQ(received.front(), "") << "another user received the agent's event";
+        }
     }
 }

@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+#include <sys/types.h>
 
 // What the running copy of the app writes in its data folder's instance lock,
 // so that launches and hook tools whose environment names another runtime
@@ -39,6 +42,25 @@ std::optional<Notice> decode(std::string_view bytes);
 // decode() of the file at `lockFile`, read afresh without waiting and without
 // following a link there; nothing unless it is a regular file of this user's.
 std::optional<Notice> read(const std::filesystem::path& lockFile);
+
+// The file publish() made, by device and inode.
+struct Published {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// Puts `notice` at `lockFile` as a new file of this user's (0600) moved into
+// the place of what was there, for a folder whose lock cannot be taken: with
+// no lock held, a file rewritten in place could be read half-written. Not
+// synced: a notice lost in a crash names a copy that is gone anyway. The
+// file made, or the error (nothing changed at the path then).
+std::optional<Published> publish(const std::filesystem::path& lockFile, const Notice& notice,
+                                 std::error_code& error);
+
+// Empties the file at `lockFile` when it is still the one publish() made
+// (another copy may have published its own since), for a quit: nobody is to
+// follow the notice to sockets that are gone, or another user's by then.
+void withdraw(const std::filesystem::path& lockFile, const Published& published);
 
 // The machine's name as gethostname() gives it; empty when it cannot be had.
 std::string thisHost();

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -35,6 +36,11 @@ inline constexpr std::size_t pathCapacity = sizeof(sockaddr_un::sun_path);
 
 // Nothing when the path's bytes plus the terminator do not fit.
 std::optional<Address> address(std::string_view path);
+
+// The user the process at the other end of a connected socket runs as (for a
+// connection to a listener, the one that made it listen); nothing when the
+// system cannot tell.
+std::optional<uid_t> peerUser(int fd);
 
 // Why a server could not start.
 struct StartError {
@@ -275,7 +281,10 @@ namespace UnixSocketClient {
 
 // True when every byte was written. A timeout that is not a positive finite
 // number of seconds is refused (the socket layer would read 0 as "no limit").
-bool send(std::string_view bytes, std::string_view path, double timeoutSeconds);
+// Nothing is written unless the socket's listener runs as `owner` (this
+// process's user unless told): a path in a folder others can write, or one
+// left behind by a copy that quit, may be another user's socket by now.
+bool send(std::string_view bytes, std::string_view path, double timeoutSeconds, uid_t owner = ::geteuid());
 
 } // namespace UnixSocketClient
 

@@ -8,6 +8,7 @@
 
 #include <CorvelCore/CorvelPaths.h>
 #include <CorvelCore/PrivateFiles.h>
+#include <CorvelCore/RunningCopy.h>
 #include <CorvelCore/UnixSocket.h>
 
 #include <QCoreApplication>
@@ -399,7 +400,18 @@ TEST(SingleInstance, SecondLaunchActivatesTheFirstAndExits)
             EXPECT_FALSE(beside->waitForFinished(700));
             stop(*beside);
         }
+        const auto notice = dir / "data" / "Corvel" / "instance.lock";
+        if (c.data == Data::usable) {
+            const auto running = corvel::RunningCopy::read(notice);
+            ASSERT_TRUE(running);
+            EXPECT_EQ(running->hooks, (dir / "run" / "Corvel" / "corvel.sock").string());
+        }
         stop(*first);
+        // Nobody follows the notice of a copy that quit: its sockets' paths
+        // may be someone else's by then.
+        if (c.data == Data::usable) {
+            EXPECT_EQ(std::filesystem::file_size(notice), 0u);
+        }
     }
 }
 
@@ -447,18 +459,29 @@ TEST(SingleInstance, ASecondLaunchThatReachesNobodySaysSoAndFails)
 // Regression: on a home whose file system cannot lock (a network home without
 // its lock service), flock fails with ENOLCK, and every launch took that for
 // a lock held by another copy: none ran, each said the app did not answer.
+// Then a second launch whose environment named another runtime folder ran
+// a second copy: with no data lock held, the notice of where the first one
+// listens was neither written nor read.
 TEST(SingleInstance, ALockTheFileSystemCannotTakeKeepsNobodyOut)
 {
+    using Runtime = AppRun::Runtime;
     struct Row {
         const char* name;
         const char* unlockable; // the locks whose path holds this fail with ENOLCK
+        Runtime second;         // the second launch's runtime folder
         const char* said;       // on the first copy's standard error
     };
     const Row rows[] = {
-        {"the data folder's lock", "/data/Corvel/instance.lock", "cannot be locked (No locks available)"},
+        {"the data folder's lock", "/data/Corvel/instance.lock", Runtime::session,
+         "cannot be locked (No locks available)"},
+        {"the data folder's lock, second in another runtime folder", "/data/Corvel/instance.lock",
+         Runtime::another, "cannot be locked (No locks available)"},
         // Unguarded, the first copy still answers at its socket, which a
         // second launch tries before it runs.
-        {"every lock", "instance.lock", "no instance lock could be taken: this copy runs unguarded"},
+        {"every lock", "instance.lock", Runtime::session,
+         "no instance lock could be taken: this copy runs unguarded"},
+        {"every lock, second in another runtime folder", "instance.lock", Runtime::another,
+         "no instance lock could be taken: this copy runs unguarded"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -466,7 +489,7 @@ TEST(SingleInstance, ALockTheFileSystemCannotTakeKeepsNobodyOut)
         AppRun app(dir);
         const std::map<QString, QString> noLocks{{QStringLiteral("LD_PRELOAD"), QStringLiteral(CORVEL_NOLOCK_PATH)},
                                                  {QStringLiteral("CORVEL_TEST_NOLOCK"), QLatin1String(row.unlockable)}};
-        auto first = app.start({}, AppRun::Runtime::session, noLocks);
+        auto first = app.start({}, Runtime::session, noLocks);
         QByteArray said;
         ASSERT_TRUE(waitForOutput(*first, said, "CORVEL "))
             << said.toStdString() << first->readAllStandardError().toStdString();
@@ -477,8 +500,11 @@ TEST(SingleInstance, ALockTheFileSystemCannotTakeKeepsNobodyOut)
             },
             patienceMs))
             << "its activation and hook sockets";
+        const auto notice = corvel::RunningCopy::read(dir / "data" / "Corvel" / "instance.lock");
+        ASSERT_TRUE(notice) << "the notice is written with no lock to guard it";
+        EXPECT_EQ(notice->activation, (dir / "run" / "Corvel" / "instance.sock").string());
 
-        auto second = app.start({}, AppRun::Runtime::session, noLocks);
+        auto second = app.start({}, row.second, noLocks);
         ASSERT_TRUE(second->waitForFinished(patienceMs));
         EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
         EXPECT_TRUE(waitForOutput(*first, said, "ACTIVATE")) << said.toStdString();
@@ -487,6 +513,8 @@ TEST(SingleInstance, ALockTheFileSystemCannotTakeKeepsNobodyOut)
         const QString errors = QString::fromUtf8(first->readAllStandardError());
         EXPECT_TRUE(errors.contains(QLatin1String(row.said))) << errors.toStdString();
         EXPECT_FALSE(errors.contains(QStringLiteral("already running"))) << errors.toStdString();
+        EXPECT_EQ(corvel::RunningCopy::read(dir / "data" / "Corvel" / "instance.lock"), std::nullopt)
+            << "withdrawn at the quit";
     }
 }
 
