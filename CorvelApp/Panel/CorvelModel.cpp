@@ -95,8 +95,8 @@ void CorvelModel::refresh()
     // Last, so views reading the presentation find the values derived from it.
     if (presents)
         Q_EMIT presentationChanged();
-    // After all that: the queue's owner refreshes on the removal and finds
-    // the panel settled.
+    // Last: the queue's owner refreshes again on the removal, and finds this
+    // refresh complete.
     if (seen)
         m_alerts.dismiss(*seen);
 }
