@@ -228,6 +228,7 @@ VoiceState::Services voiceServices(const Features::Environment& environment, Def
     VoiceState::Services services;
     services.recognizer = environment.recognizer;
     services.output = environment.speechOutput;
+    services.delays = environment.voiceDelays;
     services.defaults = &defaults;
     services.settings = &settings;
     services.sounds = environment.sounds;

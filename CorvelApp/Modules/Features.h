@@ -51,6 +51,7 @@ class SpeechOutput;
 class SpeechRecognizer;
 class WorkspaceAppControl;
 class CaptureDevices;
+class Delays;
 class EventStore;
 class Defaults;
 class LocationSource;
@@ -144,6 +145,8 @@ public:
         // The assistant's microphone and voice; none: it hears and says nothing.
         SpeechRecognizer* recognizer = nullptr;
         SpeechOutput* speechOutput = nullptr;
+        // The assistant's waits (its word about a slow save, its close after an answer); none: Qt timers.
+        Delays* voiceDelays = nullptr;
         bool quietReplies = false; // "--quiet": replies are shown, not spoken
         bool logAnswers = false;   // "--say": each answer printed as a line
         // Typing by voice; none: the assistant cannot type.

@@ -158,6 +158,7 @@ void AlertQueue::setShown(const std::optional<QUuid>& id)
         m_remaining.reset();
         return;
     }
+    m_shownSince = m_clock();
     Q_EMIT shown(*alert);
     // The handler of shown() may have changed what is shown.
     if (m_shownID != id)
@@ -246,6 +247,7 @@ void AlertQueue::cancelDwell()
 void AlertQueue::stopTimer()
 {
     cancelDwell();
+    m_shownSince.reset();
     m_shownAt.reset();
     m_remaining.reset();
     m_paused = false;

@@ -74,6 +74,8 @@ public:
     std::optional<CorvelAlert> item(const QUuid& id) const;
 
     std::optional<QUuid> shownID() const { return m_shownID; }
+    // When the shown alert began being shown; none while none is.
+    std::optional<TimePoint> shownSince() const { return m_shownSince; }
     // Dwell left for the shown alert in unscaled seconds; none when untimed.
     std::optional<double> remaining() const { return m_remaining; }
     bool paused() const { return m_paused; }
@@ -108,6 +110,7 @@ private:
     QList<CorvelAlert> m_items;
     QList<CorvelAlert> m_held;
     std::optional<QUuid> m_shownID;
+    std::optional<TimePoint> m_shownSince;
     std::optional<double> m_remaining;
     std::optional<TimePoint> m_shownAt;
     double m_runFactor = 1; // the motion factor of the running dwell

@@ -79,7 +79,13 @@ void CorvelModel::refresh()
         if (kept != m_hiddenActivities)
             setHiddenActivities(std::move(kept));
     }
-    const Presentation answer = PresentationResolver::resolve(presentationInput());
+    const PresentationInput input = presentationInput();
+    const Presentation answer = PresentationResolver::resolve(input);
+    const std::optional<AlertQueue::TimePoint> since = m_alerts.shownSince();
+    const std::optional<QUuid> seen = PresentationResolver::seenAlert(
+        m_presentation, m_voiceWasActive,
+        since ? std::chrono::duration<double>(m_clock() - *since).count() : 0.0, answer);
+    m_voiceWasActive = input.voiceActive;
     const bool presents = answer != m_presentation;
     if (presents)
         Q_EMIT presentationWillChange();
@@ -89,6 +95,10 @@ void CorvelModel::refresh()
     // Last, so views reading the presentation find the values derived from it.
     if (presents)
         Q_EMIT presentationChanged();
+    // Last: the queue's owner refreshes again on the removal, and finds this
+    // refresh complete.
+    if (seen)
+        m_alerts.dismiss(*seen);
 }
 
 void CorvelModel::publishDerived()

@@ -101,6 +101,8 @@ public:
     // drops an opened activity that is no longer live and forgets hidden
     // activities that stopped being live; tells the queue what is shown; then
     // publishes what changed of the values derived from the presentation.
+    // A banner seen in the assistant's place leaves the queue once the
+    // assistant takes the panel back (PresentationResolver::seenAlert).
     Q_INVOKABLE void refresh();
     // Publishes `change`, runs `body` and refreshes: one animated change.
     void apply(Change change, const std::function<void()>& body = {});
@@ -299,6 +301,9 @@ private:
     VoiceHeight m_voiceHeight;
 
     Presentation m_presentation;
+    // Whether the assistant was active at the last refresh: a banner shown
+    // then had the panel in the assistant's place.
+    bool m_voiceWasActive = false;
     Change m_change = Change::morph;
     bool m_userExpanded = false;
     CorvelPage m_page = CorvelPage::dashboard;

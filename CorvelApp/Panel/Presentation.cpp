@@ -54,4 +54,14 @@ Presentation resolve(const PresentationInput& input)
     return Presentation::compact(input.live.front());
 }
 
+std::optional<QUuid> seenAlert(const Presentation& before, bool voiceWasActive, double shownSeconds,
+                               const Presentation& after)
+{
+    // Only the wait for the disk lets a banner show while the assistant is
+    // active, so the voice taking over from it is the assistant coming back.
+    if (!voiceWasActive || after.kind() != Presentation::Kind::voice || shownSeconds < seenAfter)
+        return std::nullopt;
+    return before.alertID();
+}
+
 } // namespace PresentationResolver

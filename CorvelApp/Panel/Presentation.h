@@ -98,4 +98,16 @@ namespace PresentationResolver {
 // of the queue, nothing, and last the closed panel's first activity.
 Presentation resolve(const PresentationInput& input);
 
+// A banner that had the panel for less than this many seconds has not been seen.
+inline constexpr double seenAfter = 1.0;
+
+// Pure: the alert whose banner is over as the panel goes from `before` to
+// `after`. It is the alert shown in the assistant's place while the assistant
+// only waited for the disk (`voiceWasActive`), once the assistant takes the
+// panel back, if it had the panel for `shownSeconds`, at least seenAfter. The
+// user has seen it, so it is not shown again when the assistant closes. One
+// that came only just before the assistant's answer has not been seen and waits.
+std::optional<QUuid> seenAlert(const Presentation& before, bool voiceWasActive, double shownSeconds,
+                               const Presentation& after);
+
 } // namespace PresentationResolver

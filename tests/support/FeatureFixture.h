@@ -21,8 +21,9 @@ protected:
     // The account's launch-time restore (a read of the empty vault) is over
     // before a test begins, so it changes nothing under the test.
     // `shieldDemo`: the blocking demonstration's word, as "--shield-demo" gives it.
-    explicit FeatureFixture(std::optional<QString> shieldDemo = std::nullopt)
-        : features(environment(std::move(shieldDemo)))
+    // `voiceDelays`: the assistant's waits, made before the fixture and gone after it; none: Qt timers.
+    explicit FeatureFixture(std::optional<QString> shieldDemo = std::nullopt, Delays* voiceDelays = nullptr)
+        : features(environment(std::move(shieldDemo), voiceDelays))
     {
         const QDeadlineTimer deadline(5000);
         while (account.restoring() && !deadline.hasExpired())
@@ -42,10 +43,11 @@ protected:
     AccountState& account = features.account();
 
 private:
-    Features::Environment environment(std::optional<QString> shieldDemo)
+    Features::Environment environment(std::optional<QString> shieldDemo, Delays* voiceDelays)
     {
         Features::Environment environment{devices, dir.path()};
         environment.shieldDemo = std::move(shieldDemo);
+        environment.voiceDelays = voiceDelays;
         return environment;
     }
 };

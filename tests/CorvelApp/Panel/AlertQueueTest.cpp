@@ -116,17 +116,26 @@ TEST_F(AlertQueueTest, ReplacingTheShownAlertStopsItsDwell)
     queue.post(make(Kind::timerDone, QStringLiteral("first"), QStringLiteral("timer")));
     queue.setShown(queue.items().first().id);
     ASSERT_TRUE(queue.dwellDelay());
+    EXPECT_EQ(queue.shownSince(), now);
     QSignalSpy changed(&queue, &AlertQueue::changed);
 
     queue.post(make(Kind::timerDone, QStringLiteral("second"), QStringLiteral("timer")));
     EXPECT_EQ(queue.shownID(), std::nullopt);
     EXPECT_EQ(queue.dwellDelay(), std::nullopt);
+    EXPECT_EQ(queue.shownSince(), std::nullopt) << "the replacement has not been shown yet";
     EXPECT_EQ(changed.count(), 1);
 
     advance(3);
     queue.setShown(queue.items().first().id);
     EXPECT_EQ(queue.remaining(), 5.0) << "the new alert's dwell starts in full";
     EXPECT_EQ(queue.dwellDelay(), 5000ms);
+    EXPECT_EQ(queue.shownSince(), now) << "shown from now, not from when the first was";
+    const auto since = now;
+    advance(1);
+    queue.setShown(queue.items().first().id);
+    EXPECT_EQ(queue.shownSince(), since) << "showing it again changes nothing";
+    queue.setShown(std::nullopt);
+    EXPECT_EQ(queue.shownSince(), std::nullopt);
 }
 
 TEST_F(AlertQueueTest, ExpiredAlertsAreDroppedButNeverTheShownOne)

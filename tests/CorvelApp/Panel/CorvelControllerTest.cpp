@@ -5,9 +5,11 @@
 #include "Base/Defaults.h"
 #include "Base/LaunchOptions.h"
 #include "FeatureFixture.h"
+#include "HeldWriter.h"
 #include "ManualDelays.h"
 #include "Panel/ControllerRules.h"
 #include "Panel/ScreenSpace.h"
+#include "Patience.h"
 #include "Platform/GlobalInput.h"
 #include "Platform/SilentSoundPlayer.h"
 
@@ -27,6 +29,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -40,11 +44,17 @@ TimePoint local(int year, int month, int day, int hour, int minute, int second =
     return TimePoint(std::chrono::milliseconds(at.toMSecsSinceEpoch()));
 }
 
-class Controller : public corvel::test::FeatureFixture, public ::testing::Test {
+// One hand-driven clock for the controller and the assistant, made before the features.
+struct HandDrivenDelays {
+    corvel::test::ManualDelays delays;
+};
+
+class Controller : protected HandDrivenDelays, public corvel::test::FeatureFixture, public ::testing::Test {
 protected:
+    Controller() : FeatureFixture(std::nullopt, &delays) {}
+
     std::unique_ptr<Defaults> defaults{Defaults::inMemory()};
     ManualGlobalInput input;
-    corvel::test::ManualDelays delays;
     TimePoint now = local(2026, 3, 10, 12, 0);
     std::unique_ptr<CorvelController> controller;
 
@@ -55,8 +65,14 @@ protected:
         services.clock = [this] { return now; };
         services.startsFeatures = false;
         controller = std::make_unique<CorvelController>(LaunchOptions::parse(arguments), std::move(services));
+        presented.clear();
+        QObject::connect(
+            &model().alerts(), &AlertQueue::shown, controller.get(),
+            [this](const CorvelAlert& alert) { presented.push_back(alert.title.toStdString()); });
         settle();
     }
+    // The titles of the banners as each began being shown, since make().
+    std::vector<std::string> presented;
 
     CorvelModel& model() { return controller->model(); }
     Kind kind() { return model().presentation().kind(); }
@@ -109,6 +125,21 @@ protected:
         if (link)
             event.link = QUrl(address);
         features.calendar().setEvents({event});
+        settle();
+    }
+    // A note taken while the app's writer is held, as by a frozen disk: the
+    // assistant says the disk is slow and from then on only waits for it.
+    void takeANoteOnASlowDisk()
+    {
+        features.voice().handle(QStringLiteral("take a note buy milk"), VoiceState::Source::typed);
+        advance(VoiceState::slowSaveDelay);
+    }
+    // The disk comes back: the note's save lands and the assistant says so.
+    void diskComesBack(std::optional<corvel::test::HeldWriter>& writer)
+    {
+        writer.reset();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !features.voice().waitingForDisk(); }, corvel::test::patienceMs));
         settle();
     }
     int queued(const QString& key)
@@ -503,6 +534,95 @@ TEST_F(Controller, FilesHeldInBothFoldersShareOneBannerThatNamesEachFolderOnce)
         "~/.local/share/Corvel/plans.json and ~/.config/Quelby/defaults.json were changed or replaced by something "
         "else since they were read.")))
         << banner.subtitle.toStdString();
+}
+
+// Regression: the held-files banner shown while a note's save waited for a
+// slow disk showed again once the assistant had answered and closed; a folder
+// held after the banner showed must still be named.
+TEST_F(Controller, AHeldFilesBannerIsPresentedOncePerChangeOfWhatItSays)
+{
+    make();
+    const QString why = QStringLiteral("It was changed or replaced by something else since it was read");
+    const QString home = QDir::homePath();
+    const std::string settingsOnly = "Quelby can't use your settings folder";
+    const std::string both = "Quelby can't use your data and settings folders";
+
+    std::optional<corvel::test::HeldWriter> writer(std::in_place);
+    takeANoteOnASlowDisk();
+    ASSERT_TRUE(features.voice().waitingForDisk());
+    controller->tellHeldFile(true, home + QStringLiteral("/.config/Quelby/defaults.json"), why);
+    settle();
+    ASSERT_EQ(kind(), Kind::alert) << "shown in the place of the assistant, which only waits";
+    advance(3);
+    diskComesBack(writer);
+    EXPECT_EQ(kind(), Kind::voice);
+    // Another file of the same folder says nothing new.
+    controller->tellHeldFile(true, home + QStringLiteral("/.config/Quelby/corvel.json"), why);
+    settle();
+    advance(VoiceState::mutedCloseDelay);
+    ASSERT_EQ(features.voice().phase(), VoiceState::Phase::off);
+    EXPECT_NE(kind(), Kind::alert);
+    EXPECT_EQ(presented, std::vector{settingsOnly});
+    EXPECT_EQ(queued(QStringLiteral("held-files")), 0);
+
+    // A further folder: one new banner, naming both.
+    controller->tellHeldFile(false, home + QStringLiteral("/.local/share/Corvel/plans.json"), why);
+    controller->tellHeldFile(false, home + QStringLiteral("/.local/share/Corvel/usage.json"), why);
+    settle();
+    ASSERT_EQ(kind(), Kind::alert);
+    EXPECT_EQ(presented, (std::vector{settingsOnly, both}));
+    ASSERT_TRUE(model().shownAlert());
+    EXPECT_TRUE(model().shownAlert()->subtitle.contains(
+        QStringLiteral("~/.local/share/Corvel/plans.json and ~/.config/Quelby/defaults.json")))
+        << model().shownAlert()->subtitle.toStdString();
+}
+
+// Regression: an agent's banner shown while a note's save waited for a slow
+// disk showed again once the assistant had said "Saved to your notes." and closed.
+TEST_F(Controller, AnAlertShownWhileTheAssistantWaitedForTheDiskIsNotPresentedAgain)
+{
+    struct Row {
+        const char* name;
+        bool needsInput;
+        double shownSeconds; // before the disk comes back
+        bool showsAfter;     // on the panel once the assistant closes
+    };
+    const Row rows[] = {
+        {"an agent asking for input", true, 3, false},
+        {"an agent's finished run", false, 3, false},
+        // Posted as the save landed, it had the panel for an instant only: not lost unread.
+        {"an agent asking for input just as the save lands", true, 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        make();
+        std::optional<corvel::test::HeldWriter> writer(std::in_place);
+        takeANoteOnASlowDisk();
+        ASSERT_TRUE(features.voice().waitingForDisk());
+        agents.showDemoAlert(row.needsInput);
+        settle();
+        ASSERT_EQ(kind(), Kind::alert) << "shown at once, in the place of the assistant";
+        const std::string title = model().shownAlert()->title.toStdString();
+        advance(row.shownSeconds);
+        diskComesBack(writer);
+        EXPECT_EQ(features.voice().reply(), QStringLiteral("Saved to your notes."));
+        EXPECT_EQ(kind(), Kind::voice) << "the assistant comes back with the outcome";
+
+        advance(VoiceState::mutedCloseDelay);
+        ASSERT_EQ(features.voice().phase(), VoiceState::Phase::off);
+        if (row.showsAfter) {
+            ASSERT_EQ(kind(), Kind::alert);
+            EXPECT_EQ(model().shownAlert()->title.toStdString(), title);
+        } else {
+            EXPECT_NE(kind(), Kind::alert);
+            EXPECT_EQ(presented, std::vector{title});
+            EXPECT_EQ(queued(QStringLiteral("agent")), 0);
+            EXPECT_TRUE(agents.alert()) << "the agent's own state still says what it waits for";
+        }
+        agents.dismissAlert();
+        settle();
+        controller.reset();
+    }
 }
 
 TEST_F(Controller, DeviceBatteryTimerAndAgentMirrors)

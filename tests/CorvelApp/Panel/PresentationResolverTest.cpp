@@ -130,3 +130,40 @@ TEST(PresentationResolver, EqualityComparesCaseAndPayload)
     EXPECT_NE(CompactActivity::audio({QStringLiteral("Buds"), 80}),
               CompactActivity::audio({QStringLiteral("Buds"), std::nullopt}));
 }
+
+TEST(PresentationResolver, ABannerSeenInTheAssistantsPlaceIsOverWhenTheAssistantComesBack)
+{
+    const QUuid otherID = QUuid::fromString(QStringLiteral("{0c1d2e3f-4a5b-4c6d-8e7f-0123456789ab}"));
+    const Presentation banner = Presentation::alert(alertID);
+    struct SeenRow {
+        const char* name;
+        Presentation before;
+        bool voiceWasActive;
+        double shownSeconds;
+        Presentation after;
+        std::optional<QUuid> seen;
+    };
+    const SeenRow rows[] = {
+        {"the assistant comes back with its answer", banner, true, 3, Presentation::voice(), alertID},
+        {"shown exactly as long as it takes to be seen", banner, true, PresentationResolver::seenAfter,
+         Presentation::voice(), alertID},
+        // A banner posted as the save lands has the panel for an instant only:
+        // it waits for the assistant rather than being lost unread.
+        {"shown only just before the answer", banner, true, PresentationResolver::seenAfter - 0.01,
+         Presentation::voice(), std::nullopt},
+        {"covered by the assistant the user called", banner, false, 3, Presentation::voice(), std::nullopt},
+        {"covered by a more urgent banner while the assistant waits", banner, true, 3,
+         Presentation::alert(otherID), std::nullopt},
+        {"covered by the palette while the assistant waits", banner, true, 3, Presentation::command(),
+         std::nullopt},
+        {"still shown when the assistant closes", banner, true, 3, banner, std::nullopt},
+        {"the assistant had the panel already", Presentation::voice(), true, 3, Presentation::voice(),
+         std::nullopt},
+    };
+    for (const SeenRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(
+            PresentationResolver::seenAlert(row.before, row.voiceWasActive, row.shownSeconds, row.after),
+            row.seen);
+    }
+}
