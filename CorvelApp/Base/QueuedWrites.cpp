@@ -120,16 +120,6 @@ private:
         }
     }
 
-    // With the lock held: whether a newer write of the file waits, which makes
-    // the one just done, failed or not, no longer the file's last word.
-    bool waiting(const QueuedWrites* owner, int file) const
-    {
-        for (const Entry& entry : queue)
-            if (entry.owner == owner && entry.file == file)
-                return true;
-        return false;
-    }
-
     AppWriter()
     {
         pool.setMaxThreadCount(1);
@@ -159,11 +149,12 @@ private:
             const std::lock_guard hold(lock);
             QueuedWrites* owner = entry.owner;
             if (owner->m_atQuit == QueuedWrites::AtQuit::retried) {
-                // A failed write is kept for the quit while it is its file's
-                // last word; swapped in, so what it replaces goes once the lock is free.
+                // A file's writes end in the order asked for, so the last to
+                // end has the last word: kept when it failed, forgotten when
+                // it landed. Swapped in, so what it replaces goes once the lock is free.
                 if (!error)
                     failed.erase({owner, entry.file});
-                else if (!waiting(owner, entry.file))
+                else
                     std::swap(failed[{owner, entry.file}], entry.job);
             }
             owner->m_outcomes.push_back(error);
