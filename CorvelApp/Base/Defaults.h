@@ -114,7 +114,7 @@ private:
     bool m_saveScheduled = false;
     QString m_lastError;
     // The saves soon after a change. One that failed leaves the settings
-    // dirty, written by sync() at the end: the writer does not make it again
-    // beside that (after an erase it would bring back older settings).
+    // dirty, and the destructor writes them (sync): the writer does not make
+    // it again beside that (after an erase's sync it would bring back older settings).
     QueuedWrites m_writes{QueuedWrites::AtQuit::dropped};
 };
