@@ -202,7 +202,10 @@ void AppDelegate::applicationWillTerminate()
         m_root->features().planner().flush();
         m_root->features().notes().flushEdits();
     }
-    // Every store's saves are made off the GUI thread: the app goes once they are on disk.
+    // Every store's saves are made off the GUI thread: the app goes once they
+    // are on disk. A save that failed and that no change since made again
+    // (the disk away for a moment) is tried once more first.
+    QueuedWrites::retryFailed();
     QueuedWrites::waitForAll();
 }
 

@@ -113,5 +113,8 @@ private:
     bool m_dirty = false;
     bool m_saveScheduled = false;
     QString m_lastError;
-    QueuedWrites m_writes; // the saves soon after a change
+    // The saves soon after a change. One that failed leaves the settings
+    // dirty, and the destructor writes them (sync): the writer does not make
+    // it again beside that (after an erase's sync it would bring back older settings).
+    QueuedWrites m_writes{QueuedWrites::AtQuit::dropped};
 };

@@ -5,6 +5,7 @@
 #include <QThreadPool>
 
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -15,6 +16,9 @@
 // writes in their destructors, whenever those run.
 class AppWriter {
 public:
+    // The last failed write of each file of a store, by store and file.
+    using Failed = std::map<std::pair<QueuedWrites*, int>, QueuedWrites::Job>;
+
     static AppWriter& shared()
     {
         static AppWriter* writer = new AppWriter;
@@ -26,6 +30,7 @@ public:
         auto promise = std::make_shared<QPromise<std::error_code>>();
         promise->start();
         QFuture<std::error_code> future = promise->future();
+        Failed::node_type superseded; // let go of once the lock is
         const std::lock_guard hold(lock);
         // The store's last write still waiting, if nothing of the store was asked for after it.
         Entry* last = nullptr;
@@ -35,22 +40,41 @@ public:
                 break;
             }
         }
+        // The newer content holds the failed write's change too.
+        superseded = failed.extract({owner, file});
         if (last && last->file == file) {
             last->job = std::move(job);
             last->promises.push_back(std::move(promise));
         } else {
-            queue.push_back(Entry{owner, file, std::move(job), {std::move(promise)}});
-            ++owner->m_unfinished;
-            ++unfinished;
-        }
-        if (!running) {
-            running = true;
-            pool.start([this] { drain(); });
+            enqueue(Entry{owner, file, std::move(job), {std::move(promise)}});
         }
         return future;
     }
 
-    void waitUntil(const std::function<bool()>& done)
+    // Queues each failed write kept once more.
+    void retryFailed()
+    {
+        Failed retried;
+        const std::lock_guard hold(lock);
+        retried.swap(failed);
+        for (auto& [key, job] : retried)
+            enqueue(Entry{key.first, key.second, std::move(job), {}});
+    }
+
+    // With the lock held: the failed writes of a store that goes, handed to
+    // `gone` to be let go of once the lock is.
+    void forget(const QueuedWrites* owner, Failed& gone)
+    {
+        for (auto it = failed.begin(); it != failed.end();) {
+            if (it->first.first == owner)
+                gone.insert(failed.extract(it++));
+            else
+                ++it;
+        }
+    }
+
+    // Waits until `done`, then calls `then` (if any) before anyone else takes the lock.
+    void waitUntil(const std::function<bool()>& done, const std::function<void()>& then = {})
     {
         std::unique_lock hold(lock);
         // The grace counts from this wait's start: a wait begun long after
@@ -63,6 +87,8 @@ public:
             hold.lock();
         }
         changed.wait(hold, done);
+        if (then)
+            then();
     }
 
     bool idle() const { return queue.empty() && !running; }
@@ -81,6 +107,18 @@ private:
         // Of this write and those it replaced.
         std::vector<std::shared_ptr<QPromise<std::error_code>>> promises;
     };
+
+    // With the lock held.
+    void enqueue(Entry entry)
+    {
+        ++entry.owner->m_unfinished;
+        ++unfinished;
+        queue.push_back(std::move(entry));
+        if (!running) {
+            running = true;
+            pool.start([this] { drain(); });
+        }
+    }
 
     AppWriter()
     {
@@ -110,6 +148,15 @@ private:
             }
             const std::lock_guard hold(lock);
             QueuedWrites* owner = entry.owner;
+            if (owner->m_atQuit == QueuedWrites::AtQuit::retried) {
+                // A file's writes end in the order asked for, so the last to
+                // end has the last word: kept when it failed, forgotten when
+                // it landed. Swapped in, so what it replaces goes once the lock is free.
+                if (!error)
+                    failed.erase({owner, entry.file});
+                else
+                    std::swap(failed[{owner, entry.file}], entry.job);
+            }
             owner->m_outcomes.push_back(error);
             // Posted while the lock is held: the owner waits for it before it goes.
             if (!owner->m_deliveryQueued) {
@@ -124,15 +171,23 @@ private:
 
     std::condition_variable changed;
     std::deque<Entry> queue;
+    Failed failed;
     bool running = false;
     QThreadPool pool;
 };
 
-QueuedWrites::QueuedWrites(QObject* parent) : QObject(parent) {}
+QueuedWrites::QueuedWrites(QObject* parent) : QueuedWrites(AtQuit::retried, parent) {}
+
+QueuedWrites::QueuedWrites(AtQuit failed, QObject* parent) : QObject(parent), m_atQuit(failed) {}
 
 QueuedWrites::~QueuedWrites()
 {
-    AppWriter::shared().waitUntil([this] { return m_unfinished == 0; });
+    // Its kept writes go with it, in the same hold of the lock: nothing can
+    // queue one of them between the wait and the store's end.
+    AppWriter& writer = AppWriter::shared();
+    AppWriter::Failed gone;
+    writer.waitUntil([this] { return m_unfinished == 0; },
+                     [this, &writer, &gone] { writer.forget(this, gone); });
 }
 
 QFuture<std::error_code> QueuedWrites::submit(int file, Job job)
@@ -157,6 +212,14 @@ void QueuedWrites::waitForAll()
 {
     AppWriter& writer = AppWriter::shared();
     writer.waitUntil([&writer] { return writer.idle(); });
+}
+
+void QueuedWrites::retryFailed()
+{
+    AppWriter& writer = AppWriter::shared();
+    // The writes under way fail or land first: a failure known only later would be missed.
+    writer.waitUntil([&writer] { return writer.idle(); });
+    writer.retryFailed();
 }
 
 void QueuedWrites::sayWhenWaitsPast(std::chrono::milliseconds grace, std::function<void(int left)> say)

@@ -22,13 +22,23 @@
 // that replaced it: each is its file's whole content, the newer holding the
 // older change too). flush() and the destructor wait until every write of
 // the store asked for is done, and waitForAll() does so for every store, so
-// nothing asked for is lost at quit.
+// nothing asked for is lost at quit. The last write of each file that failed
+// is kept, until a newer write of that file is asked for or the store goes,
+// and made once more at quit (retryFailed): a save that failed while the
+// disk was away is not lost for want of a later change.
 class QueuedWrites : public QObject {
     Q_OBJECT
 public:
     using Job = std::function<std::error_code()>;
 
+    // What becomes of a failed write at quit.
+    enum class AtQuit {
+        retried, // made once more by retryFailed()
+        dropped, // not made again: one the user asked for once (an export), or what is made anew when needed
+    };
+
     explicit QueuedWrites(QObject* parent = nullptr);
+    explicit QueuedWrites(AtQuit failed, QObject* parent = nullptr);
     ~QueuedWrites() override;
 
     // A write of the store's one file (or of `file`, a name of the store's own).
@@ -43,6 +53,10 @@ public:
     // every store (quit, and before the user's data is erased). Outcomes are
     // reported on later turns.
     static void waitForAll();
+    // At quit, before waitForAll(): waits for the writes asked for so far,
+    // then asks once more, for every store whose failed writes are retried,
+    // the last failed write of each of its files that nothing asked for since.
+    static void retryFailed();
     // From now on, the first wait for the writer (flush, a store's
     // destructor, waitForAll) still waiting `grace` after it began calls
     // `say` once, on the waiting thread, with how many writes are left; the
@@ -56,6 +70,7 @@ private:
     friend class AppWriter;
     void deliver();
 
+    const AtQuit m_atQuit;
     // Guarded by the writer's lock.
     int m_unfinished = 0; // writes waiting or under way
     bool m_deliveryQueued = false;

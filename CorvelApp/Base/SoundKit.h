@@ -71,7 +71,9 @@ private:
     bool m_quiet = false;
     bool m_preparing = false;
     std::optional<Cue> m_waitingCue; // played once the preparation is done
-    QueuedWrites m_writes;           // last: its destructor waits for the files under way
+    // Last: its destructor waits for the files under way. Failed cues are
+    // made at the next cue played, never at quit, where nothing plays them.
+    QueuedWrites m_writes{QueuedWrites::AtQuit::dropped};
 };
 
 // The synthesis behind the cue files: 16-bit mono PCM at 44100 samples per second.

@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <map>
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <utility>
 
@@ -83,18 +85,29 @@ fs::path folderOf(const fs::path& file)
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
-// What a store last read or wrote, told apart from anything else by its bytes.
+// What a store last read or wrote, told apart from anything else by its
+// bytes; a file of another size cannot hold them, and needs no read to say so.
 using Digest = std::array<unsigned char, 32>;
-
-std::optional<Digest> digestOf(std::string_view bytes)
-{
+struct Contents {
     Digest digest{};
+    std::size_t size = 0;
+    bool operator==(const Contents&) const = default;
+};
+
+std::optional<Contents> contentsOf(std::string_view bytes)
+{
+    Contents contents;
+    contents.size = bytes.size();
     unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
-        length != digest.size())
+    if (EVP_Digest(bytes.data(), bytes.size(), contents.digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
+        length != contents.digest.size())
         return std::nullopt;
-    return digest;
+    return contents;
 }
+
+// Reads of a file that keeps being replaced while it is compared: a few
+// tries catch a writer that is done, not one that never is.
+constexpr int compareTries = 3;
 
 // A folder this process made where none stood (the one a store read was
 // deleted, say) is every store's in it: nobody else's file can be in it but
@@ -116,7 +129,7 @@ struct StoreFile::State {
     // that saves before it ever read keeps the plain rule.
     bool known = false;
     std::optional<FileIdentity> file; // empty: no file
-    std::optional<Digest> bytes;      // of the file's bytes, when the store read or wrote them
+    std::optional<Contents> bytes;    // of the file's bytes, when the store read or wrote them
     std::optional<FolderIdentity> folder; // empty: no folder when it was judged
 };
 
@@ -206,14 +219,14 @@ std::error_code StoreFile::read(std::string& bytes, std::size_t maxBytes) const
     const std::error_code error = corvel::AtomicFile::read(m_path, bytes, maxBytes, m_calls, &identity);
     if (error && error != std::errc::no_such_file_or_directory)
         return error;
-    const std::optional<Digest> digest = error ? std::nullopt : digestOf(bytes);
+    const std::optional<Contents> contents = error ? std::nullopt : contentsOf(bytes);
     const std::lock_guard guard(m_state->lock);
     m_state->known = true;
     if (error)
         m_state->file.reset();
     else
         m_state->file = identity;
-    m_state->bytes = digest;
+    m_state->bytes = contents;
     return error;
 }
 
@@ -247,7 +260,7 @@ std::error_code StoreFile::stillOurs() const
 {
     bool known = false;
     std::optional<FileIdentity> knownFile;
-    std::optional<Digest> knownBytes;
+    std::optional<Contents> knownBytes;
     std::optional<FolderIdentity> knownFolder;
     {
         const std::lock_guard guard(m_state->lock);
@@ -265,36 +278,67 @@ std::error_code StoreFile::stillOurs() const
     const std::optional<FolderIdentity> folder = folderAt(folderPath, folderError);
     if (!folder)
         return std::error_code(folderError, std::generic_category());
-    struct stat status {};
-    std::optional<FileIdentity> file;
-    if (::stat(m_path.c_str(), &status) == 0)
-        file = corvel::AtomicFile::identityOf(status);
-    else if (errno != ENOENT)
-        return std::error_code(errno, std::generic_category());
 
-    // The file it last read or wrote, wherever its folder is reached from
-    // now, is still its own; so is no file in the folder it read, or in one
-    // this app made anew in its place. A file of another's, or a folder of
-    // another's (a disk mounted over it, a link pointed elsewhere), is not.
-    if (file && knownFile && *file == *knownFile)
-        return {};
-    if (!file && (!knownFolder || *folder == *knownFolder || madeAnew(folderPath) == *folder))
-        return {};
-    if (file && knownBytes) {
+    for (int attempt = 0; attempt < compareTries; ++attempt) {
+        struct stat status {};
+        std::optional<FileIdentity> file;
+        if (::stat(m_path.c_str(), &status) == 0)
+            file = corvel::AtomicFile::identityOf(status);
+        else if (errno != ENOENT)
+            return std::error_code(errno, std::generic_category());
+
+        // The file it last read or wrote, wherever its folder is reached from
+        // now, is still its own; so is no file in the folder it read, or in one
+        // this app made anew in its place. A file of another's, or a folder of
+        // another's (a disk mounted over it, a link pointed elsewhere), is not.
+        if (file && knownFile && *file == *knownFile)
+            return {};
+        if (!file) {
+            if (!knownFolder || *folder == *knownFolder || madeAnew(folderPath) == *folder)
+                return {};
+            return holdAsReplaced("its folder is another one");
+        }
+        // Nothing is written over a folder or a FIFO anyway (AtomicFile::write
+        // refuses them): the save fails as a read fails, and nothing is held
+        // for what may be gone by the next save.
+        if (!S_ISREG(status.st_mode))
+            return S_ISDIR(status.st_mode) ? std::make_error_code(std::errc::is_a_directory)
+                                           : make_error_code(corvel::FileError::notRegularFile);
+        if (!knownBytes || static_cast<std::uintmax_t>(file->size) != knownBytes->size)
+            return holdAsReplaced("another file stands there");
+
         // Another file by the kernel's account may hold the very bytes the
         // store last had (a save without a change, a backup restored, a file
-        // system whose inode numbers or times change on their own): nothing
-        // of anyone's is lost by replacing it, and it is taken as the store's.
+        // system whose inode numbers or times change on their own): nothing of
+        // anyone's is lost by replacing it, and it is taken as the store's.
+        // The bytes are that file's only if it stood there all through the
+        // read: a file put in its place meanwhile is looked at anew.
         std::string bytes;
         FileIdentity seen;
-        if (!corvel::AtomicFile::read(m_path, bytes, corvel::AtomicFile::defaultMaxBytes, m_calls, &seen) &&
-            digestOf(bytes) == knownBytes) {
-            const std::lock_guard guard(m_state->lock);
-            m_state->file = seen;
-            m_state->folder = folder;
-            return {};
-        }
+        const std::error_code error =
+            corvel::AtomicFile::read(m_path, bytes, knownBytes->size, m_calls, &seen);
+        struct stat after {};
+        const bool stood = ::stat(m_path.c_str(), &after) == 0 &&
+                           corvel::AtomicFile::identityOf(after) == *file && (error || seen == *file);
+        if (!stood)
+            continue; // a file gone meanwhile is the case of no file, next time round
+        // A read that failed (a network home's moment of EIO, a permission
+        // taken away for a while) says nothing of what the file holds: this
+        // save fails, and the next one looks again.
+        if (error)
+            return error;
+        if (contentsOf(bytes) != knownBytes)
+            return holdAsReplaced("another file stands there");
+        const std::lock_guard guard(m_state->lock);
+        m_state->file = *file;
+        m_state->folder = folder;
+        return {};
     }
+    return std::make_error_code(std::errc::resource_unavailable_try_again);
+}
+
+std::error_code StoreFile::holdAsReplaced(const char* what) const
+{
     bool first = false;
     {
         const std::lock_guard guard(m_state->lock);
@@ -307,7 +351,7 @@ std::error_code StoreFile::stillOurs() const
         qCWarning(lcStorage,
                   "%s is not saved over while the app runs: %s since the app read or wrote it, so what "
                   "stands there now is kept as it is",
-                  m_path.c_str(), file ? "another file stands there" : "its folder is another one");
+                  m_path.c_str(), what);
         HeldReport report;
         {
             const std::lock_guard guard(reportLock);
@@ -333,13 +377,13 @@ std::error_code StoreFile::replace(std::string_view bytes, mode_t newFileMode, M
         error = corvel::AtomicFile::write(m_path, bytes, newFileMode, m_calls, replacing);
     }
     if (!error) {
-        const std::optional<Digest> digest = digestOf(bytes);
+        const std::optional<Contents> contents = contentsOf(bytes);
         int ignored = 0;
         const std::optional<FolderIdentity> now = folderAt(folder, ignored);
         const std::lock_guard guard(m_state->lock);
         m_state->known = true;
         m_state->file = written;
-        m_state->bytes = digest;
+        m_state->bytes = contents;
         m_state->folder = now;
     }
     if (error != corvel::FileError::changedSinceRead)

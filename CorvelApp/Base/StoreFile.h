@@ -22,7 +22,10 @@
 // own), or still no file, in the folder it read or in one the app made anew
 // in its place: anything else at the path (a disk mounted over the folder, a
 // link pointed elsewhere, a file another program changed) is the user's, and
-// the store is held for the run rather than write over it. Copies share one
+// the store is held for the run rather than write over it. Held only for
+// bytes read and found to differ: a file that could not be read to compare
+// (an I/O error, no permission for a while, one that kept changing) fails
+// that save with why, and the next save looks again. Copies share one
 // state, so a save queued on the app's writer sees what a later load found.
 // Any thread; nothing here waits for another thread's file work.
 class StoreFile {
@@ -66,8 +69,11 @@ public:
     // Replaces the file with `bytes` as AtomicFile::write does, its folder
     // made by the data folder's rule first, when what stands there is still
     // the store's; otherwise writes nothing, holds the store with
-    // FileError::changedSinceRead and says so once. Nothing touches the file
-    // before it is found to be the store's. Made on the app's writer.
+    // FileError::changedSinceRead and says so once. One that could not be
+    // compared writes nothing and holds nothing: the read's error, the type's
+    // for anything but a regular file, EAGAIN for one replaced at every look.
+    // Nothing touches the file before it is found to be the store's. Made on
+    // the app's writer.
     std::error_code replace(std::string_view bytes, mode_t newFileMode = 0600, Mode mode = Mode::kept) const;
 
     // Removes the file when what stands there is still the store's (as
@@ -100,6 +106,8 @@ public:
 private:
     struct State;
     std::error_code stillOurs() const;
+    // Holds the store as one whose file or folder something else replaced, said once.
+    std::error_code holdAsReplaced(const char* what) const;
 
     std::filesystem::path m_path;
     corvel::AtomicFile::SystemCalls m_calls;

@@ -1,6 +1,7 @@
 // The app's writer: stores' writes off the GUI thread, in the order asked for
 // app-wide, a newer write of a file taking the place of one still waiting,
-// and each outcome reported back on the GUI thread.
+// each outcome reported back on the GUI thread, and a failed write made once
+// more at quit.
 #include "Base/QueuedWrites.h"
 
 #include "Patience.h"
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -182,4 +184,130 @@ TEST(QueuedWrites, AWaitPastItsGraceSaysOnceWhatItWaitsForAndStillWaits)
     QueuedWrites::waitForAll();
     EXPECT_EQ(said, std::vector<int>{3}) << "a short wait, however late it began";
     QueuedWrites::sayWhenWaitsPast(0ms, {});
+}
+
+namespace {
+
+// A disk away for a while: a write made meanwhile fails.
+struct AwayDisk {
+    std::atomic<bool> away{true};
+
+    QueuedWrites::Job job(Journal& journal, const std::string& name)
+    {
+        return [this, &journal, name] {
+            journal.job(name)();
+            return away ? std::make_error_code(std::errc::io_error) : std::error_code();
+        };
+    }
+};
+
+} // namespace
+
+// At quit the last failed write of each file is made once more, unless a
+// newer write of that file was asked for since (it holds the change too), or
+// the store's writes are not to be made again unasked.
+TEST(QueuedWrites, AtQuitTheLastFailedWriteOfEachFileIsMadeOnceMore)
+{
+    struct Row {
+        const char* name;
+        QueuedWrites::AtQuit atQuit;
+        // What the store asks for while the disk is away.
+        std::function<void(QueuedWrites& store, Journal& journal, AwayDisk& disk)> story;
+        std::vector<std::string> again; // made at quit
+    };
+    const auto settle = [] { QueuedWrites::waitForAll(); };
+    const Row rows[] = {
+        {"a failed write, nothing since",
+         QueuedWrites::AtQuit::retried,
+         [&](QueuedWrites& store, Journal& journal, AwayDisk& disk) { store.submit(disk.job(journal, "a")); },
+         {"a"}},
+        {"a failed write, then a newer one of the file that landed",
+         QueuedWrites::AtQuit::retried,
+         [&](QueuedWrites& store, Journal& journal, AwayDisk& disk) {
+             store.submit(disk.job(journal, "a"));
+             settle();
+             disk.away = false;
+             store.submit(journal.job("b"));
+         },
+         {}},
+        {"two failed writes of the file: the newer only",
+         QueuedWrites::AtQuit::retried,
+         [&](QueuedWrites& store, Journal& journal, AwayDisk& disk) {
+             store.submit(disk.job(journal, "a"));
+             settle();
+             store.submit(disk.job(journal, "b"));
+         },
+         {"b"}},
+        {"a failed write, then one of another file",
+         QueuedWrites::AtQuit::retried,
+         [&](QueuedWrites& store, Journal& journal, AwayDisk& disk) {
+             store.submit(0, disk.job(journal, "a"));
+             settle();
+             store.submit(1, journal.job("other file"));
+         },
+         {"a"}},
+        // The newer write was asked for while the failed one was under way.
+        {"a newer write asked for while it failed",
+         QueuedWrites::AtQuit::retried,
+         [&](QueuedWrites& store, Journal& journal, AwayDisk& disk) {
+             const QueuedWrites::Job failing = disk.job(journal, "a");
+             store.submit([&store, &journal, failing] {
+                 store.submit(journal.job("b"));
+                 return failing();
+             });
+         },
+         {}},
+        {"a store whose writes are not made again unasked",
+         QueuedWrites::AtQuit::dropped,
+         [&](QueuedWrites& store, Journal& journal, AwayDisk& disk) { store.submit(disk.job(journal, "a")); },
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Journal journal;
+        AwayDisk disk;
+        QueuedWrites store(row.atQuit);
+        std::vector<std::error_code> outcomes;
+        QObject::connect(&store, &QueuedWrites::written, &store, [&](std::error_code error) {
+            EXPECT_EQ(QThread::currentThread(), qApp->thread());
+            outcomes.push_back(error);
+        });
+        row.story(store, journal, disk);
+        store.flush();
+        const std::size_t before = journal.entries().size();
+        outcomes.clear();
+
+        disk.away = false; // back by the quit
+        QueuedWrites::retryFailed();
+        QueuedWrites::waitForAll();
+        const std::vector<std::string> entries = journal.entries();
+        EXPECT_EQ(std::vector<std::string>(entries.begin() + std::ptrdiff_t(before), entries.end()),
+                  row.again);
+        store.flush();
+        EXPECT_EQ(outcomes, std::vector<std::error_code>(row.again.size())) << "each landed, said here";
+
+        // Made once: a second quit finds nothing failed.
+        QueuedWrites::retryFailed();
+        QueuedWrites::waitForAll();
+        EXPECT_EQ(journal.entries().size(), entries.size());
+    }
+}
+
+// A store that goes takes its failed writes with it: the quit makes nothing
+// that would reach into what it owned.
+TEST(QueuedWrites, AStoreThatWentLeavesNoFailedWriteBehind)
+{
+    Journal journal;
+    auto owned = std::make_shared<int>(1);
+    auto store = std::make_unique<QueuedWrites>();
+    store->submit([&journal, alive = std::weak_ptr<int>(owned)] {
+        journal.job(alive.expired() ? "made after its store went" : "made")();
+        return std::make_error_code(std::errc::io_error);
+    });
+    QueuedWrites::waitForAll();
+    store.reset();
+    owned.reset();
+    QueuedWrites::retryFailed();
+    QueuedWrites::waitForAll();
+    EXPECT_EQ(journal.entries(), std::vector<std::string>{"made"});
 }

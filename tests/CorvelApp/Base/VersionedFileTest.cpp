@@ -7,16 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fcntl.h>
-#include <functional>
-#include <vector>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using corvel::Json;
 namespace fs = std::filesystem;
@@ -717,6 +719,224 @@ TEST(VersionedFile, AFolderTheAppMadeAnewIsEveryStoresInIt)
         EXPECT_EQ(fileAt(folder / "notes.json").load().payload, sample);
         EXPECT_EQ(fileAt(folder / "usage.json").load().payload, sample);
         StoreFile::setHeldReport({});
+    }
+}
+
+namespace {
+
+// The very bytes the file holds, written anew: another file by the kernel's
+// account (as a network file system whose inode numbers change on their own shows it).
+void rewriteSame(const fs::path& path)
+{
+    const std::string same = contents(path);
+    fs::remove(path);
+    put(path.parent_path() / "copy", "a file in between, so the inode is a new one");
+    corvel::AtomicFile::write(path, same, 0600);
+}
+
+// What goes wrong while a save compares the file at the path with the bytes it last had.
+enum class Fault { none, ioError, noPermission, goneBeforeRead };
+std::atomic<Fault> fault{Fault::none};
+
+int faultyOpen(const char* path, int flags, mode_t mode)
+{
+    if ((flags & O_CREAT) == 0) {
+        if (fault == Fault::noPermission) {
+            errno = EACCES;
+            return -1;
+        }
+        if (fault == Fault::goneBeforeRead)
+            ::unlink(path);
+    }
+    return ::open(path, flags, mode);
+}
+
+ssize_t faultyRead(int fd, void* bytes, std::size_t count)
+{
+    if (fault == Fault::ioError) {
+        errno = EIO;
+        return -1;
+    }
+    return ::read(fd, bytes, count);
+}
+
+} // namespace
+
+// A file of another identity is compared by its bytes before a save. A read
+// that fails for a while says nothing of them: that save fails with why, the
+// store is not held, and the next save writes. Only bytes read and found to
+// differ hold the store for the run.
+TEST(VersionedFile, AComparisonThatCouldNotBeMadeHoldsNothing)
+{
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path& path)> change; // after the first save
+        Fault fault;                                      // while the second save compares
+        std::error_code error;                            // of the second save
+        bool held;
+        std::function<void(const fs::path& path)> undo = {}; // before the third save
+        std::size_t sourceSize = 0;                          // of the first save's book, when large
+    };
+    const auto fifo = [](const fs::path& path) {
+        fs::remove(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    };
+    const auto folder = [](const fs::path& path) {
+        fs::remove(path);
+        fs::create_directory(path);
+    };
+    const auto remove = [](const fs::path& path) { fs::remove(path); };
+    const Row rows[] = {
+        // Regression: a network home's moment of EIO held notes.json for the
+        // run, and what was said meanwhile was gone at quit.
+        {"the same bytes anew while reads fail", rewriteSame, Fault::ioError,
+         std::make_error_code(std::errc::io_error), false},
+        {"the same bytes anew while it may not be read", rewriteSame, Fault::noPermission,
+         std::make_error_code(std::errc::permission_denied), false},
+        {"the same bytes anew, gone between the look and the read: no file, in the folder it read",
+         rewriteSame,
+         Fault::goneBeforeRead,
+         {},
+         false},
+        {"a FIFO in its place", fifo, Fault::none, corvel::FileError::notRegularFile, false, remove},
+        {"a folder in its place", folder, Fault::none, std::make_error_code(std::errc::is_a_directory), false,
+         remove},
+        // A file of another size cannot hold the bytes: no read is needed to tell.
+        {"another size while reads fail",
+         [](const fs::path& path) { std::ofstream(path, std::ios::app) << ' '; }, Fault::ioError,
+         corvel::FileError::changedSinceRead, true},
+        // Regression: compared under the reader's usual cap, a large document
+        // could never be taken as the store's.
+        {"a document larger than a read's cap, the same bytes anew",
+         rewriteSame,
+         Fault::none,
+         {},
+         false,
+         {},
+         DocumentFile::maxBytes + 1},
+    };
+    corvel::AtomicFile::SystemCalls calls = corvel::AtomicFile::systemCalls();
+    calls.open = faultyOpen;
+    calls.read = faultyRead;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        corvel::test::TempDir dir;
+        const fs::path path = dir / "Corvel" / "notes.json";
+        std::vector<std::string> told;
+        StoreFile::setHeldReport(
+            [&told](const fs::path& file, std::error_code) { told.push_back(file.string()); });
+        const VersionedFile<Book> file(
+            path, 1, [] { return now; }, calls);
+        ASSERT_EQ(file.load().status, LoadStatus::fresh);
+        Book first = sample;
+        first.source.resize(std::max(first.source.size(), row.sourceSize), 'x');
+        ASSERT_FALSE(file.save(first));
+        row.change(path);
+        const auto before = snapshot(dir.path());
+        Book changed = sample;
+        changed.source = "changed";
+
+        fault = row.fault;
+        const std::error_code error = file.save(changed);
+        fault = Fault::none;
+        EXPECT_EQ(error, row.error) << error.message();
+        EXPECT_EQ(bool(file.held()), row.held);
+        if (error) {
+            EXPECT_EQ(snapshot(dir.path()), before) << "nothing written, nothing left behind";
+        } else {
+            EXPECT_EQ(fileAt(path).load().payload, changed);
+        }
+
+        if (row.undo)
+            row.undo(path);
+        changed.source = "said since";
+        const std::error_code next = file.save(changed);
+        if (row.held) {
+            EXPECT_EQ(next, corvel::FileError::changedSinceRead);
+            EXPECT_EQ(snapshot(dir.path()), before);
+            EXPECT_EQ(told, std::vector<std::string>{path.string()});
+        } else {
+            EXPECT_FALSE(next) << next.message();
+            EXPECT_EQ(fileAt(path).load().payload, changed) << "the next save lands";
+            EXPECT_TRUE(told.empty());
+        }
+        StoreFile::setHeldReport({});
+    }
+}
+
+namespace {
+
+// Called as the compare read has read its first bytes (on the saving thread).
+std::function<void()> whileRead;
+
+ssize_t readThen(int fd, void* bytes, std::size_t count)
+{
+    const ssize_t got = ::read(fd, bytes, count);
+    if (got > 0 && whileRead)
+        whileRead();
+    return got;
+}
+
+} // namespace
+
+// The bytes a compare reads are the file's that stood there before and after
+// the read: one put in its place meanwhile is looked at anew, a few times.
+TEST(VersionedFile, AFileReplacedWhileItIsComparedIsLookedAtAgain)
+{
+    enum class Meanwhile { sameOnce, editOnce, sameEveryTime };
+    struct Row {
+        const char* name;
+        Meanwhile meanwhile;
+        bool removing; // the store removes its file rather than save
+        std::error_code error;
+        bool held;
+    };
+    const Row rows[] = {
+        {"the same bytes anew once more", Meanwhile::sameOnce, false, {}, false},
+        // Regression: the bytes read were taken as those of the file that
+        // stood there once the read was done, and the user's edit was removed.
+        {"another program's edit of the same size", Meanwhile::editOnce, true,
+         corvel::FileError::changedSinceRead, true},
+        {"the same bytes anew at every look", Meanwhile::sameEveryTime, false,
+         std::make_error_code(std::errc::resource_unavailable_try_again), false},
+    };
+    corvel::AtomicFile::SystemCalls calls = corvel::AtomicFile::systemCalls();
+    calls.read = readThen;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        corvel::test::TempDir dir;
+        const fs::path path = dir / "Corvel" / "notes.json";
+        const VersionedFile<Book> file(
+            path, 1, [] { return now; }, calls);
+        ASSERT_EQ(file.load().status, LoadStatus::fresh);
+        ASSERT_FALSE(file.save(sample));
+        rewriteSame(path);
+        const std::string saved = contents(path);
+        std::string edit = saved;
+        edit.replace(edit.find("first"), 5, "FIRST");
+        int reads = 0;
+        whileRead = [&] {
+            if (row.meanwhile != Meanwhile::sameEveryTime && reads > 0)
+                return;
+            ++reads;
+            corvel::AtomicFile::write(path, row.meanwhile == Meanwhile::editOnce ? edit : saved, 0600);
+        };
+        Book changed = sample;
+        changed.source = "changed";
+        const std::error_code error = row.removing ? file.store().remove() : file.save(changed);
+        whileRead = {};
+        EXPECT_EQ(error, row.error) << error.message();
+        EXPECT_EQ(bool(file.held()), row.held);
+        if (row.meanwhile == Meanwhile::editOnce) {
+            EXPECT_EQ(contents(path), edit) << "the user's edit stays";
+        } else if (error) {
+            EXPECT_EQ(contents(path), saved);
+            EXPECT_EQ(reads, 3) << "looked at a few times, then given up on for this save";
+            EXPECT_FALSE(file.save(changed)) << "the next save, once it stands still, lands";
+            EXPECT_EQ(fileAt(path).load().payload, changed);
+        } else {
+            EXPECT_EQ(fileAt(path).load().payload, changed);
+        }
     }
 }
 

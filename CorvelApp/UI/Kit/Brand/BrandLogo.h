@@ -131,6 +131,8 @@ private:
     QHash<QString, std::chrono::steady_clock::time_point> m_failed;
     int m_fetches = 0;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
-    QueuedWrites m_cacheWrites; // the rendered logos, kept off the GUI thread
+    // The rendered logos, kept off the GUI thread; one the cache could not
+    // keep is fetched again in a later run, so a quit does not wait to cache it.
+    QueuedWrites m_cacheWrites{QueuedWrites::AtQuit::dropped};
     int m_cacheWritten = 0;
 };

@@ -120,6 +120,7 @@ private:
     QString m_exportMessage;
     bool m_exportFailed = false;
     std::deque<std::shared_ptr<DataExport::Result>> m_exportsMade; // filled in on the writer, in order
-    QueuedWrites m_exports; // each export a write of its own
+    // Each export a write of its own, made when the user asks and never again unasked.
+    QueuedWrites m_exports{QueuedWrites::AtQuit::dropped};
     int m_exportsAsked = 0;
 };

@@ -1,6 +1,8 @@
 // Erasing everything in a temporary home, and opening at login through a
 // real XDG autostart entry that a real launcher (dex) reads.
 #include "Base/Defaults.h"
+#include "Base/QueuedWrites.h"
+#include "Base/StoreFile.h"
 #include "Modules/Account/AccountState.h"
 #include "Modules/Account/DataEraser.h"
 #include "Modules/Account/LoginItem.h"
@@ -20,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 using corvel::test::ScopedEnv;
 using corvel::test::ScriptedServer;
@@ -116,6 +120,20 @@ TEST(DataEraser, EverythingOfTheAppGoesAndNothingElse)
     integrations.store().flush();
     ASSERT_TRUE(std::filesystem::exists(home.home / ".local/share/Quelby/connections.v1"));
 
+    // A save that failed before the erase (its disk away for a moment), kept for the quit.
+    const StoreFile notesFile(places.support / "notes.json");
+    std::atomic<int> notesTries{0};
+    std::vector<std::error_code> notesSaved;
+    QueuedWrites notesWrites;
+    QObject::connect(&notesWrites, &QueuedWrites::written, &notesWrites,
+                     [&](std::error_code error) { notesSaved.push_back(error); });
+    notesWrites.submit([&]() -> std::error_code {
+        if (notesTries++ == 0)
+            return std::make_error_code(std::errc::io_error);
+        return notesFile.replace(R"({"notes":[]})");
+    });
+    notesWrites.flush();
+
     EXPECT_TRUE(corvel::test::await(DataEraser::eraseAll(account, &integrations, &loginItem, &defaults, places, 0)));
 
     EXPECT_FALSE(account.signedIn());
@@ -143,6 +161,13 @@ TEST(DataEraser, EverythingOfTheAppGoesAndNothingElse)
     EXPECT_TRUE(corvel::PrivateFiles::makeFolder(places.support));
     EXPECT_TRUE(corvel::AtomicFile::write(places.support / "focus-running.json", "{}"));
     EXPECT_TRUE(corvel::PrivateFiles::createMissing(places.support));
+    QueuedWrites::retryFailed();
+    QueuedWrites::waitForAll();
+    notesWrites.flush();
+    EXPECT_EQ(notesTries.load(), 2) << "the failed save was made again at quit";
+    EXPECT_EQ(notesSaved,
+              (std::vector<std::error_code>{std::make_error_code(std::errc::io_error),
+                                            std::make_error_code(std::errc::read_only_file_system)}));
     EXPECT_FALSE(std::filesystem::exists(places.support));
     EXPECT_FALSE(std::filesystem::exists(*places.configuration));
     EXPECT_EQ(filesUnder(home.home),

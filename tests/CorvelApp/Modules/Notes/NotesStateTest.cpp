@@ -1,5 +1,6 @@
 // Quick notes: their order, the operations, the document in every form, the
-// clipboard and the notes app that is not there yet.
+// clipboard and the notes app that is not there yet, and a note said while
+// the file could not be read.
 #include "Modules/Notes/NotesState.h"
 #include "Base/QueuedWrites.h"
 
@@ -8,9 +9,14 @@
 #include "TempDir.h"
 #include "TextFiles.h"
 
+#include <CorvelCore/AtomicFile.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using corvel::SysTime;
@@ -167,4 +173,57 @@ TEST_F(Notes, TheNotesAppsHtmlAndNoAppYet)
     notes->sendToNotesApp(note.id);
     EXPECT_EQ(sent, QStringLiteral("<div><b>Send me</b></div>"));
     EXPECT_TRUE(notes->error().isEmpty());
+}
+
+namespace {
+
+// A network home's moment of trouble: every read fails while it lasts.
+std::atomic<bool> readsFail{false};
+
+ssize_t readUnlessFailing(int fd, void* bytes, std::size_t count)
+{
+    if (readsFail) {
+        errno = EIO;
+        return -1;
+    }
+    return ::read(fd, bytes, count);
+}
+
+} // namespace
+
+// Regression: notes.json with the same bytes under a new inode (a network
+// file system's own doing) while its reads failed for a moment was taken for
+// another file: the note said meanwhile was kept only until the quit, and lost there.
+TEST_F(Notes, ANoteSaidWhileTheFileCouldNotBeReadIsOnDiskAfterTheQuit)
+{
+    corvel::AtomicFile::SystemCalls calls = corvel::AtomicFile::systemCalls();
+    calls.read = readUnlessFailing;
+    const corvel::AtomicFile::ScopedSystemCalls network(calls);
+    auto notes = open();
+    notes->add(QStringLiteral("before"));
+    const std::string saved = slurp(file);
+    ASSERT_NE(saved.find("before"), std::string::npos);
+    fs::remove(file);
+    put(dir.path() / "other", "a file in between, so the inode is a new one");
+    ASSERT_FALSE(corvel::AtomicFile::write(file, saved, 0600));
+
+    readsFail = true;
+    now += 1min;
+    notes->add(QStringLiteral("said during the blip"));
+    notes->flush();
+    readsFail = false;
+    EXPECT_EQ(notes->lastSave().result(), std::errc::io_error);
+    EXPECT_EQ(notes->error(),
+              QStringLiteral(
+                  "Your notes could not be saved (Input/output error). They are kept until the next try."));
+    EXPECT_EQ(corvel::test::slurp(file), saved);
+
+    // The quit, with no change since.
+    notes->flushEdits();
+    QueuedWrites::retryFailed();
+    QueuedWrites::waitForAll();
+    EXPECT_NE(corvel::test::slurp(file).find("said during the blip"), std::string::npos);
+    notes.reset();
+    EXPECT_EQ(texts(*open()),
+              (std::vector<QString>{QStringLiteral("said during the blip"), QStringLiteral("before")}));
 }
