@@ -14,6 +14,19 @@ function(corvel_configure_target target)
   endif()
 endfunction()
 
+# corvel_unity(<target>): with CORVEL_UNITY, the target's sources are compiled
+# together in batches, so the headers they share are parsed once a batch: for
+# targets of many sources that include much (the larger app layers, the tests).
+function(corvel_unity target)
+  if(NOT CORVEL_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CORVEL_UNITY_BATCH})
+  # In a batch every source but the first is an included file to the
+  # compiler, which then warns of any type it sees using an anonymous namespace.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
 # Qt targets get the strict Qt defines on top.
 function(corvel_configure_qt_target target)
   corvel_configure_target(${target})
@@ -92,6 +105,7 @@ function(corvel_add_test name)
     corvel_configure_target(${name})
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  corvel_unity(${name})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set(env "")
   if(CORVEL_SANITIZE)
