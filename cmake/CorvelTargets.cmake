@@ -14,15 +14,32 @@ function(corvel_configure_target target)
   endif()
 endfunction()
 
-# corvel_unity(<target>): with CORVEL_UNITY, the target's sources are compiled
-# together in batches, so the headers they share are parsed once a batch: for
-# targets of many sources that include much (the larger app layers, the tests).
+# corvel_unity(<target>): with CORVEL_UNITY, the target's sources of one folder
+# are compiled together, so the headers they share are parsed once: for
+# targets of many sources that include much (the larger app layers, the
+# tests). A folder is one feature, whose file-local names are kept apart;
+# sources made at build time are compiled alone.
 function(corvel_unity target)
   if(NOT CORVEL_UNITY)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CORVEL_UNITY_BATCH})
-  # In a batch every source but the first is an included file to the
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(folder ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$" OR source MATCHES "^\\$<")
+      continue()
+    endif()
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${folder}")
+    if(NOT path MATCHES "^${PROJECT_SOURCE_DIR}/" OR path MATCHES "^${CMAKE_BINARY_DIR}/")
+      continue()
+    endif()
+    get_filename_component(directory "${path}" DIRECTORY)
+    file(RELATIVE_PATH group "${PROJECT_SOURCE_DIR}" "${directory}")
+    string(MAKE_C_IDENTIFIER "${group}" group)
+    set_source_files_properties("${path}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${group})
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # In a group every source but the first is an included file to the
   # compiler, which then warns of any type it sees using an anonymous namespace.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()

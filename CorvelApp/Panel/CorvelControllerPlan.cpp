@@ -21,10 +21,10 @@
 
 namespace {
 
-const QString lastSeenKey = QStringLiteral("welcomeBack.lastSeen");
+const QString welcomeBackSeenKey = QStringLiteral("welcomeBack.lastSeen");
 const QString lastFolderKey = QStringLiteral("clipboard.lastFolder");
 
-CorvelAlert alertOf(CorvelAlert::Kind kind, const QString& title, const QString& subtitle, const QString& tag,
+CorvelAlert planAlert(CorvelAlert::Kind kind, const QString& title, const QString& subtitle, const QString& tag,
                     AlertGlyph glyph, const QColor& tint, double dwell, double ttl, bool sticky,
                     std::optional<QString> dedupeKey, std::optional<SoundKit::Cue> sound)
 {
@@ -69,7 +69,7 @@ void CorvelController::installPlanTriggers(UsageTracker* tracker, DayClock* dayC
     if (m_options.controller.pinned || m_features.account().mode().isFake())
         return;
 
-    const double lastSeen = m_services.defaults.number(lastSeenKey).value_or(0);
+    const double lastSeen = m_services.defaults.number(welcomeBackSeenKey).value_or(0);
     if (lastSeen > 0) {
         const double now = std::chrono::duration<double>(m_services.clock().time_since_epoch()).count();
         m_launchAway = std::max(now - lastSeen, 0.0);
@@ -189,7 +189,7 @@ void CorvelController::postWelcomeBack(bool demo)
     } else if (remaining.count < 1) {
         return;
     }
-    CorvelAlert alert = alertOf(CorvelAlert::Kind::welcomeBack, QStringLiteral("Welcome back"),
+    CorvelAlert alert = planAlert(CorvelAlert::Kind::welcomeBack, QStringLiteral("Welcome back"),
                                 WelcomeBack::subtitle(remaining.count, remaining.titles), QString(),
                                 AlertGlyph::symbol(QStringLiteral("leaf.fill")), PanelColors::accent(), 8, 120,
                                 false, QStringLiteral("welcome-back"), SoundKit::Cue::close);
@@ -216,7 +216,7 @@ void CorvelController::postPlanPrompt()
         QDateTime::fromMSecsSinceEpoch(
             std::chrono::duration_cast<std::chrono::milliseconds>(m_services.clock().time_since_epoch()).count())
             .date();
-    CorvelAlert alert = alertOf(CorvelAlert::Kind::planPrompt, QStringLiteral("Plan your day?"),
+    CorvelAlert alert = planAlert(CorvelAlert::Kind::planPrompt, QStringLiteral("Plan your day?"),
                                 PromptRules::planWaiting(waiting), QLocale().toString(today, QStringLiteral("ddd d")),
                                 AlertGlyph::symbol(QStringLiteral("leaf.fill")), PanelColors::lime(), 4.5, 900, true,
                                 QStringLiteral("plan-prompt"), SoundKit::Cue::close);
@@ -238,7 +238,7 @@ void CorvelController::postPlanPrompt()
 void CorvelController::postReviewPrompt()
 {
     const DailyPlanState::ReviewSummary summary = m_features.plan().reviewSummary();
-    CorvelAlert alert = alertOf(CorvelAlert::Kind::review, QStringLiteral("Wrap up your day?"),
+    CorvelAlert alert = planAlert(CorvelAlert::Kind::review, QStringLiteral("Wrap up your day?"),
                                 PromptRules::reviewSummary(summary.done, summary.planned, summary.minutes),
                                 QString::number(summary.done) + QLatin1Char('/') + QString::number(summary.planned),
                                 AlertGlyph::symbol(QStringLiteral("moon.stars.fill")), PanelColors::lime(), 4.5, 900,
@@ -278,7 +278,7 @@ void CorvelController::showDashboard()
 
 void CorvelController::plannedDayDone(const FocusAchievement& achievement)
 {
-    post(alertOf(CorvelAlert::Kind::notice, QStringLiteral("Planned day done"),
+    post(planAlert(CorvelAlert::Kind::notice, QStringLiteral("Planned day done"),
                  QStringLiteral("Every task you planned is finished. New badge: ") + achievement.title +
                      QLatin1Char('.'),
                  QLatin1Char('+') + QString::number(achievement.coins),
@@ -333,7 +333,7 @@ void CorvelController::focusRecorded(const FocusRecord& record, const std::vecto
     CorvelAlert alert;
     switch (record.outcome) {
     case FocusOutcome::completed: {
-        alert = alertOf(CorvelAlert::Kind::focusDone, QStringLiteral("Focus session done"),
+        alert = planAlert(CorvelAlert::Kind::focusDone, QStringLiteral("Focus session done"),
                         PromptRules::treeGrown(record.coins, achievements.empty()
                                                                  ? std::nullopt
                                                                  : std::optional(achievements.front().title)),
@@ -350,14 +350,14 @@ void CorvelController::focusRecorded(const FocusRecord& record, const std::vecto
         break;
     }
     case FocusOutcome::gaveUp:
-        alert = alertOf(CorvelAlert::Kind::focusWithered, QStringLiteral("The tree withered"),
+        alert = planAlert(CorvelAlert::Kind::focusWithered, QStringLiteral("The tree withered"),
                         QStringLiteral("Your focused time still counts."), minutesTag(record.focusedSeconds),
                         AlertGlyph::withered(), PanelColors::moss(), 6, 600, false, QStringLiteral("focus-end"),
                         SoundKit::Cue::close);
         break;
     case FocusOutcome::interrupted: {
         const bool stopwatch = record.mode == FocusMode::stopwatch;
-        alert = alertOf(CorvelAlert::Kind::notice,
+        alert = planAlert(CorvelAlert::Kind::notice,
                         stopwatch ? QStringLiteral("Too short for a tree") : QStringLiteral("Session ended"),
                         stopwatch ? QStringLiteral("Ten minutes grows a tree. Your time still counts.")
                                   : QStringLiteral("Your computer slept a long while. Your time still counts."),
@@ -377,7 +377,7 @@ void CorvelController::breakEnded(FocusSession::Phase phase)
     if (phase != FocusSession::Phase::shortBreak && phase != FocusSession::Phase::longBreak)
         return;
     FocusSession& focus = m_features.focus();
-    CorvelAlert alert = alertOf(CorvelAlert::Kind::breakOver, QStringLiteral("Ready for the next one?"),
+    CorvelAlert alert = planAlert(CorvelAlert::Kind::breakOver, QStringLiteral("Ready for the next one?"),
                                 QStringLiteral("Plant another ") + QString::number(focus.focusMinutes()) +
                                     QStringLiteral(" minute tree."),
                                 QStringLiteral("Break over"), AlertGlyph::symbol(QStringLiteral("scope")),
@@ -399,7 +399,7 @@ void CorvelController::focusResumePrompt(FocusSession::ResumeReason reason, bool
     if (!force && !focus.needsResume())
         return;
     CorvelAlert alert =
-        alertOf(CorvelAlert::Kind::focusResume, QStringLiteral("Focus session paused"),
+        planAlert(CorvelAlert::Kind::focusResume, QStringLiteral("Focus session paused"),
                 reason == FocusSession::ResumeReason::sleep
                     ? QStringLiteral("Your computer slept. The time asleep is not counted.")
                     : QStringLiteral("Quelby was closed. The time away is not counted."),
@@ -421,7 +421,7 @@ void CorvelController::focusResumePrompt(FocusSession::ResumeReason reason, bool
 
 void CorvelController::confirm(const QString& title)
 {
-    post(alertOf(CorvelAlert::Kind::notice, title, QString(), QString(),
+    post(planAlert(CorvelAlert::Kind::notice, title, QString(), QString(),
                  AlertGlyph::symbol(QStringLiteral("checkmark.circle.fill")), PanelColors::accent(), 3, 600, false,
                  std::nullopt, std::nullopt));
 }
@@ -434,7 +434,7 @@ void CorvelController::offerCopied(const ClipboardState::Item& item)
     QStringList names;
     for (const QUrl& file : item.files)
         names.append(QFileInfo(file.toLocalFile()).fileName());
-    CorvelAlert alert = alertOf(CorvelAlert::Kind::notice,
+    CorvelAlert alert = planAlert(CorvelAlert::Kind::notice,
                                 QStringLiteral("Copied ") + PromptRules::copiedSubject(image, names),
                                 QStringLiteral("Keep it in the Tray, or save it somewhere?"), QString(),
                                 AlertGlyph::symbol(image ? QStringLiteral("photo.fill") : QStringLiteral("doc.fill")),

@@ -13,7 +13,7 @@
 
 namespace {
 
-bool contains(const std::vector<CompactActivity>& list, const CompactActivity& activity)
+bool listsActivity(const std::vector<CompactActivity>& list, const CompactActivity& activity)
 {
     return std::find(list.begin(), list.end(), activity) != list.end();
 }
@@ -65,7 +65,7 @@ void CorvelModel::playSound(const CorvelAlert& alert)
 
 void CorvelModel::refresh()
 {
-    if (m_expandedActivity && !contains(liveActivities(), *m_expandedActivity)) {
+    if (m_expandedActivity && !listsActivity(liveActivities(), *m_expandedActivity)) {
         // The setter refreshes again, now without the opened activity.
         setExpandedActivity(std::nullopt);
         return;
@@ -74,7 +74,7 @@ void CorvelModel::refresh()
         const std::vector<CompactActivity> live = allLive();
         std::vector<CompactActivity> kept;
         for (const CompactActivity& activity : m_hiddenActivities)
-            if (contains(live, activity))
+            if (listsActivity(live, activity))
                 kept.push_back(activity);
         if (kept != m_hiddenActivities)
             setHiddenActivities(std::move(kept));
@@ -186,7 +186,7 @@ void CorvelModel::go(CorvelPage page)
 
 void CorvelModel::hide(const CompactActivity& activity)
 {
-    if (contains(m_hiddenActivities, activity))
+    if (listsActivity(m_hiddenActivities, activity))
         return;
     std::vector<CompactActivity> hidden = m_hiddenActivities;
     hidden.push_back(activity);

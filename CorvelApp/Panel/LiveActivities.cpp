@@ -7,7 +7,7 @@ namespace LiveActivities {
 
 namespace {
 
-bool contains(const std::vector<CompactActivity>& list, const CompactActivity& activity)
+bool hasActivity(const std::vector<CompactActivity>& list, const CompactActivity& activity)
 {
     return std::find(list.begin(), list.end(), activity) != list.end();
 }
@@ -70,7 +70,7 @@ std::vector<CompactActivity> visible(const std::vector<CompactActivity>& all,
     }
     std::vector<CompactActivity> list;
     for (const CompactActivity& activity : all)
-        if (!contains(hidden, activity))
+        if (!hasActivity(hidden, activity))
             list.push_back(activity);
     return list;
 }

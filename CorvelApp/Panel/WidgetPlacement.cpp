@@ -4,7 +4,7 @@
 
 namespace {
 
-struct KindRow {
+struct PlacementRow {
     std::string_view raw;
     bool small;
     bool medium;
@@ -13,7 +13,7 @@ struct KindRow {
 };
 
 // In the order of WidgetKind.
-constexpr std::array<KindRow, 10> kindRows{{
+constexpr std::array<PlacementRow, 10> placementRows{{
     {"calendar", false, true, true, WidgetSize::large},
     {"tasks", false, true, true, WidgetSize::large},
     {"focus", true, true, true, WidgetSize::medium},
@@ -28,9 +28,9 @@ constexpr std::array<KindRow, 10> kindRows{{
 
 constexpr std::array<std::string_view, 3> sizeNames{"small", "medium", "large"};
 
-const KindRow& row(WidgetKind kind)
+const PlacementRow& row(WidgetKind kind)
 {
-    return kindRows[static_cast<std::size_t>(kind)];
+    return placementRows[static_cast<std::size_t>(kind)];
 }
 
 } // namespace
@@ -63,7 +63,7 @@ std::optional<WidgetSize> widgetSizeFromRaw(std::string_view raw)
 
 bool allowsSize(WidgetKind kind, WidgetSize size)
 {
-    const KindRow& r = row(kind);
+    const PlacementRow& r = row(kind);
     switch (size) {
     case WidgetSize::small:
         return r.small;

@@ -224,7 +224,7 @@ struct Fixture {
     }
 };
 
-double cpuSeconds()
+double processorSeconds()
 {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -706,9 +706,9 @@ TEST(UnixLineServer, OutOfDescriptorsRefusesForAWhileAndNeverCloses)
             ++turns;
         }
     };
-    const double before = cpuSeconds();
+    const double before = processorSeconds();
     drive(500ms);
-    const double spent = cpuSeconds() - before;
+    const double spent = processorSeconds() - before;
     const int pausedTurns = turns;
     EXPECT_TRUE(server.isRunning()) << "running out of descriptors never closes the server";
     EXPECT_TRUE(std::filesystem::exists(path));

@@ -62,7 +62,7 @@ private:
     std::vector<std::string> m_items;
 };
 
-mode_t modeOf(const std::filesystem::path& p)
+mode_t statusModeOf(const std::filesystem::path& p)
 {
     struct stat st {};
     ::lstat(p.c_str(), &st);
@@ -123,9 +123,9 @@ TEST(UnixSocket, ServerReceivesEachClientOnce)
     ThreadedUnixSocketServer server(path.string(), inbox.handler());
     ASSERT_EQ(server.start(), std::nullopt);
 
-    EXPECT_TRUE(S_ISSOCK(modeOf(path)));
-    EXPECT_EQ(modeOf(path) & 07777, 01600u) << "only the user may connect; sticky, so the session's clean-up leaves it";
-    EXPECT_EQ(modeOf(path.parent_path()) & 0777, 0700u);
+    EXPECT_TRUE(S_ISSOCK(statusModeOf(path)));
+    EXPECT_EQ(statusModeOf(path) & 07777, 01600u) << "only the user may connect; sticky, so the session's clean-up leaves it";
+    EXPECT_EQ(statusModeOf(path.parent_path()) & 0777, 0700u);
 
     EXPECT_TRUE(UnixSocketClient::send("", path.string(), 0.4)) << "nothing to send counts as sent";
     std::thread a([&] { EXPECT_TRUE(UnixSocketClient::send("first\n", path.string(), 0.4)); });
@@ -275,7 +275,7 @@ TEST(UnixSocket, ListensAgainWhereItsSocketWentOnItsOwnThread)
     ASSERT_EQ(server.listenAgain(), std::nullopt);
     EXPECT_TRUE(server.holdsPath());
     EXPECT_TRUE(server.isRunning());
-    EXPECT_EQ(modeOf(path) & 07777, 01600u);
+    EXPECT_EQ(statusModeOf(path) & 07777, 01600u);
     EXPECT_TRUE(UnixSocketClient::send("found\n", path.string(), 0.4));
     early.reset();
     auto items = inbox.waitFor(2);
@@ -334,7 +334,7 @@ TEST(UnixSocket, OwnSocketFolderIsMadePrivateOrRefused)
         ThreadedUnixSocketServer server((folder / "corvel.sock").string(), inbox.handler());
         const auto error = server.start();
         EXPECT_EQ(error ? std::optional<int>(error->code) : std::nullopt, c.error);
-        EXPECT_EQ(modeOf(folder) & 07777, c.mode);
+        EXPECT_EQ(statusModeOf(folder) & 07777, c.mode);
         EXPECT_EQ(std::filesystem::exists(folder / "corvel.sock"), !c.error);
     }
 }
@@ -744,7 +744,7 @@ TEST(UnixSocket, WithoutProcTheSocketIsMadeInTheFolderChecked)
         ASSERT_EQ(server.start(), std::nullopt);
         EXPECT_TRUE(server.holdsPath());
         EXPECT_EQ(std::filesystem::symlink_status(folder).type(), std::filesystem::file_type::directory);
-        EXPECT_EQ(modeOf(path) & 07777, 01600u);
+        EXPECT_EQ(statusModeOf(path) & 07777, 01600u);
         EXPECT_TRUE(UnixSocketClient::send("through the path\n", path.string(), 0.4));
         EXPECT_EQ(inbox.waitFor(1), (std::vector<std::string>{"through the path\n"}));
         server.stop();

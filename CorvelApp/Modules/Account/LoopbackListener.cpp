@@ -13,7 +13,7 @@ namespace {
 constexpr qsizetype requestLimit = 16384;
 // A connection that sends no request line within this time is closed, so an
 // idle socket cannot hold the listener's resources.
-constexpr int requestMs = 10'000;
+constexpr int requestLineMs = 10'000;
 
 } // namespace
 
@@ -77,7 +77,7 @@ void LoopbackListener::handle(QTcpSocket* socket)
     auto* idle = new QTimer(socket);
     idle->setSingleShot(true);
     connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
-    idle->start(requestMs);
+    idle->start(requestLineMs);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
         if (!m_requests.contains(socket))
             return;

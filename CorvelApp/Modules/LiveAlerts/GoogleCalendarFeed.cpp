@@ -8,7 +8,7 @@ namespace {
 
 using corvel::Json;
 
-std::optional<QString> stringAt(const Json& object, const char* key)
+std::optional<QString> eventString(const Json& object, const char* key)
 {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_string())
@@ -29,7 +29,7 @@ std::optional<LiveTime> dateTimeOf(const Json& object, const char* key)
     const auto it = object.find(key);
     if (it == object.end() || !it->is_object())
         return std::nullopt;
-    return LiveParse::date(stringAt(*it, "dateTime"));
+    return LiveParse::date(eventString(*it, "dateTime"));
 }
 
 } // namespace
@@ -63,10 +63,10 @@ std::optional<std::vector<GoogleEvent>> parse(const QByteArray& body)
 
 std::optional<GoogleEvent> event(const Json& object)
 {
-    if (!object.is_object() || stringAt(object, "status") == QStringLiteral("cancelled"))
+    if (!object.is_object() || eventString(object, "status") == QStringLiteral("cancelled"))
         return std::nullopt;
     GoogleEvent event;
-    const std::optional<QString> id = stringAt(object, "id");
+    const std::optional<QString> id = eventString(object, "id");
     if (!id)
         return std::nullopt;
     event.id = *id;
@@ -80,14 +80,14 @@ std::optional<GoogleEvent> event(const Json& object)
         for (const Json& attendee : *attendees) {
             if (!attendee.is_object() || attendee.value("self", Json()) != Json(true))
                 continue;
-            event.response = stringAt(attendee, "responseStatus");
+            event.response = eventString(attendee, "responseStatus");
             break;
         }
     }
     if (event.response == QStringLiteral("declined"))
         return std::nullopt;
-    event.location = stringAt(object, "location").value_or(QString());
-    if (const std::optional<QString> hangout = stringAt(object, "hangoutLink"))
+    event.location = eventString(object, "location").value_or(QString());
+    if (const std::optional<QString> hangout = eventString(object, "hangoutLink"))
         event.link = validUrl(*hangout);
     if (!event.link) {
         const auto conference = object.find("conferenceData");
@@ -95,9 +95,9 @@ std::optional<GoogleEvent> event(const Json& object)
             const auto points = conference->find("entryPoints");
             if (points != conference->end() && points->is_array())
                 for (const Json& point : *points) {
-                    if (!point.is_object() || stringAt(point, "entryPointType") != QStringLiteral("video"))
+                    if (!point.is_object() || eventString(point, "entryPointType") != QStringLiteral("video"))
                         continue;
-                    if (const std::optional<QString> uri = stringAt(point, "uri"))
+                    if (const std::optional<QString> uri = eventString(point, "uri"))
                         event.link = validUrl(*uri);
                     break;
                 }
@@ -111,11 +111,11 @@ std::optional<GoogleEvent> event(const Json& object)
     if (const auto organizer = object.find("organizer");
         organizer != object.end() && organizer->is_object()) {
         if (organizer->value("self", Json()) != Json(true))
-            event.organizer = stringAt(*organizer, "displayName")
-                                  .value_or(stringAt(*organizer, "email").value_or(QString()));
+            event.organizer = eventString(*organizer, "displayName")
+                                  .value_or(eventString(*organizer, "email").value_or(QString()));
     }
-    event.title = stringAt(object, "summary").value_or(QStringLiteral("Event"));
-    event.htmlLink = stringAt(object, "htmlLink");
+    event.title = eventString(object, "summary").value_or(QStringLiteral("Event"));
+    event.htmlLink = eventString(object, "htmlLink");
     return event;
 }
 

@@ -13,7 +13,7 @@ using corvel::SysTime;
 
 namespace {
 
-bool sameDay(SysTime a, SysTime b, const corvel::Calendar& calendar)
+bool onSameDay(SysTime a, SysTime b, const corvel::Calendar& calendar)
 {
     return DayKey::of(a, calendar) == DayKey::of(b, calendar);
 }
@@ -128,7 +128,7 @@ bool DailyPlanState::isDone(const TaskRef& ref, const DayPlan& plan) const
     if (task->status == PlannerStore::Status::done)
         return true;
     // A repeating task finished today has moved on but counts as done today.
-    return task->lastCompleted && sameDay(*task->lastCompleted, m_clock(), m_calendar());
+    return task->lastCompleted && onSameDay(*task->lastCompleted, m_clock(), m_calendar());
 }
 
 std::vector<PlannedEntry> DailyPlanState::entries(const DayPlan& plan) const
@@ -531,7 +531,7 @@ int DailyPlanState::focusMinutesToday() const
     const corvel::Calendar calendar = m_calendar();
     std::int64_t seconds = 0;
     for (const FocusRecord& record : m_focus.book().records)
-        if (sameDay(record.end, now, calendar))
+        if (onSameDay(record.end, now, calendar))
             seconds += record.focusedSeconds;
     return int(seconds / 60);
 }

@@ -43,7 +43,7 @@ bool overdue(const std::optional<SysTime>& due, bool hasTime, SysTime now, const
 
 namespace {
 
-bool ordered(const TodayItem& a, const TodayItem& b, const QCollator& collator)
+bool sortsBefore(const TodayItem& a, const TodayItem& b, const QCollator& collator)
 {
     if (a.overdue != b.overdue)
         return a.overdue;
@@ -74,14 +74,14 @@ QCollator titleCollator()
 
 bool before(const TodayItem& a, const TodayItem& b)
 {
-    return ordered(a, b, titleCollator());
+    return sortsBefore(a, b, titleCollator());
 }
 
 void sort(std::vector<TodayItem>& items)
 {
     const QCollator collator = titleCollator();
     std::stable_sort(items.begin(), items.end(),
-                     [&](const TodayItem& a, const TodayItem& b) { return ordered(a, b, collator); });
+                     [&](const TodayItem& a, const TodayItem& b) { return sortsBefore(a, b, collator); });
 }
 
 std::vector<TodayItem> items(const std::vector<PlannerStore::Task>& planner,

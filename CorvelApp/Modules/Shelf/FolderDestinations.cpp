@@ -72,7 +72,7 @@ std::map<std::string, fs::path> readUserDirs(const fs::path& file, const fs::pat
     return dirs;
 }
 
-fs::path normal(const fs::path& path)
+fs::path normalized(const fs::path& path)
 {
     fs::path result = path.lexically_normal();
     if (!result.has_filename() && result.has_parent_path() && result != result.root_path())
@@ -103,7 +103,7 @@ std::vector<fs::path> FolderDestinations::standard(const fs::path& home, const f
         const fs::path path = it != named.end() ? it->second : home / s.name;
         // xdg-user-dirs points a folder it does not use at the home folder itself.
         std::error_code ec;
-        if (normal(path) != normal(home) && fs::is_directory(path, ec))
+        if (normalized(path) != normalized(home) && fs::is_directory(path, ec))
             folders.push_back(path);
     }
     return folders;
@@ -129,7 +129,7 @@ void FolderDestinations::reload()
         for (int i = 0; i < int(standardFolders.size()); ++i) {
             const auto it = named.find(standardFolders[size_t(i)].key);
             const fs::path path = it != named.end() ? it->second : m_home / standardFolders[size_t(i)].name;
-            standardIndex.insert(QString::fromStdString(normal(path).string()), i);
+            standardIndex.insert(QString::fromStdString(normalized(path).string()), i);
         }
     }
     for (const fs::path& p : standard(m_home, m_userDirs))
@@ -143,7 +143,7 @@ void FolderDestinations::reload()
     for (const fs::path& candidate : std::as_const(offered)) {
         if (candidate.empty() || !candidate.is_absolute())
             continue;
-        const fs::path p = normal(candidate);
+        const fs::path p = normalized(candidate);
         const QString key = QString::fromStdString(p.string());
         if (seen.contains(key))
             continue;
@@ -192,12 +192,12 @@ FolderTransfer::Places FolderTransfer::Places::standard(const fs::path& supportD
 
 bool FolderTransfer::isTemporary(const fs::path& path, const Places& places)
 {
-    const fs::path p = normal(path.is_absolute() ? path : fs::absolute(path));
+    const fs::path p = normalized(path.is_absolute() ? path : fs::absolute(path));
     const std::string text = p.string();
     const auto below = [&](const fs::path& folder) {
         if (folder.empty())
             return false;
-        const std::string prefix = normal(folder).string() + "/";
+        const std::string prefix = normalized(folder).string() + "/";
         return text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
     };
     return below(places.temporary) || below(places.runtime) ||

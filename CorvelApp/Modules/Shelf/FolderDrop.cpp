@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path pathOf(const QUrl& url)
+fs::path droppedPath(const QUrl& url)
 {
     return fs::path(url.toLocalFile().toStdString());
 }
@@ -40,7 +40,7 @@ void FolderDrop::keepInTray(const QList<QUrl>& files, ShelfState& shelf, const F
     for (const QUrl& url : files) {
         if (!url.isLocalFile())
             continue;
-        (FolderTransfer::isTemporary(pathOf(url), places) ? temporary : others).append(url);
+        (FolderTransfer::isTemporary(droppedPath(url), places) ? temporary : others).append(url);
     }
     if (!temporary.isEmpty())
         shelf.keepCopies(temporary);
@@ -54,7 +54,7 @@ std::vector<fs::path> FolderDrop::saveInto(const QList<QUrl>& files, const fs::p
     for (const QUrl& url : files) {
         if (!url.isLocalFile())
             continue;
-        const fs::path source = pathOf(url);
+        const fs::path source = droppedPath(url);
         const bool move = FolderTransfer::isTemporary(source, places);
         std::optional<fs::path> placed = TrayStorage::place(source, folder, move);
         if (!placed)

@@ -10,7 +10,7 @@ using corvel::SysTime;
 
 namespace {
 
-double seconds(SysTime::duration d)
+double secondsOf(SysTime::duration d)
 {
     return std::chrono::duration<double>(d).count();
 }
@@ -81,7 +81,7 @@ void UsageTracker::look(SysTime now, std::optional<double> idle, std::optional<b
 {
     if (m_lastSample && now > *m_lastSample) {
         const SysTime from = *m_lastSample;
-        if (seconds(now - from) <= longestGap) {
+        if (secondsOf(now - from) <= longestGap) {
             const std::optional<double> idleNow = idle ? idle : idleSeconds();
             const bool panelOpen = open ? *open : corvelOpen();
             const bool active = idleNow && *idleNow < idleLimit;

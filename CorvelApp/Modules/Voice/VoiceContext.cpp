@@ -8,14 +8,14 @@ namespace VoiceContext {
 
 namespace {
 
-QLocale english()
+QLocale englishLocale()
 {
     return QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
-QString clock(const QDateTime& at)
+QString clockWords(const QDateTime& at)
 {
-    return english().toString(at.toLocalTime().time(), QStringLiteral("h:mm AP"));
+    return englishLocale().toString(at.toLocalTime().time(), QStringLiteral("h:mm AP"));
 }
 
 // A timed due date has passed at its moment, a day's at the start of the next day.
@@ -40,7 +40,7 @@ QString text(const Facts& facts, const QDateTime& now)
 {
     QStringList sentences;
     sentences << QStringLiteral("It is ") +
-                     english().toString(now.toLocalTime(), QStringLiteral("dddd d MMMM yyyy, h:mm AP")) +
+                     englishLocale().toString(now.toLocalTime(), QStringLiteral("dddd d MMMM yyyy, h:mm AP")) +
                      QLatin1Char('.');
     sentences << QStringLiteral("Their computer is ") + facts.computer + QLatin1Char('.');
     if (facts.frontApp && !facts.frontApp->isEmpty())
@@ -55,7 +55,7 @@ QString text(const Facts& facts, const QDateTime& now)
     if (facts.meetings) {
         QStringList items;
         for (const Meeting& meeting : first(*facts.meetings, 6)) {
-            QString item = clock(meeting.start) + QLatin1Char(' ') + meeting.title;
+            QString item = clockWords(meeting.start) + QLatin1Char(' ') + meeting.title;
             if (meeting.start <= now && meeting.end > now)
                 item += QStringLiteral(" (now)");
             items << item;

@@ -25,7 +25,7 @@ using corvel::VoiceIntent;
 
 namespace {
 
-constexpr double levelStep = 0.125;
+constexpr double dispatchLevelStep = 0.125;
 constexpr double freshWeatherSeconds = 3600;
 constexpr double weatherPollSeconds = 0.25;
 constexpr int weatherPolls = 40;
@@ -34,20 +34,20 @@ const QString briefPrompt = QStringLiteral(
     "Give me a short spoken brief of my day from the context: what is happening now, what is next, the most "
     "important tasks, and one practical suggestion. The request was: ");
 
-int percent(double value)
+int percentOf(double value)
 {
     return int(std::lround(value * 100));
 }
 
-double stepped(const VoiceIntent::Level& level, double current)
+double steppedLevel(const VoiceIntent::Level& level, double current)
 {
     switch (level.kind) {
     case VoiceIntent::Level::Kind::set:
         return std::clamp(level.value, 0.0, 1.0);
     case VoiceIntent::Level::Kind::up:
-        return std::min(current + levelStep, 1.0);
+        return std::min(current + dispatchLevelStep, 1.0);
     case VoiceIntent::Level::Kind::down:
-        return std::max(current - levelStep, 0.0);
+        return std::max(current - dispatchLevelStep, 0.0);
     }
     return current;
 }
@@ -81,9 +81,9 @@ std::optional<VoiceState::Answer> VoiceState::performOnDesktop(const VoiceIntent
             break;
         if (!system->brightnessAvailable())
             return Answer{QStringLiteral("I can't change the brightness of this display."), false};
-        const double level = stepped(intent.level, system->brightness());
+        const double level = steppedLevel(intent.level, system->brightness());
         system->setBrightness(level);
-        return QStringLiteral("Brightness is at %1 percent.").arg(percent(level));
+        return QStringLiteral("Brightness is at %1 percent.").arg(percentOf(level));
     }
     case Kind::setting:
         if (!system)

@@ -36,7 +36,7 @@ SecretVault::SymmetricKey keyFromHex(const char* text)
     return key;
 }
 
-QByteArray contents(const fs::path& path)
+QByteArray bytesIn(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -45,7 +45,7 @@ QByteArray contents(const fs::path& path)
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-void put(const fs::path& path, const QByteArray& bytes)
+void putBytes(const fs::path& path, const QByteArray& bytes)
 {
     std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
 }
@@ -57,7 +57,7 @@ unsigned modeOf(const fs::path& path)
     return status.st_mode & 07777;
 }
 
-std::set<std::string> entries(const fs::path& folder)
+std::set<std::string> namesIn(const fs::path& folder)
 {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -85,12 +85,12 @@ TEST(SecretVault, RoundTripWithMachineIdentity)
     ASSERT_TRUE(vault.write("account.v1", token, "account"));
     EXPECT_EQ(vault.read("account.v1", "account"), token);
 
-    const QByteArray box = contents(folder / "account.v1");
+    const QByteArray box = bytesIn(folder / "account.v1");
     EXPECT_EQ(box.size(), token.toUtf8().size() + 28);
     EXPECT_FALSE(box.contains(token.toUtf8()));
     EXPECT_EQ(modeOf(folder / "account.v1"), 0600u);
     EXPECT_EQ(modeOf(folder), 0700u);
-    EXPECT_EQ(entries(folder), std::set<std::string>{"account.v1"}); // no device.key with a machine identity
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"account.v1"}); // no device.key with a machine identity
 
     // The file is nonce, ciphertext and tag under the HKDF key of the documented inputs.
     ASSERT_TRUE(vault.key("account"));
@@ -98,10 +98,10 @@ TEST(SecretVault, RoundTripWithMachineIdentity)
     EXPECT_EQ(SecretVault::open(box, keyFromHex(accountKeyOfMachine)), token.toUtf8());
 
     ASSERT_TRUE(vault.write("account.v1", token, "account"));
-    EXPECT_NE(contents(folder / "account.v1"), box) << "every seal takes a fresh nonce";
+    EXPECT_NE(bytesIn(folder / "account.v1"), box) << "every seal takes a fresh nonce";
 
     ASSERT_TRUE(vault.write("account-profile.v1", QString(), "account"));
-    EXPECT_EQ(contents(folder / "account-profile.v1").size(), 28);
+    EXPECT_EQ(bytesIn(folder / "account-profile.v1").size(), 28);
     EXPECT_EQ(vault.read("account-profile.v1", "account"), QString());
 }
 
@@ -110,7 +110,7 @@ TEST(SecretVault, SealedFileOpensOnlyWhereItWasSealed)
     corvel::test::TempDir dir;
     const SecretVault vault(dir.path(), machine, 1000);
     ASSERT_TRUE(vault.write("account.v1", QStringLiteral("secret"), "account"));
-    const QByteArray box = contents(dir / "account.v1");
+    const QByteArray box = bytesIn(dir / "account.v1");
 
     struct Case {
         const char* name;
@@ -132,12 +132,12 @@ TEST(SecretVault, SealedFileOpensOnlyWhereItWasSealed)
         SCOPED_TRACE(position);
         QByteArray changed = box;
         changed[position] = static_cast<char>(changed[position] ^ 0x01);
-        put(dir / "account.v1", changed);
+        putBytes(dir / "account.v1", changed);
         EXPECT_EQ(vault.read("account.v1", "account"), std::nullopt);
     }
-    put(dir / "account.v1", box.left(27));
+    putBytes(dir / "account.v1", box.left(27));
     EXPECT_EQ(vault.read("account.v1", "account"), std::nullopt);
-    put(dir / "account.v1", box);
+    putBytes(dir / "account.v1", box);
     EXPECT_EQ(vault.read("account.v1", "account"), QStringLiteral("secret"));
 }
 
@@ -152,15 +152,15 @@ TEST(SecretVault, MissingNamesDeletionAndUnsafeNames)
     ASSERT_TRUE(vault.write("account.v1", QStringLiteral("s"), "account"));
     vault.remove("account.v1");
     EXPECT_EQ(vault.read("account.v1", "account"), std::nullopt);
-    EXPECT_TRUE(entries(folder).empty());
+    EXPECT_TRUE(namesIn(folder).empty());
 
     for (const char* name : {"", ".", "..", "../escape", "a/b", "device.key"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(vault.write(name, QStringLiteral("s"), "account"));
         EXPECT_EQ(vault.read(name, "account"), std::nullopt);
     }
-    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"vault"});
-    EXPECT_TRUE(entries(folder).empty());
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"vault"});
+    EXPECT_TRUE(namesIn(folder).empty());
 }
 
 TEST(SecretVault, DeviceKeyStandsInForAMissingMachineIdentity)
@@ -170,14 +170,14 @@ TEST(SecretVault, DeviceKeyStandsInForAMissingMachineIdentity)
     const SecretVault vault(folder, std::nullopt, 1000);
 
     ASSERT_TRUE(vault.write("account.v1", QStringLiteral("secret"), "account"));
-    const QByteArray deviceKey = contents(folder / "device.key");
+    const QByteArray deviceKey = bytesIn(folder / "device.key");
     EXPECT_EQ(deviceKey.size(), 32);
     EXPECT_EQ(modeOf(folder / "device.key"), 0600u);
     EXPECT_EQ(vault.read("account.v1", "account"), QStringLiteral("secret"));
-    EXPECT_EQ(contents(folder / "device.key"), deviceKey);
+    EXPECT_EQ(bytesIn(folder / "device.key"), deviceKey);
     EXPECT_EQ(SecretVault(folder, std::nullopt, 1001).read("account.v1", "account"), std::nullopt);
 
-    put(folder / "device.key", bytes0to31());
+    putBytes(folder / "device.key", bytes0to31());
     ASSERT_TRUE(vault.key("connections"));
     EXPECT_EQ(hex(*vault.key("connections")), connectionsKeyOfDeviceKey0to31);
 }
@@ -188,15 +188,15 @@ TEST(SecretVault, DeviceKeyOfAnotherLengthIsReplaced)
         SCOPED_TRACE(length);
         corvel::test::TempDir dir;
         const QByteArray bad(length, 'k');
-        put(dir / "device.key", bad);
+        putBytes(dir / "device.key", bad);
         const SecretVault vault(dir.path(), std::nullopt, 1000);
 
         ASSERT_TRUE(vault.write("account.v1", QStringLiteral("secret"), "account"));
-        const QByteArray replaced = contents(dir / "device.key");
+        const QByteArray replaced = bytesIn(dir / "device.key");
         EXPECT_EQ(replaced.size(), 32);
         EXPECT_EQ(modeOf(dir / "device.key"), 0600u);
         EXPECT_EQ(vault.read("account.v1", "account"), QStringLiteral("secret"));
-        EXPECT_EQ(contents(dir / "device.key"), replaced);
+        EXPECT_EQ(bytesIn(dir / "device.key"), replaced);
     }
 }
 
@@ -216,11 +216,11 @@ TEST(SecretVault, DeviceKeyThatCannotBeReadIsNeverReplaced)
         GTEST_SKIP() << "permissions do not bind the superuser";
     {
         SCOPED_TRACE("no read permission");
-        put(dir / "device.key", bytes0to31());
+        putBytes(dir / "device.key", bytes0to31());
         fs::permissions(dir / "device.key", fs::perms::none);
         EXPECT_EQ(vault.key("account"), std::nullopt);
         fs::permissions(dir / "device.key", fs::perms::owner_read | fs::perms::owner_write);
-        EXPECT_EQ(contents(dir / "device.key"), bytes0to31());
+        EXPECT_EQ(bytesIn(dir / "device.key"), bytes0to31());
     }
 }
 
@@ -259,7 +259,7 @@ TEST(SecretVault, WhatIsNoFileIsNeitherReadNorReplaced)
             fs::create_symlink("/dev/zero", path);
             break;
         case Kind::oversized:
-            put(path, QByteArray(2 << 20, 's'));
+            putBytes(path, QByteArray(2 << 20, 's'));
             break;
         }
         const auto before = fs::symlink_status(path).type();
@@ -285,7 +285,7 @@ TEST(SecretVault, PermissionsAreSetBack)
     fs::create_directory(folder);
     fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
-    put(folder / "account.v1", "old");
+    putBytes(folder / "account.v1", "old");
     fs::permissions(folder / "account.v1", fs::perms::owner_read | fs::perms::owner_write |
                                                fs::perms::group_read | fs::perms::others_read);
 
@@ -314,7 +314,7 @@ TEST(SecretVault, MachineIdentityFile)
         SCOPED_TRACE(c.name);
         corvel::test::TempDir dir;
         if (c.contents)
-            put(dir / "machine-id", QByteArray::fromStdString(*c.contents));
+            putBytes(dir / "machine-id", QByteArray::fromStdString(*c.contents));
         EXPECT_EQ(SecretVault::machineID(dir / "machine-id"), c.expected);
     }
 }

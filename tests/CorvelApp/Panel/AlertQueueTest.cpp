@@ -11,7 +11,7 @@
 #include <memory>
 
 using namespace std::chrono_literals;
-using Kind = CorvelAlert::Kind;
+using AlertKind = CorvelAlert::Kind;
 
 namespace {
 
@@ -28,7 +28,7 @@ protected:
         now += std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
     }
 
-    static CorvelAlert make(Kind kind, const QString& title, std::optional<QString> key = std::nullopt)
+    static CorvelAlert make(AlertKind kind, const QString& title, std::optional<QString> key = std::nullopt)
     {
         CorvelAlert alert;
         alert.kind = kind;
@@ -54,13 +54,13 @@ protected:
 
 TEST(CorvelAlertKind, PrioritiesNamesAndHold)
 {
-    EXPECT_EQ(CorvelAlert::priority(Kind::agentInput), 90);
-    EXPECT_EQ(CorvelAlert::priority(Kind::lowBattery), 65);
-    EXPECT_EQ(CorvelAlert::priority(Kind::notice), 10);
-    EXPECT_FALSE(CorvelAlert::isHeldKind(Kind::lowBattery));
-    EXPECT_TRUE(CorvelAlert::isHeldKind(Kind::unlock));
-    EXPECT_EQ(CorvelAlert::kindFromRaw("liveGitHub"), Kind::liveGitHub);
-    EXPECT_EQ(CorvelAlert::rawValue(Kind::focusWithered), "focusWithered");
+    EXPECT_EQ(CorvelAlert::priority(AlertKind::agentInput), 90);
+    EXPECT_EQ(CorvelAlert::priority(AlertKind::lowBattery), 65);
+    EXPECT_EQ(CorvelAlert::priority(AlertKind::notice), 10);
+    EXPECT_FALSE(CorvelAlert::isHeldKind(AlertKind::lowBattery));
+    EXPECT_TRUE(CorvelAlert::isHeldKind(AlertKind::unlock));
+    EXPECT_EQ(CorvelAlert::kindFromRaw("liveGitHub"), AlertKind::liveGitHub);
+    EXPECT_EQ(CorvelAlert::rawValue(AlertKind::focusWithered), "focusWithered");
     EXPECT_EQ(CorvelAlert::kindFromRaw("LiveGitHub"), std::nullopt);
 }
 
@@ -68,7 +68,7 @@ TEST_F(AlertQueueTest, CapKeepsTheFirstTwelve)
 {
     for (int i = 1; i <= 13; ++i) {
         advance(1);
-        queue.post(make(Kind::notice, QString::number(i)));
+        queue.post(make(AlertKind::notice, QString::number(i)));
     }
     ASSERT_EQ(queue.items().size(), 12);
     EXPECT_EQ(queue.items().first().title, QStringLiteral("1"));
@@ -79,11 +79,11 @@ TEST_F(AlertQueueTest, CapNeverDropsTheShownAlert)
 {
     for (int i = 1; i <= 12; ++i) {
         advance(1);
-        queue.post(make(Kind::notice, QString::number(i)));
+        queue.post(make(AlertKind::notice, QString::number(i)));
     }
     queue.setShown(queue.items().last().id);
     advance(1);
-    queue.post(make(Kind::meetingNow, QStringLiteral("meeting")));
+    queue.post(make(AlertKind::meetingNow, QStringLiteral("meeting")));
     EXPECT_EQ(queue.items().size(), 12);
     EXPECT_EQ(titles().first(), QStringLiteral("meeting"));
     EXPECT_TRUE(titles().contains(QStringLiteral("12"))) << "the shown alert stays";
@@ -92,34 +92,34 @@ TEST_F(AlertQueueTest, CapNeverDropsTheShownAlert)
 
 TEST_F(AlertQueueTest, OrdersByPriorityThenTime)
 {
-    queue.post(make(Kind::notice, QStringLiteral("notice")));
+    queue.post(make(AlertKind::notice, QStringLiteral("notice")));
     advance(1);
-    queue.post(make(Kind::meetingNow, QStringLiteral("meeting")));
+    queue.post(make(AlertKind::meetingNow, QStringLiteral("meeting")));
     EXPECT_EQ(titles(), (QStringList{QStringLiteral("meeting"), QStringLiteral("notice")}));
 
     advance(1);
-    queue.post(make(Kind::liveMail, QStringLiteral("mail 1"), QStringLiteral("mail")));
+    queue.post(make(AlertKind::liveMail, QStringLiteral("mail 1"), QStringLiteral("mail")));
     advance(1);
-    queue.post(make(Kind::liveMail, QStringLiteral("mail 2"), QStringLiteral("other")));
+    queue.post(make(AlertKind::liveMail, QStringLiteral("mail 2"), QStringLiteral("other")));
     EXPECT_EQ(titles(), (QStringList{QStringLiteral("meeting"), QStringLiteral("mail 1"), QStringLiteral("mail 2"),
                                      QStringLiteral("notice")}));
 
     // Re-posting under the same key replaces the entry and stamps it anew, so it moves behind its equal.
     advance(1);
-    queue.post(make(Kind::liveMail, QStringLiteral("mail 1 again"), QStringLiteral("mail")));
+    queue.post(make(AlertKind::liveMail, QStringLiteral("mail 1 again"), QStringLiteral("mail")));
     EXPECT_EQ(titles(), (QStringList{QStringLiteral("meeting"), QStringLiteral("mail 2"),
                                      QStringLiteral("mail 1 again"), QStringLiteral("notice")}));
 }
 
 TEST_F(AlertQueueTest, ReplacingTheShownAlertStopsItsDwell)
 {
-    queue.post(make(Kind::timerDone, QStringLiteral("first"), QStringLiteral("timer")));
+    queue.post(make(AlertKind::timerDone, QStringLiteral("first"), QStringLiteral("timer")));
     queue.setShown(queue.items().first().id);
     ASSERT_TRUE(queue.dwellDelay());
     EXPECT_EQ(queue.shownSince(), now);
     QSignalSpy changed(&queue, &AlertQueue::changed);
 
-    queue.post(make(Kind::timerDone, QStringLiteral("second"), QStringLiteral("timer")));
+    queue.post(make(AlertKind::timerDone, QStringLiteral("second"), QStringLiteral("timer")));
     EXPECT_EQ(queue.shownID(), std::nullopt);
     EXPECT_EQ(queue.dwellDelay(), std::nullopt);
     EXPECT_EQ(queue.shownSince(), std::nullopt) << "the replacement has not been shown yet";
@@ -140,10 +140,10 @@ TEST_F(AlertQueueTest, ReplacingTheShownAlertStopsItsDwell)
 
 TEST_F(AlertQueueTest, ExpiredAlertsAreDroppedButNeverTheShownOne)
 {
-    CorvelAlert shortLived = make(Kind::meetingNow, QStringLiteral("meeting"));
+    CorvelAlert shortLived = make(AlertKind::meetingNow, QStringLiteral("meeting"));
     shortLived.ttl = 60;
     queue.post(shortLived);
-    CorvelAlert shown = make(Kind::agentInput, QStringLiteral("agent"));
+    CorvelAlert shown = make(AlertKind::agentInput, QStringLiteral("agent"));
     shown.ttl = 10;
     queue.post(shown);
     queue.setShown(shown.id);
@@ -164,14 +164,14 @@ TEST_F(AlertQueueTest, ExpiredAlertsAreDroppedButNeverTheShownOne)
 
 TEST_F(AlertQueueTest, ExpiryOnPostAtTheBoundary)
 {
-    CorvelAlert alert = make(Kind::notice, QStringLiteral("old"));
+    CorvelAlert alert = make(AlertKind::notice, QStringLiteral("old"));
     alert.ttl = 30;
     queue.post(alert);
     advance(30);
-    queue.post(make(Kind::notice, QStringLiteral("new")));
+    queue.post(make(AlertKind::notice, QStringLiteral("new")));
     EXPECT_EQ(titles(), (QStringList{QStringLiteral("old"), QStringLiteral("new")})) << "exactly ttl old stays";
     advance(0.5);
-    queue.post(make(Kind::notice, QStringLiteral("newer")));
+    queue.post(make(AlertKind::notice, QStringLiteral("newer")));
     EXPECT_FALSE(titles().contains(QStringLiteral("old")));
 }
 
@@ -181,13 +181,13 @@ TEST_F(AlertQueueTest, HoldsLowPriorityAlertsWhileFocusing)
     queue.setFocusCheck([&] { return focusing; });
     QSignalSpy changed(&queue, &AlertQueue::changed);
 
-    queue.post(make(Kind::liveMail, QStringLiteral("mail"), QStringLiteral("m")));
-    queue.post(make(Kind::timerDone, QStringLiteral("timer")));
-    CorvelAlert urgentNotice = make(Kind::notice, QStringLiteral("notice"));
+    queue.post(make(AlertKind::liveMail, QStringLiteral("mail"), QStringLiteral("m")));
+    queue.post(make(AlertKind::timerDone, QStringLiteral("timer")));
+    CorvelAlert urgentNotice = make(AlertKind::notice, QStringLiteral("notice"));
     urgentNotice.ignoresFocusHold = true;
     queue.post(urgentNotice);
-    queue.post(make(Kind::liveMail, QStringLiteral("mail again"), QStringLiteral("m")));
-    queue.post(make(Kind::review, QStringLiteral("review"), QStringLiteral("r")));
+    queue.post(make(AlertKind::liveMail, QStringLiteral("mail again"), QStringLiteral("m")));
+    queue.post(make(AlertKind::review, QStringLiteral("review"), QStringLiteral("r")));
 
     EXPECT_EQ(titles(), (QStringList{QStringLiteral("timer"), QStringLiteral("notice")}));
     ASSERT_EQ(queue.held().size(), 2);
@@ -210,12 +210,12 @@ TEST_F(AlertQueueTest, ReleasesHeldAlertsAsOneDigest)
     queue.releaseHeld();
     EXPECT_TRUE(queue.items().isEmpty()) << "nothing held, nothing posted";
 
-    queue.post(make(Kind::liveMail, QStringLiteral("a")));
+    queue.post(make(AlertKind::liveMail, QStringLiteral("a")));
     focusing = false;
     queue.releaseHeld();
     ASSERT_EQ(queue.items().size(), 1);
     const CorvelAlert one = queue.items().first();
-    EXPECT_EQ(one.kind, Kind::digest);
+    EXPECT_EQ(one.kind, AlertKind::digest);
     EXPECT_EQ(one.title, QStringLiteral("While you focused"));
     EXPECT_EQ(one.subtitle, QStringLiteral("1 thing waited for you."));
     EXPECT_EQ(one.tag, QStringLiteral("1"));
@@ -225,7 +225,7 @@ TEST_F(AlertQueueTest, ReleasesHeldAlertsAsOneDigest)
 
     focusing = true;
     for (const char* title : {"a", "b", "c"})
-        queue.post(make(Kind::notice, QString::fromLatin1(title)));
+        queue.post(make(AlertKind::notice, QString::fromLatin1(title)));
     queue.releaseHeld();
     ASSERT_EQ(queue.held().size(), 1) << "still focusing: the digest itself is held";
     EXPECT_EQ(queue.held().first().subtitle, QStringLiteral("3 things waited for you."));
@@ -234,8 +234,8 @@ TEST_F(AlertQueueTest, ReleasesHeldAlertsAsOneDigest)
 
 TEST_F(AlertQueueTest, RemoveByKeyClearsTheShownAlert)
 {
-    queue.post(make(Kind::agentInput, QStringLiteral("agent"), QStringLiteral("agent:1")));
-    queue.post(make(Kind::notice, QStringLiteral("notice")));
+    queue.post(make(AlertKind::agentInput, QStringLiteral("agent"), QStringLiteral("agent:1")));
+    queue.post(make(AlertKind::notice, QStringLiteral("notice")));
     queue.setShown(queue.items().first().id);
     QSignalSpy changed(&queue, &AlertQueue::changed);
     queue.remove(QStringLiteral("agent:1"));
@@ -249,7 +249,7 @@ TEST_F(AlertQueueTest, RemoveByKeyClearsTheShownAlert)
 
 TEST_F(AlertQueueTest, DwellEndDismissesTheShownAlert)
 {
-    CorvelAlert alert = make(Kind::notice, QStringLiteral("n"));
+    CorvelAlert alert = make(AlertKind::notice, QStringLiteral("n"));
     alert.sound = SoundKit::Cue::success;
     queue.post(alert);
     QSignalSpy shown(&queue, &AlertQueue::shown);
@@ -272,7 +272,7 @@ TEST_F(AlertQueueTest, DwellEndDismissesTheShownAlert)
 
 TEST_F(AlertQueueTest, StickyAndPinnedAlertsStay)
 {
-    CorvelAlert sticky = make(Kind::shield, QStringLiteral("blocked"));
+    CorvelAlert sticky = make(AlertKind::shield, QStringLiteral("blocked"));
     sticky.sticky = true;
     queue.post(sticky);
     queue.setShown(sticky.id);
@@ -285,7 +285,7 @@ TEST_F(AlertQueueTest, StickyAndPinnedAlertsStay)
     EXPECT_EQ(queue.dwellDelay(), std::nullopt);
 
     queue.setAutoDismiss(false);
-    CorvelAlert plain = make(Kind::agentInput, QStringLiteral("agent"));
+    CorvelAlert plain = make(AlertKind::agentInput, QStringLiteral("agent"));
     queue.post(plain);
     queue.setShown(plain.id);
     EXPECT_EQ(queue.remaining(), 5.0);
@@ -294,7 +294,7 @@ TEST_F(AlertQueueTest, StickyAndPinnedAlertsStay)
 
 TEST_F(AlertQueueTest, PauseAndResumeKeepWhatIsLeft)
 {
-    CorvelAlert alert = make(Kind::notice, QStringLiteral("n"));
+    CorvelAlert alert = make(AlertKind::notice, QStringLiteral("n"));
     queue.post(alert);
     queue.setShown(alert.id);
 
@@ -319,7 +319,7 @@ TEST_F(AlertQueueTest, PauseAndResumeKeepWhatIsLeft)
 TEST_F(AlertQueueTest, PauseCountsElapsedTimeAtTheDwellsSpeed)
 {
     defaults->setNumber(QStringLiteral("corvel.speed"), 1.6);
-    CorvelAlert alert = make(Kind::notice, QStringLiteral("n"));
+    CorvelAlert alert = make(AlertKind::notice, QStringLiteral("n"));
     queue.post(alert);
     queue.setShown(alert.id);
     EXPECT_EQ(queue.dwellDelay(), 8000ms);
@@ -349,7 +349,7 @@ TEST_F(AlertQueueTest, SpeedSettingScalesTheDwell)
             defaults->setNumber(QStringLiteral("corvel.speed"), *row.speed);
         else
             defaults->remove(QStringLiteral("corvel.speed"));
-        CorvelAlert alert = make(Kind::notice, QStringLiteral("n"));
+        CorvelAlert alert = make(AlertKind::notice, QStringLiteral("n"));
         queue.post(alert);
         queue.setShown(alert.id);
         EXPECT_EQ(queue.dwellDelay(), row.dwell);
@@ -358,7 +358,7 @@ TEST_F(AlertQueueTest, SpeedSettingScalesTheDwell)
     // The slow-motion launch option lengthens every dwell on top of the speed.
     defaults->setNumber(QStringLiteral("corvel.speed"), 1.2);
     queue.setSlowMotion(2);
-    CorvelAlert alert = make(Kind::notice, QStringLiteral("n"));
+    CorvelAlert alert = make(AlertKind::notice, QStringLiteral("n"));
     queue.post(alert);
     queue.setShown(alert.id);
     EXPECT_EQ(queue.dwellDelay(), 12000ms);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 using namespace ControllerRules;
-using Kind = Presentation::Kind;
+using ShownKind = Presentation::Kind;
 
 namespace {
 
@@ -43,13 +43,13 @@ TEST(ControllerRules, HotRectangleHangsFromTheTopAroundTheBody)
 TEST(ControllerRules, PanelTimeIsTheOpenedActivityAlertsAndPages)
 {
     struct Row {
-        Kind kind;
+        ShownKind kind;
         bool counts;
     };
     // The palette, the voice view and the sign-in view once counted as panel time.
-    const Row rows[] = {{Kind::compact, false}, {Kind::idle, false},  {Kind::activity, true},
-                        {Kind::alert, true},    {Kind::hub, true},    {Kind::command, false},
-                        {Kind::voice, false},   {Kind::signIn, false}};
+    const Row rows[] = {{ShownKind::compact, false}, {ShownKind::idle, false},  {ShownKind::activity, true},
+                        {ShownKind::alert, true},    {ShownKind::hub, true},    {ShownKind::command, false},
+                        {ShownKind::voice, false},   {ShownKind::signIn, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(int(row.kind));
         EXPECT_EQ(countsAsPanelTime(row.kind), row.counts);
@@ -115,16 +115,16 @@ TEST(ControllerRules, WhatAnActivityOpens)
 TEST(ControllerRules, RestingChangesAnimateByWhereTheyGo)
 {
     struct Row {
-        Kind before;
-        Kind after;
+        ShownKind before;
+        ShownKind after;
         CorvelModel::Change change;
     };
     using C = CorvelModel::Change;
     const Row rows[] = {
-        {Kind::compact, Kind::compact, C::snappy}, {Kind::idle, Kind::compact, C::morph},
-        {Kind::alert, Kind::compact, C::collapse}, {Kind::compact, Kind::idle, C::collapse},
-        {Kind::hub, Kind::idle, C::collapse},      {Kind::compact, Kind::alert, C::open},
-        {Kind::idle, Kind::activity, C::open},     {Kind::alert, Kind::hub, C::snappy},
+        {ShownKind::compact, ShownKind::compact, C::snappy}, {ShownKind::idle, ShownKind::compact, C::morph},
+        {ShownKind::alert, ShownKind::compact, C::collapse}, {ShownKind::compact, ShownKind::idle, C::collapse},
+        {ShownKind::hub, ShownKind::idle, C::collapse},      {ShownKind::compact, ShownKind::alert, C::open},
+        {ShownKind::idle, ShownKind::activity, C::open},     {ShownKind::alert, ShownKind::hub, C::snappy},
     };
     for (const Row& row : rows)
         EXPECT_EQ(restingChange(row.before, row.after), row.change)

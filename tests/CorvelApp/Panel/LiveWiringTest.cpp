@@ -22,7 +22,7 @@ namespace {
 
 using TimePoint = std::chrono::system_clock::time_point;
 
-TimePoint local(int y, int m, int d, int hour)
+TimePoint wiringLocal(int y, int m, int d, int hour)
 {
     const QDateTime at(QDate(y, m, d), QTime(hour, 0), QTimeZone(QByteArrayLiteral("America/New_York")));
     return TimePoint(std::chrono::milliseconds(at.toMSecsSinceEpoch()));
@@ -31,7 +31,7 @@ TimePoint local(int y, int m, int d, int hour)
 class Wiring : public ::testing::Test {
 protected:
     corvel::test::TempDir dir;
-    TimePoint now = local(2025, 3, 7, 9);
+    TimePoint now = wiringLocal(2025, 3, 7, 9);
     DemoCaptureDevices devices;
     std::unique_ptr<Features> features;
     std::unique_ptr<Defaults> defaults{Defaults::inMemory()};

@@ -26,11 +26,11 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using TimePoint = std::chrono::system_clock::time_point;
-using Kind = CorvelAlert::Kind;
+using AlertKind = CorvelAlert::Kind;
 
 namespace {
 
-TimePoint local(int year, int month, int day, int hour, int minute = 0)
+TimePoint promptLocal(int year, int month, int day, int hour, int minute = 0)
 {
     const QDateTime at(QDate(year, month, day), QTime(hour, minute));
     return TimePoint(std::chrono::milliseconds(at.toMSecsSinceEpoch()));
@@ -39,7 +39,7 @@ TimePoint local(int year, int month, int day, int hour, int minute = 0)
 class Prompts : public ::testing::Test {
 protected:
     corvel::test::TempDir dir;
-    TimePoint now = local(2025, 3, 7, 9);
+    TimePoint now = promptLocal(2025, 3, 7, 9);
     DemoCaptureDevices devices;
     DemoEventStore events;
     std::unique_ptr<Features> features;
@@ -157,7 +157,7 @@ TEST_F(Prompts, TheMorningPromptComesOnceAtLaunchAndAgainAfterLater)
     advance(1);
     std::optional<CorvelAlert> prompt = queued(QStringLiteral("plan-prompt"));
     ASSERT_TRUE(prompt) << "20 s after launch";
-    EXPECT_EQ(prompt->kind, Kind::planPrompt);
+    EXPECT_EQ(prompt->kind, AlertKind::planPrompt);
     EXPECT_EQ(prompt->title, QStringLiteral("Plan your day?"));
     EXPECT_EQ(prompt->subtitle, QStringLiteral("2 tasks are waiting."));
     EXPECT_EQ(prompt->tag, QLocale().toString(QDate(2025, 3, 7), QStringLiteral("ddd d")));
@@ -226,7 +226,7 @@ TEST_F(Prompts, WelcomeBackAfterFiveMinutesAway)
         ASSERT_EQ(welcome.has_value(), away >= 300);
     }
     const CorvelAlert welcome = *queued(QStringLiteral("welcome-back"));
-    EXPECT_EQ(welcome.kind, Kind::welcomeBack);
+    EXPECT_EQ(welcome.kind, AlertKind::welcomeBack);
     EXPECT_EQ(welcome.subtitle, QStringLiteral("1 task left today\nFinish the slides"));
     EXPECT_EQ(actions(welcome), (QStringList{QStringLiteral("Continue"), QStringLiteral("Dismiss")}));
     EXPECT_FALSE(queued(QStringLiteral("plan-prompt"))) << "today is planned";
@@ -297,10 +297,10 @@ TEST_F(Prompts, TheEveningReviewAndThePlannedDayNotice)
     make();
     features->planner().toggleDone(a);
     settle();
-    now = local(2025, 3, 7, 17, 59);
+    now = promptLocal(2025, 3, 7, 17, 59);
     controller->planTick();
     EXPECT_FALSE(queued(QStringLiteral("plan-review")));
-    now = local(2025, 3, 7, 18);
+    now = promptLocal(2025, 3, 7, 18);
     controller->planTick();
     std::optional<CorvelAlert> review = queued(QStringLiteral("plan-review"));
     ASSERT_TRUE(review);

@@ -68,7 +68,7 @@ bool changesTo(VideoDeviceWatch& watch, bool inUse)
     return true;
 }
 
-bool waitUntil(const std::function<bool()>& done)
+bool waitForTheDevices(const std::function<bool()>& done)
 {
     QDeadlineTimer deadline(10000);
     while (!done() && !deadline.hasExpired())
@@ -184,7 +184,7 @@ TEST(LinuxCaptureDevicesTest, MergedOpensAreSettledByTheScanOfAClose)
     ASSERT_TRUE(changesTo(watch, true));
     QSignalSpy spy(&watch, &VideoDeviceWatch::inUseChanged);
     first.close();
-    ASSERT_TRUE(waitUntil([&] { return watch.scanCount() == 2 && !watch.isScanning(); }));
+    ASSERT_TRUE(waitForTheDevices([&] { return watch.scanCount() == 2 && !watch.isScanning(); }));
     EXPECT_TRUE(watch.inUse()) << "the second holder is still there";
     second.close();
     ASSERT_TRUE(changesTo(watch, false));
@@ -208,7 +208,7 @@ TEST(LinuxCaptureDevicesTest, NodesOpenBeforeTheWatchAreFoundAndFollowed)
 
     QSignalSpy spy(&watch, &VideoDeviceWatch::inUseChanged);
     first.close();
-    ASSERT_TRUE(waitUntil([&] { return watch.scanCount() == 2 && !watch.isScanning(); }));
+    ASSERT_TRUE(waitForTheDevices([&] { return watch.scanCount() == 2 && !watch.isScanning(); }));
     EXPECT_TRUE(watch.inUse());
     second.close();
     ASSERT_TRUE(changesTo(watch, false));

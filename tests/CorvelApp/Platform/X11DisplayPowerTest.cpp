@@ -21,7 +21,7 @@ namespace {
 
 using State = DisplayPower::State;
 
-template <typename Condition> bool eventually(Condition condition)
+template <typename Condition> bool eventuallyTrue(Condition condition)
 {
     return QTest::qWaitFor(condition, corvel::test::patienceMs);
 }
@@ -50,7 +50,7 @@ TEST_F(DpmsTest, ReadsThePowerLevelWhenAsked)
 {
     DpmsDisplayPower power(display());
     ASSERT_TRUE(power.available()) << power.unavailableReason().toStdString();
-    ASSERT_TRUE(eventually([&] { return power.state() == State::on; }));
+    ASSERT_TRUE(eventuallyTrue([&] { return power.state() == State::on; }));
     QSignalSpy changes(&power, &DisplayPower::stateChanged);
 
     struct Case {
@@ -71,7 +71,7 @@ TEST_F(DpmsTest, ReadsThePowerLevelWhenAsked)
         SCOPED_TRACE(c.name);
         server.set(c.level, c.enabled);
         power.refresh();
-        ASSERT_TRUE(eventually([&] { return power.state() == c.state; }));
+        ASSERT_TRUE(eventuallyTrue([&] { return power.state() == c.state; }));
         ++expectedChanges;
         EXPECT_EQ(changes.count(), expectedChanges);
         EXPECT_EQ(changes.last().at(0).value<State>(), c.state);
@@ -83,13 +83,13 @@ TEST_F(DpmsTest, ReadsThePowerLevelWhenAsked)
     server.set(FakeDpmsServer::on, true);
     power.refresh();
     power.refresh();
-    EXPECT_TRUE(eventually([&] { return server.infoRequests() == asked + 2 && power.state() == State::on; }));
+    EXPECT_TRUE(eventuallyTrue([&] { return server.infoRequests() == asked + 2 && power.state() == State::on; }));
 }
 
 TEST_F(DpmsTest, ReadsAgainOnItsOwnWhileItLives)
 {
     DpmsDisplayPower power(display());
-    ASSERT_TRUE(eventually([&] { return power.state() == State::on; }));
+    ASSERT_TRUE(eventuallyTrue([&] { return power.state() == State::on; }));
     // The only timer of the object: coarse, every 30 s.
     const QList<QTimer*> timers = power.findChildren<QTimer*>();
     ASSERT_EQ(timers.size(), 1);
@@ -102,15 +102,15 @@ TEST_F(DpmsTest, ReadsAgainOnItsOwnWhileItLives)
     server.set(FakeDpmsServer::off, true);
     poll->setTimerType(Qt::PreciseTimer);
     poll->start(10);
-    EXPECT_TRUE(eventually([&] { return power.state() == State::off; }));
+    EXPECT_TRUE(eventuallyTrue([&] { return power.state() == State::off; }));
 }
 
 TEST_F(DpmsTest, ALostServerMakesTheStateUnknown)
 {
     DpmsDisplayPower power(display());
-    ASSERT_TRUE(eventually([&] { return power.state() == State::on; }));
+    ASSERT_TRUE(eventuallyTrue([&] { return power.state() == State::on; }));
     server.dropClients();
-    EXPECT_TRUE(eventually([&] { return power.state() == State::unknown; }));
+    EXPECT_TRUE(eventuallyTrue([&] { return power.state() == State::unknown; }));
     EXPECT_FALSE(power.available());
     EXPECT_TRUE(power.unavailableReason().contains(QLatin1String("lost"))) << power.unavailableReason().toStdString();
     for (const QTimer* timer : power.findChildren<QTimer*>())
@@ -143,7 +143,7 @@ TEST_F(DpmsTest, TheCompositorComesFirstAndDpmsStandsInForIt)
     // No compositor on the bus: DPMS is read.
     {
         LinuxDisplayPower power(display(), nullptr);
-        EXPECT_TRUE(eventually([&] { return power.state() == State::off; }));
+        EXPECT_TRUE(eventuallyTrue([&] { return power.state() == State::off; }));
         EXPECT_EQ(server.connections(), 1);
     }
 
@@ -156,7 +156,7 @@ TEST_F(DpmsTest, TheCompositorComesFirstAndDpmsStandsInForIt)
     ASSERT_TRUE(bus.registerService(name));
     {
         LinuxDisplayPower power(display(), nullptr);
-        EXPECT_TRUE(eventually([&] { return power.state() == State::on; }));
+        EXPECT_TRUE(eventuallyTrue([&] { return power.state() == State::on; }));
         EXPECT_EQ(server.connections(), 1);
     }
     bus.unregisterService(name);

@@ -20,9 +20,9 @@ extern char** environ;
 namespace {
 
 // An X client of the test, stopped on destruction.
-class Client {
+class WorkspaceClient {
 public:
-    explicit Client(std::vector<std::string> arguments)
+    explicit WorkspaceClient(std::vector<std::string> arguments)
     {
         std::vector<char*> argv;
         for (std::string& a : arguments)
@@ -31,15 +31,15 @@ public:
         if (posix_spawnp(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
             m_pid = -1;
     }
-    ~Client()
+    ~WorkspaceClient()
     {
         if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);
             ::waitpid(m_pid, nullptr, 0);
         }
     }
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
+    WorkspaceClient(const WorkspaceClient&) = delete;
+    WorkspaceClient& operator=(const WorkspaceClient&) = delete;
 
     pid_t pid() const { return m_pid; }
     void stop()
@@ -84,9 +84,9 @@ TEST(X11Workspace, ListsFollowsAndActivatesRealWindows)
     ASSERT_TRUE(workspace.available()) << workspace.unavailableReason().toStdString();
     QSignalSpy activations(&workspace, &Workspace::activated);
 
-    Client clock({"xclock", "-geometry", "120x120+10+10"});
-    Client term({"xterm", "-geometry", "40x10+300+10", "-title", "Test Terminal"});
-    Client notes({"xterm", "-class", "Notes", "-geometry", "40x10+300+300"});
+    WorkspaceClient clock({"xclock", "-geometry", "120x120+10+10"});
+    WorkspaceClient term({"xterm", "-geometry", "40x10+300+10", "-title", "Test Terminal"});
+    WorkspaceClient notes({"xterm", "-class", "Notes", "-geometry", "40x10+300+300"});
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return windowOf(workspace, QStringLiteral("XClock")) &&
@@ -153,9 +153,9 @@ TEST(X11Workspace, RunningApplicationsFromRealWindows)
          {QStringLiteral("notes"), QStringLiteral("Notes"), QString()}});
     apps.start(workspace);
 
-    Client clock({"xclock", "-geometry", "120x120+10+10"});
-    Client term({"xterm", "-geometry", "40x10+300+10"});
-    Client notes({"xterm", "-class", "Notes", "-geometry", "40x10+300+300"});
+    WorkspaceClient clock({"xclock", "-geometry", "120x120+10+10"});
+    WorkspaceClient term({"xterm", "-geometry", "40x10+300+10"});
+    WorkspaceClient notes({"xterm", "-class", "Notes", "-geometry", "40x10+300+300"});
     const auto named = [&](const char* name) -> std::optional<RunningApp> {
         for (const RunningApp& app : apps.apps()) {
             if (app.name == QLatin1String(name))

@@ -16,7 +16,7 @@ namespace {
 
 const std::string helper = "/opt/quelby/libexec/quelby/corvel-hook";
 
-std::string readText(const fs::path& path)
+std::string installedText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -32,7 +32,7 @@ void writeText(const fs::path& path, const std::string& text)
 
 Json readJson(const fs::path& path)
 {
-    return Json::parse(readText(path));
+    return Json::parse(installedText(path));
 }
 
 fs::path backupOf(const fs::path& path)
@@ -40,7 +40,7 @@ fs::path backupOf(const fs::path& path)
     return fs::path(path.string() + ".corvel-backup");
 }
 
-mode_t modeOf(const fs::path& path)
+mode_t installedModeOf(const fs::path& path)
 {
     struct stat st {};
     ::stat(path.c_str(), &st);
@@ -74,8 +74,8 @@ TEST(HookInstaller, ClaudeInstallKeepsTheUsersSettingsAndBacksUp)
               Json::parse(R"({"type": "command", "command": ")" + helper +
                           R"(", "args": ["claude"], "timeout": 5, "async": true})"))
         << "the path unquoted, the word in args";
-    EXPECT_LT(readText(file).find("\"hooks\""), readText(file).find("\"model\"")) << "keys are sorted";
-    EXPECT_EQ(readText(backupOf(file)), original);
+    EXPECT_LT(installedText(file).find("\"hooks\""), installedText(file).find("\"model\"")) << "keys are sorted";
+    EXPECT_EQ(installedText(backupOf(file)), original);
 
     EXPECT_TRUE(AgentHookInstaller::isInstalled(HookMechanism::claudeSettings, file, helper));
     EXPECT_TRUE(AgentHookInstaller::isInstalled(HookMechanism::claudeSettings, file, std::nullopt));
@@ -85,7 +85,7 @@ TEST(HookInstaller, ClaudeInstallKeepsTheUsersSettingsAndBacksUp)
     ASSERT_EQ(AgentHookInstaller::install(HookMechanism::claudeSettings, file, "/moved/corvel-hook"),
               std::nullopt);
     EXPECT_TRUE(AgentHookInstaller::isInstalled(HookMechanism::claudeSettings, file, "/moved/corvel-hook"));
-    EXPECT_EQ(readText(file).find(helper), std::string::npos) << "old handlers replaced";
+    EXPECT_EQ(installedText(file).find(helper), std::string::npos) << "old handlers replaced";
 }
 
 // Every style: installing twice equals installing once, and uninstall gives
@@ -117,9 +117,9 @@ TEST(HookInstaller, InstallIsRepeatableAndUninstallRestores)
             writeText(file, *c.original);
 
         ASSERT_EQ(AgentHookInstaller::install(c.mechanism, file, helper), std::nullopt);
-        const std::string once = readText(file);
+        const std::string once = installedText(file);
         ASSERT_EQ(AgentHookInstaller::install(c.mechanism, file, helper), std::nullopt);
-        EXPECT_EQ(readText(file), once);
+        EXPECT_EQ(installedText(file), once);
         EXPECT_TRUE(AgentHookInstaller::isInstalled(c.mechanism, file, helper));
         if (c.mechanism == HookMechanism::cursorHooks) {
             EXPECT_EQ(readJson(file)["version"], 2);
@@ -240,7 +240,7 @@ TEST(HookInstaller, UnreadableFilesAreLeftUntouched)
         if (result) {
             EXPECT_EQ(result->description(), c.message);
         }
-        EXPECT_EQ(readText(file), c.content);
+        EXPECT_EQ(installedText(file), c.content);
         EXPECT_FALSE(fs::exists(backupOf(file)));
         EXPECT_FALSE(AgentHookInstaller::isInstalled(c.mechanism, file, std::nullopt));
     }
@@ -306,7 +306,7 @@ TEST(HookInstaller, FilesWhoseValuesWouldChangeAreLeftUntouched)
                 EXPECT_EQ(installed->description(), c.message);
             }
             EXPECT_EQ(refusal(AgentHookInstaller::uninstall(mechanism, file)), c.refusal);
-            EXPECT_EQ(readText(file), c.content);
+            EXPECT_EQ(installedText(file), c.content);
             EXPECT_FALSE(fs::exists(backupOf(file)));
             EXPECT_FALSE(AgentHookInstaller::isInstalled(mechanism, file, std::nullopt));
         }
@@ -336,7 +336,7 @@ TEST(HookInstaller, TheUsersNumbersAreWrittenAsTheyWere)
     const fs::path file = dir / "settings.json";
     writeText(file, original);
     ASSERT_EQ(AgentHookInstaller::install(HookMechanism::claudeSettings, file, helper), std::nullopt);
-    const std::string installed = readText(file);
+    const std::string installed = installedText(file);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string member = "\"" + std::string(c.name) + "\": " + c.number;
@@ -360,7 +360,7 @@ TEST(HookInstaller, UninstallTakesOutOnlyTheToolsEntries)
     ASSERT_EQ(AgentHookInstaller::uninstall(HookMechanism::geminiSettings, file), std::nullopt);
     EXPECT_EQ(readJson(file), Json::parse(R"({"version": 3, "hooks": {"Stop": "legacy",
         "PreToolUse": [{"hooks": [{"command": 42}, {"type": "command"}]}]}})"));
-    EXPECT_EQ(readText(backupOf(file)), original);
+    EXPECT_EQ(installedText(backupOf(file)), original);
 
     // Nothing of the tool's left but a "hooks" object: still saved (sorted).
     const fs::path cursor = dir / "cursor.json";
@@ -372,7 +372,7 @@ TEST(HookInstaller, UninstallTakesOutOnlyTheToolsEntries)
     const fs::path plain = dir / "plain.json";
     writeText(plain, R"({ "b": 1,   "a": 2 })");
     ASSERT_EQ(AgentHookInstaller::uninstall(HookMechanism::claudeSettings, plain), std::nullopt);
-    EXPECT_EQ(readText(plain), R"({ "b": 1,   "a": 2 })");
+    EXPECT_EQ(installedText(plain), R"({ "b": 1,   "a": 2 })");
     EXPECT_FALSE(fs::exists(backupOf(plain)));
 
     ASSERT_EQ(AgentHookInstaller::uninstall(HookMechanism::codexHooks, dir / "missing.json"), std::nullopt);
@@ -395,7 +395,7 @@ TEST(HookInstaller, CopilotFileOfAnotherProgramIsRefused)
                 removal->description(),
                 "A hooks file with this name already exists and is not Corvel's, so it was left untouched.");
         }
-        EXPECT_EQ(readText(file), content);
+        EXPECT_EQ(installedText(file), content);
     }
 }
 
@@ -410,10 +410,10 @@ TEST(HookInstaller, BackupIsMadeOnceAndModesAreKept)
     ASSERT_EQ(HookInstaller::install(file, helper), std::nullopt);
     ASSERT_EQ(HookInstaller::uninstall(file), std::nullopt);
     ASSERT_EQ(HookInstaller::install(file, "/other/corvel-hook"), std::nullopt);
-    EXPECT_EQ(readText(backupOf(file)), original) << "the first backup is never replaced";
+    EXPECT_EQ(installedText(backupOf(file)), original) << "the first backup is never replaced";
     // Regression: the replaced file's mode was lost, exposing a private settings file.
-    EXPECT_EQ(modeOf(file), 0600u);
-    EXPECT_EQ(modeOf(backupOf(file)), 0600u);
+    EXPECT_EQ(installedModeOf(file), 0600u);
+    EXPECT_EQ(installedModeOf(backupOf(file)), 0600u);
 }
 
 TEST(HookInstaller, SymbolicLinksAreFollowed)
@@ -466,7 +466,7 @@ TEST(HookInstaller, ShellCommandsKeepAnAwkwardPathOneWord)
         fs::remove(out);
         const auto run = test::runProcess("/bin/sh", {"-c", command}, {{"CORVEL_TEST_OUT", out.string()}});
         EXPECT_EQ(run.exitStatus, 0) << run.err;
-        EXPECT_EQ(readText(out), tool.string() + "|" + c.expectedWords);
+        EXPECT_EQ(installedText(out), tool.string() + "|" + c.expectedWords);
     }
     // The Claude file keeps the bare path, with the word as its argument.
     EXPECT_EQ(HookInstaller::handler(tool.string())["command"], tool.string());

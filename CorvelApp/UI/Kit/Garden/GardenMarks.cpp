@@ -17,7 +17,7 @@ namespace {
 
 using GardenDraw::Style;
 
-QColor hex(unsigned rgb)
+QColor markColor(unsigned rgb)
 {
     return QColor::fromRgb(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff));
 }
@@ -62,7 +62,7 @@ GardenDrawing flame(double s, bool lit)
         glow.setColorAt(0, GardenTone::coral());
         glow.setColorAt(1, GardenTone::sun());
         GardenDraw::fillStroke(d, outer, glow, GardenDraw::pen(GardenTone::outline(), w));
-        GardenDraw::fillStroke(d, inner, hex(0xFFE7A8),
+        GardenDraw::fillStroke(d, inner, markColor(0xFFE7A8),
                                GardenDraw::pen(GardenTone::faded(GardenTone::outline(), 0.5), 0.6 * w));
     } else {
         GardenDraw::fillStroke(d, outer, GardenTone::faded(Qt::white, 0.1),
@@ -173,7 +173,7 @@ QColor badgeTier(std::int64_t days)
     case 60:
         return GardenTone::cream();
     default:
-        return hex(0xFFD670);
+        return markColor(0xFFD670);
     }
 }
 
@@ -240,7 +240,7 @@ GardenDrawing badge(double s, std::int64_t days, bool earned)
     const QPainterPath disc =
         scaled(Hand::closedSpline(Hand::wobble({0.5, 0.42}, 0.33, 0.33, 10, days + 3, 0.03)));
     if (earned)
-        GardenDraw::fillStroke(d, disc, hex(0x1D3A27), GardenDraw::pen(GardenTone::outline(), 0.8 * lw));
+        GardenDraw::fillStroke(d, disc, markColor(0x1D3A27), GardenDraw::pen(GardenTone::outline(), 0.8 * lw));
     else
         GardenDraw::stroke(
             d, disc, GardenDraw::pen(GardenTone::faded(Ink::faint(), 0.35), 0.6 * lw, Style::buttMiter));

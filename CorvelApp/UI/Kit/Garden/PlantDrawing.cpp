@@ -17,7 +17,7 @@ namespace {
 using GardenDraw::Style;
 constexpr double pi = std::numbers::pi;
 
-QColor hex(unsigned rgb)
+QColor plantColor(unsigned rgb)
 {
     return QColor::fromRgb(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff));
 }
@@ -140,7 +140,7 @@ void mound(Pen& g)
 void seed(Pen& g, double B)
 {
     const double cx = 0.5;
-    GardenDraw::fillStroke(g.d, g.ellipse(cx, B - 0.07 + 0.0425, 0.14, 0.085, -0.28), hex(0xD2AE72),
+    GardenDraw::fillStroke(g.d, g.ellipse(cx, B - 0.07 + 0.0425, 0.14, 0.085, -0.28), plantColor(0xD2AE72),
                            g.outline());
 
     QPainterPath crease;
@@ -177,7 +177,7 @@ void smallPlant(Pen& g, PlantStage stage, double B, std::int64_t seedValue)
         top = {cx, 0.3};
         control = {cx - 0.035, (0.3 + B) / 2};
         w = 0.045;
-        colour = hex(0x4FA066);
+        colour = plantColor(0x4FA066);
         break;
     }
     QPainterPath stem;
@@ -186,7 +186,7 @@ void smallPlant(Pen& g, PlantStage stage, double B, std::int64_t seedValue)
     GardenDraw::stroke(g.d, stem, GardenDraw::pen(GardenTone::outline(), w * g.s + 2.2));
     GardenDraw::stroke(g.d, stem, GardenDraw::pen(colour, w * g.s));
 
-    const std::array<QColor, 3> colours{GardenTone::leaf(), hex(0x58D694), GardenTone::leafDark()};
+    const std::array<QColor, 3> colours{GardenTone::leaf(), plantColor(0x58D694), GardenTone::leafDark()};
     const std::vector<LeafRow>& rows = leafRows(stage);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const LeafRow& row = rows[i];
@@ -314,9 +314,9 @@ void tree(Pen& g, PlantStage stage, const GardenTone::Crown& tone, TreeSpecies s
             const QPointF c = flowers[i];
             QColor petal;
             if (species == TreeSpecies::blossom)
-                petal = i % 2 == 0 ? GardenTone::cream() : hex(0xFFE3DD);
+                petal = i % 2 == 0 ? GardenTone::cream() : plantColor(0xFFE3DD);
             else
-                petal = i % 3 == 0 ? GardenTone::cream() : i % 3 == 1 ? GardenTone::sun() : hex(0xFFE3DD);
+                petal = i % 3 == 0 ? GardenTone::cream() : i % 3 == 1 ? GardenTone::sun() : plantColor(0xFFE3DD);
             // An outlined petal as three filled discs, the same pixels as a
             // filled circle stroked with the faded outline, at a fraction of
             // the cost (a stroked or ring-shaped small circle is slow to fill):

@@ -52,12 +52,12 @@ std::optional<bool> sideOf(const QString& key)
     return std::nullopt;
 }
 
-QString keyOf(CompactSlot slot)
+QString slotKey(CompactSlot slot)
 {
     return QString::fromStdString(slot.raw());
 }
 
-QString keyOf(CompactSource source)
+QString slotKey(CompactSource source)
 {
     return QString::fromLatin1(rawValue(source).data(), qsizetype(rawValue(source).size()));
 }
@@ -247,7 +247,7 @@ void CustomizeUI::setPicked(std::optional<CompactSlot> slot)
 
 QString CustomizeUI::pickedKey() const
 {
-    return m_picked ? keyOf(*m_picked) : QString();
+    return m_picked ? slotKey(*m_picked) : QString();
 }
 
 void CustomizeUI::setResetArmed(bool armed)
@@ -338,7 +338,7 @@ QVariantList CustomizeUI::chips() const
     QVariantList rows;
     for (CompactSlot slot : CustomizeRules::chips()) {
         const SlotLook look = slotLook(slot);
-        rows.append(QVariantMap{{QStringLiteral("key"), keyOf(slot)},
+        rows.append(QVariantMap{{QStringLiteral("key"), slotKey(slot)},
                                 {QStringLiteral("title"), look.title},
                                 {QStringLiteral("symbol"), look.symbol},
                                 {QStringLiteral("tooltip"), look.tooltip},
@@ -355,7 +355,7 @@ QVariantMap CustomizeUI::box(bool right) const
     const QString side = right ? QStringLiteral("Right") : QStringLiteral("Left");
     return {{QStringLiteral("side"), right ? QStringLiteral("right") : QStringLiteral("left")},
             {QStringLiteral("sideLabel"), side},
-            {QStringLiteral("key"), keyOf(slot)},
+            {QStringLiteral("key"), slotKey(slot)},
             {QStringLiteral("title"), look.title},
             {QStringLiteral("symbol"), look.symbol},
             {QStringLiteral("token"), tokenOf(DragItem::ofSlot(slot))},
@@ -371,7 +371,7 @@ QVariantList CustomizeUI::priority() const
         const CompactSource source = order[std::size_t(rank)];
         const SlotLook look = slotLook(CompactSlot::of(source));
         rows.append(QVariantMap{
-            {QStringLiteral("key"), keyOf(source)},
+            {QStringLiteral("key"), slotKey(source)},
             {QStringLiteral("title"), look.title},
             {QStringLiteral("symbol"), look.symbol},
             {QStringLiteral("rank"), rank},
@@ -386,7 +386,7 @@ QVariantList CustomizeUI::boxActions() const
 {
     QVariantList rows;
     for (CompactSlot slot : CustomizeRules::boxActions())
-        rows.append(QVariantMap{{QStringLiteral("key"), keyOf(slot)},
+        rows.append(QVariantMap{{QStringLiteral("key"), slotKey(slot)},
                                 {QStringLiteral("name"), slotLook(slot).longName}});
     return rows;
 }
@@ -394,13 +394,13 @@ QVariantList CustomizeUI::boxActions() const
 QString CustomizeUI::previewLeft() const
 {
     const CompactSides sides = previewSides(config().compact);
-    return sides.left ? keyOf(*sides.left) : QString();
+    return sides.left ? slotKey(*sides.left) : QString();
 }
 
 QString CustomizeUI::previewRight() const
 {
     const CompactSides sides = previewSides(config().compact);
-    return sides.right ? keyOf(*sides.right) : QString();
+    return sides.right ? slotKey(*sides.right) : QString();
 }
 
 QString CustomizeUI::sideNote() const
@@ -802,7 +802,7 @@ void CustomizeUI::clickBox(const QString& side)
     if (!m_picked || !sideOf(side))
         return;
     const CompactSlot slot = *m_picked;
-    assign(keyOf(slot), side);
+    assign(slotKey(slot), side);
     setPicked(std::nullopt);
 }
 

@@ -14,7 +14,7 @@ namespace AnalyticsText {
 
 namespace {
 
-QString number(std::int64_t n)
+QString countText(std::int64_t n)
 {
     return QString::number(n);
 }
@@ -35,15 +35,15 @@ QString hourLabel(int hour)
 {
     const int h = ((hour % 24) + 24) % 24;
     const int shown = h % 12 == 0 ? 12 : h % 12;
-    return number(shown) + (h < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
+    return countText(shown) + (h < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
 }
 
 QString subtitle(bool data, int grownDays, int range)
 {
     if (!data)
         return QStringLiteral("Nothing to count yet");
-    return number(grownDays) + QLatin1Char(' ') + plural(grownDays, "tree", "trees") +
-           QStringLiteral(" planted in ") + number(range) + QStringLiteral(" days");
+    return countText(grownDays) + QLatin1Char(' ') + plural(grownDays, "tree", "trees") +
+           QStringLiteral(" planted in ") + countText(range) + QStringLiteral(" days");
 }
 
 bool hasData(const GardenSummary& recent)
@@ -61,19 +61,19 @@ std::vector<Stat> stats(const GardenSummary& s, int range, const QString& bestDa
             mostly = QStringLiteral("mostly ") + QString::fromUtf8(corvel::displayName(*kind));
     return {
         {QStringLiteral("Total time"), duration(s.totalActiveMinutes),
-         QStringLiteral("last ") + number(range) + QStringLiteral(" days"), Tint::leaf},
+         QStringLiteral("last ") + countText(range) + QStringLiteral(" days"), Tint::leaf},
         {QStringLiteral("Daily average"), duration(s.averageActiveMinutes),
-         QStringLiteral("over ") + number(s.countedDays) + QLatin1Char(' ') +
+         QStringLiteral("over ") + countText(s.countedDays) + QLatin1Char(' ') +
              plural(s.countedDays, "day", "days"),
          Tint::pemble},
         {QStringLiteral("Best day"),
          s.bestDay ? duration(s.bestDay->activeMinutes) : QStringLiteral("None yet"),
          s.bestDay ? bestDay : QStringLiteral("Your busiest day shows here"), Tint::sun},
         {QStringLiteral("Focus time"), duration(double(s.totalFocusMinutes)),
-         number(s.totalFocusMinutes / d) + QStringLiteral(" min a day"), Tint::plum},
-        {QStringLiteral("Tasks done"), number(s.totalTasks),
+         countText(s.totalFocusMinutes / d) + QStringLiteral(" min a day"), Tint::plum},
+        {QStringLiteral("Tasks done"), countText(s.totalTasks),
          QString::asprintf("%.1f a day", double(s.totalTasks) / double(d)), Tint::leafLight},
-        {QStringLiteral("Agent runs"), number(s.totalRuns), mostly, Tint::coral},
+        {QStringLiteral("Agent runs"), countText(s.totalRuns), mostly, Tint::coral},
     };
 }
 
@@ -89,8 +89,8 @@ std::vector<Share> shares(const std::vector<CountItem>& items)
         const CountItem& item = items[i];
         const auto percent = std::llround(double(item.count) / double(total) * 100);
         out.push_back({QString::fromStdString(item.id),
-                       number(item.count) + QLatin1Char(' ') + plural(item.count, "run", "runs") +
-                           QStringLiteral(", ") + number(percent) + QLatin1Char('%'),
+                       countText(item.count) + QLatin1Char(' ') + plural(item.count, "run", "runs") +
+                           QStringLiteral(", ") + countText(percent) + QLatin1Char('%'),
                        std::clamp(double(item.count) / double(top), 0.0, 1.0), item.id == items.front().id});
     }
     return out;
@@ -138,7 +138,7 @@ std::vector<Run> history(const StreakResult& streak, const std::function<QString
         out.push_back({format(run.start) + (run.ongoing ? QStringLiteral(" to now")
                                                         : QStringLiteral(" to ") + format(run.end)),
                        run.length == streak.longest,
-                       number(run.length) + QLatin1Char(' ') + plural(run.length, "day", "days"), run.ongoing,
+                       countText(run.length) + QLatin1Char(' ') + plural(run.length, "day", "days"), run.ongoing,
                        std::clamp(double(run.length) / double(longestShown), 0.0, 1.0)});
     return out;
 }

@@ -28,7 +28,7 @@ using Mode = DailyPlanState::Mode;
 
 namespace {
 
-QByteArray answer(const std::string& content)
+QByteArray assistantAnswer(const std::string& content)
 {
     const corvel::Json body = {{"choices", {{{"message", {{"role", "assistant"}, {"content", content}}}}}}};
     return QByteArray::fromStdString(body.dump());
@@ -127,7 +127,7 @@ TEST_F(Assistant, PlanDayKeepsTheEarliestBlocksAndPicksThemWhilePlanning)
     plan->beginPlanning();
     const std::vector<TaskRef> before = plan->picked();
 
-    server.queue(200, answer(R"(```json
+    server.queue(200, assistantAnswer(R"(```json
 {"slots":[{"task":3,"start":"16:00","minutes":20,"note":"last"},
           {"task":0,"start":"11:30","minutes":90,"note":"deep work"},
           {"task":2,"start":"1pm","minutes":15},
@@ -164,7 +164,7 @@ TEST_F(Assistant, PlanDayKeepsTheEarliestBlocksAndPicksThemWhilePlanning)
 
     // Outside the planning ritual the picks stay as they were.
     plan->cancelPlanning();
-    server.queue(200, answer(R"({"slots":[{"task":3,"start":"11:00"}]})"));
+    server.queue(200, assistantAnswer(R"({"slots":[{"task":3,"start":"11:00"}]})"));
     await(ai().planDay(*plan, {}, now));
     EXPECT_TRUE(plan->picked().empty());
     EXPECT_EQ(ai().daySlots().size(), 1u);
@@ -201,7 +201,7 @@ TEST_F(Assistant, ScheduleAndCoachChooseTheOpenTasksOfThePlan)
     const std::vector<TodayItem> items = plan->items();
 
     // No plan: the first 10 of today's items for the coach, the first 8 for the schedule.
-    server.queue(200, answer(R"({"task":"1","minutes":120,"break":0,"why":" Quick win. "})"));
+    server.queue(200, assistantAnswer(R"({"task":"1","minutes":120,"break":0,"why":" Quick win. "})"));
     await(ai().coachMe(*plan, 120, {}, now));
     EXPECT_EQ(user(sent()),
               AIPlanning::coachPrompt(QStringList(AIPlanning::lines(items, now, newYork()).mid(0, 10)), {}, 0,
@@ -212,7 +212,7 @@ TEST_F(Assistant, ScheduleAndCoachChooseTheOpenTasksOfThePlan)
     EXPECT_EQ(*ai().coach(),
               (FocusPick{1, items[1].title, 90, 1, QStringLiteral("Quick win."), items[1].ref}));
 
-    server.queue(200, answer(R"({"slots":[{"task":7,"start":"10:15","minutes":40}],"tip":"One thing."})"));
+    server.queue(200, assistantAnswer(R"({"slots":[{"task":7,"start":"10:15","minutes":40}],"tip":"One thing."})"));
     await(ai().schedule(*plan, {}, now));
     EXPECT_NE(user(sent()).find("7. " + items[7].title.toStdString()), std::string::npos);
     EXPECT_EQ(user(sent()).find("8. "), std::string::npos);
@@ -222,7 +222,7 @@ TEST_F(Assistant, ScheduleAndCoachChooseTheOpenTasksOfThePlan)
 
     // A plan with open entries: only those, in the order of today's items.
     commit({ids[5], ids[2]});
-    server.queue(200, answer(R"({"slots":[{"task":1,"start":"11:00"},{"task":0,"start":"10:30"}]})"));
+    server.queue(200, assistantAnswer(R"({"slots":[{"task":1,"start":"11:00"},{"task":0,"start":"10:30"}]})"));
     await(ai().schedule(*plan, {}, now));
     EXPECT_EQ(user(sent()).substr(user(sent()).find("Tasks:")), "Tasks:\n0. Task 02\n1. Task 05");
     ASSERT_EQ(ai().daySlots().size(), 2u) << "no cut to the plan's limit";
@@ -231,7 +231,7 @@ TEST_F(Assistant, ScheduleAndCoachChooseTheOpenTasksOfThePlan)
     planner->toggleDone(ids[5]);
     planner->toggleDone(ids[2]);
     settle();
-    server.queue(200, answer(R"({"slots":[{"task":0,"start":"11:00"}]})"));
+    server.queue(200, assistantAnswer(R"({"slots":[{"task":0,"start":"11:00"}]})"));
     await(ai().schedule(*plan, {}, now));
     EXPECT_NE(user(sent()).find("7. Task 09"), std::string::npos);
 
@@ -260,7 +260,7 @@ TEST_F(Assistant, SuggestedPicksAndASpokenPlan)
     for (const char* title : {"A", "B", "C", "D", "E"})
         addTask(QString::fromLatin1(title));
     const std::vector<TodayItem> candidates = plan->candidates();
-    server.queue(200, answer(R"({"top":[7,2,2,40],"tip":"Just one."})"));
+    server.queue(200, assistantAnswer(R"({"top":[7,2,2,40],"tip":"Just one."})"));
     await(ai().suggestPicks(*plan));
     EXPECT_EQ(sent()["max_tokens"], 200);
     EXPECT_EQ(system(sent()).rfind("You help one person plan a calm, realistic day.", 0), 0u);
@@ -273,7 +273,7 @@ TEST_F(Assistant, SuggestedPicksAndASpokenPlan)
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.openHeld() == 1; }, 10000));
     EXPECT_FALSE(await(ai().planFromSpeech({QStringLiteral("gym at six")}, *plan, {}, now)));
     EXPECT_TRUE(ai().voiceItems().empty());
-    ASSERT_TRUE(server.answerHeld({200, answer(R"({"slots":[{"task":0,"start":"11:00"}]})")}));
+    ASSERT_TRUE(server.answerHeld({200, assistantAnswer(R"({"slots":[{"task":0,"start":"11:00"}]})")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ai().isBusy(); }, 10000));
     server.holds = false;
 
@@ -285,7 +285,7 @@ TEST_F(Assistant, SuggestedPicksAndASpokenPlan)
     later.start = ny(2025, 3, 7, 15);
     later.end = ny(2025, 3, 7, 16);
     server.queue(200,
-                 answer(R"({"items":[{"existing":null,"title":"Go to the gym","start":"6pm","minutes":60}],
+                 assistantAnswer(R"({"items":[{"existing":null,"title":"Go to the gym","start":"6pm","minutes":60}],
                                  "say":""})"));
     EXPECT_TRUE(await(ai().planFromSpeech({QStringLiteral("gym at six"), QStringLiteral("for an hour")},
                                           *plan, {past, later}, now)));
@@ -306,7 +306,7 @@ TEST_F(Assistant, SuggestedPicksAndASpokenPlan)
 TEST_F(Assistant, FailuresBecomeOneSentenceAndKeepEarlierResults)
 {
     addTask(QStringLiteral("A"));
-    server.queue(200, answer(R"({"slots":[{"task":0,"start":"11:00"}],"tip":"ok"})"));
+    server.queue(200, assistantAnswer(R"({"slots":[{"task":0,"start":"11:00"}],"tip":"ok"})"));
     await(ai().schedule(*plan, {}, now));
     ASSERT_EQ(ai().daySlots().size(), 1u);
 
@@ -319,9 +319,9 @@ TEST_F(Assistant, FailuresBecomeOneSentenceAndKeepEarlierResults)
     const std::vector<Row> rows = {
         {"refused 401", {{401, "{}"}}, 1, unreachable},
         {"server error", {{500, "{}"}}, 1, unreachable},
-        {"unusable answer", {{200, answer("I would start with A.")}}, 1, unusable},
+        {"unusable answer", {{200, assistantAnswer("I would start with A.")}}, 1, unusable},
         {"404, then the fallback model answers",
-         {{404, "{}"}, {200, answer(R"({"slots":[{"task":0,"start":"12:00"}]})")}},
+         {{404, "{}"}, {200, assistantAnswer(R"({"slots":[{"task":0,"start":"12:00"}]})")}},
          2,
          QString()},
     };
@@ -358,17 +358,17 @@ TEST_F(Assistant, BreakDownAddsStepsToTheTask)
     EXPECT_EQ(ai().tip(), "");
     EXPECT_TRUE(server.requests().isEmpty());
 
-    server.queue(200, answer(R"({"steps":["  ", ""]})"));
+    server.queue(200, assistantAnswer(R"({"steps":["  ", ""]})"));
     EXPECT_EQ(await(ai().breakDown(id, *planner)), 0);
     EXPECT_EQ(ai().tip(), unusable);
     EXPECT_TRUE(planner->task(id)->subtasks.empty());
     EXPECT_EQ(user(sent()), "Task: Plan the trip");
     EXPECT_EQ(sent()["max_tokens"], 300);
 
-    server.queue(200, answer(R"({"steps":["Pick the dates"]})"));
+    server.queue(200, assistantAnswer(R"({"steps":["Pick the dates"]})"));
     EXPECT_EQ(await(ai().breakDown(id, *planner)), 1);
     EXPECT_EQ(ai().tip(), QStringLiteral("Added 1 steps to \u201CPlan the trip\u201D."));
-    server.queue(200, answer(R"(Steps: {"steps":["Book the train","Pack"," Tell Ana "]})"));
+    server.queue(200, assistantAnswer(R"(Steps: {"steps":["Book the train","Pack"," Tell Ana "]})"));
     EXPECT_EQ(await(ai().breakDown(id, *planner)), 3);
     planner->flush();
     const std::unique_ptr<PlannerStore> reread = open();
@@ -384,7 +384,7 @@ TEST_F(Assistant, BreakDownAddsStepsToTheTask)
     EXPECT_EQ(ai().busy(), (AIAssistant::Busy{Job::breakdown, id}));
     planner->remove(id);
     const QString tipBefore = ai().tip();
-    ASSERT_TRUE(server.answerHeld({200, answer(R"({"steps":["One","Two","Three"]})")}));
+    ASSERT_TRUE(server.answerHeld({200, assistantAnswer(R"({"steps":["One","Two","Three"]})")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ai().isBusy(); }, 10000));
     EXPECT_EQ(ai().tip(), tipBefore);
     EXPECT_EQ(planner->count(), 0);
@@ -396,7 +396,7 @@ TEST_F(Assistant, CaptureMakesTasksFromABrainDump)
     EXPECT_TRUE(server.requests().isEmpty());
 
     server.queue(
-        200, answer(R"({"tasks":["Call mum tomorrow 5pm","Buy milk !high #home","  ","Send the invoice"]})"));
+        200, assistantAnswer(R"({"tasks":["Call mum tomorrow 5pm","Buy milk !high #home","  ","Send the invoice"]})"));
     EXPECT_EQ(await(ai().capture(QStringLiteral("  call mum tomorrow at 5, milk, invoice!  "), *planner)), 3);
     EXPECT_EQ(user(sent()), "call mum tomorrow at 5, milk, invoice!");
     EXPECT_EQ(sent()["max_tokens"], 500);
@@ -413,11 +413,11 @@ TEST_F(Assistant, CaptureMakesTasksFromABrainDump)
     planner->flush();
     EXPECT_EQ(open()->count(), 3) << "written";
 
-    server.queue(200, answer(R"({"tasks":["Water plants"]})"));
+    server.queue(200, assistantAnswer(R"({"tasks":["Water plants"]})"));
     EXPECT_EQ(await(ai().capture(QStringLiteral("plants"), *planner)), 1);
     EXPECT_EQ(ai().tip(), "Added 1 task.");
 
-    server.queue(200, answer(R"({"tasks":[]})"));
+    server.queue(200, assistantAnswer(R"({"tasks":[]})"));
     EXPECT_EQ(await(ai().capture(QStringLiteral("nothing really"), *planner)), 0);
     EXPECT_EQ(ai().tip(), unusable);
     EXPECT_EQ(planner->count(), 4);
@@ -427,7 +427,7 @@ TEST_F(Assistant, CaptureMakesTasksFromABrainDump)
     const std::string before = slurp(file);
     planner->loadDemo();
     const int demo = planner->count();
-    server.queue(200, answer(R"({"tasks":["One","Two"]})"));
+    server.queue(200, assistantAnswer(R"({"tasks":["One","Two"]})"));
     EXPECT_EQ(await(ai().capture(QStringLiteral("one two"), *planner)), 2);
     EXPECT_EQ(planner->count(), demo + 2);
     planner->flush();
@@ -441,7 +441,7 @@ TEST_F(Assistant, EveningNoteAndQuestions)
     commit({a, b});
     planner->toggleDone(a);
     settle();
-    server.queue(200, answer("  Good work on the report. Call the bank first tomorrow.  "));
+    server.queue(200, assistantAnswer("  Good work on the report. Call the bank first tomorrow.  "));
     await(ai().eveningNote(*plan));
     EXPECT_EQ(user(sent()), "Planned 2, finished 1, focused 0 minutes. Left over: Call the bank");
     EXPECT_EQ(sent()["max_tokens"], 160);
@@ -449,7 +449,7 @@ TEST_F(Assistant, EveningNoteAndQuestions)
 
     planner->toggleDone(b);
     settle();
-    server.queue(200, answer("All done."));
+    server.queue(200, assistantAnswer("All done."));
     await(ai().eveningNote(*plan));
     EXPECT_EQ(user(sent()), "Planned 2, finished 2, focused 0 minutes. Left over: nothing");
 
@@ -461,7 +461,7 @@ TEST_F(Assistant, EveningNoteAndQuestions)
     await(ai().ask(QStringLiteral("   "), *plan, {}, now));
     EXPECT_EQ(int(server.requests().size()), count);
     addTask(QStringLiteral("Buy milk"));
-    server.queue(200, answer("Buy milk."));
+    server.queue(200, assistantAnswer("Buy milk."));
     await(ai().ask(QStringLiteral(" What is left? "), *plan, {}, now));
     EXPECT_EQ(user(sent()),
               "Now: Friday 10:00.\nMeetings today: none\nOpen tasks: Buy milk\nQuestion: What is left?");
@@ -493,7 +493,7 @@ TEST_F(Assistant, ACancelledJobIsAbortedAndItsLateAnswerChangesNothing)
     EXPECT_EQ(ai().tip(), "") << "nor did it say anything";
     EXPECT_TRUE(ai().daySlots().empty());
 
-    ASSERT_TRUE(server.answerHeld({200, answer("Start with A.")}));
+    ASSERT_TRUE(server.answerHeld({200, assistantAnswer("Start with A.")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ai().isBusy(); }, 10000));
     EXPECT_EQ(ai().answer(), "Start with A.");
 
@@ -520,7 +520,7 @@ TEST_F(Assistant, TheViewsStartJobsOnTheOwningPlan)
         e.end = ny(2025, 3, 7, 14, 30);
         return QList<CalendarNext::Event>{e};
     };
-    server.queue(200, answer(R"({"slots":[{"task":0,"start":"11:00"}],"tip":"Go."})"));
+    server.queue(200, assistantAnswer(R"({"slots":[{"task":0,"start":"11:00"}],"tip":"Go."})"));
     QMetaObject::invokeMethod(&ai(), "startPlanDay");
     ASSERT_TRUE(QTest::qWaitFor([&] { return ai().tip() == "Go."; }, 10000));
     EXPECT_NE(user(sent()).find("Meetings today: Sync "), std::string::npos);

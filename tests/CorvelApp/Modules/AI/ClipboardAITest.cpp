@@ -20,7 +20,7 @@ using namespace corvel::test;
 
 namespace {
 
-QByteArray answer(const std::string& content)
+QByteArray rewriteAnswer(const std::string& content)
 {
     const corvel::Json body = {{"choices", {{{"message", {{"content", content}}}}}}};
     return QByteArray::fromStdString(body.dump());
@@ -97,7 +97,7 @@ protected:
 
 TEST_F(Rewrite, ResultOrFailureAndWhatIsSent)
 {
-    server.queue(200, answer("  Meet at 5 \u2014 bring the slides.  "));
+    server.queue(200, rewriteAnswer("  Meet at 5 \u2014 bring the slides.  "));
     const QString text = QStringLiteral("meet 5, slides!!\n");
     await(ai.run(ClipboardAction::Fix, text));
     EXPECT_EQ(ai.result(), QStringLiteral("Meet at 5, bring the slides."));
@@ -110,18 +110,18 @@ TEST_F(Rewrite, ResultOrFailureAndWhatIsSent)
 
     // Characters as a reader counts them: 5000 letters give 4000; a family of
     // emoji is one character, however many bytes.
-    server.queue(200, answer("ok"));
+    server.queue(200, rewriteAnswer("ok"));
     await(ai.run(ClipboardAction::Summarize, QString(5000, QLatin1Char('a'))));
     EXPECT_EQ(userSent().size(), 4000);
     const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
     QString emoji;
     for (int i = 0; i < 4001; ++i)
         emoji += family;
-    server.queue(200, answer("ok"));
+    server.queue(200, rewriteAnswer("ok"));
     await(ai.run(ClipboardAction::Summarize, emoji));
     EXPECT_EQ(userSent(), emoji.left(emoji.size() - family.size()));
 
-    server.queue(200, answer("Nothing to do."));
+    server.queue(200, rewriteAnswer("Nothing to do."));
     await(ai.run(ClipboardAction::Tasks, QString()));
     EXPECT_EQ(userSent(), "") << "an empty text is sent as it is";
 
@@ -161,11 +161,11 @@ TEST_F(Rewrite, OneAtATimeAndIndependentOfThePlanner)
     PlannerStore::Task task;
     task.title = QStringLiteral("T");
     planner.add(task);
-    server.queue(200, answer(R"({"steps":["Do it"]})"));
+    server.queue(200, rewriteAnswer(R"({"steps":["Do it"]})"));
     EXPECT_EQ(await(assistant.breakDown(task.id, planner)), 1);
     EXPECT_TRUE(ai.isBusy());
 
-    ASSERT_TRUE(server.answerHeld({200, answer("Short.")}));
+    ASSERT_TRUE(server.answerHeld({200, rewriteAnswer("Short.")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ai.isBusy(); }, 10000));
     EXPECT_EQ(ai.result(), "Short.");
     ai.dismiss();
@@ -188,7 +188,7 @@ TEST_F(Rewrite, CancelledOrAbandonedRewritesAreAborted)
     QCoreApplication::processEvents();
     EXPECT_EQ(ai.busy(), ClipboardAction::Fix) << "the cancelled rewrite's end changed nothing";
     EXPECT_EQ(ai.failure(), "");
-    ASSERT_TRUE(server.answerHeld({200, answer("the")}));
+    ASSERT_TRUE(server.answerHeld({200, rewriteAnswer("the")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ai.isBusy(); }, 10000));
     EXPECT_EQ(ai.result(), "the");
 

@@ -49,14 +49,14 @@ public:
     QList<QUrl> opened;
 };
 
-corvel::Calendar newYork()
+corvel::Calendar newYorkCalendar()
 {
     return *corvel::Calendar::make("America/New_York", "en_US");
 }
 
-SysTime at(int year, int month, int day, int hour, int minute = 0)
+SysTime dataAt(int year, int month, int day, int hour, int minute = 0)
 {
-    return *newYork().date({year, month, day, hour, minute, 0});
+    return *newYorkCalendar().date({year, month, day, hour, minute, 0});
 }
 
 CatalogApp app(const char* name, const char* id)
@@ -138,7 +138,7 @@ struct Rig {
     DemoEventStore events;
     MailState mail;
     ListingBrowsers browsers;
-    SysTime now = at(2026, 3, 10, 10, 0);
+    SysTime now = dataAt(2026, 3, 10, 10, 0);
     LiveData live;
 
     Rig()
@@ -153,7 +153,7 @@ struct Rig {
         services.mail = &mail;
         services.browsers = &browsers;
         services.clock = [this] { return now; };
-        services.calendar = newYork();
+        services.calendar = newYorkCalendar();
         services.home = dir.path() / "home";
         services.configHome = dir.path() / "home/.config";
         services.dataHome = dir.path() / "home/.local/share";
@@ -177,7 +177,7 @@ struct Rig {
     }
 };
 
-StoreEvent event(const char* title, SysTime start, SysTime end, const char* notes = "")
+StoreEvent storeEvent(const char* title, SysTime start, SysTime end, const char* notes = "")
 {
     StoreEvent e;
     e.id = QString::fromUtf8(title);
@@ -206,13 +206,13 @@ TEST(LiveData, CalendarShowsTheNextFiveEvents)
     Rig rig;
     const SysTime now = rig.now;
     rig.events.setEvents({
-        event("Ended", now - 2h, now - 1min),
-        event("Standup", now - 40min, now + 20min, "https://acme.zoom.us/j/1"),
-        event("Lunch", now + 2h, now + 3h),
-        event("Review", now + 3h, now + 4h),
-        event("Gym", now + 26h, now + 27h),
-        event("Call", now + 27h, now + 28h),
-        event("Dinner", now + 28h, now + 29h),
+        storeEvent("Ended", now - 2h, now - 1min),
+        storeEvent("Standup", now - 40min, now + 20min, "https://acme.zoom.us/j/1"),
+        storeEvent("Lunch", now + 2h, now + 3h),
+        storeEvent("Review", now + 3h, now + 4h),
+        storeEvent("Gym", now + 26h, now + 27h),
+        storeEvent("Call", now + 27h, now + 28h),
+        storeEvent("Dinner", now + 28h, now + 29h),
     });
     rig.live.load(app("Calendar", "org.gnome.Calendar"), MiniKinds::of(QStringLiteral("org.gnome.Calendar")));
     ASSERT_TRUE(settled(rig.live));
@@ -337,7 +337,7 @@ TEST(LiveData, ToDosOnTheDesktopsFilesAreTickedInThem)
 TEST(LiveData, ALateResultOfAnotherAppIsDropped)
 {
     Rig rig;
-    rig.events.setEvents({event("Lunch", rig.now + 1h, rig.now + 2h)});
+    rig.events.setEvents({storeEvent("Lunch", rig.now + 1h, rig.now + 2h)});
     rig.events.setReminders({todo("Milk", std::nullopt)});
     rig.live.load(app("Calendar", "org.gnome.Calendar"), MiniKinds::of(QStringLiteral("org.gnome.Calendar")));
     rig.live.load(app("To Do", "org.gnome.Todo"), MiniKinds::of(QStringLiteral("org.gnome.Todo")));

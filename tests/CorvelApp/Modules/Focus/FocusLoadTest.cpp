@@ -52,7 +52,7 @@ FocusBook writeBook(FocusHarness& h, int count)
     return book;
 }
 
-void plantTimer(FocusSession& s)
+void plantATimer(FocusSession& s)
 {
     ASSERT_TRUE(s.plant(25, FocusMode::timer, std::nullopt, TreeSpecies::oak, std::nullopt, false, false));
 }
@@ -211,7 +211,7 @@ TEST(FocusLoad, TheLastRunsSessionComesBackOnceTheBookArrives)
     FocusHarness h;
     writeBook(h, 3);
     const auto start = h.now();
-    plantTimer(h.launch());
+    plantATimer(h.launch());
     h.wait(1499);
     h.session->persistNow();
     h.session.reset();
@@ -242,7 +242,7 @@ TEST(FocusLoad, ASessionStartedBeforeTheBookArrivesEndsInTheStoredBook)
     h.waitsForBook = false;
     FocusSession& s = h.launch();
     ASSERT_FALSE(s.loaded());
-    plantTimer(s);
+    plantATimer(s);
     EXPECT_TRUE(s.loaded());
     h.wait(1500);
     EXPECT_EQ(s.book().records.size(), 201u);

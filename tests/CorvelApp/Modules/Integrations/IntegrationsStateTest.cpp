@@ -26,7 +26,7 @@ using namespace std::chrono;
 
 namespace {
 
-const char* testCatalog = R"({"version": 1, "apps": [
+const char* stateCatalogText = R"({"version": 1, "apps": [
   {"id": "gmail", "name": "Gmail", "group": "Google", "hosts": ["gmail.googleapis.com"],
    "auth": [{"type": "google", "scopeRead": ["scope.shared", "scope.mail"], "scopeWrite": ["scope.send"]}],
    "actions": [{"id": "labels.list", "title": "L", "behavior": "read", "method": "GET", "path": "/gmail/v1/users/me/labels"}]},
@@ -39,9 +39,9 @@ const char* testCatalog = R"({"version": 1, "apps": [
    "actions": [{"id": "notifications.list", "title": "N", "behavior": "read", "method": "GET", "path": "/notifications"}]}
 ]})";
 
-const ConnectionCatalog& catalog()
+const ConnectionCatalog& stateCatalog()
 {
-    static const ConnectionCatalog c(ConnectionCatalog::parse(testCatalog));
+    static const ConnectionCatalog c(ConnectionCatalog::parse(stateCatalogText));
     return c;
 }
 
@@ -91,7 +91,7 @@ protected:
             [] { return std::optional(OAuthClientConfig{QStringLiteral("client-1"), std::nullopt}); },
             [this](const QUrl& consent) { visit(consent); }, GoogleOAuth::Endpoints::under(QUrl(server.base())));
         setup.google->timeout = 10;
-        setup.catalog = &catalog();
+        setup.catalog = &stateCatalog();
         setup.now = [this] { return now; };
         setup.delays = &delays;
         setup.locale = QLocale(QLocale::English, QLocale::UnitedStates);

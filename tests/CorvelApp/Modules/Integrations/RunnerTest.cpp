@@ -15,7 +15,7 @@ using corvel::test::ScriptedServer;
 
 namespace {
 
-const char* testCatalog = R"({"version": 1, "apps": [
+const char* runnerCatalogText = R"({"version": 1, "apps": [
   {"id": "github", "name": "GitHub", "group": "D", "hosts": ["api.github.com"],
    "headers": {"Accept": "text/html", "User-Agent": "other", "X-GitHub-Api-Version": "2022-11-28"},
    "auth": [{"type": "token"}],
@@ -43,15 +43,15 @@ const char* testCatalog = R"({"version": 1, "apps": [
   {"id": "capitals", "name": "Capitals", "group": "O", "hosts": ["API.Example.com"], "auth": [{"type": "token"}], "actions": []}
 ]})";
 
-const ConnectionCatalog& catalog()
+const ConnectionCatalog& runnerCatalog()
 {
-    static const ConnectionCatalog c(ConnectionCatalog::parse(testCatalog));
+    static const ConnectionCatalog c(ConnectionCatalog::parse(runnerCatalogText));
     return c;
 }
 
-const AppSpec& app(const char* id)
+const AppSpec& appSpec(const char* id)
 {
-    const AppSpec* spec = catalog().app(QLatin1String(id));
+    const AppSpec* spec = runnerCatalog().app(QLatin1String(id));
     EXPECT_NE(spec, nullptr) << id;
     return *spec;
 }
@@ -74,14 +74,14 @@ protected:
     static ConnectionRunner::Routes routesTo(const QString& base)
     {
         ConnectionRunner::Routes routes;
-        for (const AppSpec& spec : catalog().apps())
+        for (const AppSpec& spec : runnerCatalog().apps())
             routes.insert(spec.hosts.first().toLower(), QUrl(base));
         return routes;
     }
     Outcome<RunResult, RunFailure> run(const char* appID, const Connection& c, const char* action,
                                        const QMap<QString, corvel::Json>& args = {})
     {
-        const AppSpec& spec = app(appID);
+        const AppSpec& spec = appSpec(appID);
         const auto it = std::find_if(spec.actions.begin(), spec.actions.end(),
                                      [&](const AppSpec::Action& a) { return a.id == QLatin1String(action); });
         EXPECT_NE(it, spec.actions.end());
@@ -89,7 +89,7 @@ protected:
     }
     Outcome<HTTPReply, RunFailure> get(const char* appID, const Connection& c, const QString& path)
     {
-        return corvel::test::await(runner.reply(app(appID), c, path, {}, {}));
+        return corvel::test::await(runner.reply(appSpec(appID), c, path, {}, {}));
     }
 };
 
@@ -97,11 +97,11 @@ protected:
 
 TEST(RunnerRequest, BuildingTable)
 {
-    const AppSpec& github = app("github");
+    const AppSpec& github = appSpec("github");
     const AppSpec::Auth token = *github.tokenAuth();
     // The probe path keeps its own query first; an extra item follows.
     Outcome<BuiltRequest, RunFailure> built = ConnectionRunner::request(
-        app("hubspot"), *app("hubspot").tokenAuth(), QStringLiteral("t"), QStringLiteral("GET"),
+        appSpec("hubspot"), *appSpec("hubspot").tokenAuth(), QStringLiteral("t"), QStringLiteral("GET"),
         QStringLiteral("/crm/v3/objects/contacts?limit=1"), {{QStringLiteral("after"), QStringLiteral("a b&c")}}, {});
     ASSERT_TRUE(built);
     EXPECT_EQ(built.value().url.toString(QUrl::FullyEncoded),
@@ -118,7 +118,7 @@ TEST(RunnerRequest, BuildingTable)
     EXPECT_EQ(built.value().header("Authorization"), QByteArray("Bearer tok"));
     EXPECT_EQ(built.value().header("Content-Type"), std::nullopt);
 
-    built = ConnectionRunner::request(app("anthropic"), *app("anthropic").tokenAuth(), QStringLiteral("sk-1"),
+    built = ConnectionRunner::request(appSpec("anthropic"), *appSpec("anthropic").tokenAuth(), QStringLiteral("sk-1"),
                                       QStringLiteral("GET"), QStringLiteral("/v1/models"), {}, QStringLiteral("{}"));
     ASSERT_TRUE(built);
     EXPECT_EQ(built.value().header("x-api-key"), QByteArray("sk-1")) << "an empty prefix sends the token alone";
@@ -151,7 +151,7 @@ TEST(RunnerRequest, BuildingTable)
         EXPECT_EQ(result.failure(), row.failure);
     }
     // A host the catalog wrote in capitals is not the one the address ends up with.
-    const auto capitals = ConnectionRunner::request(app("capitals"), *app("capitals").tokenAuth(), QStringLiteral("t"),
+    const auto capitals = ConnectionRunner::request(appSpec("capitals"), *appSpec("capitals").tokenAuth(), QStringLiteral("t"),
                                                     QStringLiteral("GET"), QStringLiteral("/x"), {}, {});
     ASSERT_FALSE(capitals);
     EXPECT_EQ(capitals.failure(), RunFailure::hostMismatch());
@@ -252,7 +252,7 @@ TEST_F(Runner, AnswersBecomeResultsOrFailures)
 
     // A service that is not there.
     ConnectionRunner nowhere(routesTo(QStringLiteral("http://127.0.0.1:1")));
-    const AppSpec& github = app("github");
+    const AppSpec& github = appSpec("github");
     const auto offline = corvel::test::await(nowhere.run(github, connectionOf("github", "t"), github.actions.front(), {}));
     ASSERT_FALSE(offline);
     EXPECT_EQ(offline.failure(), RunFailure::offline());
@@ -291,7 +291,7 @@ TEST_F(Runner, RawRepliesForTheLiveSources)
         }
     }
     server.queue({200, "{}", {{"X-Poll-Interval", "60"}, {"ETag", "\"v1\""}}});
-    const auto reply = corvel::test::await(runner.reply(app("github"), connectionOf("github", "t"),
+    const auto reply = corvel::test::await(runner.reply(appSpec("github"), connectionOf("github", "t"),
                                                    QStringLiteral("/notifications"),
                                                    {{QStringLiteral("all"), QStringLiteral("false")}},
                                                    {{QStringLiteral("If-Modified-Since"), QStringLiteral("Mon")}}));
@@ -310,14 +310,14 @@ TEST_F(Runner, RawRepliesForTheLiveSources)
 TEST_F(Runner, TokenChecksUseTheProbeOrAReadAction)
 {
     server.queue(200, R"({"login":"octo","name":"Octo Cat"})");
-    auto verified = corvel::test::await(runner.verify(app("github"), QStringLiteral("ghp_x")));
+    auto verified = corvel::test::await(runner.verify(appSpec("github"), QStringLiteral("ghp_x")));
     ASSERT_TRUE(verified);
     EXPECT_EQ(verified.value().account, QStringLiteral("@octo"));
     EXPECT_EQ(server.requests().back().method, QByteArray("GET"));
     EXPECT_EQ(server.requests().back().target, QByteArray("/user"));
 
     server.queue(200, R"({"data":{"viewer":{"id":"1","name":"","email":"ada@example.com"}}})");
-    verified = corvel::test::await(runner.verify(app("linear"), QStringLiteral("lin_x")));
+    verified = corvel::test::await(runner.verify(appSpec("linear"), QStringLiteral("lin_x")));
     ASSERT_TRUE(verified);
     EXPECT_EQ(verified.value().account, QStringLiteral("ada@example.com"));
     EXPECT_EQ(server.requests().back().method, QByteArray("POST"));
@@ -325,7 +325,7 @@ TEST_F(Runner, TokenChecksUseTheProbeOrAReadAction)
 
     // No probe: the first read action without a required parameter.
     server.queue(200, "[]");
-    verified = corvel::test::await(runner.verify(app("toolbox"), QStringLiteral("t")));
+    verified = corvel::test::await(runner.verify(appSpec("toolbox"), QStringLiteral("t")));
     ASSERT_TRUE(verified);
     EXPECT_EQ(verified.value().account, QString()) << "an array names nobody";
     EXPECT_EQ(server.requests().back().target, QByteArray("/two?x=1"));
@@ -333,19 +333,19 @@ TEST_F(Runner, TokenChecksUseTheProbeOrAReadAction)
     // Slack says no with 200 and "ok": false, however it spaces it.
     for (const char* body : {R"({"ok":false,"error":"invalid_auth"})", R"({ "ok" : false })"}) {
         server.queue(200, body);
-        const auto slack = corvel::test::await(runner.verify(app("slack"), QStringLiteral("xoxp")));
+        const auto slack = corvel::test::await(runner.verify(appSpec("slack"), QStringLiteral("xoxp")));
         ASSERT_FALSE(slack) << body;
         EXPECT_EQ(slack.failure(), RunFailure::rejected());
     }
     server.queue(200, R"({"ok":true,"user":"ada","team":"Engine","note":"\"ok\":false appears in text"})");
-    const auto slack = corvel::test::await(runner.verify(app("slack"), QStringLiteral("xoxp")));
+    const auto slack = corvel::test::await(runner.verify(appSpec("slack"), QStringLiteral("xoxp")));
     ASSERT_TRUE(slack) << "only the answer's own member counts";
     EXPECT_EQ(slack.value().account, QStringLiteral("ada on Engine"));
 
     // No token entry, or nothing to check with: refused before any request.
     server.clear();
-    EXPECT_EQ(corvel::test::await(runner.verify(app("gmail"), QStringLiteral("t"))).failure(), RunFailure::badRequest());
-    EXPECT_EQ(corvel::test::await(runner.verify(app("github"), QString())).failure(), RunFailure::rejected());
+    EXPECT_EQ(corvel::test::await(runner.verify(appSpec("gmail"), QStringLiteral("t"))).failure(), RunFailure::badRequest());
+    EXPECT_EQ(corvel::test::await(runner.verify(appSpec("github"), QString())).failure(), RunFailure::rejected());
     EXPECT_TRUE(server.requests().isEmpty());
 }
 

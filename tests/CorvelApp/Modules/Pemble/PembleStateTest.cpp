@@ -26,17 +26,17 @@ using Source = ActivityEntry::Source;
 
 namespace {
 
-Calendar newYork()
+Calendar stateNewYork()
 {
     return *Calendar::make("America/New_York", "en_US");
 }
 
-SysTime at(const char* text)
+SysTime stateAt(const char* text)
 {
-    return *newYork().parse(text, "yyyy-MM-dd HH:mm:ss");
+    return *stateNewYork().parse(text, "yyyy-MM-dd HH:mm:ss");
 }
 
-std::string read(const std::filesystem::path& file)
+std::string readFile(const std::filesystem::path& file)
 {
     std::ifstream in(file);
     std::stringstream all;
@@ -90,7 +90,7 @@ struct PersonaRig {
     std::unique_ptr<Defaults> defaults{Defaults::inMemory()};
     PembleSettings settings{*defaults};
     ManualDelays delays;
-    SysTime base = at("2026-03-02 08:58:00"); // a Monday
+    SysTime base = stateAt("2026-03-02 08:58:00"); // a Monday
     std::chrono::seconds jump{0};             // the machine slept
     bool signedIn = true;
     bool locked = false;
@@ -130,7 +130,7 @@ struct PersonaRig {
         setup.autoStart = autoStart;
         setup.delays = &delays;
         setup.now = [this] { return now(); };
-        setup.calendar = newYork();
+        setup.calendar = stateNewYork();
         persona = std::make_unique<PembleState>(settings, PembleStore(folder()), setup);
         persona->isLocked = [this] { return locked; };
         persona->isBusy = [this] { return busy; };
@@ -149,11 +149,11 @@ struct PersonaRig {
     // Moves the clock (and the delays) to `time`.
     void advanceTo(const char* time)
     {
-        delays.advance(std::chrono::duration<double>(at(time) - now()).count());
+        delays.advance(std::chrono::duration<double>(stateAt(time) - now()).count());
     }
     void setClock(const char* time)
     {
-        jump += std::chrono::duration_cast<std::chrono::seconds>(at(time) - now());
+        jump += std::chrono::duration_cast<std::chrono::seconds>(stateAt(time) - now());
     }
 };
 
@@ -204,7 +204,7 @@ TEST(PembleState, APassOverTheSchedules)
         SCOPED_TRACE(row.name);
         PersonaRig rig;
         const Routine routine = routineNamed("Morning", row.invalidRoutine ? " " : "Do the thing.");
-        const Schedule schedule = dailyAt(routine, 9, 0, at("2026-03-01 12:00:00"));
+        const Schedule schedule = dailyAt(routine, 9, 0, stateAt("2026-03-01 12:00:00"));
         rig.writeBook({routine}, {schedule});
         PembleState& persona = rig.make();
         rig.setClock(row.pass);
@@ -242,7 +242,7 @@ TEST(PembleState, AMissedDayGivesOneEntryAndTheNextRunIsAfterThePass)
 {
     PersonaRig rig;
     const Routine routine = routineNamed("Morning");
-    rig.writeBook({routine}, {dailyAt(routine, 9, 0, at("2026-02-20 12:00:00"))});
+    rig.writeBook({routine}, {dailyAt(routine, 9, 0, stateAt("2026-02-20 12:00:00"))});
     PembleState& persona = rig.make();
     rig.setClock("2026-03-02 12:00:00"); // days after the first due run
     persona.tick();
@@ -250,15 +250,15 @@ TEST(PembleState, AMissedDayGivesOneEntryAndTheNextRunIsAfterThePass)
     ASSERT_EQ(persona.activity().size(), 1u);
     EXPECT_EQ(persona.activity()[0].summary,
               QStringLiteral("Skipped: the computer was asleep or Quelby was closed at 9:00 AM."));
-    EXPECT_EQ(persona.schedules()[0].nextRun(*persona.schedules()[0].lastFired, newYork()),
-              at("2026-03-03 09:00:00"));
+    EXPECT_EQ(persona.schedules()[0].nextRun(*persona.schedules()[0].lastFired, stateNewYork()),
+              stateAt("2026-03-03 09:00:00"));
 }
 
 TEST(PembleState, ALockedScreenDefersTheRunUntilItUnlocks)
 {
     PersonaRig rig;
     const Routine routine = routineNamed("Morning", "  Open the calendar.  ");
-    rig.writeBook({routine}, {dailyAt(routine, 9, 0, at("2026-03-01 12:00:00"))});
+    rig.writeBook({routine}, {dailyAt(routine, 9, 0, stateAt("2026-03-01 12:00:00"))});
     rig.locked = true;
     PembleState& persona = rig.make();
     persona.begin();
@@ -311,7 +311,7 @@ TEST(PembleState, TheCountdownsEnd)
         SCOPED_TRACE(row.name);
         PersonaRig rig;
         const Routine routine = routineNamed("Morning");
-        rig.writeBook({routine}, {dailyAt(routine, 9, 0, at("2026-03-01 12:00:00"))});
+        rig.writeBook({routine}, {dailyAt(routine, 9, 0, stateAt("2026-03-01 12:00:00"))});
         PembleState& persona = rig.make();
         rig.setClock("2026-03-02 09:00:30");
         persona.tick();
@@ -340,8 +340,8 @@ TEST(PembleState, TwoSchedulesDueTogetherRunOneAfterTheOther)
     PersonaRig rig;
     const Routine first = routineNamed("First", "first goal");
     const Routine second = routineNamed("Second", "second goal");
-    rig.writeBook({first, second}, {dailyAt(first, 9, 0, at("2026-03-01 12:00:00")),
-                                    dailyAt(second, 9, 0, at("2026-03-01 12:00:00"))});
+    rig.writeBook({first, second}, {dailyAt(first, 9, 0, stateAt("2026-03-01 12:00:00")),
+                                    dailyAt(second, 9, 0, stateAt("2026-03-01 12:00:00"))});
     PembleState& persona = rig.make();
     rig.setClock("2026-03-02 08:59:55");
     persona.begin();
@@ -358,9 +358,9 @@ TEST(PembleState, AOnceScheduleRunsOnce)
 {
     PersonaRig rig;
     const Routine routine = routineNamed("Once");
-    Schedule once = dailyAt(routine, 0, 0, at("2026-03-01 12:00:00"));
+    Schedule once = dailyAt(routine, 0, 0, stateAt("2026-03-01 12:00:00"));
     once.kind = Schedule::Kind::once;
-    once.onceDate = at("2026-03-02 09:00:00");
+    once.onceDate = stateAt("2026-03-02 09:00:00");
     rig.writeBook({routine}, {once});
     PembleState& persona = rig.make();
     rig.setClock("2026-03-02 09:00:10");
@@ -533,7 +533,7 @@ TEST(PembleState, FilesOnStart)
         const auto reread = PembleStore(rig.folder()).loadBook();
         EXPECT_EQ(reread.status, LoadStatus::ok);
         EXPECT_EQ(reread.value.routines, persona.routines()) << "the new identifier is kept";
-        EXPECT_EQ(read(rig.folder() / "routines.legacy.json"), legacy);
+        EXPECT_EQ(readFile(rig.folder() / "routines.legacy.json"), legacy);
     }
     {
         SCOPED_TRACE("newer files are kept read-only and never written over");
@@ -554,7 +554,7 @@ TEST(PembleState, FilesOnStart)
         persona.endTask(QStringLiteral("done"), true, 1);
         EXPECT_EQ(persona.activity().size(), 1u) << "kept in memory";
         for (const char* name : {"routines.json", "memory.json", "activity.json"})
-            EXPECT_EQ(read(rig.folder() / name), newer) << name;
+            EXPECT_EQ(readFile(rig.folder() / name), newer) << name;
     }
     {
         SCOPED_TRACE("a routines file that is there but cannot be read is kept, and said so truthfully");

@@ -18,7 +18,7 @@ using corvel::test::TempDir;
 
 namespace {
 
-SysTime at(const char* text)
+SysTime storeAt(const char* text)
 {
     return *DocumentDate::parse(text);
 }
@@ -29,7 +29,7 @@ void write(const std::filesystem::path& file, const std::string& text)
     std::ofstream(file) << text;
 }
 
-std::string read(const std::filesystem::path& file)
+std::string readStore(const std::filesystem::path& file)
 {
     std::ifstream in(file);
     std::stringstream all;
@@ -88,7 +88,7 @@ TEST(PembleStore, WithoutAFolderOrFileTheStartingRoutinesAreFresh)
     ASSERT_EQ(::stat((dir / "pemble").c_str(), &folder), 0);
     EXPECT_EQ(file.st_mode & 0777, 0600u);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
-    const Json written = Json::parse(read(dir / "pemble/routines.json"));
+    const Json written = Json::parse(readStore(dir / "pemble/routines.json"));
     EXPECT_EQ(written.at("version"), 1);
     EXPECT_EQ(written.at("payload").at("routines").size(), 4u);
     EXPECT_EQ(store.loadBook().value.routines, Routine::templates());
@@ -202,8 +202,8 @@ TEST(PembleStore, FilesTheStoreCannotReadWhole)
             // Never written over, whatever the persona asks.
             EXPECT_TRUE(store.saveBook(book.value));
             EXPECT_TRUE(store.saveActivity({}));
-            EXPECT_EQ(read(dir / "pemble/routines.json"), row.text);
-            EXPECT_EQ(read(dir / "pemble/activity.json"), row.text);
+            EXPECT_EQ(readStore(dir / "pemble/routines.json"), row.text);
+            EXPECT_EQ(readStore(dir / "pemble/activity.json"), row.text);
         }
     }
 }
@@ -254,7 +254,7 @@ TEST(PembleStore, LongFilesAreCutOnLoad)
     for (int i = 0; i < 250; ++i) {
         Json entry =
             entryJson(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString().c_str(),
-                      DocumentDate::format(at("2026-01-01T00:00:00Z") + std::chrono::minutes(i)).c_str());
+                      DocumentDate::format(storeAt("2026-01-01T00:00:00Z") + std::chrono::minutes(i)).c_str());
         entry["steps"] = i;
         entries.push_back(entry);
     }
@@ -276,15 +276,15 @@ TEST(PembleStore, ActivityEntriesRoundTrip)
     TempDir dir;
     PembleStore store(dir / "pemble");
     const std::vector<ActivityEntry> entries{
-        {QUuid::createUuid(), at("2026-03-02T10:00:00Z"), QStringLiteral("Routine: Wrap up"),
+        {QUuid::createUuid(), storeAt("2026-03-02T10:00:00Z"), QStringLiteral("Routine: Wrap up"),
          QStringLiteral("Skipped: the computer was locked."), 0, std::nullopt, false,
          ActivityEntry::Source::schedule},
-        {QUuid::createUuid(), at("2026-03-01T10:00:00Z"), QStringLiteral("open mail"),
+        {QUuid::createUuid(), storeAt("2026-03-01T10:00:00Z"), QStringLiteral("open mail"),
          QStringLiteral("Done."), 4, 2, true, ActivityEntry::Source::typed},
     };
     ASSERT_FALSE(store.saveActivity(entries));
     EXPECT_EQ(store.loadActivity().value, entries);
-    const Json written = Json::parse(read(dir / "pemble/activity.json"));
+    const Json written = Json::parse(readStore(dir / "pemble/activity.json"));
     EXPECT_FALSE(written["payload"]["entries"][0].contains("credits")) << "absent credits are left out";
     EXPECT_EQ(written["payload"]["entries"][1]["credits"], 2);
 }
@@ -294,7 +294,7 @@ TEST(ActivityLog, PrunesNewestFirstKeepingTheOrderOfEqualDates)
     auto entry = [](const char* date, int steps) {
         ActivityEntry e;
         e.id = QUuid::createUuid();
-        e.date = at(date);
+        e.date = storeAt(date);
         e.steps = steps;
         return e;
     };
@@ -332,7 +332,7 @@ TEST(PembleText, CutsToWholeCharacters)
 
 MemoryItem fact(const char* text, const char* created = "2026-03-01T10:00:00Z")
 {
-    return {QUuid::createUuid(), QString::fromUtf8(text), at(created)};
+    return {QUuid::createUuid(), QString::fromUtf8(text), storeAt(created)};
 }
 
 TEST(MemorySelector, PicksTheRelevantFactsWithinTheBudget)
@@ -364,7 +364,7 @@ TEST(MemorySelector, PicksTheRelevantFactsWithinTheBudget)
          QStringLiteral("About the user: Has a dog")},
         {"blank facts are never picked", {fact("   "), fact("\n")}, "anything", 600, QString()},
         {"a fact too long is skipped and a shorter one still fits",
-         {{QUuid::createUuid(), longFact, at("2026-03-05T10:00:00Z")}, fact("Likes tea")},
+         {{QUuid::createUuid(), longFact, storeAt("2026-03-05T10:00:00Z")}, fact("Likes tea")},
          "tea",
          600,
          QStringLiteral("About the user: Likes tea")},

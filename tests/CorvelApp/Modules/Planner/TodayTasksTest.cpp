@@ -15,7 +15,7 @@ namespace {
 
 const SysTime ten = ny(2025, 3, 7, 10);
 
-std::vector<QString> titles(const std::vector<TodayItem>& items)
+std::vector<QString> itemTitles(const std::vector<TodayItem>& items)
 {
     std::vector<QString> out;
     for (const TodayItem& i : items)
@@ -50,7 +50,7 @@ TEST(TodayTasks, WhatGoesIn)
     const std::vector<TasksState::Item> reminders{reminder(QStringLiteral("r1"), QStringLiteral("milk"), ny(2025, 3, 7), false, 5)};
 
     const std::vector<TodayItem> items = TodayTasks::items(planner, reminders, true, ten, newYork());
-    EXPECT_EQ(titles(items), (std::vector<QString>{QStringLiteral("yesterday"), QStringLiteral("today 18:00"),
+    EXPECT_EQ(itemTitles(items), (std::vector<QString>{QStringLiteral("yesterday"), QStringLiteral("today 18:00"),
                                                    QStringLiteral("milk"), QStringLiteral("doing undated"),
                                                    QStringLiteral("today untimed")}));
     EXPECT_TRUE(items[0].overdue);
@@ -99,7 +99,7 @@ TEST(TodayTasks, OrderRows)
         SCOPED_TRACE(row.name);
         std::vector<TodayItem> items = row.in;
         TodayTasks::sort(items);
-        EXPECT_EQ(titles(items), row.out);
+        EXPECT_EQ(itemTitles(items), row.out);
     }
 }
 

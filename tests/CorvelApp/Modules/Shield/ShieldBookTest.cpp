@@ -19,7 +19,7 @@ namespace {
 using corvel::Json;
 using corvel::test::TempDir;
 
-const corvel::Calendar berlin = *corvel::Calendar::make("Europe/Berlin", "en_US");
+const corvel::Calendar bookBerlin = *corvel::Calendar::make("Europe/Berlin", "en_US");
 
 ShieldBook read(const char* payload)
 {
@@ -152,14 +152,14 @@ TEST(ShieldStore, SavesAndPrunesCountsOlderThanThirtyDays)
     EXPECT_EQ(store.status(), LoadStatus::fresh);
 
     ShieldBook book;
-    const corvel::SysTime now = *berlin.date({2024, 4, 10, 12, 0, 0});
+    const corvel::SysTime now = *bookBerlin.date({2024, 4, 10, 12, 0, 0});
     for (int day = 0; day < 40; ++day) {
-        const corvel::DateComponents c = berlin.components(*berlin.adding(corvel::CalendarUnit::day, -day, now));
+        const corvel::DateComponents c = bookBerlin.components(*bookBerlin.adding(corvel::CalendarUnit::day, -day, now));
         char key[16];
         std::snprintf(key, sizeof key, "%04d-%02d-%02d", c.year, c.month, c.day);
         book.blocks[key] = day + 1;
     }
-    store.save(book, now, berlin);
+    store.save(book, now, bookBerlin);
     EXPECT_EQ(store.status(), LoadStatus::ok);
     EXPECT_EQ(book.blocks.size(), 40u) << "the book passed in keeps its counts";
 
@@ -172,7 +172,7 @@ TEST(ShieldStore, SavesAndPrunesCountsOlderThanThirtyDays)
     EXPECT_EQ(loaded->blocks.begin()->first, "2024-03-11") << "the cut-off day itself stays";
 
     const std::string first = contents(dir / "shield.json");
-    again.save(*loaded, now, berlin);
+    again.save(*loaded, now, bookBerlin);
     EXPECT_EQ(contents(dir / "shield.json"), first) << "an unchanged book writes the same text";
     EXPECT_NE(first.find("\"version\" : 1"), std::string::npos);
 }
@@ -198,7 +198,7 @@ TEST(ShieldStore, DamagedFilesAreSetAsideNewerAndUnreadableOnesAreNeverWritten)
         EXPECT_FALSE(store.load());
         EXPECT_EQ(store.status(), row.status);
         EXPECT_EQ(damagedCopies(dir.path()), row.setAside ? 1 : 0);
-        store.save(ShieldBook::starting({}), std::chrono::system_clock::now(), berlin);
+        store.save(ShieldBook::starting({}), std::chrono::system_clock::now(), bookBerlin);
         store.flush();
         if (row.setAside)
             EXPECT_TRUE(std::filesystem::exists(dir / "shield.json")) << "a new book takes its place";
@@ -215,7 +215,7 @@ TEST(ShieldStore, DamagedFilesAreSetAsideNewerAndUnreadableOnesAreNeverWritten)
         ShieldStore store(dir / "shield.json");
         EXPECT_FALSE(store.load());
         EXPECT_EQ(store.status(), LoadStatus::unreadable);
-        store.save(ShieldBook::starting({}), std::chrono::system_clock::now(), berlin);
+        store.save(ShieldBook::starting({}), std::chrono::system_clock::now(), bookBerlin);
         store.flush();
         ::chmod((dir / "shield.json").c_str(), 0600);
         EXPECT_EQ(contents(dir / "shield.json"), text);
@@ -226,7 +226,7 @@ TEST(ShieldStore, DamagedFilesAreSetAsideNewerAndUnreadableOnesAreNeverWritten)
     ShieldStore store(dir / "shield.json");
     EXPECT_FALSE(store.load());
     EXPECT_EQ(store.status(), LoadStatus::unreadable);
-    store.save(ShieldBook::starting({}), std::chrono::system_clock::now(), berlin);
+    store.save(ShieldBook::starting({}), std::chrono::system_clock::now(), bookBerlin);
     store.flush();
     EXPECT_TRUE(std::filesystem::is_directory(dir / "shield.json"));
 }

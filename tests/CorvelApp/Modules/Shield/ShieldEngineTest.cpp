@@ -23,7 +23,7 @@ using corvel::test::FakeControl;
 using corvel::test::FakeDnd;
 using corvel::test::TempDir;
 
-const corvel::Calendar berlin = *corvel::Calendar::make("Europe/Berlin", "en_US");
+const corvel::Calendar engineBerlin = *corvel::Calendar::make("Europe/Berlin", "en_US");
 
 ShieldRule list(const char* name, QStringList apps, std::optional<ShieldSchedule> schedule = std::nullopt)
 {
@@ -41,14 +41,14 @@ ShieldApp app(const char* bundle)
 
 // An engine on a temporary "shield.json" holding `book` (none: the file is
 // missing), with fake drivers and a real focus session.
-class Harness {
+class EngineHarness {
 public:
-    explicit Harness(std::optional<ShieldBook> book = std::nullopt, bool keepFile = true,
+    explicit EngineHarness(std::optional<ShieldBook> book = std::nullopt, bool keepFile = true,
                      std::unique_ptr<BrowserScripting> scripting = nullptr)
     {
         if (book && keepFile) {
             ShieldStore seed(file());
-            seed.save(*book, now, berlin);
+            seed.save(*book, now, engineBerlin);
         }
         control = std::make_shared<FakeControl>();
         control->installed = {QStringLiteral("slack")};
@@ -71,7 +71,7 @@ public:
             setup.initial = book;
         setup.clock = [this] { return now; };
         setup.shieldClock = [this] { return now; };
-        setup.calendar = berlin;
+        setup.calendar = engineBerlin;
         setup.awake = [this] { return awake; };
         setup.own = QStringLiteral("com.ferrolin.quelby");
         setup.delay = [](double, std::function<void()>) {};
@@ -114,7 +114,7 @@ public:
     }
 
     TempDir dir;
-    ShieldEngine::TimePoint now = *berlin.date({2024, 4, 1, 10, 0, 0}); // a Monday
+    ShieldEngine::TimePoint now = *engineBerlin.date({2024, 4, 1, 10, 0, 0}); // a Monday
     bool awake = true;
     std::shared_ptr<FakeControl> control;
     AppActivations center;
@@ -140,7 +140,7 @@ ShieldBook distractions(bool strict = false)
 
 TEST(ShieldEngine, AFirstRunWritesTheStartingBook)
 {
-    Harness h;
+    EngineHarness h;
     EXPECT_EQ(h.engine->store()->status(), LoadStatus::ok);
     ASSERT_EQ(h.engine->book().rules.size(), 1u);
     EXPECT_EQ(h.engine->book().rules[0].apps, QStringList{QStringLiteral("slack")}) << "only the installed chat app";
@@ -150,7 +150,7 @@ TEST(ShieldEngine, AFirstRunWritesTheStartingBook)
 
 TEST(ShieldEngine, DeepFocusAppliesTheDeepListWhileTheSessionRunsUnpaused)
 {
-    Harness h(distractions());
+    EngineHarness h(distractions());
     h.start();
     EXPECT_TRUE(h.engine->active().empty());
     EXPECT_FALSE(h.engine->apps().isObserving());
@@ -185,7 +185,7 @@ TEST(ShieldEngine, DeepFocusAppliesTheDeepListWhileTheSessionRunsUnpaused)
 
 TEST(ShieldEngine, BlocksAreCountedPerDayWithTheirReason)
 {
-    Harness h(distractions());
+    EngineHarness h(distractions());
     h.start();
     h.engine->setBlockNow(true);
     h.bringForward("slack");
@@ -201,13 +201,13 @@ TEST(ShieldEngine, BlocksAreCountedPerDayWithTheirReason)
     EXPECT_EQ(h.blocks[1].reason, ShieldBlock::Reason::deep);
     EXPECT_EQ(h.engine->blocksToday(), 2);
 
-    h.now = *berlin.date({2024, 4, 2, 0, 0, 30});
+    h.now = *engineBerlin.date({2024, 4, 2, 0, 0, 30});
     EXPECT_EQ(h.engine->blocksToday(), 0) << "a new day reads its own count without a recompute";
 }
 
 TEST(ShieldEngine, OpenForFiveMinutesOnAScheduleOrBlockNow)
 {
-    Harness h(distractions());
+    EngineHarness h(distractions());
     h.start();
     h.engine->setBlockNow(true);
     h.bringForward("slack");
@@ -231,7 +231,7 @@ TEST(ShieldEngine, OpenForFiveMinutesOnAScheduleOrBlockNow)
 
 TEST(ShieldEngine, OpenAnywayDuringDeepFocusEndsTheSession)
 {
-    Harness h(distractions());
+    EngineHarness h(distractions());
     h.start();
     h.engine->setBlockNow(true);
     h.plant(true);
@@ -250,7 +250,7 @@ TEST(ShieldEngine, OpenAnywayDuringDeepFocusEndsTheSession)
 
 TEST(ShieldEngine, AStrictDeepBlockOffersNoWayOut)
 {
-    Harness h(distractions(true));
+    EngineHarness h(distractions(true));
     h.start();
     h.plant(true, true);
     h.bringForward("slack");
@@ -266,12 +266,12 @@ TEST(ShieldEngine, SchedulesOpenAtTheirMinuteAndTheTimerRunsOnlyWhenUseful)
 {
     ShieldBook book = distractions();
     book.rules.push_back(list("Work", {QStringLiteral("discord")}, ShieldSchedule{{2}, 600, 660}));
-    Harness h(book);
-    h.now = *berlin.date({2024, 4, 1, 9, 59, 30});
+    EngineHarness h(book);
+    h.now = *engineBerlin.date({2024, 4, 1, 9, 59, 30});
     h.start();
     EXPECT_TRUE(h.engine->active().empty()) << "09:59:30 is before the window";
     EXPECT_TRUE(h.engine->ticking());
-    h.now = *berlin.date({2024, 4, 1, 10, 0, 20});
+    h.now = *engineBerlin.date({2024, 4, 1, 10, 0, 20});
     h.engine->setBlockNow(false); // any command recomputes, as the timer does
     EXPECT_EQ(h.engine->activeCount(), 1);
     EXPECT_TRUE(h.engine->endsWithSchedule(h.engine->active()[0]));
@@ -295,7 +295,7 @@ TEST(ShieldEngine, SchedulesOpenAtTheirMinuteAndTheTimerRunsOnlyWhenUseful)
 
 TEST(ShieldEngine, Commands)
 {
-    Harness h(distractions());
+    EngineHarness h(distractions());
     h.start();
     const QUuid deepID = h.engine->book().rules[0].id;
 
@@ -338,7 +338,7 @@ TEST(ShieldEngine, Commands)
 
 TEST(ShieldEngine, SiteBlockingAndTheBrowsersConsent)
 {
-    Harness h(distractions());
+    EngineHarness h(distractions());
     h.start();
     QCoro::waitFor(h.engine->checkAutomation());
     EXPECT_TRUE(h.engine->automation().isEmpty()) << "nothing asked while site blocking is off";
@@ -364,7 +364,7 @@ TEST(ShieldEngine, ABrowserThatComesWithinReachIsReadAgainAtOnce)
     book.rules[0].sites = {QStringLiteral("news.localhost")};
     book.prefs.siteBlocking = true;
     book.prefs.blockNow = true;
-    Harness h(book);
+    EngineHarness h(book);
     h.control->front = app("chromium");
     h.start();
     // Left out after a round that found no extension.
@@ -423,7 +423,7 @@ TEST(ShieldEngine, AHostThatComesAndGoesInALoopIsCheckedOnceAtATime)
     book.prefs.siteBlocking = true;
     auto owned = std::make_unique<HeldBrowsers>();
     HeldBrowsers* browsers = owned.get();
-    Harness h(book, true, std::move(owned));
+    EngineHarness h(book, true, std::move(owned));
     h.start();
     QCoreApplication::processEvents();
     browsers->hold = true;
@@ -450,7 +450,7 @@ TEST(ShieldEngine, DoNotDisturbFollowsSessionsInOrder)
 {
     ShieldBook book = distractions();
     book.prefs.silence = true;
-    Harness h(book);
+    EngineHarness h(book);
     h.start();
     h.plant(false);
     EXPECT_TRUE(h.engine->muteSounds()) << "silence mutes every session";
@@ -476,7 +476,7 @@ TEST(ShieldEngine, ASessionEndingWhileDoNotDisturbTurnsOnStillTurnsItOff)
 {
     ShieldBook book = distractions();
     book.prefs.silence = true;
-    Harness h(book);
+    EngineHarness h(book);
     h.dnd->gated = true;
     h.start();
     ASSERT_TRUE(h.focus.plant(25, FocusMode::timer, std::nullopt, TreeSpecies::oak, std::nullopt, false, false));
@@ -494,7 +494,7 @@ TEST(ShieldEngine, ASessionEndingWhileDoNotDisturbTurnsOnStillTurnsItOff)
 
 TEST(ShieldEngine, SilenceSettingAndTheSessionAlreadyRunning)
 {
-    Harness h(distractions());
+    EngineHarness h(distractions());
     // A session already running at start does not turn Do Not Disturb on.
     ASSERT_TRUE(h.focus.plant(25, FocusMode::timer, std::nullopt, TreeSpecies::oak, std::nullopt, false, false));
     h.engine->setSilence(true);
@@ -514,7 +514,7 @@ TEST(ShieldEngine, LeftoverDoNotDisturbIsTurnedOffAtStart)
 {
     ShieldBook book = distractions();
     book.prefs.dndOwned = true;
-    Harness h(book);
+    EngineHarness h(book);
     h.dnd->on = true;
     h.start();
     h.settle();
@@ -543,7 +543,7 @@ TEST(ShieldEngine, QuittingTurnsOffWhatItTurnedOn)
         ShieldBook book = distractions();
         book.prefs.dndOwned = row.owned;
         book.prefs.silence = row.turningOn;
-        Harness h(book);
+        EngineHarness h(book);
         h.dnd->offCode = row.offCode;
         h.dnd->gated = true;
         if (row.turningOn) {

@@ -16,7 +16,7 @@ using namespace AnalyticsText;
 
 namespace {
 
-std::string str(const QString& text)
+std::string utf8(const QString& text)
 {
     return text.toStdString();
 }
@@ -47,30 +47,30 @@ TEST(AnalyticsText, TilesFromASummary)
     };
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         SCOPED_TRACE(expected[i][0]);
-        EXPECT_EQ(str(tiles[i].label), expected[i][0]);
-        EXPECT_EQ(str(tiles[i].value), expected[i][1]);
-        EXPECT_EQ(str(tiles[i].detail), expected[i][2]);
+        EXPECT_EQ(utf8(tiles[i].label), expected[i][0]);
+        EXPECT_EQ(utf8(tiles[i].value), expected[i][1]);
+        EXPECT_EQ(utf8(tiles[i].detail), expected[i][2]);
     }
 
     GardenSummary none;
     none.agents = {{"somebot", 4}};
     const std::vector<Stat> empty = stats(none, 30, {});
-    EXPECT_EQ(str(empty[1].detail), "over 0 days");
-    EXPECT_EQ(str(empty[2].value), "None yet");
-    EXPECT_EQ(str(empty[2].detail), "Your busiest day shows here");
-    EXPECT_EQ(str(empty[3].detail), "0 min a day") << "0 counted days divide by 1";
-    EXPECT_EQ(str(empty[4].detail), "0.0 a day");
-    EXPECT_EQ(str(empty[5].detail), "finished runs") << "not an agent kind";
+    EXPECT_EQ(utf8(empty[1].detail), "over 0 days");
+    EXPECT_EQ(utf8(empty[2].value), "None yet");
+    EXPECT_EQ(utf8(empty[2].detail), "Your busiest day shows here");
+    EXPECT_EQ(utf8(empty[3].detail), "0 min a day") << "0 counted days divide by 1";
+    EXPECT_EQ(utf8(empty[4].detail), "0.0 a day");
+    EXPECT_EQ(utf8(empty[5].detail), "finished runs") << "not an agent kind";
     none.countedDays = 1;
-    EXPECT_EQ(str(stats(none, 30, {})[1].detail), "over 1 day");
+    EXPECT_EQ(utf8(stats(none, 30, {})[1].detail), "over 1 day");
 
-    EXPECT_EQ(str(subtitle(true, 1, 7)), "1 tree planted in 7 days");
-    EXPECT_EQ(str(subtitle(true, 0, 7)), "0 trees planted in 7 days");
-    EXPECT_EQ(str(subtitle(false, 0, 30)), "Nothing to count yet");
-    EXPECT_EQ(str(hourLabel(0)), "12 AM");
-    EXPECT_EQ(str(hourLabel(12)), "12 PM");
-    EXPECT_EQ(str(hourLabel(13)), "1 PM");
-    EXPECT_EQ(str(hourLabel(23)), "11 PM");
+    EXPECT_EQ(utf8(subtitle(true, 1, 7)), "1 tree planted in 7 days");
+    EXPECT_EQ(utf8(subtitle(true, 0, 7)), "0 trees planted in 7 days");
+    EXPECT_EQ(utf8(subtitle(false, 0, 30)), "Nothing to count yet");
+    EXPECT_EQ(utf8(hourLabel(0)), "12 AM");
+    EXPECT_EQ(utf8(hourLabel(12)), "12 PM");
+    EXPECT_EQ(utf8(hourLabel(13)), "1 PM");
+    EXPECT_EQ(utf8(hourLabel(23)), "11 PM");
 }
 
 TEST(AnalyticsText, SharesNamesAndHistory)
@@ -79,22 +79,22 @@ TEST(AnalyticsText, SharesNamesAndHistory)
                                           {"zed", 2},     {"aider", 1},  {"cline", 1}};
     const std::vector<Share> rows = shares(seven);
     ASSERT_EQ(rows.size(), 5u) << "five rows of seven";
-    EXPECT_EQ(str(rows[0].countText), "10 runs, 31%") << "of all 32 runs, not of the five shown";
+    EXPECT_EQ(utf8(rows[0].countText), "10 runs, 31%") << "of all 32 runs, not of the five shown";
     EXPECT_TRUE(rows[0].first);
     EXPECT_FALSE(rows[1].first) << "a tie with the first is not the first";
     EXPECT_DOUBLE_EQ(rows[1].fraction, 1);
     EXPECT_DOUBLE_EQ(rows[2].fraction, 0.5);
-    EXPECT_EQ(str(shares({{"claude", 1}})[0].countText), "1 run, 100%");
+    EXPECT_EQ(utf8(shares({{"claude", 1}})[0].countText), "1 run, 100%");
     EXPECT_TRUE(shares({}).empty());
-    EXPECT_EQ(str(shares({{"x", 0}})[0].countText), "0 runs, 0%") << "a zero total divides by 1";
+    EXPECT_EQ(utf8(shares({{"x", 0}})[0].countText), "0 runs, 0%") << "a zero total divides by 1";
 
-    EXPECT_EQ(str(agentName(QStringLiteral("claude"))), "Claude Code");
-    EXPECT_EQ(str(agentName(QStringLiteral("somebot"))), "somebot");
-    EXPECT_EQ(str(appName(QStringLiteral("org.gnome.Terminal"), std::nullopt)), "Terminal");
-    EXPECT_EQ(str(appName(QStringLiteral("org.example.Editor"), QStringLiteral("Fine Editor"))),
+    EXPECT_EQ(utf8(agentName(QStringLiteral("claude"))), "Claude Code");
+    EXPECT_EQ(utf8(agentName(QStringLiteral("somebot"))), "somebot");
+    EXPECT_EQ(utf8(appName(QStringLiteral("org.gnome.Terminal"), std::nullopt)), "Terminal");
+    EXPECT_EQ(utf8(appName(QStringLiteral("org.example.Editor"), QStringLiteral("Fine Editor"))),
               "Fine Editor");
-    EXPECT_EQ(str(appName(QStringLiteral("org.example.Editor"), std::nullopt)), "Editor");
-    EXPECT_EQ(str(appName(QStringLiteral("..."), std::nullopt)), "...");
+    EXPECT_EQ(utf8(appName(QStringLiteral("org.example.Editor"), std::nullopt)), "Editor");
+    EXPECT_EQ(utf8(appName(QStringLiteral("..."), std::nullopt)), "...");
 
     StreakResult streak;
     streak.longest = 5;
@@ -109,12 +109,12 @@ TEST(AnalyticsText, SharesNamesAndHistory)
     const auto format = [](corvel::SysTime t) { return QString::number(newYork().components(t).day); };
     const std::vector<AnalyticsText::Run> runs = history(streak, format);
     ASSERT_EQ(runs.size(), 6u);
-    EXPECT_EQ(str(runs[0].span), "22 to now") << "newest first";
+    EXPECT_EQ(utf8(runs[0].span), "22 to now") << "newest first";
     EXPECT_TRUE(runs[0].ongoing);
-    EXPECT_EQ(str(runs[2].span), "16 to 17");
+    EXPECT_EQ(utf8(runs[2].span), "16 to 17");
     EXPECT_TRUE(runs[2].best);
     EXPECT_TRUE(runs[5].best) << "ties with the longest show the badge too";
-    EXPECT_EQ(str(runs[1].lengthText), "2 days");
+    EXPECT_EQ(utf8(runs[1].lengthText), "2 days");
     EXPECT_DOUBLE_EQ(runs[1].fraction, 0.4);
 }
 
@@ -208,10 +208,10 @@ TEST(AnalyticsModel, AYearOfRecordsAndTheRangeSwitch)
     EXPECT_EQ(model.dayValues().size(), 30);
     EXPECT_EQ(model.stats()->count(), 6);
     EXPECT_EQ(model.hourValues().size(), 24);
-    EXPECT_EQ(str(model.hourTitle()), "2 PM");
+    EXPECT_EQ(utf8(model.hourTitle()), "2 PM");
     EXPECT_EQ(model.agents()->count(), 3);
-    EXPECT_EQ(str(model.agents()->at(0, QStringLiteral("name")).toString()), "Claude Code");
-    EXPECT_EQ(str(model.apps()->at(0, QStringLiteral("name")).toString()), "VS Code");
+    EXPECT_EQ(utf8(model.agents()->at(0, QStringLiteral("name")).toString()), "Claude Code");
+    EXPECT_EQ(utf8(model.apps()->at(0, QStringLiteral("name")).toString()), "VS Code");
     EXPECT_LE(model.history()->count(), 6);
     EXPECT_FALSE(model.weekdayTitle().endsWith(QStringLiteral("s")))
         << "a weekday name as the locale gives it";
@@ -221,7 +221,7 @@ TEST(AnalyticsModel, AYearOfRecordsAndTheRangeSwitch)
     EXPECT_EQ(model.dayValues().size(), 90);
     model.setRange(7);
     EXPECT_EQ(model.dayValues().size(), 7);
-    EXPECT_TRUE(str(model.subtitle()).ends_with("planted in 7 days"));
+    EXPECT_TRUE(utf8(model.subtitle()).ends_with("planted in 7 days"));
 
     // Only focus minutes 40 days back: data over 90 days, zero totals over 7.
     GardenLedger old;
@@ -231,11 +231,11 @@ TEST(AnalyticsModel, AYearOfRecordsAndTheRangeSwitch)
     auto quiet = gardenOf(old, now);
     model.setGarden(quiet.get());
     EXPECT_TRUE(model.hasData());
-    EXPECT_EQ(str(model.subtitle()), "0 trees planted in 7 days");
-    EXPECT_EQ(str(model.stats()->at(2, QStringLiteral("value")).toString()), "None yet");
+    EXPECT_EQ(utf8(model.subtitle()), "0 trees planted in 7 days");
+    EXPECT_EQ(utf8(model.stats()->at(2, QStringLiteral("value")).toString()), "None yet");
 
     auto empty = gardenOf({}, now);
     model.setGarden(empty.get());
     EXPECT_FALSE(model.hasData());
-    EXPECT_EQ(str(model.subtitle()), "Nothing to count yet");
+    EXPECT_EQ(utf8(model.subtitle()), "Nothing to count yet");
 }

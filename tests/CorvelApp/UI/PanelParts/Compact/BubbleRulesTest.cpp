@@ -12,7 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 using TimePoint = PartInputs::TimePoint;
 
-const TimePoint now = std::chrono::system_clock::from_time_t(1'700'000'000);
+const TimePoint bubbleNow = std::chrono::system_clock::from_time_t(1'700'000'000);
 constexpr double h = 29;
 
 TEST(BubbleRules, MediaAndAgentDiscs)
@@ -90,12 +90,12 @@ TEST(BubbleRules, TimerRing)
         QColor color;
     };
     const Row rows[] = {
-        {"at the start a full ring", now + 600s, std::nullopt, 600, 1, Palette::orange()},
-        {"running, a quarter done", now + 450s, std::nullopt, 600, 0.75, Palette::orange()},
+        {"at the start a full ring", bubbleNow + 600s, std::nullopt, 600, 1, Palette::orange()},
+        {"running, a quarter done", bubbleNow + 450s, std::nullopt, 600, 0.75, Palette::orange()},
         {"paused at half", std::nullopt, 300.0, 600, 0.5, Palette::secondary()},
-        {"at the end the track only", now, std::nullopt, 600, 0, Palette::orange()},
-        {"past the end stays empty", now - 30s, std::nullopt, 600, 0, Palette::orange()},
-        {"unknown length counts as not started", now + 10s, std::nullopt, 0, 1, Palette::orange()},
+        {"at the end the track only", bubbleNow, std::nullopt, 600, 0, Palette::orange()},
+        {"past the end stays empty", bubbleNow - 30s, std::nullopt, 600, 0, Palette::orange()},
+        {"unknown length counts as not started", bubbleNow + 10s, std::nullopt, 0, 1, Palette::orange()},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -103,7 +103,7 @@ TEST(BubbleRules, TimerRing)
         in.timerEnd = row.end;
         in.timerPaused = row.paused;
         in.timerDuration = row.duration;
-        EXPECT_DOUBLE_EQ(BubbleRules::timerLeft(in, now), row.left);
+        EXPECT_DOUBLE_EQ(BubbleRules::timerLeft(in, bubbleNow), row.left);
         const PartPiece ring = BubbleRules::glyph(CompactActivity::timer(), in, h);
         EXPECT_EQ(ring.kind, PieceKind::TimerRing);
         EXPECT_EQ(ring.size, 13);
@@ -117,8 +117,8 @@ TEST(BubbleRules, OtherGlyphsAndLabels)
     in.micOn = true;
     const CalendarNext::Event event{QStringLiteral("e"),
                                     QStringLiteral("Review"),
-                                    now + 60s,
-                                    now + 600s,
+                                    bubbleNow + 60s,
+                                    bubbleNow + 600s,
                                     QColor(1, 2, 3),
                                     std::nullopt,
                                     QString()};
