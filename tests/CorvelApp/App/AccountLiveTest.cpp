@@ -159,8 +159,10 @@ TEST_F(AccountLive, SigningInAndOutFromTheStatusMenu)
     ASSERT_TRUE(eventually([&] {
         return menu(bus.address(), {QStringLiteral("labels")}).contains(QStringLiteral("Sign out"));
     }));
-    // The first sign-in opens the app at login from now on.
-    EXPECT_TRUE(std::filesystem::exists(dir / "config" / "autostart" / "com.ferrolin.quelby.desktop"));
+    // The first sign-in opens the app at login from now on (the entry is
+    // written off the GUI thread, so it may land a moment after the menu changes).
+    EXPECT_TRUE(eventually(
+        [&] { return std::filesystem::exists(dir / "config" / "autostart" / "com.ferrolin.quelby.desktop"); }));
 
     ASSERT_EQ(menu(bus.address(), {QStringLiteral("click"), QStringLiteral("Sign out")}),
               QStringLiteral("CLICKED Sign out"));
