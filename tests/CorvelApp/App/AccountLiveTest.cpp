@@ -167,8 +167,9 @@ TEST_F(AccountLive, SigningInAndOutFromTheStatusMenu)
     ASSERT_EQ(menu(bus.address(), {QStringLiteral("click"), QStringLiteral("Sign out")}),
               QStringLiteral("CLICKED Sign out"));
     EXPECT_TRUE(google.waitFor(QStringLiteral("^REVOKED 1//"))) << "the grant is revoked";
+    // Both are removed by one job off the GUI thread, one after the other.
     EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(vault() / "account.v1"); }));
-    EXPECT_FALSE(std::filesystem::exists(vault() / "account-profile.v1"));
+    EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(vault() / "account-profile.v1"); }));
     EXPECT_FALSE(menu(bus.address(), {QStringLiteral("labels")}).contains(QStringLiteral("Sign out")));
 }
 
