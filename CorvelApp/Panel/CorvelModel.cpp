@@ -11,15 +11,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool listsActivity(const std::vector<CompactActivity>& list, const CompactActivity& activity)
-{
-    return std::find(list.begin(), list.end(), activity) != list.end();
-}
-
-} // namespace
-
 CorvelModel::CorvelModel(const NotchGeometry& geometry, Features& features, Environment environment,
                          QObject* parent)
     : QObject(parent), m_features(features), m_defaults(environment.defaults),
@@ -65,7 +56,7 @@ void CorvelModel::playSound(const CorvelAlert& alert)
 
 void CorvelModel::refresh()
 {
-    if (m_expandedActivity && !listsActivity(liveActivities(), *m_expandedActivity)) {
+    if (m_expandedActivity && !LiveActivities::lists(liveActivities(), *m_expandedActivity)) {
         // The setter refreshes again, now without the opened activity.
         setExpandedActivity(std::nullopt);
         return;
@@ -74,7 +65,7 @@ void CorvelModel::refresh()
         const std::vector<CompactActivity> live = allLive();
         std::vector<CompactActivity> kept;
         for (const CompactActivity& activity : m_hiddenActivities)
-            if (listsActivity(live, activity))
+            if (LiveActivities::lists(live, activity))
                 kept.push_back(activity);
         if (kept != m_hiddenActivities)
             setHiddenActivities(std::move(kept));
@@ -186,7 +177,7 @@ void CorvelModel::go(CorvelPage page)
 
 void CorvelModel::hide(const CompactActivity& activity)
 {
-    if (listsActivity(m_hiddenActivities, activity))
+    if (LiveActivities::lists(m_hiddenActivities, activity))
         return;
     std::vector<CompactActivity> hidden = m_hiddenActivities;
     hidden.push_back(activity);

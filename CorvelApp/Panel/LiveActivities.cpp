@@ -7,11 +7,6 @@ namespace LiveActivities {
 
 namespace {
 
-bool hasActivity(const std::vector<CompactActivity>& list, const CompactActivity& activity)
-{
-    return std::find(list.begin(), list.end(), activity) != list.end();
-}
-
 std::optional<CompactActivity> fromSource(CompactSource source, const LiveSources& s)
 {
     switch (source) {
@@ -40,6 +35,11 @@ std::optional<CompactActivity> fromSource(CompactSource source, const LiveSource
 }
 
 } // namespace
+
+bool lists(const std::vector<CompactActivity>& list, const CompactActivity& activity)
+{
+    return std::find(list.begin(), list.end(), activity) != list.end();
+}
 
 std::vector<CompactActivity> all(const LiveSources& sources, const std::vector<CompactSource>& priority)
 {
@@ -70,7 +70,7 @@ std::vector<CompactActivity> visible(const std::vector<CompactActivity>& all,
     }
     std::vector<CompactActivity> list;
     for (const CompactActivity& activity : all)
-        if (!hasActivity(hidden, activity))
+        if (!lists(hidden, activity))
             list.push_back(activity);
     return list;
 }

@@ -50,6 +50,9 @@ inline constexpr double maxWing = 120;
 // activity per source in the order of `priority`; sources missing there give nothing.
 std::vector<CompactActivity> all(const LiveSources& sources, const std::vector<CompactSource>& priority);
 
+// `activity` is one of `list`.
+bool lists(const std::vector<CompactActivity>& list, const CompactActivity& activity);
+
 // The forced list when one is set (whatever is live or hidden), else `all`
 // without the hidden activities.
 std::vector<CompactActivity> visible(const std::vector<CompactActivity>& all,

@@ -10,14 +10,6 @@ namespace {
 
 using corvel::Json;
 
-std::optional<QString> stringAt(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
-
 const Json& objectAt(const Json& object, const char* key)
 {
     static const Json empty = Json::object();
@@ -139,8 +131,8 @@ QCoro::Task<LivePollResult> GitHubSource::poll(LiveCursor incoming, LiveTime now
     std::vector<LiveItem> items;
     QStringList keys;
     for (const Json& note : json) {
-        const std::optional<QString> id = stringAt(note, "id");
-        const std::optional<QString> updated = stringAt(note, "updated_at");
+        const std::optional<QString> id = LiveParse::text(note, "id");
+        const std::optional<QString> updated = LiveParse::text(note, "updated_at");
         if (!id || !updated)
             continue;
         if (note.value("unread", Json(true)) == Json(false))
@@ -149,11 +141,11 @@ QCoro::Task<LivePollResult> GitHubSource::poll(LiveCursor incoming, LiveTime now
         keys.append(key);
         if (incoming.seen.contains(key))
             continue;
-        const QString reason = stringAt(note, "reason").value_or(QString());
+        const QString reason = LiveParse::text(note, "reason").value_or(QString());
         const Json& subject = objectAt(note, "subject");
         const Json& repository = objectAt(note, "repository");
-        const QString repo = stringAt(repository, "full_name").value_or(QString());
-        const QString title = stringAt(subject, "title").value_or(QString());
+        const QString repo = LiveParse::text(repository, "full_name").value_or(QString());
+        const QString title = LiveParse::text(subject, "title").value_or(QString());
         LiveItem item;
         item.id = QStringLiteral("gh:") + key;
         item.connection = m_connectionID;
@@ -162,7 +154,7 @@ QCoro::Task<LivePollResult> GitHubSource::poll(LiveCursor incoming, LiveTime now
         item.title = heading(reason);
         item.subtitle = repo.isEmpty() ? title : repo + QStringLiteral(": ") + title;
         item.date = LiveParse::date(updated).value_or(now);
-        item.url = webURL(stringAt(subject, "url"), stringAt(repository, "html_url"));
+        item.url = webURL(LiveParse::text(subject, "url"), LiveParse::text(repository, "html_url"));
         items.push_back(std::move(item));
     }
     cursor.remember(keys);

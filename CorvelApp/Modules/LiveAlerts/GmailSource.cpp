@@ -15,14 +15,6 @@ std::optional<Json> objectOf(const QByteArray& body)
     return corvel::JsonText::parseObject(std::string_view(body.constData(), std::size_t(body.size())));
 }
 
-std::optional<QString> gmailString(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
-
 const Json& arrayAt(const Json& object, const char* key)
 {
     static const Json empty = Json::array();
@@ -52,7 +44,7 @@ QCoro::Task<LivePollResult> GmailSource::baseline(LiveCursor cursor)
     if (!reply)
         co_return reply.failure();
     const std::optional<Json> body = objectOf(reply.value().body);
-    const std::optional<QString> history = body ? gmailString(*body, "historyId") : std::nullopt;
+    const std::optional<QString> history = body ? LiveParse::text(*body, "historyId") : std::nullopt;
     if (reply.value().status != 200 || !history)
         co_return RunFailure::server(reply.value().status);
     cursor.historyId = history;
@@ -98,17 +90,17 @@ QCoro::Task<LivePollResult> GmailSource::poll(LiveCursor incoming, LiveTime now)
         for (const Json& record : arrayAt(*body, "history")) {
             if (!record.is_object())
                 continue;
-            if (const std::optional<QString> id = gmailString(record, "id"))
+            if (const std::optional<QString> id = LiveParse::text(record, "id"))
                 lastRecord = id;
             for (const Json& entry : arrayAt(record, "messagesAdded")) {
                 if (!entry.is_object() || !entry.contains("message") || !entry["message"].is_object())
                     continue;
                 const Json& message = entry["message"];
-                const std::optional<QString> id = gmailString(message, "id");
+                const std::optional<QString> id = LiveParse::text(message, "id");
                 if (!id ||
                     std::any_of(added.begin(), added.end(), [&](const auto& p) { return p.first == *id; }))
                     continue;
-                added.emplace_back(*id, gmailString(message, "threadId").value_or(*id));
+                added.emplace_back(*id, LiveParse::text(message, "threadId").value_or(*id));
             }
             for (const Json& entry : arrayAt(record, "labelsRemoved")) {
                 if (!entry.is_object())
@@ -118,13 +110,13 @@ QCoro::Task<LivePollResult> GmailSource::poll(LiveCursor incoming, LiveTime now)
                     continue;
                 if (!entry.contains("message") || !entry["message"].is_object())
                     continue;
-                if (const std::optional<QString> id = gmailString(entry["message"], "id"))
+                if (const std::optional<QString> id = LiveParse::text(entry["message"], "id"))
                     read.append(*id);
             }
         }
-        if (const std::optional<QString> history = gmailString(*body, "historyId"))
+        if (const std::optional<QString> history = LiveParse::text(*body, "historyId"))
             newest = *history;
-        token = gmailString(*body, "nextPageToken");
+        token = LiveParse::text(*body, "nextPageToken");
         if (!token)
             break;
         if (page + 1 >= pageLimit) {
@@ -200,20 +192,20 @@ std::optional<LiveItem> GmailSource::item(const Json& message, const QString& fa
         for (const Json& h : *headers) {
             if (!h.is_object())
                 continue;
-            const std::optional<QString> key = gmailString(h, "name");
+            const std::optional<QString> key = LiveParse::text(h, "name");
             if (key && key->compare(name, Qt::CaseInsensitive) == 0)
-                return gmailString(h, "value");
+                return LiveParse::text(h, "value");
         }
         return std::nullopt;
     };
-    const QString id = gmailString(message, "id").value_or(fallbackID);
-    const QString thread = gmailString(message, "threadId").value_or(fallbackThread);
+    const QString id = LiveParse::text(message, "id").value_or(fallbackID);
+    const QString thread = LiveParse::text(message, "threadId").value_or(fallbackThread);
     const QString sender = LiveParse::senderName(header(QStringLiteral("From")).value_or(QString()));
     const QString subject = header(QStringLiteral("Subject")).value_or(QString()).trimmed();
     const bool important =
         labels.contains(QStringLiteral("IMPORTANT")) || labels.contains(QStringLiteral("CATEGORY_PERSONAL"));
     LiveTime date = now;
-    if (const std::optional<QString> internal = gmailString(message, "internalDate")) {
+    if (const std::optional<QString> internal = LiveParse::text(message, "internalDate")) {
         bool ok = false;
         const qlonglong ms = internal->toLongLong(&ok);
         if (ok)

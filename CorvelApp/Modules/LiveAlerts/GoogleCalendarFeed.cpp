@@ -8,14 +8,6 @@ namespace {
 
 using corvel::Json;
 
-std::optional<QString> eventString(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
-
 std::optional<QUrl> validUrl(const QString& text)
 {
     const QUrl url(text, QUrl::StrictMode);
@@ -29,7 +21,7 @@ std::optional<LiveTime> dateTimeOf(const Json& object, const char* key)
     const auto it = object.find(key);
     if (it == object.end() || !it->is_object())
         return std::nullopt;
-    return LiveParse::date(eventString(*it, "dateTime"));
+    return LiveParse::date(LiveParse::text(*it, "dateTime"));
 }
 
 } // namespace
@@ -63,10 +55,10 @@ std::optional<std::vector<GoogleEvent>> parse(const QByteArray& body)
 
 std::optional<GoogleEvent> event(const Json& object)
 {
-    if (!object.is_object() || eventString(object, "status") == QStringLiteral("cancelled"))
+    if (!object.is_object() || LiveParse::text(object, "status") == QStringLiteral("cancelled"))
         return std::nullopt;
     GoogleEvent event;
-    const std::optional<QString> id = eventString(object, "id");
+    const std::optional<QString> id = LiveParse::text(object, "id");
     if (!id)
         return std::nullopt;
     event.id = *id;
@@ -80,14 +72,14 @@ std::optional<GoogleEvent> event(const Json& object)
         for (const Json& attendee : *attendees) {
             if (!attendee.is_object() || attendee.value("self", Json()) != Json(true))
                 continue;
-            event.response = eventString(attendee, "responseStatus");
+            event.response = LiveParse::text(attendee, "responseStatus");
             break;
         }
     }
     if (event.response == QStringLiteral("declined"))
         return std::nullopt;
-    event.location = eventString(object, "location").value_or(QString());
-    if (const std::optional<QString> hangout = eventString(object, "hangoutLink"))
+    event.location = LiveParse::text(object, "location").value_or(QString());
+    if (const std::optional<QString> hangout = LiveParse::text(object, "hangoutLink"))
         event.link = validUrl(*hangout);
     if (!event.link) {
         const auto conference = object.find("conferenceData");
@@ -95,9 +87,9 @@ std::optional<GoogleEvent> event(const Json& object)
             const auto points = conference->find("entryPoints");
             if (points != conference->end() && points->is_array())
                 for (const Json& point : *points) {
-                    if (!point.is_object() || eventString(point, "entryPointType") != QStringLiteral("video"))
+                    if (!point.is_object() || LiveParse::text(point, "entryPointType") != QStringLiteral("video"))
                         continue;
-                    if (const std::optional<QString> uri = eventString(point, "uri"))
+                    if (const std::optional<QString> uri = LiveParse::text(point, "uri"))
                         event.link = validUrl(*uri);
                     break;
                 }
@@ -111,11 +103,11 @@ std::optional<GoogleEvent> event(const Json& object)
     if (const auto organizer = object.find("organizer");
         organizer != object.end() && organizer->is_object()) {
         if (organizer->value("self", Json()) != Json(true))
-            event.organizer = eventString(*organizer, "displayName")
-                                  .value_or(eventString(*organizer, "email").value_or(QString()));
+            event.organizer = LiveParse::text(*organizer, "displayName")
+                                  .value_or(LiveParse::text(*organizer, "email").value_or(QString()));
     }
-    event.title = eventString(object, "summary").value_or(QStringLiteral("Event"));
-    event.htmlLink = eventString(object, "htmlLink");
+    event.title = LiveParse::text(object, "summary").value_or(QStringLiteral("Event"));
+    event.htmlLink = LiveParse::text(object, "htmlLink");
     return event;
 }
 

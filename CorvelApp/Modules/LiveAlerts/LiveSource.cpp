@@ -54,4 +54,12 @@ QString senderName(const QString& from)
     return trim(from, bracketsToo);
 }
 
+std::optional<QString> text(const corvel::Json& object, const char* key)
+{
+    const std::optional<std::string> value = corvel::JsonText::string(object, key);
+    if (!value)
+        return std::nullopt;
+    return QString::fromStdString(*value);
+}
+
 } // namespace LiveParse

@@ -52,4 +52,6 @@ std::optional<LiveTime> date(const std::optional<QString>& text);
 QString format(LiveTime time);
 // The display name of a From header, else the address without brackets.
 QString senderName(const QString& from);
+// A member of a service's JSON object that is a string; none when it is missing or another type.
+std::optional<QString> text(const corvel::Json& object, const char* key);
 } // namespace LiveParse

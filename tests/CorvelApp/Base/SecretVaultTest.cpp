@@ -1,12 +1,11 @@
 #include "Base/SecretVault.h"
 #include "FifoWatchdog.h"
 #include "TempDir.h"
+#include "TextFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,16 +37,12 @@ SecretVault::SymmetricKey keyFromHex(const char* text)
 
 QByteArray bytesIn(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string bytes = text.str();
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return QByteArray::fromStdString(corvel::test::read(path));
 }
 
 void putBytes(const fs::path& path, const QByteArray& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
+    corvel::test::write(path, bytes.toStdString());
 }
 
 unsigned modeOf(const fs::path& path)

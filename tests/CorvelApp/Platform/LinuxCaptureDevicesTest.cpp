@@ -6,15 +6,14 @@
 #include "TempDir.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -66,14 +65,6 @@ bool changesTo(VideoDeviceWatch& watch, bool inUse)
         if (!spy.wait(5000))
             return false;
     return true;
-}
-
-bool waitForTheDevices(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(10000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 bool settles(VideoDeviceWatch& watch)
@@ -184,7 +175,7 @@ TEST(LinuxCaptureDevicesTest, MergedOpensAreSettledByTheScanOfAClose)
     ASSERT_TRUE(changesTo(watch, true));
     QSignalSpy spy(&watch, &VideoDeviceWatch::inUseChanged);
     first.close();
-    ASSERT_TRUE(waitForTheDevices([&] { return watch.scanCount() == 2 && !watch.isScanning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.scanCount() == 2 && !watch.isScanning(); }, 10000));
     EXPECT_TRUE(watch.inUse()) << "the second holder is still there";
     second.close();
     ASSERT_TRUE(changesTo(watch, false));
@@ -208,7 +199,7 @@ TEST(LinuxCaptureDevicesTest, NodesOpenBeforeTheWatchAreFoundAndFollowed)
 
     QSignalSpy spy(&watch, &VideoDeviceWatch::inUseChanged);
     first.close();
-    ASSERT_TRUE(waitForTheDevices([&] { return watch.scanCount() == 2 && !watch.isScanning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.scanCount() == 2 && !watch.isScanning(); }, 10000));
     EXPECT_TRUE(watch.inUse());
     second.close();
     ASSERT_TRUE(changesTo(watch, false));

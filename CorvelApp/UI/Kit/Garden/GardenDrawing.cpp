@@ -59,6 +59,11 @@ QRectF bounds(const GardenDrawing& drawing)
     return box;
 }
 
+bool usableSide(double side)
+{
+    return std::isfinite(side) && side > 0;
+}
+
 bool finite(const GardenDrawing& drawing)
 {
     for (const GardenShape& shape : drawing) {

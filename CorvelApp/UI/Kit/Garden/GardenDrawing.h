@@ -40,6 +40,8 @@ void paint(QPainter& painter, const GardenDrawing& drawing);
 QRectF bounds(const GardenDrawing& drawing);
 // Every coordinate, pen width and opacity of the drawing is a finite number.
 bool finite(const GardenDrawing& drawing);
+// A side to draw at: finite and above zero (anything else draws nothing).
+bool usableSide(double side);
 
 // Every colour of the drawing turned grey (saturation 0), alpha kept.
 GardenDrawing desaturated(GardenDrawing drawing);

@@ -17,16 +17,6 @@ namespace {
 
 using GardenDraw::Style;
 
-QColor markColor(unsigned rgb)
-{
-    return QColor::fromRgb(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff));
-}
-
-bool usable(double v)
-{
-    return std::isfinite(v) && v > 0;
-}
-
 QPointF at(double s, double x, double y)
 {
     return {x * s, y * s};
@@ -37,7 +27,7 @@ QPointF at(double s, double x, double y)
 GardenDrawing flame(double s, bool lit)
 {
     GardenDrawing d;
-    if (!usable(s))
+    if (!GardenDraw::usableSide(s))
         return d;
     const double w = std::max(0.045 * s, 1.0);
     const auto p = [s](double x, double y) { return at(s, x, y); };
@@ -62,7 +52,7 @@ GardenDrawing flame(double s, bool lit)
         glow.setColorAt(0, GardenTone::coral());
         glow.setColorAt(1, GardenTone::sun());
         GardenDraw::fillStroke(d, outer, glow, GardenDraw::pen(GardenTone::outline(), w));
-        GardenDraw::fillStroke(d, inner, markColor(0xFFE7A8),
+        GardenDraw::fillStroke(d, inner, QColor::fromRgb(0xFFE7A8),
                                GardenDraw::pen(GardenTone::faded(GardenTone::outline(), 0.5), 0.6 * w));
     } else {
         GardenDraw::fillStroke(d, outer, GardenTone::faded(Qt::white, 0.1),
@@ -76,7 +66,7 @@ GardenDrawing leaf(QSizeF size, const QColor& color)
 {
     GardenDrawing d;
     const double s = std::min(size.width(), size.height());
-    if (!usable(s))
+    if (!GardenDraw::usableSide(s))
         return d;
     QTransform t;
     t.translate(0.12 * size.width(), 0.82 * size.height());
@@ -96,7 +86,7 @@ GardenDrawing checkBlob(QSizeF size, bool done, const QColor& tint)
 {
     GardenDrawing d;
     const double s = std::min(size.width(), size.height());
-    if (!usable(s))
+    if (!GardenDraw::usableSide(s))
         return d;
     const QPointF c(size.width() / 2, size.height() / 2);
     const QPainterPath blob = Hand::ring(c, 0.42 * s, 5);
@@ -122,7 +112,7 @@ GardenDrawing goalGlyph(QSizeF size, GardenGoalKind kind, const QColor& tint)
 {
     GardenDrawing d;
     const double s = std::min(size.width(), size.height());
-    if (!usable(s))
+    if (!GardenDraw::usableSide(s))
         return d;
     const QPointF c(size.width() / 2, size.height() / 2);
     const QPen line = GardenDraw::pen(tint, std::max(0.085 * s, 1.4));
@@ -173,7 +163,7 @@ QColor badgeTier(std::int64_t days)
     case 60:
         return GardenTone::cream();
     default:
-        return markColor(0xFFD670);
+        return QColor::fromRgb(0xFFD670);
     }
 }
 
@@ -204,7 +194,7 @@ QString badgeLabel(std::int64_t days, bool earned)
 GardenDrawing badge(double s, std::int64_t days, bool earned)
 {
     GardenDrawing d;
-    if (!usable(s))
+    if (!GardenDraw::usableSide(s))
         return d;
     const double lw = std::max(0.03 * s, 1.2);
     const QColor T = badgeTier(days);
@@ -240,7 +230,7 @@ GardenDrawing badge(double s, std::int64_t days, bool earned)
     const QPainterPath disc =
         scaled(Hand::closedSpline(Hand::wobble({0.5, 0.42}, 0.33, 0.33, 10, days + 3, 0.03)));
     if (earned)
-        GardenDraw::fillStroke(d, disc, markColor(0x1D3A27), GardenDraw::pen(GardenTone::outline(), 0.8 * lw));
+        GardenDraw::fillStroke(d, disc, QColor::fromRgb(0x1D3A27), GardenDraw::pen(GardenTone::outline(), 0.8 * lw));
     else
         GardenDraw::stroke(
             d, disc, GardenDraw::pen(GardenTone::faded(Ink::faint(), 0.35), 0.6 * lw, Style::buttMiter));

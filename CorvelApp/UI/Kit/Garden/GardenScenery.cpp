@@ -16,16 +16,6 @@ namespace {
 
 using GardenDraw::Style;
 
-QColor sceneryColor(unsigned rgb)
-{
-    return QColor::fromRgb(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff));
-}
-
-bool usableScale(double s)
-{
-    return std::isfinite(s) && s > 0;
-}
-
 std::vector<QPointF> scaled(std::vector<QPointF> points, double s)
 {
     for (QPointF& p : points)
@@ -38,7 +28,7 @@ std::vector<QPointF> scaled(std::vector<QPointF> points, double s)
 GardenDrawing withered(double s)
 {
     GardenDrawing d;
-    if (!usableScale(s))
+    if (!GardenDraw::usableSide(s))
         return d;
     const auto p = [s](double x, double y) { return QPointF(x * s, y * s); };
     const double ow = std::max(0.014 * s, 1.1);
@@ -50,7 +40,7 @@ GardenDrawing withered(double s)
     soil.cubicTo(p(0.66, 0.84), p(0.78, 0.87), p(0.86, 0.925));
     soil.quadTo(p(0.5, 0.99), p(0.15, 0.93));
     soil.closeSubpath();
-    GardenDraw::fillStroke(d, soil, sceneryColor(0x4E3A28), outline);
+    GardenDraw::fillStroke(d, soil, QColor::fromRgb(0x4E3A28), outline);
 
     QPainterPath stem;
     stem.moveTo(p(0.46, 0.85));
@@ -67,25 +57,25 @@ GardenDrawing withered(double s)
     };
     const QTransform hanging = placed(0.22, 1.0, {0.62, 0.58});
     GardenDraw::fillStroke(d, hanging.map(PlantDrawing::leafPath(0.84, 0.06 * Hand::jitter(2163))),
-                           sceneryColor(0x8E7544), outline);
+                           QColor::fromRgb(0x8E7544), outline);
     GardenDraw::stroke(d, hanging.map(PlantDrawing::veinPath()),
                        GardenDraw::pen(GardenTone::outline(), 0.7 * ow, Style::roundMiter), 0.45);
     const QTransform fallen = placed(0.13, -0.25, {0.3, 0.9});
     GardenDraw::fillStroke(d, fallen.map(PlantDrawing::leafPath(0.84, 0.06 * Hand::jitter(1508))),
-                           sceneryColor(0x7A6238), outline);
+                           QColor::fromRgb(0x7A6238), outline);
     return d;
 }
 
 GardenDrawing rain(double s)
 {
     GardenDrawing d;
-    if (!usableScale(s))
+    if (!GardenDraw::usableSide(s))
         return d;
     d = PlantDrawing::draw(PlantStage::pemble, TreeSpecies::oak, true, s, 3);
     const double ow = std::max(0.014 * s, 1.1);
     const QPen outline = GardenDraw::pen(GardenTone::outline(), ow, Style::roundRound);
     const QPainterPath cloud = Hand::closedSpline(scaled(Hand::wobble({0.5, 0.2}, 0.3, 0.11, 8, 12, 0.1), s));
-    GardenDraw::fillStroke(d, cloud, sceneryColor(0xD9E3DC), outline);
+    GardenDraw::fillStroke(d, cloud, QColor::fromRgb(0xD9E3DC), outline);
     const QPainterPath shine =
         Hand::closedSpline(scaled(Hand::wobble({0.42, 0.16}, 0.1, 0.04, 6, 5, 0.1), s));
     GardenDraw::fill(d, shine, QColor(255, 255, 255), 0.7);
@@ -103,7 +93,7 @@ GardenDrawing rain(double s)
 GardenDrawing rainChip(double s)
 {
     GardenDrawing d;
-    if (!usableScale(s))
+    if (!GardenDraw::usableSide(s))
         return d;
     std::vector<QPointF> points;
     for (int j = 0; j < 8; ++j) {

@@ -2,74 +2,65 @@
 
 namespace GardenTone {
 
-namespace {
-
-QColor hex(unsigned rgb)
-{
-    return QColor::fromRgb(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff));
-}
-
-} // namespace
-
 // Function-local statics: made on first use, shared afterwards.
 const QColor& outline()
 {
-    static const QColor c = hex(0x07100A);
+    static const QColor c = QColor::fromRgb(0x07100A);
     return c;
 }
 const QColor& soil()
 {
-    static const QColor c = hex(0x6A4A2E);
+    static const QColor c = QColor::fromRgb(0x6A4A2E);
     return c;
 }
 const QColor& soilLight()
 {
-    static const QColor c = hex(0x8B6340);
+    static const QColor c = QColor::fromRgb(0x8B6340);
     return c;
 }
 const QColor& leafDark()
 {
-    static const QColor c = hex(0x1B9A62);
+    static const QColor c = QColor::fromRgb(0x1B9A62);
     return c;
 }
 const QColor& leaf()
 {
-    static const QColor c = hex(0x2EC27E);
+    static const QColor c = QColor::fromRgb(0x2EC27E);
     return c;
 }
 const QColor& leafLight()
 {
-    static const QColor c = hex(0x6FE3A6);
+    static const QColor c = QColor::fromRgb(0x6FE3A6);
     return c;
 }
 const QColor& pemble()
 {
-    static const QColor c = hex(0xB9F04F);
+    static const QColor c = QColor::fromRgb(0xB9F04F);
     return c;
 }
 const QColor& cream()
 {
-    static const QColor c = hex(0xF6F4EC);
+    static const QColor c = QColor::fromRgb(0xF6F4EC);
     return c;
 }
 const QColor& sun()
 {
-    static const QColor c = hex(0xFFB547);
+    static const QColor c = QColor::fromRgb(0xFFB547);
     return c;
 }
 const QColor& coral()
 {
-    static const QColor c = hex(0xFF6B5B);
+    static const QColor c = QColor::fromRgb(0xFF6B5B);
     return c;
 }
 const QColor& plot()
 {
-    static const QColor c = hex(0x14291C);
+    static const QColor c = QColor::fromRgb(0x14291C);
     return c;
 }
 const QColor& dry()
 {
-    static const QColor c = hex(0xA68A52);
+    static const QColor c = QColor::fromRgb(0xA68A52);
     return c;
 }
 
@@ -77,19 +68,19 @@ Crown crown(TreeSpecies species)
 {
     switch (species) {
     case TreeSpecies::oak:
-        return {hex(0x178A5A), leaf(), leafLight(), hex(0x7A5434), hex(0x4C3220)};
+        return {QColor::fromRgb(0x178A5A), leaf(), leafLight(), QColor::fromRgb(0x7A5434), QColor::fromRgb(0x4C3220)};
     case TreeSpecies::pine:
-        return {hex(0x0F5E3E), hex(0x1B8B58), hex(0x3DBA77), hex(0x6A4A2E), hex(0x3F2B1B)};
+        return {QColor::fromRgb(0x0F5E3E), QColor::fromRgb(0x1B8B58), QColor::fromRgb(0x3DBA77), QColor::fromRgb(0x6A4A2E), QColor::fromRgb(0x3F2B1B)};
     case TreeSpecies::birch:
-        return {hex(0x86BF2F), pemble(), hex(0xDDF98F), hex(0xEDEADB), hex(0x3A3F37)};
+        return {QColor::fromRgb(0x86BF2F), pemble(), QColor::fromRgb(0xDDF98F), QColor::fromRgb(0xEDEADB), QColor::fromRgb(0x3A3F37)};
     case TreeSpecies::maple:
-        return {hex(0xE0801C), sun(), hex(0xFFD686), hex(0x6B4A2E), hex(0x40291A)};
+        return {QColor::fromRgb(0xE0801C), sun(), QColor::fromRgb(0xFFD686), QColor::fromRgb(0x6B4A2E), QColor::fromRgb(0x40291A)};
     case TreeSpecies::blossom:
-        return {hex(0xE8564A), hex(0xFF8F82), hex(0xFFC9BF), hex(0x5A3B28), hex(0x33201A)};
+        return {QColor::fromRgb(0xE8564A), QColor::fromRgb(0xFF8F82), QColor::fromRgb(0xFFC9BF), QColor::fromRgb(0x5A3B28), QColor::fromRgb(0x33201A)};
     case TreeSpecies::ancient:
-        return {hex(0x0E5A3A), hex(0x1F8F5C), hex(0x56CF92), hex(0x5B4129), hex(0x33241A)};
+        return {QColor::fromRgb(0x0E5A3A), QColor::fromRgb(0x1F8F5C), QColor::fromRgb(0x56CF92), QColor::fromRgb(0x5B4129), QColor::fromRgb(0x33241A)};
     case TreeSpecies::golden:
-        return {hex(0xE59A1F), hex(0xFFC857), hex(0xFFE9A8), hex(0x8A5A2B), hex(0x4F3217)};
+        return {QColor::fromRgb(0xE59A1F), QColor::fromRgb(0xFFC857), QColor::fromRgb(0xFFE9A8), QColor::fromRgb(0x8A5A2B), QColor::fromRgb(0x4F3217)};
     }
     return crown(TreeSpecies::oak);
 }

@@ -17,11 +17,6 @@ namespace {
 using GardenDraw::Style;
 constexpr double pi = std::numbers::pi;
 
-QColor plantColor(unsigned rgb)
-{
-    return QColor::fromRgb(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff));
-}
-
 // Draws in fractions of the side s.
 struct Pen {
     double s;
@@ -140,7 +135,7 @@ void mound(Pen& g)
 void seed(Pen& g, double B)
 {
     const double cx = 0.5;
-    GardenDraw::fillStroke(g.d, g.ellipse(cx, B - 0.07 + 0.0425, 0.14, 0.085, -0.28), plantColor(0xD2AE72),
+    GardenDraw::fillStroke(g.d, g.ellipse(cx, B - 0.07 + 0.0425, 0.14, 0.085, -0.28), QColor::fromRgb(0xD2AE72),
                            g.outline());
 
     QPainterPath crease;
@@ -177,7 +172,7 @@ void smallPlant(Pen& g, PlantStage stage, double B, std::int64_t seedValue)
         top = {cx, 0.3};
         control = {cx - 0.035, (0.3 + B) / 2};
         w = 0.045;
-        colour = plantColor(0x4FA066);
+        colour = QColor::fromRgb(0x4FA066);
         break;
     }
     QPainterPath stem;
@@ -186,7 +181,7 @@ void smallPlant(Pen& g, PlantStage stage, double B, std::int64_t seedValue)
     GardenDraw::stroke(g.d, stem, GardenDraw::pen(GardenTone::outline(), w * g.s + 2.2));
     GardenDraw::stroke(g.d, stem, GardenDraw::pen(colour, w * g.s));
 
-    const std::array<QColor, 3> colours{GardenTone::leaf(), plantColor(0x58D694), GardenTone::leafDark()};
+    const std::array<QColor, 3> colours{GardenTone::leaf(), QColor::fromRgb(0x58D694), GardenTone::leafDark()};
     const std::vector<LeafRow>& rows = leafRows(stage);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const LeafRow& row = rows[i];
@@ -314,9 +309,9 @@ void tree(Pen& g, PlantStage stage, const GardenTone::Crown& tone, TreeSpecies s
             const QPointF c = flowers[i];
             QColor petal;
             if (species == TreeSpecies::blossom)
-                petal = i % 2 == 0 ? GardenTone::cream() : plantColor(0xFFE3DD);
+                petal = i % 2 == 0 ? GardenTone::cream() : QColor::fromRgb(0xFFE3DD);
             else
-                petal = i % 3 == 0 ? GardenTone::cream() : i % 3 == 1 ? GardenTone::sun() : plantColor(0xFFE3DD);
+                petal = i % 3 == 0 ? GardenTone::cream() : i % 3 == 1 ? GardenTone::sun() : QColor::fromRgb(0xFFE3DD);
             // An outlined petal as three filled discs, the same pixels as a
             // filled circle stroked with the faded outline, at a fraction of
             // the cost (a stroked or ring-shaped small circle is slow to fill):
@@ -372,7 +367,7 @@ QPainterPath veinPath()
 GardenDrawing draw(PlantStage stage, TreeSpecies species, bool ground, double s, std::int64_t seedValue)
 {
     GardenDrawing d;
-    if (!std::isfinite(s) || s <= 0)
+    if (!GardenDraw::usableSide(s))
         return d;
     d.reserve(96);
     Pen g{s, std::max(0.014 * s, 1.1), d};

@@ -9,13 +9,13 @@
 #include "ManualDelays.h"
 #include "Modules/Pemble/PembleSettings.h"
 #include "TempDir.h"
+#include "TextFiles.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 using corvel::Calendar;
 using corvel::SysTime;
@@ -34,14 +34,6 @@ Calendar stateNewYork()
 SysTime stateAt(const char* text)
 {
     return *stateNewYork().parse(text, "yyyy-MM-dd HH:mm:ss");
-}
-
-std::string readFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
 }
 
 Routine routineNamed(const char* name, const char* goal = "Do the thing.")
@@ -533,7 +525,7 @@ TEST(PembleState, FilesOnStart)
         const auto reread = PembleStore(rig.folder()).loadBook();
         EXPECT_EQ(reread.status, LoadStatus::ok);
         EXPECT_EQ(reread.value.routines, persona.routines()) << "the new identifier is kept";
-        EXPECT_EQ(readFile(rig.folder() / "routines.legacy.json"), legacy);
+        EXPECT_EQ(corvel::test::read(rig.folder() / "routines.legacy.json"), legacy);
     }
     {
         SCOPED_TRACE("newer files are kept read-only and never written over");
@@ -554,7 +546,7 @@ TEST(PembleState, FilesOnStart)
         persona.endTask(QStringLiteral("done"), true, 1);
         EXPECT_EQ(persona.activity().size(), 1u) << "kept in memory";
         for (const char* name : {"routines.json", "memory.json", "activity.json"})
-            EXPECT_EQ(readFile(rig.folder() / name), newer) << name;
+            EXPECT_EQ(corvel::test::read(rig.folder() / name), newer) << name;
     }
     {
         SCOPED_TRACE("a routines file that is there but cannot be read is kept, and said so truthfully");

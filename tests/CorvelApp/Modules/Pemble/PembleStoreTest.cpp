@@ -5,11 +5,11 @@
 #include "Modules/Pemble/MemorySelector.h"
 
 #include "TempDir.h"
+#include "TextFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 using corvel::Json;
@@ -27,14 +27,6 @@ void write(const std::filesystem::path& file, const std::string& text)
 {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << text;
-}
-
-std::string readStore(const std::filesystem::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
 }
 
 Json routineJson(const char* id, const char* name)
@@ -88,7 +80,7 @@ TEST(PembleStore, WithoutAFolderOrFileTheStartingRoutinesAreFresh)
     ASSERT_EQ(::stat((dir / "pemble").c_str(), &folder), 0);
     EXPECT_EQ(file.st_mode & 0777, 0600u);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
-    const Json written = Json::parse(readStore(dir / "pemble/routines.json"));
+    const Json written = Json::parse(corvel::test::read(dir / "pemble/routines.json"));
     EXPECT_EQ(written.at("version"), 1);
     EXPECT_EQ(written.at("payload").at("routines").size(), 4u);
     EXPECT_EQ(store.loadBook().value.routines, Routine::templates());
@@ -202,8 +194,8 @@ TEST(PembleStore, FilesTheStoreCannotReadWhole)
             // Never written over, whatever the persona asks.
             EXPECT_TRUE(store.saveBook(book.value));
             EXPECT_TRUE(store.saveActivity({}));
-            EXPECT_EQ(readStore(dir / "pemble/routines.json"), row.text);
-            EXPECT_EQ(readStore(dir / "pemble/activity.json"), row.text);
+            EXPECT_EQ(corvel::test::read(dir / "pemble/routines.json"), row.text);
+            EXPECT_EQ(corvel::test::read(dir / "pemble/activity.json"), row.text);
         }
     }
 }
@@ -284,7 +276,7 @@ TEST(PembleStore, ActivityEntriesRoundTrip)
     };
     ASSERT_FALSE(store.saveActivity(entries));
     EXPECT_EQ(store.loadActivity().value, entries);
-    const Json written = Json::parse(readStore(dir / "pemble/activity.json"));
+    const Json written = Json::parse(corvel::test::read(dir / "pemble/activity.json"));
     EXPECT_FALSE(written["payload"]["entries"][0].contains("credits")) << "absent credits are left out";
     EXPECT_EQ(written["payload"]["entries"][1]["credits"], 2);
 }
